@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/deps.sh
+
+BUILD=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIV_BUILD_TESTS=OFF >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target qivanta
+
+# The program directory: QIV_HOME, else a per-user folder. A fresh one gets a
+# QIVLOCK.SET without a lock (code 999) so that a first start asks for no
+# password, and the sample catalogue BOOKS.
+export QIV_HOME=${QIV_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/qivanta}
+mkdir -p "$QIV_HOME"
+if [ -x "$BUILD/src/qivseed" ] && [ ! -e "$QIV_HOME/QIVLOCK.SET" ]; then
+  "$BUILD/src/qivseed" "$QIV_HOME"
+fi
+exec "$BUILD/src/qivanta" "$@"

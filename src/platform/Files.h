@@ -1,0 +1,82 @@
+#pragma once
+// The program's open files, named by small numbers as the record-level code
+// expects: a file opened once can be read and written at any byte, in fixed
+// records, or as lines of text. I/O is unbuffered and positional, so several
+// numbers on one file always see the same bytes.
+//
+// Paths are file-system strings with "/" between names. An existing file is
+// found whatever the case of its name; a new one is created in the spelling
+// given.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+
+namespace qiv::files {
+
+enum Mode { Output = 1, Input = 2, Append = 3, Random = 4, Binary = 5 };
+
+// The file error codes with which an open failure is reported.
+enum ErrorCode {
+    ErrBadFileNameOrNumber = 52,
+    ErrFileNotFound = 53,
+    ErrBadFileMode = 54,
+    ErrFileAlreadyOpen = 55,
+    ErrDiskFull = 57,
+    ErrBadRecordLength = 59,
+    ErrPastEndOfFile = 62,
+    ErrBadFileName = 64,
+    ErrTooManyFiles = 67,
+    ErrDeviceUnavailable = 68,
+    ErrDiskNotReady = 71,
+    ErrPermissionDenied = 70,
+    ErrPathFileAccess = 75,
+    ErrPathNotFound = 76,
+};
+
+constexpr int kMaxFiles = 255;
+
+// The lowest number not in use, 0 when all are taken.
+int freeFile();
+
+// Opens path under fileNo. Answers 0, or the error code of the failure.
+// perms is used only when the file is created.
+int open(int fileNo, const std::string& path, Mode mode, int recLen = 0, mode_t perms = 0666);
+bool close(int fileNo);
+void closeAll();
+bool isOpen(int fileNo);
+std::string pathOf(int fileNo);
+int recordLength(int fileNo);
+int64_t length(int fileNo); // -1 when not open
+
+// Reads n bytes at pos; bytes past the end of the file read as NULs, as a
+// record read past the end does. Answers the number of bytes that were in
+// the file, -1 when the number is not open or the read failed.
+int64_t readAt(int fileNo, int64_t pos, void* buf, size_t n);
+// Writes all n bytes at pos in one call; false on any failure.
+bool writeAt(int fileNo, int64_t pos, const void* buf, size_t n);
+bool truncate(int fileNo, int64_t size);
+bool sync(int fileNo);
+
+// Sequential text: lines end in CR LF on output; on input CR LF or LF.
+bool print(int fileNo, const std::string& text); // no line end added
+bool printLine(int fileNo, const std::string& line);
+// false at the end of the file (EOF before any byte of a line).
+bool lineInput(int fileNo, std::string& line);
+bool atEof(int fileNo);
+
+// Tests may make the next opens fail: the hook answers an error code for a
+// path and mode (0 = let the open go ahead). It is called on every attempt.
+using OpenFailureHook = std::function<int(const std::string& path, Mode mode)>;
+void setOpenFailureHook(OpenFailureHook hook);
+
+// The error code for an errno value met while opening.
+int errorFromErrno(int err, bool parentMissing);
+
+// Case-insensitive look-up of an existing path: each name that does not
+// exist as spelled is matched against its directory ignoring case. A name
+// that matches nothing is kept as given.
+std::string resolveCase(const std::string& path);
+
+} // namespace qiv::files

@@ -1,0 +1,88 @@
+#include "SafeOpen.h"
+
+#include "platform/Files.h"
+#include "platform/UserInterface.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+namespace qiv {
+
+int FileErrors(int code)
+{
+    std::string prompt;
+    MsgButtons buttons = MsgButtons::OK;
+    switch (code) {
+    case 68:
+        prompt = "That device appears to be unavailable.";
+        buttons = MsgButtons::RetryCancel;
+        break;
+    case 71: prompt = "The disk is not ready."; break;
+    case 57: prompt = "The disk is full."; break;
+    case 64:
+    case 52: prompt = "That file name is illegal."; break;
+    case 76: prompt = "That path doesn't exist."; break;
+    case 54: prompt = "Can't open your file for that type of access."; break;
+    case 55: prompt = "That file is already open."; break;
+    case 62:
+        prompt = std::string("This file has a nonstandard end-of-file marker,") + "or an attempt was made to read beyond "
+                 + "the end-of-file marker.";
+        break;
+    default: return 3;
+    }
+    const int answer = MsgBox(prompt, buttons, MsgIcon::Exclamation, "File Error");
+    return answer == AnsRetry ? 0 : 2;
+}
+
+int SafeOpen(const std::string& path, int mode, int recLen)
+{
+    const int fileNo = files::freeFile();
+    if (fileNo == 0 || mode < FileOutput || mode > FileBinary)
+        return 0;
+    for (;;) {
+        const int code = files::open(fileNo, path, static_cast<files::Mode>(mode), recLen);
+        if (code == 0)
+            return fileNo;
+        if (FileErrors(code) != 0)
+            return 0;
+    }
+}
+
+bool FileExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const auto slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (leaf.empty() || leaf[0] == '.')
+        return false;
+    const std::string resolvedDir = files::resolveCase(dir);
+    DIR* d = ::opendir(resolvedDir.c_str());
+    if (!d)
+        return false;
+    bool found = false;
+    while (dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue; // hidden
+        if (::fnmatch(leaf.c_str(), e->d_name, FNM_CASEFOLD | FNM_NOESCAPE) != 0)
+            continue;
+        struct stat st;
+        const std::string full = resolvedDir + "/" + e->d_name;
+        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+std::string FileTitle(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace qiv

@@ -1,0 +1,26 @@
+#pragma once
+// Opening the program's own files with the "File Error" boxes, and the two
+// small path helpers beside it.
+
+#include <string>
+
+namespace qiv {
+
+enum SafeOpenMode { FileOutput = 1, FileInput = 2, FileAppend = 3, FileRandom = 4, FileBinary = 5 };
+
+// Answers the file number, 0 when nothing was opened. recLen counts only in
+// FileRandom. The caller closes the file (files::close).
+int SafeOpen(const std::string& path, int mode, int recLen = 0);
+
+// Shows the box for a known file error code. 0 = retry, 2 = give up,
+// 3 = the code is not one of ours (no box).
+int FileErrors(int code);
+
+// True when an ordinary, visible file matches the path; the last name may
+// hold the wildcards * and ?. Never reports anything.
+bool FileExists(const std::string& path);
+
+// The text after the last "/" of the path; the whole text without one.
+std::string FileTitle(const std::string& path);
+
+} // namespace qiv

@@ -1,0 +1,43 @@
+#include "TempDir.h"
+
+#include "platform/Files.h"
+#include "platform/UserInterface.h"
+#include "store/State.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace qiv::test {
+
+TempProgramDir::TempProgramDir()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot create a temporary directory");
+    m_path = m_dir.path().toStdString();
+    files::closeAll();
+    files::setOpenFailureHook({});
+    resetState();
+    setProgramDir(m_path);
+}
+
+TempProgramDir::~TempProgramDir()
+{
+    files::closeAll();
+    files::setOpenFailureHook({});
+    resetState();
+}
+
+std::string TempProgramDir::readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void TempProgramDir::writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace qiv::test
