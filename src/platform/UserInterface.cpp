@@ -27,6 +27,27 @@ int cancelAnswer(MsgButtons buttons)
     }
 }
 
+std::optional<std::string> UserInterface::askName(const NamePrompt&)
+{
+    return std::nullopt;
+}
+
+std::optional<std::string> UserInterface::askNumber(const NumberPrompt&)
+{
+    return std::nullopt;
+}
+
+std::optional<std::string> UserInterface::askOpenFile(const OpenFilePrompt&)
+{
+    return std::nullopt;
+}
+
+void UserInterface::showGauge(int, const std::string&, bool) {}
+void UserInterface::setGaugeValue(int) {}
+void UserInterface::hideGauge() {}
+void UserInterface::doEvents() {}
+void UserInterface::setBusyPointer(bool) {}
+
 namespace {
 
 class FallbackUi : public UserInterface
@@ -65,6 +86,11 @@ int MsgBox(const std::string& prompt, MsgButtons buttons, MsgIcon icon, const st
 void Beep()
 {
     ui().beep();
+}
+
+void DoEvents()
+{
+    ui().doEvents();
 }
 
 } // namespace qiv

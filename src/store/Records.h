@@ -88,6 +88,13 @@ struct LockInfo
     int16_t SecurityCode = 0; // -1 in memory: the run is read-only
 };
 
+// One line of a criteria list: a field and the text sought in it.
+struct SearchCriterion
+{
+    int16_t FieldNo = 0;
+    std::string Text;
+};
+
 struct KeyIndexSlot
 {
     int16_t FieldNo = 0;

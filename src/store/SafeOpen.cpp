@@ -4,10 +4,55 @@
 #include "platform/UserInterface.h"
 
 #include <dirent.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 
 namespace qiv {
+
+namespace {
+
+char foldCase(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The two wildcards of a file name, ignoring case: "*" any run of
+// characters, "?" any one character. Every other character, "[" and "\"
+// included, stands for itself.
+bool wildcardMatch(const char* pat, const char* name)
+{
+    const char* starPat = nullptr;
+    const char* starName = nullptr;
+    while (*name) {
+        if (*pat == '*') {
+            starPat = ++pat;
+            starName = name;
+        } else if (*pat == '?' || (*pat && foldCase(*pat) == foldCase(*name))) {
+            ++pat;
+            ++name;
+        } else if (starPat) {
+            pat = starPat;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (*pat == '*')
+        ++pat;
+    return *pat == '\0';
+}
+
+// A name without an extension matches a pattern ending in ".*" as it
+// matches the pattern without it, so "*.*" takes every file.
+bool nameMatches(const std::string& pattern, const std::string& name)
+{
+    if (wildcardMatch(pattern.c_str(), name.c_str()))
+        return true;
+    const size_t n = pattern.size();
+    return n >= 2 && pattern.compare(n - 2, 2, ".*") == 0 && name.find('.') == std::string::npos
+           && wildcardMatch(pattern.substr(0, n - 2).c_str(), name.c_str());
+}
+
+} // namespace
 
 int FileErrors(int code)
 {
@@ -51,7 +96,7 @@ int SafeOpen(const std::string& path, int mode, int recLen)
 
 bool FileExists(const std::string& path)
 {
-    if (path.empty())
+    if (path.empty() || path.find('\0') != std::string::npos)
         return false;
     const auto slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -66,7 +111,7 @@ bool FileExists(const std::string& path)
     while (dirent* e = ::readdir(d)) {
         if (e->d_name[0] == '.')
             continue; // hidden
-        if (::fnmatch(leaf.c_str(), e->d_name, FNM_CASEFOLD | FNM_NOESCAPE) != 0)
+        if (!nameMatches(leaf, e->d_name))
             continue;
         struct stat st;
         const std::string full = resolvedDir + "/" + e->d_name;

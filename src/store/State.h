@@ -5,6 +5,7 @@
 #include "Records.h"
 
 #include <string>
+#include <vector>
 
 namespace qiv {
 
@@ -36,11 +37,49 @@ struct ProgramState
     EntryRecord CurEntry;
     int32_t CurEntryNo = 0;
 
+    // Browsing: how Next and Previous move, and the index the alphabetical
+    // runs leave open for them (-1 = none).
+    int BrowseMode = 1;
+    int IndexHandle = -1;
+    int KeyField = 0;
+
+    // Criteria filled by the search and list dialogs.
+    std::vector<SearchCriterion> SearchCriteria;
+    std::vector<SearchCriterion> AlphaStartCriteria;
+    std::vector<SearchCriterion> AlphaEndCriteria;
+    std::string FindText;
+    int32_t ListStartRec = 0;
+    int32_t ListEndRec = 0;
+
+    // Printing and sound.
+    int PaperType = 0;
+    bool SoundEnabled = true;
+
+    // Measures of the main window's font, taken once at start-up.
+    int CharMaxWidthPx = 0;
+    int CharMaxWidthTw = 0;
+    int CharAvgWidthTw = 0;
+    int CharHeightTw = 0;
+    int LineHeightTw = 0;
+    int DlgBaseUnitX = 0;
+
     // Dialog result: -1 cancelled, 0 confirmed.
     int DlgCancelled = 0;
+    // Full path of the file last confirmed in the file-open dialog.
+    std::string SelectedFile;
 };
 
+// The four files of one catalogue, in the order delete and rename take them.
+inline const char* const CatalogExtensions[4] = {".DAT", ".SET", ".MCR", ".MEM"};
+
+
 ProgramState& state();
+
+// A read-only run is marked by the security code -1 in memory.
+inline bool isReadOnlyRun()
+{
+    return state().LockData.SecurityCode == -1;
+}
 // Back to a fresh state (tests, and a clean start).
 void resetState();
 

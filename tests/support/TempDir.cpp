@@ -1,6 +1,7 @@
 #include "TempDir.h"
 
 #include "platform/Files.h"
+#include "platform/IndexEngine.h"
 #include "platform/UserInterface.h"
 #include "store/State.h"
 
@@ -15,6 +16,7 @@ TempProgramDir::TempProgramDir()
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary directory");
     m_path = m_dir.path().toStdString();
+    CloseAllIndexes();
     files::closeAll();
     files::setOpenFailureHook({});
     resetState();
@@ -23,6 +25,7 @@ TempProgramDir::TempProgramDir()
 
 TempProgramDir::~TempProgramDir()
 {
+    CloseAllIndexes();
     files::closeAll();
     files::setOpenFailureHook({});
     resetState();

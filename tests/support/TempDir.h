@@ -1,7 +1,7 @@
 #pragma once
 // A program directory of its own for each test: a temporary folder, the
-// program-wide state reset to point at it, and every file number closed when
-// the test ends.
+// program-wide state reset to point at it, and every file number and index
+// handle closed when the test starts and ends.
 
 #include <string>
 

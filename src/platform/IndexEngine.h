@@ -1,0 +1,103 @@
+#pragma once
+// The key index engine: ordered lists of (key, order value, entry number)
+// kept in .WDX files, each an SQLite database of its own.
+//
+// Keys are Windows-1252 byte strings. A key is cut to its first 24
+// characters and its trailing blanks are dropped; keys compare by their
+// Windows upper-case form byte for byte, then by the order value, then by
+// the entry number. Equal keys of different entries are allowed, and the
+// same key and entry may be added twice (a delete removes one of them). A
+// copy of a key, order value and entry already there goes after the copies
+// there, unless the first of them has been deleted: then it takes its place.
+//
+// Files are opened under handles, small positive numbers. Every handle on
+// one file shares one database connection, so each sees the changes of the
+// others at once. Each handle has a cursor of its own that remembers the key
+// it stands on by value: keys added or deleted under it do not disturb it.
+//
+// Work on a file is gathered in one transaction, begun at the first
+// operation and committed when any handle on that file is closed, so a bulk
+// build of a million keys pays for one commit, and a short update that ends
+// with a close is in the file when the close returns. A file made anew in
+// mode 2 collects the keys added to it and puts them in, in key order, at
+// the first other operation on it (or its close). FlushIndexes commits what
+// is pending; the engine also does so when the program ends. A file no
+// handle holds may stay open, idle, for the next open of it.
+//
+// Not thread-safe: the program calls it from one thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qiv {
+
+// Results of the index operations.
+constexpr int32_t kNdxOk = 0;
+constexpr int32_t kNdxFailed = -1;    // not an index file, damaged, or an I/O error
+constexpr int32_t kNdxBadHandle = -2; // no such handle, or a bad argument
+constexpr int32_t kNdxNoFile = -3;    // open in mode 0: the file does not exist
+constexpr int32_t kNdxNoKey = -4;     // no (further) key; DeleteKey: no such key
+constexpr int32_t kNdxTooMany = -5;   // every handle number is in use
+
+// Keys are significant up to this many characters.
+constexpr int kNdxKeyLength = 24;
+
+// Open modes.
+constexpr int16_t kNdxModeOpen = 0;   // open an existing file
+constexpr int16_t kNdxModeCreate = 2; // create the file anew, empty
+
+// Called once before the other operations; calling it again does no harm.
+int32_t InitIndexes();
+
+// Opens the index file at path and gives its handle. Mode 0 opens an
+// existing file (kNdxNoFile when there is none; kNdxFailed when the file is
+// not an index file or is damaged, and then no byte of it is changed);
+// mode 2 creates it anew and empty, replacing what was there (handles
+// already open on it see it empty). An existing file is found whatever the
+// case of its name; a new one is created in the spelling given. handle is -1
+// after a failure.
+int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode);
+// Closes the handle, committing the pending changes of its file.
+int32_t CloseNDX(int16_t handle);
+
+int32_t AddKey(int16_t handle, const std::string& key, int32_t entryNo, int32_t order);
+// Removes one key of that text and entry number, whatever its order value:
+// of several, the one with the lowest order value, the first added of equal
+// ones.
+int32_t DeleteKey(int16_t handle, const std::string& key, int32_t entryNo);
+
+// The cursor moves. After any result other than kNdxOk, entryNo is 0 and
+// the cursor has not moved. A new handle's cursor stands nowhere: GetNext
+// and GetPrev answer kNdxNoKey until GetFirst or GetKey has placed it.
+int32_t GetFirst(int16_t handle, int32_t& entryNo);
+int32_t GetNext(int16_t handle, int32_t& entryNo);
+int32_t GetPrev(int16_t handle, int32_t& entryNo);
+// The first key not less than the text (cut and folded as keys are). When
+// there is none (kNdxNoKey) the cursor is put past the last key, where
+// GetPrev finds the last key.
+int32_t GetKey(int16_t handle, const std::string& text, int32_t& entryNo);
+
+// Commits every pending change, writes everything into the .WDX files
+// themselves and lets go of the files no handle holds. Call it before index
+// files are copied (a backup) or renamed: until then the latest changes
+// may stand in a log file beside the .WDX. (A file renamed or deleted
+// behind the engine's back is noticed at the next open of its old or new
+// name, or at the end of the run, and its log is then written into it.)
+void FlushIndexes();
+// Closes every handle and every file (the end of a run, and tests).
+void CloseAllIndexes();
+
+// Deletes an index file together with the journal files beside it. Handles
+// still open on it fail from then on (CloseNDX still releases them). A
+// missing file is no error: the answer is kNdxOk unless a file remained.
+int32_t RemoveIndexFile(const std::string& path);
+
+// The form in which a key is compared: cut to 24 characters, trailing
+// blanks dropped, upper case.
+std::string FoldIndexKey(std::string_view key);
+
+// Number of handles open (for checks and tests).
+int OpenIndexHandleCount();
+
+} // namespace qiv

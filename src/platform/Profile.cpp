@@ -1,0 +1,221 @@
+#include "Profile.h"
+
+#include "Files.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+
+#include <string_view>
+#include <vector>
+
+namespace qiv
+{
+
+namespace
+{
+
+// A settings file is a few hundred bytes; anything far larger is not one of
+// ours and is neither read nor rewritten.
+constexpr qint64 kMaxIniSize = 4 * 1024 * 1024;
+
+enum class ReadResult { Ok, Missing, Failed };
+
+QString fsName(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+ReadResult readIni(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    QFile file(fsName(files::resolveCase(path)));
+    if (!file.exists())
+        return ReadResult::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadResult::Failed;
+    if (file.size() > kMaxIniSize)
+        return ReadResult::Failed;
+    const QByteArray data = file.read(kMaxIniSize + 1);
+    if (data.size() > kMaxIniSize || file.error() != QFileDevice::NoError)
+        return ReadResult::Failed;
+    bytes = data.toStdString();
+    return ReadResult::Ok;
+}
+
+// Lines without their line ends; CR LF and LF both end a line.
+std::vector<std::string> splitLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        const bool last = end == std::string::npos;
+        if (last)
+            end = bytes.size();
+        size_t stop = end;
+        if (stop > start && bytes[stop - 1] == '\r')
+            --stop;
+        lines.emplace_back(bytes, start, stop - start);
+        start = last ? bytes.size() : end + 1;
+    }
+    return lines;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
+
+// "[name]" with optional blanks around; text after the "]" is ignored.
+bool parseSection(std::string_view line, std::string_view& name)
+{
+    if (line.find('\0') != std::string_view::npos)
+        return false;
+    line = trim(line);
+    if (line.empty() || line.front() != '[')
+        return false;
+    const size_t close = line.find(']');
+    if (close == std::string_view::npos)
+        return false;
+    name = trim(line.substr(1, close - 1));
+    return !name.empty();
+}
+
+// "key=value"; comment lines (";" or "#") and lines with a NUL are not keys.
+bool parseKey(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    if (line.find('\0') != std::string_view::npos)
+        return false;
+    const std::string_view t = trim(line);
+    if (t.empty() || t.front() == ';' || t.front() == '#' || t.front() == '[')
+        return false;
+    const size_t eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return false;
+    key = trim(t.substr(0, eq));
+    value = trim(t.substr(eq + 1));
+    return !key.empty();
+}
+
+bool fitsOnOneLine(const std::string& s)
+{
+    return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+} // namespace
+
+std::string GetProfileString(
+    const std::string& section, const std::string& key, const std::string& def, const std::string& iniPath)
+{
+    std::string bytes;
+    if (readIni(iniPath, bytes) != ReadResult::Ok)
+        return def;
+    bool inSection = false;
+    for (const std::string& line : splitLines(bytes)) {
+        std::string_view name;
+        if (parseSection(line, name)) {
+            if (inSection)
+                return def; // only the first section of that name counts
+            inSection = sameName(name, trim(section));
+            continue;
+        }
+        std::string_view k;
+        std::string_view v;
+        if (inSection && parseKey(line, k, v) && sameName(k, trim(key)))
+            return std::string(v);
+    }
+    return def;
+}
+
+bool WriteProfileString(
+    const std::string& section, const std::string& key, const std::string& value, const std::string& iniPath)
+{
+    const std::string_view sec = trim(section);
+    const std::string_view k = trim(key);
+    if (sec.empty() || k.empty() || !fitsOnOneLine(section) || !fitsOnOneLine(key) || !fitsOnOneLine(value)
+        || sec.find(']') != std::string_view::npos || k.find('=') != std::string_view::npos || sec.front() == '['
+        || k.front() == '[' || k.front() == ';' || k.front() == '#')
+        return false;
+
+    std::string bytes;
+    if (readIni(iniPath, bytes) == ReadResult::Failed)
+        return false; // never replace a file that could not be read
+    std::vector<std::string> lines = splitLines(bytes);
+    const std::string keyLine = std::string(k) + "=" + std::string(trim(value));
+
+    size_t sectionLine = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view name;
+        if (parseSection(lines[i], name) && sameName(name, sec)) {
+            sectionLine = i;
+            break;
+        }
+    }
+
+    if (sectionLine == lines.size()) {
+        lines.push_back("[" + std::string(sec) + "]");
+        lines.push_back(keyLine);
+    } else {
+        size_t lastInSection = sectionLine; // last line of the section that is not empty
+        size_t keyAt = lines.size();
+        for (size_t i = sectionLine + 1; i < lines.size(); ++i) {
+            std::string_view name;
+            if (parseSection(lines[i], name))
+                break;
+            std::string_view lk;
+            std::string_view lv;
+            if (parseKey(lines[i], lk, lv) && sameName(lk, k)) {
+                keyAt = i;
+                break;
+            }
+            if (!trim(lines[i]).empty())
+                lastInSection = i;
+        }
+        if (keyAt != lines.size())
+            lines[keyAt] = keyLine;
+        else
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastInSection + 1), keyLine);
+    }
+
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+
+    QSaveFile file(fsName(files::resolveCase(iniPath)));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace qiv

@@ -1,0 +1,107 @@
+#include "Progress.h"
+
+#include "UserInterface.h"
+
+#include <cmath>
+#include <limits>
+
+namespace qiv {
+
+namespace {
+
+ProgressState g_progress;
+
+// Rounds to the nearest whole number, a half to the even neighbour, and holds
+// the result to [lo, hi]; NaN gives lo.
+long long roundHalfEven(double x, long long lo, long long hi)
+{
+    if (!(x >= static_cast<double>(lo)))
+        return lo;
+    if (x >= static_cast<double>(hi))
+        return hi;
+    const double floor = std::floor(x);
+    const double diff = x - floor;
+    long long r = static_cast<long long>(floor);
+    if (diff > 0.5 || (diff == 0.5 && (r % 2) != 0))
+        ++r;
+    return r < lo ? lo : (r > hi ? hi : r);
+}
+
+} // namespace
+
+ProgressState& progress()
+{
+    return g_progress;
+}
+
+int16_t ProgressStepFor(float total)
+{
+    // A total past the 16-bit range of the step (3,276,750 items and more)
+    // keeps the largest step instead of failing.
+    const float perStep = total / 100.0f;
+    return static_cast<int16_t>(roundHalfEven(perStep, std::numeric_limits<int16_t>::min(),
+                                              std::numeric_limits<int16_t>::max()));
+}
+
+void ShowProgress(float total, const std::string& message, bool canCancel)
+{
+    ProgressState& p = g_progress;
+    p.ProgressCancelled = false;
+    p.ProgressStep = ProgressStepFor(total);
+    if (p.ProgressStep > 1) {
+        p.ProgressMax = static_cast<int>(roundHalfEven(static_cast<double>(total) / p.ProgressStep, 1,
+                                                       std::numeric_limits<int>::max()));
+        p.ProgressShown = true;
+        p.ProgressCount = 0;
+        ui().showGauge(p.ProgressMax, message, canCancel);
+    } else {
+        p.ProgressShown = false;
+    }
+    // Paint the gauge, or the caller's own changes, before the work starts.
+    ui().doEvents();
+}
+
+bool StepProgress()
+{
+    ProgressState& p = g_progress;
+    if (!p.ProgressShown)
+        return false;
+    if (p.ProgressCount < std::numeric_limits<int32_t>::max())
+        ++p.ProgressCount;
+    if (p.ProgressCount % p.ProgressStep == 0) {
+        ui().doEvents();
+        // A caller that reports more items than it announced leaves the gauge
+        // full rather than pushing it past its bound.
+        const int value = p.ProgressCount / p.ProgressStep;
+        if (p.ProgressShown)
+            ui().setGaugeValue(value < p.ProgressMax ? value : p.ProgressMax);
+    }
+    return p.ProgressCancelled;
+}
+
+void HideProgress()
+{
+    ProgressState& p = g_progress;
+    if (!p.ProgressShown)
+        return;
+    // Once the window is gone a late StepProgress must not bring it back.
+    p.ProgressShown = false;
+    ui().hideGauge();
+}
+
+void CancelProgress()
+{
+    g_progress.ProgressCancelled = true;
+}
+
+void SetBusyPointer()
+{
+    ui().setBusyPointer(true);
+}
+
+void ClearBusyPointer()
+{
+    ui().setBusyPointer(false);
+}
+
+} // namespace qiv

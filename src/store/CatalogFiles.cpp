@@ -1,0 +1,322 @@
+#include "CatalogFiles.h"
+
+#include "CatalogSettings.h"
+#include "SafeOpen.h"
+#include "State.h"
+#include "platform/CodePage.h"
+#include "platform/Endian.h"
+#include "platform/Files.h"
+#include "platform/Mbf.h"
+#include "platform/UserInterface.h"
+
+#include <sys/stat.h>
+#include <vector>
+
+namespace qiv {
+
+namespace {
+
+// The marker that closes the setup file: a tagged 16-bit 0 at byte 1072.
+constexpr int64_t kMarkerPos = 1072;
+constexpr char kMarker[4] = {'\x02', '\0', '\0', '\0'};
+// Status, three links: the fixed part of a slot besides the texts.
+constexpr int kSlotFixed = 16;
+
+// Size in bytes of an existing file, -1 when there is none.
+int64_t fileSize(const std::string& path)
+{
+    struct stat st;
+    const std::string resolved = files::resolveCase(path);
+    if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+void putWhole(ByteWriter& w, int32_t value)
+{
+    unsigned char b[4];
+    wholeToMbf(value, b);
+    w.bytes(std::string_view(reinterpret_cast<const char*>(b), 4));
+}
+
+// A stored whole number; anything that is not one reads as 0.
+int32_t getWhole(ByteReader& r)
+{
+    const std::string b = r.bytes(4);
+    int32_t value = 0;
+    mbfToWhole(reinterpret_cast<const unsigned char*>(b.data()), value);
+    return value;
+}
+
+void resetCatalogSetup(FieldDefs& fields, CatalogHeader& header)
+{
+    header = CatalogHeader{};
+    fields = defaultFieldDefs();
+}
+
+enum class FormatRead { Ok, Missing, Failed };
+
+// Reads both files into the given records; they are changed only on Ok.
+FormatRead readFormat(const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header)
+{
+    if (!isValidCatalogName(name))
+        return FormatRead::Missing;
+    const std::string setPath = catalogPath(dir, name, ".SET");
+    const std::string datPath = catalogPath(dir, name, ".DAT");
+    // Both opens below would create a missing file, so look first.
+    if (!FileExists(setPath) || !FileExists(datPath))
+        return FormatRead::Missing;
+
+    std::string defs(kFieldDefsLen, '\0');
+    const int setNo = SafeOpen(setPath, FileRandom, kFieldDefLen);
+    if (setNo == 0)
+        return FormatRead::Failed;
+    const bool setOk = files::length(setNo) >= kFieldDefsLen
+                       && files::readAt(setNo, 0, defs.data(), defs.size()) == kFieldDefsLen;
+    files::close(setNo);
+    if (!setOk)
+        return FormatRead::Failed;
+
+    std::string head(kHeaderLen, '\0');
+    const int datNo = SafeOpen(datPath, FileRandom, kHeaderLen);
+    if (datNo == 0)
+        return FormatRead::Failed;
+    const bool datOk = files::length(datNo) >= kHeaderLen
+                       && files::readAt(datNo, 0, head.data(), head.size()) == kHeaderLen;
+    files::close(datNo);
+    if (!datOk)
+        return FormatRead::Failed;
+
+    FieldDefs newFields;
+    ByteReader d(defs);
+    for (FieldDef& f : newFields) {
+        f.Name = OemToAnsi(d.bytes(kFieldNameLen));
+        f.Attr = d.le16();
+    }
+
+    CatalogHeader newHeader = header;
+    ByteReader h(head);
+    const std::string count = h.bytes(4);
+    if (!mbfToWhole(reinterpret_cast<const unsigned char*>(count.data()), newHeader.EntryCount))
+        return FormatRead::Failed;
+    for (int16_t& w : newHeader.FieldLen)
+        w = h.le16();
+    newHeader.RecLen = h.le16();
+    if (!d.ok() || !h.ok())
+        return FormatRead::Failed;
+
+    fields = newFields;
+    header = newHeader;
+    return FormatRead::Ok;
+}
+
+} // namespace
+
+std::string catalogPath(const std::string& dir, const std::string& name, const char* ext)
+{
+    return dir + "/" + name + ext;
+}
+
+bool isValidCatalogName(const std::string& name)
+{
+    if (name.empty() || name.size() > 8)
+        return false;
+    for (const char c : name) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit)
+            return false;
+    }
+    return true;
+}
+
+bool isUsableLayout(const CatalogHeader& header)
+{
+    int sum = 0;
+    for (const int16_t w : header.FieldLen) {
+        if (w < 0)
+            return false;
+        sum += w;
+    }
+    return header.RecLen >= kHeaderLen && header.RecLen >= sum + 17;
+}
+
+int OpenCatalog(const std::string& dir, const std::string& name)
+{
+    if (!isValidCatalogName(name))
+        return 0;
+    ProgramState& st = state();
+    const std::string datPath = catalogPath(dir, name, ".DAT");
+    const std::string setPath = catalogPath(dir, name, ".SET");
+
+    // Missing or empty files: refused, the records keep what they held.
+    const int64_t datSize = FileExists(datPath) ? fileSize(datPath) : -1;
+    if (datSize <= 0)
+        return 0;
+    const int64_t setSize = FileExists(setPath) ? fileSize(setPath) : -1;
+    if (setSize <= 0)
+        return 0;
+
+    // Files too short to hold a header or the definitions, and formats that
+    // cannot be read, are refused with the records reset.
+    if (datSize < kHeaderLen || setSize < kFieldDefsLen
+        || readFormat(dir, name, st.Fields, st.CatHeader) != FormatRead::Ok) {
+        resetCatalogSetup(st.Fields, st.CatHeader);
+        return 0;
+    }
+
+    // A negative count is refused with the records as read.
+    if (st.CatHeader.EntryCount < 0)
+        return 0;
+
+    // Widths that do not fit the slot length would make every slot overlap
+    // its neighbour: refused like a catalogue with a bad first entry.
+    if (!isUsableLayout(st.CatHeader)) {
+        resetCatalogSetup(st.Fields, st.CatHeader);
+        return 0;
+    }
+
+    const int fileNo = SafeOpen(datPath, FileBinary);
+    if (fileNo == 0)
+        return 0;
+    if (st.CatHeader.EntryCount == 0)
+        return fileNo;
+
+    EntryRecord first;
+    if (ReadEntry(first, st.CatHeader, 1, fileNo)
+        && (first.Status == StatusActive || first.Status == StatusDeleted))
+        return fileNo;
+
+    files::close(fileNo);
+    resetCatalogSetup(st.Fields, st.CatHeader);
+    return 0;
+}
+
+bool CloseCatalog(int fileNo)
+{
+    if (!files::isOpen(fileNo))
+        return false;
+    const bool written = WriteCatalogHeader(fileNo, state().CatHeader);
+    const bool closed = files::close(fileNo);
+    return written && closed;
+}
+
+bool ReadCatalogFormat(const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header)
+{
+    return readFormat(dir, name, fields, header) == FormatRead::Ok;
+}
+
+bool WriteCatalogFormat(const std::string& pathNoExt, const FieldDefs& fields, const CatalogHeader& header)
+{
+    ByteWriter defs;
+    for (const FieldDef& f : fields) {
+        defs.fixed(AnsiToOem(f.Name), kFieldNameLen, ' ');
+        defs.le16(f.Attr);
+    }
+
+    // Both files are opened for access at any byte and written in place, so
+    // the settings area and the entry slots of existing files survive.
+    const int setNo = SafeOpen(pathNoExt + ".SET", FileBinary);
+    if (setNo == 0)
+        return false;
+    bool ok = files::writeAt(setNo, 0, defs.data().data(), defs.size())
+              && files::writeAt(setNo, kMarkerPos, kMarker, sizeof kMarker);
+    ok = files::close(setNo) && ok;
+    if (!ok)
+        return false;
+
+    const int datNo = SafeOpen(pathNoExt + ".DAT", FileBinary);
+    if (datNo == 0)
+        return false;
+    ok = WriteCatalogHeader(datNo, header);
+    ok = files::close(datNo) && ok;
+    return ok;
+}
+
+bool WriteCatalogHeader(int fileNo, const CatalogHeader& header)
+{
+    if (!files::isOpen(fileNo))
+        return false;
+    ByteWriter w;
+    putWhole(w, header.EntryCount);
+    for (const int16_t len : header.FieldLen)
+        w.le16(len);
+    w.le16(header.RecLen);
+    w.zeros(6); // Reserved
+    return files::writeAt(fileNo, 0, w.data().data(), w.size());
+}
+
+bool ReadEntry(EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo)
+{
+    if (recNo < 1) {
+        MsgBox("Bad RecNum", MsgButtons::OK, MsgIcon::None, "");
+        return false;
+    }
+    if (recNo > kMaxWholeSingle || !isUsableLayout(header) || !files::isOpen(fileNo))
+        return false;
+
+    // Status, texts and links in one read; bytes past the end read as NULs.
+    const int sum = sumOfWidths(header.FieldLen);
+    std::string slot(static_cast<size_t>(sum + kSlotFixed), '\0');
+    const int64_t pos = static_cast<int64_t>(recNo) * header.RecLen;
+    if (files::readAt(fileNo, pos, slot.data(), slot.size()) < 0)
+        return false;
+
+    ByteReader r(slot);
+    entry.Status = getWhole(r);
+    for (int i = 0; i < kFieldCount; ++i) {
+        const int16_t len = header.FieldLen[static_cast<size_t>(i)];
+        if (len > 0)
+            entry.Text[static_cast<size_t>(i)] = r.bytes(static_cast<size_t>(len));
+    }
+    entry.NextRec = getWhole(r);
+    entry.PrevRec = getWhole(r);
+    entry.MemoRec = getWhole(r);
+    return true;
+}
+
+bool WriteEntry(const EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo)
+{
+    if (recNo < 1) {
+        MsgBox("Bad RecNum", MsgButtons::OK, MsgIcon::None, "");
+        return false;
+    }
+    if (recNo > kMaxWholeSingle || !isUsableLayout(header) || !files::isOpen(fileNo))
+        return false;
+
+    // The whole slot is built first and written with one positional write:
+    // a crash leaves either the old or the new record as far as the system
+    // allows, and a text of the wrong length can never reach the links or
+    // the next slot.
+    ByteWriter w;
+    putWhole(w, entry.Status);
+    for (int i = 0; i < kFieldCount; ++i) {
+        const int16_t len = header.FieldLen[static_cast<size_t>(i)];
+        if (len > 0)
+            w.fixed(entry.Text[static_cast<size_t>(i)], static_cast<size_t>(len), ' ');
+    }
+    putWhole(w, entry.NextRec);
+    putWhole(w, entry.PrevRec);
+    putWhole(w, entry.MemoRec);
+    w.zeros(static_cast<size_t>(header.RecLen) - w.size()); // at least one NUL
+    const int64_t pos = static_cast<int64_t>(recNo) * header.RecLen;
+    return files::writeAt(fileNo, pos, w.data().data(), w.size());
+}
+
+void InitCatalogSetup(const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header)
+{
+    resetCatalogSetup(fields, header);
+    SaveCatalogSettings(name, CatalogSettings{}, dir);
+}
+
+bool IsKeyField(int attr)
+{
+    return attr == AttrKey || attr == AttrKeySum;
+}
+
+bool IsSumField(int attr)
+{
+    return attr == AttrSum || attr == AttrKeySum;
+}
+
+} // namespace qiv

@@ -1,0 +1,71 @@
+#pragma once
+// A catalogue on disk: the setup file NAME.SET (21 field definitions, then the
+// catalogue settings) and the entries file NAME.DAT (a 54-byte header, then
+// one fixed-length slot per entry). These functions open and close a
+// catalogue, read and write its format, and read and write entries by number.
+//
+// File numbers are those of platform/Files.h as SafeOpen hands them out. Every
+// operation on file number 0 or on a number that is not open does nothing and
+// answers false.
+
+#include "Records.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qiv {
+
+// Entry numbers, counts and links are whole numbers carried as singles, which
+// hold them exactly up to this value.
+constexpr int32_t kMaxWholeSingle = 16777216;
+// Length of one field definition in the setup file, and of all 21.
+constexpr int kFieldDefLen = 16;
+constexpr int kFieldDefsLen = kFieldCount * kFieldDefLen; // 336
+
+// dir + "/" + name + ext, ext with its dot (".DAT").
+std::string catalogPath(const std::string& dir, const std::string& name, const char* ext);
+
+// 1 to 8 ASCII letters and digits. Operations that build a path from a
+// catalogue name refuse any other name without touching a file.
+bool isValidCatalogName(const std::string& name);
+
+// True when the header's widths and slot length can be used to read and write
+// slots: no negative width, and RecLen at least max(54, S + 17).
+bool isUsableLayout(const CatalogHeader& header);
+
+// Opens dir/NAME.DAT for byte access and fills state().CatHeader and
+// state().Fields. Answers the file number, 0 when the catalogue is refused.
+int OpenCatalog(const std::string& dir, const std::string& name);
+
+// Writes state().CatHeader into the entries file and closes it.
+bool CloseCatalog(int fileNo);
+
+// Reads the 21 field definitions of dir/NAME.SET and the header of
+// dir/NAME.DAT. False, with both records unchanged, when a file is missing,
+// cannot be opened, is too short, or the count is not a whole number.
+bool ReadCatalogFormat(const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header);
+
+// Writes the field definitions (and the marker at byte 1072) into
+// pathNoExt.SET and the header into pathNoExt.DAT, in place: the settings
+// area and the entry slots of existing files stay as they were.
+bool WriteCatalogFormat(const std::string& pathNoExt, const FieldDefs& fields, const CatalogHeader& header);
+
+// Writes the 54 header bytes at byte 0 of an open entries file.
+bool WriteCatalogHeader(int fileNo, const CatalogHeader& header);
+
+// Reads slot recNo. A number below 1 shows "Bad RecNum" and answers false.
+// Fields of width 0 leave the entry's text as it was.
+bool ReadEntry(EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo);
+
+// Writes the entry into slot recNo, each used field's text padded or cut to
+// its width. A number below 1 shows "Bad RecNum" and answers false.
+bool WriteEntry(const EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo);
+
+// A new or reset definition (no fields in use, "Line 1" to "Line 21", plain),
+// and the default settings saved into dir/NAME.SET.
+void InitCatalogSetup(const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header);
+
+bool IsKeyField(int attr);
+bool IsSumField(int attr);
+
+} // namespace qiv

@@ -1,0 +1,151 @@
+#include "CatalogSettings.h"
+
+#include "CatalogFiles.h"
+#include "SafeOpen.h"
+#include "State.h"
+#include "platform/CodePage.h"
+#include "platform/Endian.h"
+#include "platform/Files.h"
+#include "platform/Mbf.h"
+
+namespace qiv {
+
+namespace {
+
+// The settings area is written in two runs around bytes 412..621, which
+// belong to nobody and are never touched.
+constexpr int64_t kFirstRunStart = 336;
+constexpr int64_t kSecondRunStart = 622;
+// From byte 622 on every value opens a 16-byte slot.
+constexpr size_t kSlotPad = 14;
+
+void putWhole(ByteWriter& w, int32_t value)
+{
+    unsigned char b[4];
+    wholeToMbf(value, b);
+    w.bytes(std::string_view(reinterpret_cast<const char*>(b), 4));
+}
+
+int32_t getWhole(ByteReader& r)
+{
+    const std::string b = r.bytes(4);
+    int32_t value = 0;
+    mbfToWhole(reinterpret_cast<const unsigned char*>(b.data()), value);
+    return value;
+}
+
+} // namespace
+
+bool ReadCatalogSettings(const std::string& name, CatalogSettings& settings)
+{
+    if (!isValidCatalogName(name))
+        return false;
+    ProgramState& st = state();
+    const std::string path = catalogPath(st.DataDir, name, ".SET");
+    // The open below would create a missing file; a catalogue without its
+    // setup file has no settings to read.
+    if (!FileExists(path))
+        return false;
+    const int fileNo = SafeOpen(path, FileBinary);
+    if (fileNo == 0)
+        return false;
+    // A short file reads as NULs past its end: a setup file whose settings
+    // were never written reads as an area of zeros.
+    std::string area(static_cast<size_t>(kSettingsEnd - kSettingsStart), '\0');
+    const bool ok = files::readAt(fileNo, kSettingsStart, area.data(), area.size()) >= 0;
+    files::close(fileNo);
+    if (!ok)
+        return false;
+
+    CatalogSettings s;
+    ByteReader r(area);
+    auto at = [&](int64_t offset) { r.seek(static_cast<size_t>(offset - kSettingsStart)); };
+    at(336);
+    s.ReportName = r.bytes(kReportNameLen);
+    s.ReportSelected = r.le16();
+    s.ColHeadings = r.le16();
+    at(366);
+    s.DashedLine = r.le16();
+    at(382);
+    s.PageLength = r.le16();
+    at(400);
+    s.Sorted = getWhole(r);
+    s.LastRec = getWhole(r);
+    s.FirstRec = getWhole(r);
+    at(622);
+    s.TopMargin = r.le16();
+    at(638);
+    s.QVColWidth = r.le16();
+    at(654);
+    s.LockTopLine = r.le16();
+    at(670);
+    s.QVMaxLines = r.le16();
+    at(686);
+    s.CaseFlag = r.le16();
+    at(702);
+    s.Spare1 = r.le16();
+    at(718);
+    s.Spare2 = r.le16();
+    at(734);
+    s.PageNumbers = r.le16();
+
+    if (s.PageLength > 500 || s.PageLength < 4)
+        s.PageLength = 60;
+    if (s.QVMaxLines > 2000)
+        s.QVMaxLines = 2000;
+    if (s.QVColWidth > kMaxFieldWidth)
+        s.QVColWidth = kMaxFieldWidth;
+    else if (s.QVColWidth < 3)
+        s.QVColWidth = 3;
+
+    settings = s;
+    if (s.ReportSelected == 2) {
+        // A NUL ends the name: a name that never was written is no name.
+        std::string_view stored(s.ReportName);
+        stored = stored.substr(0, stored.find('\0'));
+        st.CurReportName = std::string(rtrim(stored));
+    } else {
+        st.CurReportName.clear();
+    }
+    st.CaseSensitive = s.CaseFlag == 0;
+    return true;
+}
+
+bool SaveCatalogSettings(const std::string& name, const CatalogSettings& settings, const std::string& dir)
+{
+    if (!isValidCatalogName(name))
+        return false;
+    const ProgramState& st = state();
+
+    ByteWriter first;
+    first.fixed(st.CurReportName, kReportNameLen, ' ');
+    first.le16(settings.ReportSelected);
+    first.le16(settings.ColHeadings);
+    first.zeros(12);
+    first.le16(settings.DashedLine);
+    first.zeros(14);
+    first.le16(settings.PageLength);
+    first.zeros(16);
+    putWhole(first, settings.Sorted);
+    putWhole(first, settings.LastRec);
+    putWhole(first, settings.FirstRec);
+
+    ByteWriter second;
+    const int16_t caseFlag = st.CaseSensitive ? 0 : 1;
+    for (const int16_t v : {settings.TopMargin, settings.QVColWidth, settings.LockTopLine, settings.QVMaxLines,
+                            caseFlag, settings.Spare1, settings.Spare2}) {
+        second.le16(v);
+        second.zeros(kSlotPad);
+    }
+    second.le16(settings.PageNumbers);
+
+    const int fileNo = SafeOpen(catalogPath(dir, name, ".SET"), FileBinary);
+    if (fileNo == 0)
+        return false;
+    bool ok = files::writeAt(fileNo, kFirstRunStart, first.data().data(), first.size())
+              && files::writeAt(fileNo, kSecondRunStart, second.data().data(), second.size());
+    ok = files::close(fileNo) && ok;
+    return ok;
+}
+
+} // namespace qiv

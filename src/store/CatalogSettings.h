@@ -1,0 +1,28 @@
+#pragma once
+// The settings each catalogue keeps in its setup file, bytes 336 to 735 of
+// NAME.SET: the selected report format, report options, sort state,
+// quick-view limits and the search case flag.
+
+#include "Records.h"
+
+#include <string>
+
+namespace qiv {
+
+constexpr int kSettingsStart = 336;
+constexpr int kSettingsEnd = 736; // one past the last byte
+constexpr int kReportNameLen = 14;
+
+// Reads the settings of NAME.SET in state().DataDir, puts page length and
+// quick-view limits back into range, and sets state().CurReportName and
+// state().CaseSensitive. False (nothing changed, no file created) when the
+// name is not a catalogue name or the setup file is missing or unreadable.
+bool ReadCatalogSettings(const std::string& name, CatalogSettings& settings);
+
+// Writes the settings into dir/NAME.SET (created when missing). The report
+// name and case flag written are always those of state().CurReportName and
+// state().CaseSensitive, whatever the record holds. Bytes 0 to 335 and 412 to
+// 621 of the file are never written.
+bool SaveCatalogSettings(const std::string& name, const CatalogSettings& settings, const std::string& dir);
+
+} // namespace qiv

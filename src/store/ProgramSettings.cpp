@@ -1,0 +1,226 @@
+#include "ProgramSettings.h"
+
+#include "CatalogFiles.h"
+#include "CatalogSettings.h"
+#include "SafeOpen.h"
+#include "State.h"
+#include "platform/Endian.h"
+#include "platform/Files.h"
+#include "platform/Profile.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qiv
+{
+
+namespace
+{
+
+constexpr int kLockDataLen = kLockTextLen + 4; // Text, Value1, SecurityCode
+constexpr mode_t kLockFilePerms = 0600;
+
+std::string lockFilePath()
+{
+    return state().ProgDir + "/QIVLOCK.SET";
+}
+
+// The number at the start of a text, as Val reads it: blanks, a sign, then
+// digits; 0 when there are none. Values far out of any range stay out of it.
+long leadingNumber(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value < INT_MAX)
+            value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+// A stored setting in [min, max]; def when the key is missing or empty or
+// the number lies outside the range.
+int16_t readSetting(const char* section, const char* key, long min, long max, int16_t def)
+{
+    const std::string text = GetProfileString(section, key, "", state().IniPath);
+    if (text.empty())
+        return def;
+    const long value = leadingNumber(text);
+    return value < min || value > max ? def : static_cast<int16_t>(value);
+}
+
+// The security file is created for its owner only. An existing file (in any
+// case of its name) is left as it is.
+bool createLockFileIfMissing(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(files::resolveCase(path).c_str(), &st) == 0)
+        return true;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kLockFilePerms);
+    if (fd < 0)
+        return errno == EEXIST;
+    ::close(fd);
+    return true;
+}
+
+std::string lockRecordBytes(const LockInfo& lock)
+{
+    ByteWriter w;
+    w.fixed(lock.Text, kLockTextLen, ' ');
+    w.le16(lock.Value1);
+    w.le16(lock.SecurityCode);
+    return w.data();
+}
+
+} // namespace
+
+std::string GetCurrentCatalog()
+{
+    ProgramState& st = state();
+    const std::string path = GetProfileString("Database", "CurrentDB", "", st.IniPath);
+    if (path.empty())
+        return {};
+    const std::string progDir = st.ProgDir.empty() ? std::string(".") : st.ProgDir;
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string dir;
+    if (slash == std::string::npos)
+        dir = progDir;
+    else if (slash == 0)
+        dir = "/";
+    else if (path.front() == '/')
+        dir = path.substr(0, slash);
+    else
+        dir = progDir + "/" + path.substr(0, slash);
+
+    // A name that cannot be a catalogue's would never open; testing for it
+    // first also keeps wildcards out of the file test.
+    if (!isValidCatalogName(name) || !FileExists(catalogPath(dir, name, ".DAT")))
+        return {};
+    st.DataDir = dir;
+    return name;
+}
+
+void OpenCurrentCatalog()
+{
+    ProgramState& st = state();
+    st.CatName = GetCurrentCatalog();
+    if (st.CatName.empty())
+        return;
+    st.DatFile = OpenCatalog(st.DataDir, st.CatName);
+    if (st.DatFile > 0) {
+        if (!ReadCatalogSettings(st.CatName, st.CatSettings)) {
+            // No usable settings area: the catalogue runs with the defaults
+            // rather than with whatever an earlier catalogue left behind.
+            st.CatSettings = CatalogSettings {};
+            st.CurReportName.clear();
+            st.CaseSensitive = false;
+        }
+    } else {
+        st.DatFile = 0;
+        st.CatName.clear();
+    }
+}
+
+int16_t GetSearchMode()
+{
+    return readSetting("Search", "SearchMode", 0, 1, kDefaultSearchMode);
+}
+
+bool SaveSearchMode(int mode)
+{
+    if (mode < 0 || mode > 1)
+        return false;
+    return WriteProfileString("Search", "SearchMode", std::to_string(mode), state().IniPath);
+}
+
+int16_t GetReportDest()
+{
+    return readSetting("Reports", "ReportDest", 0, 4, kDefaultReportDest);
+}
+
+bool SaveReportDest(int dest)
+{
+    if (dest < 0 || dest > 4)
+        return false;
+    return WriteProfileString("Reports", "ReportDest", std::to_string(dest), state().IniPath);
+}
+
+bool SaveCurrentDB(const std::string& pathNoExt)
+{
+    return WriteProfileString("Database", "CurrentDB", pathNoExt, state().IniPath);
+}
+
+bool LoadLockFile()
+{
+    LockInfo lock;
+    lock.Text.assign(kLockTextLen, ' ');
+    const std::string path = lockFilePath();
+    createLockFileIfMissing(path);
+    const int fileNo = SafeOpen(path, FileBinary);
+    if (fileNo == 0) {
+        state().LockData = lock;
+        return false;
+    }
+    unsigned char buf[kLockDataLen] = {};
+    int64_t got = files::readAt(fileNo, kLockDataOffset, buf, sizeof buf);
+    files::close(fileNo);
+    if (got < 0)
+        got = 0;
+    // Bytes the file does not have: blanks in the text, zeros in the numbers
+    // (readAt already gives NULs for them).
+    for (int i = 0; i < kLockTextLen; ++i)
+        lock.Text[static_cast<size_t>(i)] = i < got ? static_cast<char>(buf[i]) : ' ';
+    lock.Value1 = getLe16(buf + kLockTextLen);
+    lock.SecurityCode = getLe16(buf + kLockTextLen + 2);
+    state().LockData = lock;
+    return true;
+}
+
+bool SaveLockFile()
+{
+    const LockInfo& lock = state().LockData;
+    // -1 marks a read-only run in memory; stored, it would be taken for a
+    // real code at the next start.
+    if (lock.SecurityCode == kReadOnlyCode)
+        return false;
+    const std::string path = lockFilePath();
+    createLockFileIfMissing(path);
+    const int fileNo = SafeOpen(path, FileBinary);
+    if (fileNo == 0)
+        return false;
+    const std::string bytes = lockRecordBytes(lock);
+    const bool written = files::writeAt(fileNo, kLockDataOffset, bytes.data(), bytes.size());
+    const bool closed = files::close(fileNo);
+    return written && closed;
+}
+
+bool writeDefaultLockFile(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || ::lstat(files::resolveCase(path).c_str(), &st) == 0)
+        return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kLockFilePerms);
+    if (fd < 0)
+        return false;
+    LockInfo lock;
+    lock.SecurityCode = kNoLockCode;
+    const std::string bytes = std::string(kLockDataOffset, '\0') + lockRecordBytes(lock);
+    const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace qiv

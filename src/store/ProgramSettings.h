@@ -1,0 +1,62 @@
+#pragma once
+// What outlives one run of the program: the settings file QIV.INI (the last
+// catalogue, the search mode, the report destination) and the security file
+// QIVLOCK.SET (the user's security code), both in the program directory.
+//
+// QIVLOCK.SET: bytes 0 to 41 are never read or written; 42 to 81 hold the
+// carried Text (Windows code page), 82 to 83 Value1 and 84 to 85 the
+// security code, both 16-bit little-endian.
+
+#include <cstdint>
+#include <string>
+
+namespace qiv
+{
+
+constexpr int16_t kDefaultSearchMode = 1; // sequential
+constexpr int16_t kDefaultReportDest = 0; // main window
+constexpr int16_t kReadOnlyCode = -1; // in memory only: a read-only run
+constexpr int16_t kNoLockCode = 999; // no password asked
+constexpr int kLockDataOffset = 42;
+constexpr int kLockTextLen = 40;
+
+// The last catalogue's name from [Database] CurrentDB, empty when there is
+// none or its entries file is gone. A path with a directory sets
+// state().DataDir to that directory; a bare name (or a relative path) is
+// taken in the program directory.
+std::string GetCurrentCatalog();
+
+// Opens the last catalogue with its settings, or leaves state().CatName
+// empty (no message) when there is none or it is refused.
+void OpenCurrentCatalog();
+
+// [Search] SearchMode: 0 alphabetical, 1 sequential; 1 when missing, empty
+// or out of range; a text that is not a number reads as 0.
+int16_t GetSearchMode();
+bool SaveSearchMode(int mode);
+
+// [Reports] ReportDest: 0 to 4; 0 when missing, empty, not a number or out
+// of range.
+int16_t GetReportDest();
+bool SaveReportDest(int dest);
+
+// [Database] CurrentDB := the catalogue's directory, "/" and its name.
+bool SaveCurrentDB(const std::string& pathNoExt);
+
+// Fills state().LockData from QIVLOCK.SET, which is created empty (owner
+// read and write only) when missing. Bytes missing from a short file read
+// as blanks in Text and as zeros in the numbers, so a missing file gives
+// code 0. False when the file could not be opened (LockData then holds the
+// values of an empty file).
+bool LoadLockFile();
+
+// Writes state().LockData at bytes 42 to 85 of QIVLOCK.SET, leaving bytes 0
+// to 41 alone. The read-only mark -1 is never written: with it nothing is
+// written and the answer is false.
+bool SaveLockFile();
+
+// A fresh security file at path that asks for no password (code 999),
+// written only when no file of that name exists. True when it was written.
+bool writeDefaultLockFile(const std::string& path);
+
+} // namespace qiv

@@ -1,0 +1,852 @@
+// The key index engine against a plain in-memory model of the same ordered
+// list, and its handling of files: persistence, re-creation, files that are
+// not index files, damaged files and deleted files.
+
+#include "platform/CodePage.h"
+#include "platform/IndexEngine.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <climits>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace qiv {
+namespace {
+
+using test::TempProgramDir;
+
+// ---- the model --------------------------------------------------------------
+
+struct Pos
+{
+    std::string fold;
+    int64_t ord = 0;
+    int64_t entry = 0;
+    int64_t dup = 0;
+    auto tie() const { return std::tie(fold, ord, entry, dup); }
+    bool operator<(const Pos& o) const { return tie() < o.tie(); }
+};
+
+// The folded form, written out here rather than taken from the engine.
+std::string modelFold(std::string key)
+{
+    if (key.size() > 24)
+        key.resize(24);
+    while (!key.empty() && key.back() == ' ')
+        key.pop_back();
+    for (char& c : key)
+        c = static_cast<char>(ansiUpper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+struct ModelCursor
+{
+    enum { Unset, At, PastEnd } state = Unset;
+    Pos pos;
+};
+
+class Model
+{
+public:
+    void add(const std::string& key, int32_t entry, int32_t order)
+    {
+        Pos p{modelFold(key), order, entry, 0};
+        if (m_keys.count(p)) {
+            int64_t maxDup = 0;
+            for (const Pos& q : m_keys)
+                if (q.fold == p.fold && q.ord == p.ord && q.entry == p.entry)
+                    maxDup = std::max(maxDup, q.dup);
+            p.dup = maxDup + 1;
+        }
+        m_keys.insert(p);
+    }
+
+    int32_t remove(const std::string& key, int32_t entry)
+    {
+        const std::string f = modelFold(key);
+        const Pos* best = nullptr;
+        for (const Pos& q : m_keys)
+            if (q.fold == f && q.entry == entry
+                && (!best || std::tie(q.ord, q.dup) < std::tie(best->ord, best->dup)))
+                best = &q;
+        if (!best)
+            return kNdxNoKey;
+        m_keys.erase(*best);
+        return kNdxOk;
+    }
+
+    int32_t first(ModelCursor& c, int32_t& e) const
+    {
+        e = 0;
+        if (m_keys.empty())
+            return kNdxNoKey;
+        return land(c, *m_keys.begin(), e);
+    }
+
+    int32_t next(ModelCursor& c, int32_t& e) const
+    {
+        e = 0;
+        if (c.state != ModelCursor::At)
+            return kNdxNoKey;
+        auto it = m_keys.upper_bound(c.pos);
+        if (it == m_keys.end())
+            return kNdxNoKey;
+        return land(c, *it, e);
+    }
+
+    int32_t prev(ModelCursor& c, int32_t& e) const
+    {
+        e = 0;
+        if (c.state == ModelCursor::Unset || m_keys.empty())
+            return kNdxNoKey;
+        if (c.state == ModelCursor::PastEnd)
+            return land(c, *m_keys.rbegin(), e);
+        auto it = m_keys.lower_bound(c.pos);
+        if (it == m_keys.begin())
+            return kNdxNoKey;
+        return land(c, *std::prev(it), e);
+    }
+
+    int32_t seek(ModelCursor& c, const std::string& text, int32_t& e) const
+    {
+        e = 0;
+        auto it = m_keys.lower_bound(Pos{modelFold(text), INT64_MIN, INT64_MIN, INT64_MIN});
+        if (it == m_keys.end()) {
+            c.state = ModelCursor::PastEnd;
+            return kNdxNoKey;
+        }
+        return land(c, *it, e);
+    }
+
+    std::vector<int32_t> entries() const
+    {
+        std::vector<int32_t> v;
+        for (const Pos& p : m_keys)
+            v.push_back(static_cast<int32_t>(p.entry));
+        return v;
+    }
+
+    size_t size() const { return m_keys.size(); }
+
+private:
+    static int32_t land(ModelCursor& c, const Pos& p, int32_t& e)
+    {
+        c.state = ModelCursor::At;
+        c.pos = p;
+        e = static_cast<int32_t>(p.entry);
+        return kNdxOk;
+    }
+
+    std::multiset<Pos> m_keys;
+};
+
+// ---- helpers ---------------------------------------------------------------
+
+// Every test starts and ends with no index handle or connection left over.
+class IndexEngineTest : public ::testing::Test
+{
+protected:
+    IndexEngineTest() { InitIndexes(); CloseAllIndexes(); }
+    ~IndexEngineTest() override { CloseAllIndexes(); }
+
+    int16_t open(const std::string& path, int16_t mode = kNdxModeOpen)
+    {
+        int16_t h = -1;
+        EXPECT_EQ(OpenNDX(h, path, mode), kNdxOk) << path;
+        return h;
+    }
+
+    // All entry numbers from the first key on.
+    static std::vector<int32_t> walk(int16_t h)
+    {
+        std::vector<int32_t> v;
+        int32_t e = 0;
+        for (int32_t rc = GetFirst(h, e); rc == kNdxOk; rc = GetNext(h, e))
+            v.push_back(e);
+        return v;
+    }
+
+    static std::vector<int32_t> walkBack(int16_t h)
+    {
+        std::vector<int32_t> v;
+        int32_t e = 0;
+        if (GetKey(h, "\xF7\xF7", e) == kNdxOk)
+            return {-999}; // the test keys never reach this high
+        for (int32_t rc = GetPrev(h, e); rc == kNdxOk; rc = GetPrev(h, e))
+            v.push_back(e);
+        return v;
+    }
+
+    // Rows in the file as another process would see them.
+    static int64_t rowsOnDisk(const std::string& path)
+    {
+        sqlite3* db = nullptr;
+        int64_t n = -1;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM qiv_keys", -1, &s, nullptr) == SQLITE_OK
+                && sqlite3_step(s) == SQLITE_ROW)
+                n = sqlite3_column_int64(s, 0);
+            sqlite3_finalize(s);
+        }
+        sqlite3_close_v2(db);
+        return n;
+    }
+
+    TempProgramDir dir;
+};
+
+// ---- random operations against the model ------------------------------------
+
+std::string randomKey(std::mt19937& rng)
+{
+    static const char kChars[] = {'a', 'A', 'b', 'B', '\xE9', '\xC9', ' ', 'z'};
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_int_distribution<int> ch(0, sizeof kChars - 1);
+    std::string s;
+    if (kind(rng) == 0) {
+        // Long keys that agree in their first 24 characters.
+        s = "ABCDEFGHIJKLMNOPQRSTUVWX";
+        for (int i = std::uniform_int_distribution<int>(0, 4)(rng); i > 0; --i)
+            s += kChars[ch(rng)];
+        return s;
+    }
+    for (int i = std::uniform_int_distribution<int>(0, 3)(rng); i > 0; --i)
+        s += kChars[ch(rng)];
+    return s;
+}
+
+class IndexEngineModelTest : public IndexEngineTest, public ::testing::WithParamInterface<unsigned>
+{
+};
+
+TEST_P(IndexEngineModelTest, RandomOperationsOnSeveralHandlesMatchTheModel)
+{
+    std::mt19937 rng(GetParam());
+    const std::string path = dir.file("RANDOM00.WDX");
+    constexpr int kHandles = 3;
+    std::array<int16_t, kHandles> h{};
+    std::array<ModelCursor, kHandles> cur{};
+    h[0] = open(path, kNdxModeCreate);
+    for (int i = 1; i < kHandles; ++i)
+        h[i] = open(path);
+    Model model;
+    std::vector<std::pair<std::string, int32_t>> added;
+
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    for (int step = 0; step < 3000; ++step) {
+        const int k = pick(kHandles);
+        int32_t e = -7;
+        int32_t me = -7;
+        SCOPED_TRACE("step " + std::to_string(step));
+        switch (pick(12)) {
+        case 0:
+        case 1:
+        case 2: {
+            const std::string key = randomKey(rng);
+            const int32_t entry = 1 + pick(40);
+            const int32_t order = pick(3) == 0 ? pick(3) : 0;
+            ASSERT_EQ(AddKey(h[k], key, entry, order), kNdxOk);
+            model.add(key, entry, order);
+            added.emplace_back(key, entry);
+            break;
+        }
+        case 3: {
+            // Delete a key once added, given with other case and trailing
+            // blanks, or one that may not be there.
+            std::string key;
+            int32_t entry;
+            if (!added.empty() && pick(4) != 0) {
+                const auto& a = added[static_cast<size_t>(pick(static_cast<int>(added.size())))];
+                key = a.first + (pick(2) ? "   " : "");
+                entry = a.second;
+            } else {
+                key = randomKey(rng);
+                entry = 1 + pick(40);
+            }
+            ASSERT_EQ(DeleteKey(h[k], key, entry), model.remove(key, entry));
+            break;
+        }
+        case 4:
+            ASSERT_EQ(GetFirst(h[k], e), model.first(cur[k], me));
+            ASSERT_EQ(e, me);
+            break;
+        case 5:
+        case 6:
+            ASSERT_EQ(GetNext(h[k], e), model.next(cur[k], me));
+            ASSERT_EQ(e, me);
+            break;
+        case 7:
+        case 8:
+            ASSERT_EQ(GetPrev(h[k], e), model.prev(cur[k], me));
+            ASSERT_EQ(e, me);
+            break;
+        case 9: {
+            const std::string text = randomKey(rng);
+            ASSERT_EQ(GetKey(h[k], text, e), model.seek(cur[k], text, me));
+            ASSERT_EQ(e, me);
+            break;
+        }
+        case 10:
+            // Close one handle (its close commits) and open it again; the
+            // other handles and their cursors go on.
+            if (pick(4) == 0) {
+                ASSERT_EQ(CloseNDX(h[k]), kNdxOk);
+                h[k] = open(path);
+                cur[k] = ModelCursor{};
+            }
+            break;
+        case 11:
+            if (pick(8) == 0)
+                FlushIndexes();
+            break;
+        }
+    }
+    EXPECT_EQ(walk(h[0]), model.entries());
+    auto back = model.entries();
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(walkBack(h[1]), back);
+
+    // The same list after closing everything and opening the file again.
+    for (int16_t x : h)
+        ASSERT_EQ(CloseNDX(x), kNdxOk);
+    CloseAllIndexes();
+    EXPECT_EQ(rowsOnDisk(path), static_cast<int64_t>(model.size()));
+    const int16_t again = open(path);
+    EXPECT_EQ(walk(again), model.entries());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, IndexEngineModelTest, ::testing::Values(1u, 2u, 3u, 20240601u));
+
+// A file made anew collects the keys of a build before putting them in; the
+// result must be the same whichever operation comes first after the adds.
+TEST_F(IndexEngineTest, BuildOfANewFileMatchesTheModelWhateverComesNext)
+{
+    const std::string path = dir.file("BULK.WDX");
+    for (int next = 0; next < 4; ++next) {
+        SCOPED_TRACE(next);
+        std::mt19937 rng(100 + static_cast<unsigned>(next));
+        Model model;
+        const int16_t build = open(path, kNdxModeCreate);
+        const int16_t reader = open(path);
+        for (int i = 0; i < 2000; ++i) {
+            const std::string key = randomKey(rng);
+            const auto entry = static_cast<int32_t>(1 + rng() % 300);
+            const auto order = static_cast<int32_t>(rng() % 3);
+            ASSERT_EQ(AddKey(build, key, entry, order), kNdxOk);
+            model.add(key, entry, order);
+        }
+        switch (next) {
+        case 0: // another handle reads
+            EXPECT_EQ(walk(reader), model.entries());
+            break;
+        case 1: { // a delete of a key just added
+            const std::string key = "ab";
+            ASSERT_EQ(AddKey(build, key, 5, 0), kNdxOk);
+            model.add(key, 5, 0);
+            ASSERT_EQ(DeleteKey(build, "AB", 5), model.remove("AB", 5));
+            EXPECT_EQ(walk(build), model.entries());
+            break;
+        }
+        case 2: { // a search
+            int32_t e = 0;
+            ModelCursor mc;
+            int32_t me = 0;
+            EXPECT_EQ(GetKey(reader, "B", e), model.seek(mc, "B", me));
+            EXPECT_EQ(e, me);
+            break;
+        }
+        case 3: // nothing: the close puts them in
+            break;
+        }
+        ASSERT_EQ(CloseNDX(reader), kNdxOk);
+        ASSERT_EQ(CloseNDX(build), kNdxOk);
+        CloseAllIndexes();
+        EXPECT_EQ(rowsOnDisk(path), static_cast<int64_t>(model.size()));
+        const int16_t again = open(path);
+        EXPECT_EQ(walk(again), model.entries());
+        ASSERT_EQ(CloseNDX(again), kNdxOk);
+    }
+}
+
+TEST_F(IndexEngineTest, FileWhoseBuildWasCutShortGetsItsEntryIndexBack)
+{
+    const std::string path = dir.file("CUTSHORT.WDX");
+    int16_t h = open(path, kNdxModeCreate);
+    for (int32_t r = 1; r <= 50; ++r)
+        ASSERT_EQ(AddKey(h, "K" + std::to_string(r % 7), r, r), kNdxOk);
+    ASSERT_EQ(CloseNDX(h), kNdxOk);
+    CloseAllIndexes();
+
+    // What a build stopped before its close leaves: keys, no entry index.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP INDEX qiv_keys_entry", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    h = open(path);
+    EXPECT_EQ(DeleteKey(h, "k3", 10), kNdxOk);
+    EXPECT_EQ(walk(h).size(), 49u);
+    ASSERT_EQ(CloseNDX(h), kNdxOk);
+    CloseAllIndexes();
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'qiv_keys_entry'", -1, &s,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 1);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+// ---- ordering rules -----------------------------------------------------------
+
+TEST_F(IndexEngineTest, KeysOrderByFoldedKeyThenOrderValueThenEntry)
+{
+    const int16_t h = open(dir.file("ORDER.WDX"), kNdxModeCreate);
+    ASSERT_EQ(AddKey(h, "rose", 5, 2), kNdxOk);
+    ASSERT_EQ(AddKey(h, "ROSE    ", 9, 1), kNdxOk); // same key: lower order value first
+    ASSERT_EQ(AddKey(h, "Rose", 3, 2), kNdxOk);     // same key and order: lower entry first
+    ASSERT_EQ(AddKey(h, "\xE9t\xE9", 7, 0), kNdxOk);  // "été" folds to "ÉTÉ", above ASCII
+    ASSERT_EQ(AddKey(h, "apple", 8, 99), kNdxOk);
+    ASSERT_EQ(AddKey(h, "", 4, 0), kNdxOk);
+    EXPECT_EQ(walk(h), (std::vector<int32_t>{4, 8, 9, 3, 5, 7}));
+
+    int32_t e = 0;
+    EXPECT_EQ(GetKey(h, "ROSE", e), kNdxOk);
+    EXPECT_EQ(e, 9);
+    EXPECT_EQ(GetKey(h, "\xC9T\xC9  ", e), kNdxOk); // "ÉTÉ" finds "été"
+    EXPECT_EQ(e, 7);
+    EXPECT_EQ(GetKey(h, "b", e), kNdxOk);
+    EXPECT_EQ(e, 9);
+}
+
+TEST_F(IndexEngineTest, KeysAreSignificantToTwentyFourCharacters)
+{
+    const int16_t h = open(dir.file("LONG.WDX"), kNdxModeCreate);
+    const std::string first24 = "ABCDEFGHIJKLMNOPQRSTUVWX";
+    ASSERT_EQ(AddKey(h, first24 + "Z", 2, 0), kNdxOk);
+    ASSERT_EQ(AddKey(h, first24 + "A", 1, 0), kNdxOk);
+    // The characters past 24 do not count: entry order decides.
+    EXPECT_EQ(walk(h), (std::vector<int32_t>{1, 2}));
+    // A search with the whole text finds the key cut from it.
+    int32_t e = 0;
+    EXPECT_EQ(GetKey(h, first24 + "ZZZ", e), kNdxOk);
+    EXPECT_EQ(e, 1);
+    // A delete with a different tail past 24 removes it.
+    EXPECT_EQ(DeleteKey(h, first24 + "something else", 2), kNdxOk);
+    EXPECT_EQ(walk(h), (std::vector<int32_t>{1}));
+}
+
+TEST_F(IndexEngineTest, SameKeyAndEntryTwiceNeedsTwoDeletes)
+{
+    const int16_t h = open(dir.file("TWICE.WDX"), kNdxModeCreate);
+    ASSERT_EQ(AddKey(h, "ROSE  ", 4, 0), kNdxOk);
+    ASSERT_EQ(AddKey(h, "ROSE", 4, 0), kNdxOk);
+    EXPECT_EQ(walk(h), (std::vector<int32_t>{4, 4}));
+    EXPECT_EQ(DeleteKey(h, "rose", 4), kNdxOk);
+    EXPECT_EQ(walk(h), (std::vector<int32_t>{4}));
+    EXPECT_EQ(DeleteKey(h, "ROSE", 4), kNdxOk);
+    EXPECT_EQ(DeleteKey(h, "ROSE", 4), kNdxNoKey);
+    EXPECT_TRUE(walk(h).empty());
+}
+
+TEST_F(IndexEngineTest, DeleteFindsTheKeyWhateverItsOrderValue)
+{
+    const int16_t h = open(dir.file("SORTED.WDX"), kNdxModeCreate);
+    // A sort build: many equal keys with running positions as order values.
+    for (int32_t r = 1; r <= 500; ++r)
+        ASSERT_EQ(AddKey(h, "SAME", r, 501 - r), kNdxOk);
+    EXPECT_EQ(DeleteKey(h, "same", 250), kNdxOk);
+    EXPECT_EQ(DeleteKey(h, "same", 250), kNdxNoKey);
+    EXPECT_EQ(DeleteKey(h, "other", 251), kNdxNoKey);
+    const auto v = walk(h);
+    ASSERT_EQ(v.size(), 499u);
+    EXPECT_EQ(v.front(), 500);
+    EXPECT_EQ(v.back(), 1);
+    EXPECT_EQ(std::count(v.begin(), v.end(), 250), 0);
+}
+
+// ---- cursors -------------------------------------------------------------
+
+TEST_F(IndexEngineTest, NextAndPreviousAtTheEndsKeepTheCursor)
+{
+    const int16_t h = open(dir.file("ENDS.WDX"), kNdxModeCreate);
+    int32_t e = 0;
+    EXPECT_EQ(GetFirst(h, e), kNdxNoKey); // empty
+    EXPECT_EQ(e, 0);
+    EXPECT_EQ(GetNext(h, e), kNdxNoKey);  // not placed yet
+    ASSERT_EQ(AddKey(h, "A", 1, 0), kNdxOk);
+    ASSERT_EQ(AddKey(h, "B", 2, 0), kNdxOk);
+    ASSERT_EQ(GetFirst(h, e), kNdxOk);
+    EXPECT_EQ(GetPrev(h, e), kNdxNoKey);
+    EXPECT_EQ(e, 0);
+    EXPECT_EQ(GetNext(h, e), kNdxOk);
+    EXPECT_EQ(e, 2);
+    EXPECT_EQ(GetNext(h, e), kNdxNoKey);
+    EXPECT_EQ(GetNext(h, e), kNdxNoKey);
+    EXPECT_EQ(GetPrev(h, e), kNdxOk); // from B, not from past the end
+    EXPECT_EQ(e, 1);
+
+    // A search past every key leaves the cursor past the end.
+    EXPECT_EQ(GetKey(h, "C", e), kNdxNoKey);
+    EXPECT_EQ(GetNext(h, e), kNdxNoKey);
+    EXPECT_EQ(GetPrev(h, e), kNdxOk);
+    EXPECT_EQ(e, 2);
+}
+
+TEST_F(IndexEngineTest, CursorSurvivesChangesMadeThroughAnotherHandle)
+{
+    const std::string path = dir.file("BROWSE.WDX");
+    const int16_t browse = open(path, kNdxModeCreate);
+    for (int32_t r = 1; r <= 5; ++r)
+        ASSERT_EQ(AddKey(browse, std::string(1, static_cast<char>('A' + r - 1)), r, 0), kNdxOk);
+    int32_t e = 0;
+    ASSERT_EQ(GetKey(browse, "C", e), kNdxOk);
+    ASSERT_EQ(e, 3);
+
+    // A save through a handle of its own, the way Save works: open, replace
+    // the key under the cursor, close (and commit).
+    const int16_t save = open(dir.file("browse.wdx")); // found whatever the case
+    ASSERT_EQ(DeleteKey(save, "C", 3), kNdxOk);
+    ASSERT_EQ(AddKey(save, "E", 3, 0), kNdxOk);
+    ASSERT_EQ(DeleteKey(save, "D", 4), kNdxOk);
+    ASSERT_EQ(CloseNDX(save), kNdxOk);
+    EXPECT_EQ(rowsOnDisk(path), 4); // in the file once the close returns
+
+    EXPECT_EQ(GetNext(browse, e), kNdxOk);
+    EXPECT_EQ(e, 3); // the moved key "E" of entry 3 comes before entry 5's "E"
+    EXPECT_EQ(GetNext(browse, e), kNdxOk);
+    EXPECT_EQ(e, 5);
+    EXPECT_EQ(GetPrev(browse, e), kNdxOk);
+    EXPECT_EQ(GetPrev(browse, e), kNdxOk);
+    EXPECT_EQ(e, 2);
+    EXPECT_EQ(OpenIndexHandleCount(), 1);
+}
+
+// ---- files --------------------------------------------------------------------
+
+TEST_F(IndexEngineTest, ChangesPersistAfterCloseAndReopen)
+{
+    const std::string path = dir.file("KEEP.WDX");
+    int16_t h = open(path, kNdxModeCreate);
+    for (int32_t r = 1; r <= 100; ++r)
+        ASSERT_EQ(AddKey(h, "K" + std::to_string(1000 - r), r, 0), kNdxOk);
+    ASSERT_EQ(CloseNDX(h), kNdxOk);
+    CloseAllIndexes();
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal")); // all of it in the .WDX
+    EXPECT_EQ(rowsOnDisk(path), 100);
+
+    h = open(path);
+    const auto v = walk(h);
+    ASSERT_EQ(v.size(), 100u);
+    EXPECT_EQ(v.front(), 100);
+    EXPECT_EQ(v.back(), 1);
+}
+
+TEST_F(IndexEngineTest, AfterFlushACopyOfTheFileAloneIsComplete)
+{
+    const std::string path = dir.file("BACKUP.WDX");
+    const int16_t h = open(path, kNdxModeCreate);
+    for (int32_t r = 1; r <= 300; ++r)
+        ASSERT_EQ(AddKey(h, "K" + std::to_string(r), r, 0), kNdxOk);
+    int32_t e = 0;
+    ASSERT_EQ(GetFirst(h, e), kNdxOk); // the handle stays open, in use
+    FlushIndexes();
+    std::filesystem::copy_file(path, dir.file("COPY.WDX"));
+    EXPECT_EQ(rowsOnDisk(dir.file("COPY.WDX")), 300);
+    // The handle goes on where it was.
+    EXPECT_EQ(GetNext(h, e), kNdxOk);
+}
+
+TEST_F(IndexEngineTest, RenamedFileIsOpenedUnderItsNewName)
+{
+    const std::string oldPath = dir.file("OLDNAME.WDX");
+    const std::string newPath = dir.file("NEWNAME.WDX");
+    int16_t h = open(oldPath, kNdxModeCreate);
+    ASSERT_EQ(AddKey(h, "A", 1, 0), kNdxOk);
+    ASSERT_EQ(CloseNDX(h), kNdxOk); // the file is kept open, idle
+    std::filesystem::rename(oldPath, newPath);
+    h = open(newPath);
+    ASSERT_EQ(AddKey(h, "B", 2, 0), kNdxOk);
+    ASSERT_EQ(CloseNDX(h), kNdxOk);
+    CloseAllIndexes();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_FALSE(std::filesystem::exists(oldPath + suffix)) << suffix;
+    EXPECT_EQ(rowsOnDisk(newPath), 2);
+}
+
+// A file deleted and replaced behind the engine's back while it still held
+// the old one: the old file's log must not end up in the new one.
+TEST_F(IndexEngineTest, FileReplacedBehindTheEngineKeepsItsOwnKeys)
+{
+    const std::string other = dir.file("OTHER.WDX");
+    int16_t h = open(other, kNdxModeCreate);
+    for (int32_t r = 1; r <= 3; ++r)
+        ASSERT_EQ(AddKey(h, "OTHER", r, 0), kNdxOk);
+    ASSERT_EQ(CloseNDX(h), kNdxOk);
+    CloseAllIndexes();
+
+    const std::string path = dir.file("REPLACED.WDX");
+    const int16_t browse = open(path, kNdxModeCreate);
+    for (int32_t r = 100; r < 400; ++r)
+        ASSERT_EQ(AddKey(browse, "OLD" + std::to_string(r), r, 0), kNdxOk);
+    int32_t e = 0;
+    ASSERT_EQ(GetFirst(browse, e), kNdxOk);
+    ASSERT_EQ(CloseNDX(open(path)), kNdxOk); // commits; the keys sit in the log
+
+    std::filesystem::remove(path);
+    std::filesystem::copy_file(other, path);
+    h = open(path);
+    EXPECT_EQ(walk(h), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(GetNext(browse, e), kNdxFailed); // its file is gone
+    EXPECT_EQ(CloseNDX(browse), kNdxOk);
+}
+
+TEST_F(IndexEngineTest, CreateModeEmptiesTheFile)
+{
+    const std::string path = dir.file("EMPTY.WDX");
+    int16_t h = open(path, kNdxModeCreate);
+    ASSERT_EQ(AddKey(h, "A", 1, 0), kNdxOk);
+    ASSERT_EQ(CloseNDX(h), kNdxOk);
+
+    // Not open: the file is made anew.
+    h = open(path, kNdxModeCreate);
+    EXPECT_TRUE(walk(h).empty());
+    ASSERT_EQ(AddKey(h, "B", 2, 0), kNdxOk);
+
+    // Open under another handle: that handle sees it empty at once.
+    const int16_t other = open(path, kNdxModeCreate);
+    EXPECT_TRUE(walk(h).empty());
+    ASSERT_EQ(AddKey(other, "C", 3, 0), kNdxOk);
+    EXPECT_EQ(walk(h), (std::vector<int32_t>{3}));
+    ASSERT_EQ(CloseNDX(other), kNdxOk);
+    ASSERT_EQ(CloseNDX(h), kNdxOk);
+    CloseAllIndexes();
+    EXPECT_EQ(rowsOnDisk(path), 1);
+}
+
+TEST_F(IndexEngineTest, CreateModeReplacesAForeignFile)
+{
+    const std::string path = dir.file("FOREIGN.WDX");
+    TempProgramDir::writeFile(path, std::string(3000, 'x'));
+    const int16_t h = open(path, kNdxModeCreate);
+    ASSERT_EQ(AddKey(h, "A", 1, 0), kNdxOk);
+    EXPECT_EQ(walk(h), (std::vector<int32_t>{1}));
+}
+
+TEST_F(IndexEngineTest, MissingFileInOpenModeIsNotCreated)
+{
+    int16_t h = 5;
+    EXPECT_EQ(OpenNDX(h, dir.file("NONE.WDX"), kNdxModeOpen), kNdxNoFile);
+    EXPECT_EQ(h, -1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("NONE.WDX")));
+    EXPECT_EQ(OpenNDX(h, dir.file("nodir/NONE.WDX"), kNdxModeCreate), kNdxFailed);
+    EXPECT_EQ(OpenNDX(h, dir.path(), kNdxModeOpen), kNdxFailed); // a directory
+}
+
+TEST_F(IndexEngineTest, NewFileKeepsTheSpellingGivenAndIsFoundInAnyCase)
+{
+    const int16_t h = open(dir.file("MixedCase.wdx"), kNdxModeCreate);
+    ASSERT_EQ(AddKey(h, "A", 1, 0), kNdxOk);
+    ASSERT_EQ(CloseNDX(h), kNdxOk);
+    CloseAllIndexes();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("MixedCase.wdx")));
+    const int16_t again = open(dir.file("MIXEDCASE.WDX"));
+    EXPECT_EQ(walk(again), (std::vector<int32_t>{1}));
+}
+
+// Files that are not index files: open mode 0 fails without -3 and without
+// changing a byte.
+struct ForeignCase
+{
+    const char* name;
+    std::string (*make)(const std::string& path);
+};
+
+std::string makeText(const std::string& path)
+{
+    const std::string bytes = "This is a text file, not an index.\r\n" + std::string(2000, 'q');
+    TempProgramDir::writeFile(path, bytes);
+    return bytes;
+}
+
+std::string makeEmpty(const std::string& path)
+{
+    TempProgramDir::writeFile(path, "");
+    return "";
+}
+
+std::string makeOtherDatabase(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE qiv_keys(x); INSERT INTO qiv_keys VALUES(1);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return TempProgramDir::readFile(path);
+}
+
+std::string makeSqliteHeaderOnly(const std::string& path)
+{
+    std::string bytes = "SQLite format 3";
+    bytes.push_back('\0');
+    bytes += std::string(84, '\x01');
+    TempProgramDir::writeFile(path, bytes);
+    return bytes;
+}
+
+class ForeignFileTest : public IndexEngineTest, public ::testing::WithParamInterface<ForeignCase>
+{
+};
+
+TEST_P(ForeignFileTest, OpenFailsAndLeavesTheFileAsItWas)
+{
+    const std::string path = dir.file("ALIEN.WDX");
+    const std::string before = GetParam().make(path);
+    int16_t h = 9;
+    EXPECT_EQ(OpenNDX(h, path, kNdxModeOpen), kNdxFailed);
+    EXPECT_EQ(h, -1);
+    EXPECT_EQ(TempProgramDir::readFile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_EQ(OpenIndexHandleCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ForeignFileTest,
+                         ::testing::Values(ForeignCase{"Text", makeText}, ForeignCase{"Empty", makeEmpty},
+                                           ForeignCase{"OtherDatabase", makeOtherDatabase},
+                                           ForeignCase{"HeaderOnly", makeSqliteHeaderOnly}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A real index file, closed, of a good many pages.
+std::string buildBigIndex(const std::string& path)
+{
+    int16_t h = -1;
+    EXPECT_EQ(OpenNDX(h, path, kNdxModeCreate), kNdxOk);
+    for (int32_t r = 1; r <= 4000; ++r)
+        EXPECT_EQ(AddKey(h, "KEY" + std::to_string(r * 7919 % 4001), r, 0), kNdxOk);
+    EXPECT_EQ(CloseNDX(h), kNdxOk);
+    CloseAllIndexes();
+    return TempProgramDir::readFile(path);
+}
+
+TEST_F(IndexEngineTest, TruncatedFileFailsCleanly)
+{
+    const std::string path = dir.file("CUT.WDX");
+    const std::string whole = buildBigIndex(path);
+    ASSERT_GT(whole.size(), 40000u);
+    for (size_t keep : {whole.size() / 2, size_t{4096}, size_t{100}, size_t{50}}) {
+        SCOPED_TRACE(keep);
+        const std::string cut = whole.substr(0, keep);
+        TempProgramDir::writeFile(path, cut);
+        int16_t h = 0;
+        EXPECT_EQ(OpenNDX(h, path, kNdxModeOpen), kNdxFailed);
+        EXPECT_EQ(TempProgramDir::readFile(path), cut);
+    }
+}
+
+TEST_F(IndexEngineTest, DamagedPagesGiveFailuresNotCrashes)
+{
+    const std::string path = dir.file("BAD.WDX");
+    std::string bytes = buildBigIndex(path);
+    std::mt19937 rng(7);
+    // Scribble over the pages after the first (the first holds the header
+    // and the schema).
+    for (size_t i = 4096; i < bytes.size(); i += 3)
+        bytes[i] = static_cast<char>(rng());
+    TempProgramDir::writeFile(path, bytes);
+
+    int16_t h = -1;
+    const int32_t rc = OpenNDX(h, path, kNdxModeOpen);
+    ASSERT_TRUE(rc == kNdxOk || rc == kNdxFailed);
+    if (rc != kNdxOk)
+        return;
+    int32_t e = 0;
+    auto allowed = [](int32_t r) { return r == kNdxOk || r == kNdxFailed || r == kNdxNoKey; };
+    EXPECT_TRUE(allowed(GetFirst(h, e)));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(allowed(GetNext(h, e)));
+    EXPECT_TRUE(allowed(GetKey(h, "KEY2", e)));
+    EXPECT_TRUE(allowed(AddKey(h, "NEW", 1, 0)));
+    EXPECT_TRUE(allowed(DeleteKey(h, "KEY7919", 1)));
+    const int32_t closed = CloseNDX(h);
+    EXPECT_TRUE(closed == kNdxOk || closed == kNdxFailed);
+}
+
+// ---- handles -------------------------------------------------------------------
+
+TEST_F(IndexEngineTest, UnknownHandlesAreRefused)
+{
+    const int16_t h = open(dir.file("H.WDX"), kNdxModeCreate);
+    EXPECT_GE(h, 1);
+    ASSERT_EQ(CloseNDX(h), kNdxOk);
+    int32_t e = 77;
+    for (int16_t bad : {int16_t{-1}, int16_t{0}, h, int16_t{999}, int16_t{32767}}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(CloseNDX(bad), kNdxBadHandle);
+        EXPECT_EQ(AddKey(bad, "A", 1, 0), kNdxBadHandle);
+        EXPECT_EQ(DeleteKey(bad, "A", 1), kNdxBadHandle);
+        EXPECT_EQ(GetFirst(bad, e), kNdxBadHandle);
+        EXPECT_EQ(e, 0);
+        EXPECT_EQ(GetNext(bad, e), kNdxBadHandle);
+        EXPECT_EQ(GetPrev(bad, e), kNdxBadHandle);
+        EXPECT_EQ(GetKey(bad, "A", e), kNdxBadHandle);
+    }
+    int16_t out = 3;
+    EXPECT_EQ(OpenNDX(out, dir.file("H.WDX"), 1), kNdxBadHandle); // no mode 1
+    EXPECT_EQ(out, -1);
+}
+
+TEST_F(IndexEngineTest, HandleNumbersAreSmallAndReused)
+{
+    const int16_t a = open(dir.file("A.WDX"), kNdxModeCreate);
+    const int16_t b = open(dir.file("B.WDX"), kNdxModeCreate);
+    const int16_t c = open(dir.file("A.WDX"));
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(c, 3);
+    ASSERT_EQ(CloseNDX(b), kNdxOk);
+    EXPECT_EQ(open(dir.file("B.WDX")), 2);
+    EXPECT_EQ(OpenIndexHandleCount(), 3);
+}
+
+TEST_F(IndexEngineTest, RemovedFileFailsItsOpenHandlesAndLeavesNoLog)
+{
+    const std::string path = dir.file("GONE.WDX");
+    const int16_t h = open(path, kNdxModeCreate);
+    ASSERT_EQ(AddKey(h, "A", 1, 0), kNdxOk);
+    int32_t e = 0;
+    ASSERT_EQ(GetFirst(h, e), kNdxOk);
+    ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+    EXPECT_EQ(RemoveIndexFile(dir.file("gone.wdx")), kNdxOk);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_FALSE(std::filesystem::exists(path + suffix)) << suffix;
+    EXPECT_EQ(GetFirst(h, e), kNdxFailed);
+    EXPECT_EQ(AddKey(h, "B", 2, 0), kNdxFailed);
+    EXPECT_EQ(CloseNDX(h), kNdxOk);
+    EXPECT_EQ(RemoveIndexFile(path), kNdxOk); // missing: no error
+
+    // A new file of that name starts empty.
+    int16_t again = -1;
+    EXPECT_EQ(OpenNDX(again, path, kNdxModeOpen), kNdxNoFile);
+    again = open(path, kNdxModeCreate);
+    EXPECT_TRUE(walk(again).empty());
+}
+
+TEST_F(IndexEngineTest, FoldIndexKeyCutsTrimsAndFolds)
+{
+    EXPECT_EQ(FoldIndexKey("rose      "), "ROSE");
+    EXPECT_EQ(FoldIndexKey("  a b  "), "  A B");
+    EXPECT_EQ(FoldIndexKey(std::string(26, 'x')), std::string(24, 'X'));
+    EXPECT_EQ(FoldIndexKey(std::string(23, 'y') + "  z"), std::string(23, 'Y'));
+    EXPECT_EQ(FoldIndexKey("\xE9\xFF\x9A\xDF"), "\xC9\x9F\x8A\xDF"); // é ÿ š ß
+}
+
+} // namespace
+} // namespace qiv

@@ -1,0 +1,151 @@
+#include "platform/Progress.h"
+
+#include "support/ScriptedUi.h"
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+using test::ScriptedUi;
+
+struct GaugeCase
+{
+    float total;
+    int step;
+    bool shown;
+    int upperBound; // when shown
+};
+
+class ProgressGaugeTest : public ::testing::TestWithParam<GaugeCase>
+{
+};
+
+TEST_P(ProgressGaugeTest, StepAndBoundFollowTheTotal)
+{
+    const GaugeCase c = GetParam();
+    ScriptedUi ui;
+    ShowProgress(c.total, "Searching", true);
+    EXPECT_EQ(c.step, progress().ProgressStep);
+    EXPECT_EQ(c.shown, progress().ProgressShown);
+    EXPECT_EQ(1, ui.doEventsCount) << "ShowProgress lets the message loop run once in either case";
+    ASSERT_EQ(c.shown ? 1u : 0u, ui.gauges.size());
+    if (c.shown) {
+        EXPECT_EQ(c.upperBound, ui.gauges[0].upperBound);
+        EXPECT_EQ("Searching", ui.gauges[0].message);
+        EXPECT_TRUE(ui.gauges[0].cancelEnabled);
+    }
+    HideProgress();
+    EXPECT_FALSE(ui.gaugeUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Totals, ProgressGaugeTest,
+                         ::testing::Values(GaugeCase{0, 0, false, 0}, GaugeCase{149, 1, false, 0},
+                                           GaugeCase{150, 2, true, 75}, GaugeCase{250, 2, true, 125},
+                                           GaugeCase{350, 4, true, 88}, GaugeCase{1000, 10, true, 100},
+                                           // Past the 16-bit step the largest step is kept.
+                                           GaugeCase{5000000, 32767, true, 153}));
+
+TEST(Progress, BelowTheGaugeNothingIsCountedAndNothingYields)
+{
+    ScriptedUi ui;
+    ShowProgress(149, "Sorting", true);
+    ui.cancelAtDoEvents(1);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_FALSE(StepProgress()) << "item " << i + 1;
+    EXPECT_EQ(1, ui.doEventsCount);
+    EXPECT_EQ(0, progress().ProgressCount);
+    EXPECT_TRUE(ui.gaugeValues.empty());
+    HideProgress();
+    EXPECT_EQ(0, ui.gaugeHides);
+}
+
+TEST(Progress, GaugeMovesEverySecondItemAndReachesItsBound)
+{
+    ScriptedUi ui;
+    ShowProgress(150, "Copying", true);
+    for (int i = 1; i <= 150; ++i) {
+        ASSERT_FALSE(StepProgress());
+        // The loop runs and the gauge moves only on whole multiples of the step.
+        ASSERT_EQ(static_cast<size_t>(i / 2), ui.gaugeValues.size()) << "item " << i;
+        ASSERT_EQ(1 + i / 2, ui.doEventsCount) << "item " << i;
+    }
+    for (size_t k = 0; k < ui.gaugeValues.size(); ++k)
+        ASSERT_EQ(static_cast<int>(k + 1), ui.gaugeValues[k]);
+    EXPECT_EQ(75, ui.gaugeValues.back());
+    // Items reported beyond the total leave the gauge full.
+    for (int i = 0; i < 10; ++i)
+        StepProgress();
+    EXPECT_EQ(75, ui.gaugeValues.back());
+    HideProgress();
+    EXPECT_EQ(1, ui.gaugeHides);
+}
+
+TEST(Progress, CancelDisabledGaugeNeverAnswersTrue)
+{
+    ScriptedUi ui;
+    ShowProgress(1000, "Re-indexing", false);
+    ASSERT_EQ(1u, ui.gauges.size());
+    EXPECT_FALSE(ui.gauges[0].cancelEnabled);
+    ui.cancelAtDoEvents(3); // the greyed button cannot be pressed
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_FALSE(StepProgress());
+    EXPECT_EQ(0, ui.cancelsPressed);
+    EXPECT_EQ(100, ui.gaugeValues.back());
+    HideProgress();
+}
+
+TEST(Progress, CancelDuringTheLoopAnswersAtOnceAndForTheRestOfTheRun)
+{
+    ScriptedUi ui;
+    ShowProgress(1000, "Searching", true);
+    ui.cancelAtDoEvents(4); // the loop runs at items 10, 20, 30, 40
+    for (int i = 1; i < 40; ++i)
+        ASSERT_FALSE(StepProgress()) << "item " << i;
+    EXPECT_TRUE(StepProgress()) << "the call whose loop saw the Cancel";
+    EXPECT_EQ(1, ui.cancelsPressed);
+    for (int i = 0; i < 25; ++i)
+        EXPECT_TRUE(StepProgress());
+    HideProgress();
+    // The next run starts uncancelled.
+    ShowProgress(1000, "Searching", true);
+    EXPECT_FALSE(StepProgress());
+    HideProgress();
+}
+
+TEST(Progress, HideEndsTheGaugeForLateSteps)
+{
+    ScriptedUi ui;
+    ShowProgress(500, "Purging", true);
+    HideProgress();
+    HideProgress();
+    EXPECT_EQ(1, ui.gaugeHides);
+    const int loops = ui.doEventsCount;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(StepProgress());
+    EXPECT_EQ(loops, ui.doEventsCount);
+    EXPECT_TRUE(ui.gaugeValues.empty());
+}
+
+TEST(Progress, BusyPointerHasNoNesting)
+{
+    ScriptedUi ui;
+    SetBusyPointer();
+    SetBusyPointer();
+    EXPECT_TRUE(ui.busy);
+    ClearBusyPointer();
+    EXPECT_FALSE(ui.busy);
+}
+
+TEST(Progress, WithoutAUserInterfaceTheRunGoesOn)
+{
+    ShowProgress(1000, "Sorting", true);
+    EXPECT_TRUE(progress().ProgressShown);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_FALSE(StepProgress());
+    HideProgress();
+    EXPECT_FALSE(progress().ProgressShown);
+}
+
+} // namespace
+} // namespace qiv

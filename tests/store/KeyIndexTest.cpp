@@ -1,0 +1,331 @@
+// The key-field index layer: file names, opening with the program's boxes,
+// and keeping every key index of the open catalogue in step with entries.
+
+#include "platform/IndexEngine.h"
+#include "store/KeyIndex.h"
+#include "store/State.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace qiv {
+namespace {
+
+using test::ScriptedUi;
+using test::TempProgramDir;
+
+// ---- file names ----------------------------------------------------------------
+
+struct NameCase
+{
+    const char* catalog;
+    int field;
+    const char* file;
+};
+
+class IndexFileNameTest : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(IndexFileNameTest, NameFollowsCatalogueAndField)
+{
+    EXPECT_EQ(IndexFileName(GetParam().field, GetParam().catalog), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IndexFileNameTest,
+                         ::testing::Values(NameCase{"ABC", 3, "ABCXXX03.WDX"}, NameCase{"A", 0, "AXXXXX00.WDX"},
+                                           NameCase{"ABCDEF", 20, "ABCDEF20.WDX"},
+                                           // Longer names are taken whole, so that
+                                           // COLLECTS and COLLECTR keep apart.
+                                           NameCase{"COLLECTS", 12, "COLLECTS12.WDX"},
+                                           NameCase{"COLLECTR", 12, "COLLECTR12.WDX"},
+                                           NameCase{"BOOKCASE", 20, "BOOKCASE20.WDX"},
+                                           NameCase{"SEVENCH", 9, "SEVENCH09.WDX"}),
+                         [](const auto& info) {
+                             return std::string(info.param.catalog) + "_" + std::to_string(info.param.field);
+                         });
+
+// ---- a catalogue in the program state --------------------------------------------
+
+class KeyIndexTest : public ::testing::Test
+{
+protected:
+    KeyIndexTest()
+    {
+        InitIndexes();
+        CloseAllIndexes();
+        // Fields: 0 plain (8), 1 key (10), 2 key and sum (30), 3 plain (5).
+        ProgramState& s = state();
+        s.CatName = "BOOKS";
+        s.Fields = defaultFieldDefs();
+        setField(0, 8, AttrPlain);
+        setField(1, 10, AttrKey);
+        setField(2, 30, AttrKeySum);
+        setField(3, 5, AttrPlain);
+    }
+    ~KeyIndexTest() override { CloseAllIndexes(); }
+
+    static void setField(int f, int width, int16_t attr)
+    {
+        ProgramState& s = state();
+        s.CatHeader.FieldLen[static_cast<size_t>(f)] = static_cast<int16_t>(width);
+        s.Fields[static_cast<size_t>(f)].Attr = attr;
+        s.CatHeader.RecLen = static_cast<int16_t>(recordLengthFor(s.CatHeader.FieldLen));
+    }
+
+    // An entry with each used field's text padded to its width.
+    static EntryRecord entry(std::vector<std::string> texts)
+    {
+        EntryRecord e;
+        e.Status = StatusActive;
+        for (size_t f = 0; f < kFieldCount; ++f) {
+            const auto w = static_cast<size_t>(state().CatHeader.FieldLen[f]);
+            std::string t = f < texts.size() ? texts[f] : "";
+            t.resize(w, ' ');
+            e.Text[f] = t;
+        }
+        return e;
+    }
+
+    // Entry numbers of an index from the first key on.
+    static std::vector<int32_t> walk(int16_t h)
+    {
+        std::vector<int32_t> v;
+        int32_t e = 0;
+        for (int32_t rc = GetFirst(h, e); rc == kNdxOk; rc = GetNext(h, e))
+            v.push_back(e);
+        return v;
+    }
+
+    TempProgramDir dir;
+    KeyIndexSlots keySlots;
+};
+
+TEST_F(KeyIndexTest, OpenKeyIndexesCreatesMissingFilesSilently)
+{
+    ScriptedUi ui; // any box fails the test
+    OpenKeyIndexes(keySlots);
+    ASSERT_EQ(state().KeyIndexCount, 2);
+    EXPECT_EQ(keySlots[1].FieldNo, 1);
+    EXPECT_EQ(keySlots[2].FieldNo, 2);
+    EXPECT_GE(keySlots[1].Handle, 1);
+    EXPECT_GE(keySlots[2].Handle, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("BOOKSX01.WDX")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("BOOKSX02.WDX")));
+    CloseKeyIndexes(keySlots);
+    EXPECT_EQ(keySlots[1].Handle, -1);
+    EXPECT_EQ(OpenIndexHandleCount(), 0);
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(KeyIndexTest, KeysAreCutToTwentyFourAndTrimmed)
+{
+    ScriptedUi ui;
+    OpenKeyIndexes(keySlots);
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    // 26 letters and 4 blanks in the 30-wide field; ROSE and 6 blanks in the
+    // 10-wide one.
+    ASSERT_TRUE(AddEntryKeys(keySlots, entry({"x", "ROSE", letters}), 1));
+    // A text equal to entry 1's in its first 24 characters has an equal key,
+    // so entry order decides, though "A" sorts before "YZ".
+    ASSERT_TRUE(AddEntryKeys(keySlots, entry({"x", "rose", letters.substr(0, 24) + "A"}), 2));
+    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(NdxFindKey(keySlots[2].Handle, letters.substr(0, 24)), 1);
+    EXPECT_EQ(NdxFindKey(keySlots[1].Handle, "ROSE      "), 1);
+    EXPECT_EQ(NdxNext(keySlots[1].Handle), 2);
+    // The untrimmed texts of a sort build delete like trimmed ones.
+    EXPECT_TRUE(DeleteEntryKeys(keySlots, entry({"x", "ROSE", letters}), 1));
+    EXPECT_EQ(walk(keySlots[1].Handle), (std::vector<int32_t>{2}));
+    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t>{2}));
+    CloseKeyIndexes(keySlots);
+}
+
+TEST_F(KeyIndexTest, SavingThenDeletingAnEntryLeavesTheIndexesAsTheyWere)
+{
+    ScriptedUi ui;
+    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(AddEntryKeys(keySlots, entry({"a", "TULIP", "Blue"}), 1));
+    ASSERT_TRUE(AddEntryKeys(keySlots, entry({"b", "ROSE", "Red"}), 2));
+    ASSERT_TRUE(AddEntryKeys(keySlots, entry({"c", "ROSE", "red"}), 3));
+    CloseKeyIndexes(keySlots);
+
+    auto snapshot = [&] {
+        OpenKeyIndexes(keySlots);
+        std::vector<std::vector<int32_t>> v{walk(keySlots[1].Handle), walk(keySlots[2].Handle)};
+        CloseKeyIndexes(keySlots);
+        return v;
+    };
+    const auto before = snapshot();
+    ASSERT_EQ(before[0], (std::vector<int32_t>{2, 3, 1}));
+
+    // Save a new entry 4, then delete it, each within its own open and close.
+    const EntryRecord e4 = entry({"d", "ROSE", "Purple"});
+    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(AddEntryKeys(keySlots, e4, 4));
+    CloseKeyIndexes(keySlots);
+    EXPECT_EQ(snapshot()[0], (std::vector<int32_t>{2, 3, 4, 1}));
+    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(DeleteEntryKeys(keySlots, e4, 4));
+    CloseKeyIndexes(keySlots);
+    EXPECT_EQ(snapshot(), before);
+
+    // Deleting a key that is not there is no failure.
+    OpenKeyIndexes(keySlots);
+    EXPECT_TRUE(DeleteEntryKeys(keySlots, e4, 4));
+    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(KeyIndexTest, CatalogueWithoutKeyFieldsHasNoIndexes)
+{
+    ScriptedUi ui;
+    setField(1, 10, AttrPlain);
+    setField(2, 30, AttrSum);
+    OpenKeyIndexes(keySlots);
+    EXPECT_EQ(state().KeyIndexCount, 0);
+    EXPECT_TRUE(AddEntryKeys(keySlots, entry({"a", "b", "c"}), 1));
+    EXPECT_TRUE(DeleteEntryKeys(keySlots, entry({"a", "b", "c"}), 1));
+    CloseKeyIndexes(keySlots);
+    EXPECT_FALSE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
+    EXPECT_EQ(OpenIndexHandleCount(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(KeyIndexTest, CreateKeyIndexesEmptiesExistingIndexes)
+{
+    ScriptedUi ui;
+    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(AddEntryKeys(keySlots, entry({"a", "TULIP", "Blue"}), 1));
+    CloseKeyIndexes(keySlots);
+
+    ASSERT_TRUE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
+    EXPECT_EQ(state().KeyIndexCount, 2);
+    EXPECT_TRUE(walk(keySlots[1].Handle).empty());
+    EXPECT_TRUE(walk(keySlots[2].Handle).empty());
+    CloseKeyIndexes(keySlots);
+}
+
+TEST_F(KeyIndexTest, EndsOfTheIndexAnswerZero)
+{
+    ScriptedUi ui;
+    int16_t h = OpenFieldIndex(1, state().CatHeader, state().CatName, NdxOpenOrCreate);
+    ASSERT_GE(h, 1);
+    ui.expectBox("Error Getting Key", AnsOK); // an empty index has no first key
+    EXPECT_EQ(NdxFirst(h), -1);
+    ASSERT_TRUE(NdxAddKey(h, "ROSE", 7, 0));
+    ASSERT_TRUE(NdxAddKey(h, "TULIP", 8, 0));
+    EXPECT_EQ(NdxFirst(h), 7);
+    EXPECT_EQ(NdxPrev(h), 0);
+    EXPECT_EQ(NdxNext(h), 8);
+    EXPECT_EQ(NdxNext(h), 0);
+    EXPECT_EQ(NdxPrev(h), 7); // the cursor stayed on the last key
+    EXPECT_EQ(NdxFindKey(h, "ZEBRA"), 0);
+    EXPECT_EQ(NdxFindKey(h, "S   "), 8);
+    NdxClose(h);
+}
+
+TEST_F(KeyIndexTest, OrderBelowOneCountsAsZero)
+{
+    ScriptedUi ui;
+    int16_t h = OpenFieldIndex(3, state().CatHeader, state().CatName, NdxCreate);
+    ASSERT_TRUE(NdxAddKey(h, "SAME", 5, -3));
+    ASSERT_TRUE(NdxAddKey(h, "SAME", 4, 0));
+    ASSERT_TRUE(NdxAddKey(h, "SAME", 3, 1));
+    // -3 went in as 0: entry 4 (order 0) before 5 (order 0), then 3 (order 1).
+    EXPECT_EQ(walk(h), (std::vector<int32_t>{4, 5, 3}));
+    NdxClose(h);
+}
+
+TEST_F(KeyIndexTest, ForeignFileGivesTheOpeningBoxAndTheOtherIndexesGoOn)
+{
+    const std::string alien = dir.file("BOOKSX01.WDX");
+    const std::string bytes = "not an index file at all" + std::string(1000, '.');
+    TempProgramDir::writeFile(alien, bytes);
+
+    ScriptedUi ui;
+    ui.expectBox("", AnsOK);
+    OpenKeyIndexes(keySlots);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].title, "ERROR OPENING INDEX FILE");
+    EXPECT_EQ(ui.shown[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(ui.shown[0].buttons, MsgButtons::OK);
+    ASSERT_EQ(state().KeyIndexCount, 2);
+    EXPECT_EQ(keySlots[1].Handle, -1);
+    EXPECT_GE(keySlots[2].Handle, 1);
+
+    // The slot with -1 fails with the layer's boxes; the good one is kept.
+    ui.expectBox("Error adding Key to Index", AnsOK);
+    EXPECT_FALSE(AddEntryKeys(keySlots, entry({"a", "ROSE", "Red"}), 1));
+    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t>{1}));
+    EXPECT_FALSE(DeleteEntryKeys(keySlots, entry({"a", "ROSE", "Red"}), 1));
+    EXPECT_EQ(NdxNext(-1), 0);
+    EXPECT_EQ(NdxPrev(-1), 0);
+    EXPECT_EQ(NdxFindKey(-1, "A"), 0);
+    ui.expectBox("Error Getting Key", AnsOK);
+    EXPECT_EQ(NdxFirst(-1), -1);
+    ui.expectBox("Error Closing Index File", AnsOK);
+    CloseKeyIndexes(keySlots);
+    EXPECT_EQ(OpenIndexHandleCount(), 0);
+    EXPECT_EQ(TempProgramDir::readFile(alien), bytes);
+    // The other boxes are plain: no title, no icon.
+    for (size_t i = 1; i < ui.shown.size(); ++i) {
+        EXPECT_EQ(ui.shown[i].title, "");
+        EXPECT_EQ(ui.shown[i].icon, MsgIcon::None);
+    }
+}
+
+TEST_F(KeyIndexTest, CreateKeyIndexesStopsAtAFailureAndClosesWhatItOpened)
+{
+    // A directory where the second index file belongs cannot be replaced.
+    std::filesystem::create_directory(dir.file("BOOKSX02.WDX"));
+    ScriptedUi ui;
+    ui.expectBox("", AnsOK);
+    EXPECT_FALSE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
+    EXPECT_EQ(ui.shown.at(0).title, "ERROR OPENING INDEX FILE");
+    EXPECT_EQ(state().KeyIndexCount, 0);
+    EXPECT_EQ(keySlots[1].Handle, -1);
+    EXPECT_EQ(OpenIndexHandleCount(), 0);
+    CloseKeyIndexes(keySlots); // nothing left to close, so no box
+}
+
+TEST_F(KeyIndexTest, CataloguesSharingSixCharactersKeepTheirOwnIndexes)
+{
+    ScriptedUi ui;
+    state().CatName = "COLLECTS";
+    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(AddEntryKeys(keySlots, entry({"", "STAMP"}), 1));
+    CloseKeyIndexes(keySlots);
+    state().CatName = "COLLECTR";
+    OpenKeyIndexes(keySlots);
+    EXPECT_TRUE(walk(keySlots[1].Handle).empty());
+    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("COLLECTS01.WDX")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("COLLECTR01.WDX")));
+}
+
+TEST_F(KeyIndexTest, DeletingIndexFiles)
+{
+    ScriptedUi ui;
+    OpenKeyIndexes(keySlots);
+    CloseKeyIndexes(keySlots);
+    TempProgramDir::writeFile(dir.file("BOOKSX03.WDX"), "a plain field's sort index");
+    DeleteFieldIndex(3, "BOOKS");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("BOOKSX03.WDX")));
+    DeleteFieldIndex(3, "BOOKS"); // missing: no error, no box
+
+    DeleteKeyIndexFiles();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    // The next open in mode 0 makes the index anew, empty, without a box.
+    OpenKeyIndexes(keySlots);
+    EXPECT_TRUE(walk(keySlots[1].Handle).empty());
+    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+} // namespace
+} // namespace qiv
