@@ -1,0 +1,52 @@
+#include "store/Prompts.h"
+#include "store/State.h"
+
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+using test::ScriptedUi;
+
+TEST(Prompts, FlagAndSelectedFileFollowTheAnswers)
+{
+    test::TempProgramDir dir;
+    ScriptedUi ui;
+    ui.expectName("New Catalog", "BOOKS");
+    ui.expectNumber("Security Check", ScriptedUi::Cancel);
+    ui.expectOpenFile("/data/a.dbf");
+    ui.expectOpenFile(ScriptedUi::Cancel);
+
+    EXPECT_EQ(std::optional<std::string>("BOOKS"), EnterName({"New Catalog", "Enter New Catalog Name", 8, "", "0"}));
+    EXPECT_EQ(0, state().DlgCancelled);
+    EXPECT_FALSE(EnterNumber({"Security Check", "Please Enter Password", 3, '*'}));
+    EXPECT_EQ(-1, state().DlgCancelled);
+    EXPECT_EQ(std::optional<std::string>("/data/a.dbf"), OpenFileDialog({}));
+    EXPECT_EQ(0, state().DlgCancelled);
+    EXPECT_EQ("/data/a.dbf", state().SelectedFile);
+    EXPECT_FALSE(OpenFileDialog({}));
+    EXPECT_EQ(-1, state().DlgCancelled);
+    EXPECT_EQ("/data/a.dbf", state().SelectedFile) << "a cancelled dialog keeps the last file";
+    ASSERT_EQ(1u, ui.numbers.size());
+    EXPECT_EQ('*', ui.numbers[0].passwordChar);
+}
+
+TEST(Prompts, WithoutAUserInterfaceEveryPromptIsCancelled)
+{
+    test::TempProgramDir dir;
+    state().DlgCancelled = 0;
+    EXPECT_FALSE(EnterName({"New Report", "Enter New Report", 8, "", "0"}));
+    EXPECT_EQ(-1, state().DlgCancelled);
+    state().DlgCancelled = 0;
+    EXPECT_FALSE(EnterNumber({}));
+    EXPECT_EQ(-1, state().DlgCancelled);
+    state().SelectedFile = "/kept";
+    EXPECT_FALSE(OpenFileDialog({}));
+    EXPECT_EQ("/kept", state().SelectedFile);
+}
+
+} // namespace
+} // namespace qiv
