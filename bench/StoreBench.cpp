@@ -1,0 +1,366 @@
+// Speed of the catalogue store at 10^5 and 10^6 entries: writing and reading
+// the entries file (beside a plain read of the same file in 1 MiB blocks),
+// building a key index, a key look-up with a short walk, and the index work
+// of one Save. Data goes into a temporary directory that is removed at exit.
+
+#include "platform/Files.h"
+#include "platform/IndexEngine.h"
+#include "store/CatalogFiles.h"
+#include "store/KeyIndex.h"
+#include "store/SafeOpen.h"
+#include "store/State.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace qiv;
+using Clock = std::chrono::steady_clock;
+
+// ---- data ----------------------------------------------------------------------
+
+// A catalogue of six fields; the first two are key fields.
+constexpr int kWidths[] = {30, 25, 20, 15, 10, 10};
+
+uint64_t mix(uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// Text of field f of entry r in its v-th version: 4 to width-2 letters,
+// blank-padded to the width. The same arguments always give the same text.
+std::string textFor(int32_t r, int f, uint32_t v, int width)
+{
+    uint64_t h = mix((static_cast<uint64_t>(r) << 24) ^ (static_cast<uint64_t>(f) << 16) ^ v);
+    const int len = 4 + static_cast<int>(h % static_cast<uint64_t>(width - 5));
+    std::string s(static_cast<size_t>(width), ' ');
+    for (int i = 0; i < len; ++i) {
+        if (i % 12 == 0)
+            h = mix(h);
+        s[static_cast<size_t>(i)] = static_cast<char>('A' + (h >> (5 * (i % 12))) % 26);
+    }
+    return s;
+}
+
+CatalogHeader headerFor(int32_t n)
+{
+    CatalogHeader h;
+    for (size_t f = 0; f < std::size(kWidths); ++f)
+        h.FieldLen[f] = static_cast<int16_t>(kWidths[f]);
+    h.RecLen = static_cast<int16_t>(recordLengthFor(h.FieldLen));
+    h.EntryCount = n;
+    return h;
+}
+
+FieldDefs fieldsFor()
+{
+    FieldDefs defs = defaultFieldDefs();
+    defs[0].Attr = AttrKey;
+    defs[1].Attr = AttrKey;
+    return defs;
+}
+
+void fillEntry(EntryRecord& e, int32_t r, uint32_t version)
+{
+    e.Status = StatusActive;
+    for (size_t f = 0; f < std::size(kWidths); ++f)
+        e.Text[f] = textFor(r, static_cast<int>(f), f < 2 ? version : 0, kWidths[f]);
+    e.NextRec = e.PrevRec = e.MemoRec = 0;
+}
+
+class Workspace
+{
+public:
+    Workspace()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qivbench.XXXXXX";
+        if (!::mkdtemp(tmpl.data()))
+            std::abort();
+        dir = tmpl;
+        InitIndexes();
+    }
+    ~Workspace()
+    {
+        CloseAllIndexes();
+        files::closeAll();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    std::string dir;
+    std::set<int64_t> catalogs; // entry counts whose catalogue is written
+    std::set<int64_t> indexes;  // ... whose key indexes are built
+    std::map<int64_t, std::vector<uint8_t>> versions;
+};
+
+Workspace& ws()
+{
+    static Workspace w;
+    return w;
+}
+
+std::string catName(int64_t n)
+{
+    // Catalogue names have at most 8 characters: BENCH5, BENCH6.
+    int digits = 0;
+    for (int64_t v = n; v >= 10; v /= 10)
+        ++digits;
+    return "BENCH" + std::to_string(digits);
+}
+
+std::string datPath(int64_t n)
+{
+    return ws().dir + "/" + catName(n) + ".DAT";
+}
+
+// Puts the catalogue of n entries into the program state, as Select does.
+void selectCatalog(int64_t n)
+{
+    ProgramState& s = state();
+    s.DataDir = ws().dir;
+    s.CatName = catName(n);
+    s.Fields = fieldsFor();
+    s.CatHeader = headerFor(static_cast<int32_t>(n));
+}
+
+bool writeCatalog(int64_t n)
+{
+    const CatalogHeader header = headerFor(static_cast<int32_t>(n));
+    if (!WriteCatalogFormat(ws().dir + "/" + catName(n), fieldsFor(), header))
+        return false;
+    const int fileNo = SafeOpen(datPath(n), FileBinary);
+    if (fileNo == 0)
+        return false;
+    EntryRecord e;
+    bool ok = true;
+    for (int32_t r = 1; r <= n; ++r) {
+        fillEntry(e, r, 0);
+        ok = WriteEntry(e, header, r, fileNo) && ok;
+    }
+    ok = files::close(fileNo) && ok;
+    ws().catalogs.insert(n);
+    ws().versions[n].assign(static_cast<size_t>(n) + 1, 0);
+    return ok;
+}
+
+void ensureCatalog(int64_t n)
+{
+    if (!ws().catalogs.count(n))
+        writeCatalog(n);
+}
+
+// The catalogue's two key indexes, built as ReIndex builds them.
+void ensureIndexes(int64_t n)
+{
+    ensureCatalog(n);
+    if (ws().indexes.count(n))
+        return;
+    selectCatalog(n);
+    KeyIndexSlots keySlots;
+    if (!CreateKeyIndexes(keySlots, state().Fields, state().CatHeader))
+        std::abort();
+    EntryRecord e;
+    for (int32_t r = 1; r <= n; ++r) {
+        fillEntry(e, r, ws().versions[n][static_cast<size_t>(r)]);
+        AddEntryKeys(keySlots, e, r);
+    }
+    CloseKeyIndexes(keySlots);
+    FlushIndexes();
+    ws().indexes.insert(n);
+}
+
+// Bytes per second of a plain read of the whole file in 1 MiB blocks.
+double rawReadRate(const std::string& path, int64_t* bytesOut = nullptr)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::vector<char> buf(1 << 20);
+    int64_t total = 0;
+    const auto t0 = Clock::now();
+    for (off_t pos = 0;; pos += static_cast<off_t>(buf.size())) {
+        const ssize_t got = ::pread(fd, buf.data(), buf.size(), pos);
+        if (got <= 0)
+            break;
+        total += got;
+        benchmark::DoNotOptimize(buf.data());
+    }
+    const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    ::close(fd);
+    if (bytesOut)
+        *bytesOut = total;
+    return secs > 0 ? static_cast<double>(total) / secs : 0;
+}
+
+// ---- entries file ------------------------------------------------------------------
+
+void BM_WriteEntries(benchmark::State& st)
+{
+    const int64_t n = st.range(0);
+    for (auto _ : st) {
+        if (!writeCatalog(n))
+            st.SkipWithError("write failed");
+    }
+    const int64_t bytes = n * headerFor(0).RecLen;
+    st.SetBytesProcessed(st.iterations() * bytes);
+    st.counters["entries/s"] = benchmark::Counter(static_cast<double>(st.iterations() * n),
+                                                  benchmark::Counter::kIsRate);
+}
+
+void BM_RawRead(benchmark::State& st)
+{
+    const int64_t n = st.range(0);
+    ensureCatalog(n);
+    int64_t bytes = 0;
+    double best = 0;
+    for (auto _ : st)
+        best = std::max(best, rawReadRate(datPath(n), &bytes));
+    st.SetBytesProcessed(st.iterations() * bytes);
+    st.counters["MB/s"] = best / 1e6;
+}
+
+void BM_ReadEntries(benchmark::State& st)
+{
+    const int64_t n = st.range(0);
+    ensureCatalog(n);
+    // The plain read of the same file, best of three, for comparison.
+    double raw = 0;
+    for (int i = 0; i < 3; ++i)
+        raw = std::max(raw, rawReadRate(datPath(n)));
+
+    const int fileNo = OpenCatalog(ws().dir, catName(n));
+    if (fileNo == 0) {
+        st.SkipWithError("OpenCatalog refused the catalogue");
+        return;
+    }
+    const CatalogHeader header = state().CatHeader;
+    EntryRecord e;
+    double secs = 0;
+    for (auto _ : st) {
+        const auto t0 = Clock::now();
+        for (int32_t r = 1; r <= header.EntryCount; ++r) {
+            ReadEntry(e, header, r, fileNo);
+            benchmark::DoNotOptimize(e.Status);
+        }
+        secs += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    files::close(fileNo);
+    const double bytes = static_cast<double>(st.iterations()) * static_cast<double>(n) * header.RecLen;
+    st.SetBytesProcessed(static_cast<int64_t>(bytes));
+    const double rate = secs > 0 ? bytes / secs : 0;
+    st.counters["MB/s"] = rate / 1e6;
+    st.counters["raw_MB/s"] = raw / 1e6;
+    st.counters["of_raw"] = raw > 0 ? rate / raw : 0;
+}
+
+// ---- key indexes -------------------------------------------------------------------
+
+void BM_IndexBuild(benchmark::State& st)
+{
+    const int64_t n = st.range(0);
+    const std::string path = ws().dir + "/BUILD" + std::to_string(n) + ".WDX";
+    for (auto _ : st) {
+        int16_t h = -1;
+        if (OpenNDX(h, path, kNdxModeCreate) != kNdxOk) {
+            st.SkipWithError("open failed");
+            break;
+        }
+        for (int32_t r = 1; r <= n; ++r)
+            AddKey(h, textFor(r, 0, 0, kWidths[0]), r, 0);
+        CloseNDX(h);
+        FlushIndexes(); // the file complete on disk
+    }
+    st.counters["keys/s"] = benchmark::Counter(static_cast<double>(st.iterations() * n),
+                                               benchmark::Counter::kIsRate);
+}
+
+void BM_KeyLookupWalk10(benchmark::State& st)
+{
+    const int64_t n = st.range(0);
+    ensureIndexes(n);
+    selectCatalog(n);
+    const int16_t h = OpenFieldIndex(0, state().CatHeader, state().CatName, NdxOpenOrCreate);
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int32_t> pick(1, static_cast<int32_t>(n));
+    int64_t found = 0;
+    for (auto _ : st) {
+        // A search text of the first four letters of some entry's key.
+        const std::string text = textFor(pick(rng), 0, 0, kWidths[0]).substr(0, 4);
+        int32_t e = NdxFindKey(h, text);
+        for (int i = 0; i < 10 && e != 0; ++i)
+            e = NdxNext(h);
+        found += e != 0;
+        benchmark::DoNotOptimize(e);
+    }
+    NdxClose(h);
+    st.counters["found"] = static_cast<double>(found);
+}
+
+// The index work of one Save of an existing entry: open the key indexes,
+// remove the old keys, add the new ones, close (committed on close).
+void saveUpdate(benchmark::State& st, bool cold)
+{
+    const int64_t n = st.range(0);
+    ensureIndexes(n);
+    selectCatalog(n);
+    auto& versions = ws().versions[n];
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int32_t> pick(1, static_cast<int32_t>(n));
+    KeyIndexSlots keySlots;
+    EntryRecord before;
+    EntryRecord after;
+    for (auto _ : st) {
+        if (cold) {
+            // Let go of the files, so the open starts from nothing.
+            st.PauseTiming();
+            FlushIndexes();
+            st.ResumeTiming();
+        }
+        const int32_t r = pick(rng);
+        uint8_t& v = versions[static_cast<size_t>(r)];
+        fillEntry(before, r, v);
+        fillEntry(after, r, static_cast<uint32_t>(v + 1));
+        OpenKeyIndexes(keySlots);
+        DeleteEntryKeys(keySlots, before, r);
+        AddEntryKeys(keySlots, after, r);
+        CloseKeyIndexes(keySlots);
+        ++v;
+    }
+}
+
+void BM_SaveIndexUpdate(benchmark::State& st)
+{
+    saveUpdate(st, false);
+}
+
+void BM_SaveIndexUpdateColdOpen(benchmark::State& st)
+{
+    saveUpdate(st, true);
+}
+
+constexpr int64_t kSmall = 100000;
+constexpr int64_t kLarge = 1000000;
+
+BENCHMARK(BM_WriteEntries)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRead)->Arg(kSmall)->Arg(kLarge)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEntries)->Arg(kSmall)->Arg(kLarge)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexBuild)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyLookupWalk10)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveIndexUpdate)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveIndexUpdateColdOpen)->Arg(kSmall)->Arg(kLarge)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+} // namespace
