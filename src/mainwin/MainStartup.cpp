@@ -1,0 +1,215 @@
+// Start-up and shut-down of the main window, and the commands of the
+// program's frame: Exit, Set Security Code, Help and About.
+
+#include "FieldScreen.h"
+#include "Twips.h"
+#include "WindowHelpers.h"
+#include "core/MainLogic.h"
+#include "frmAbout.h"
+#include "frmQIVMain.h"
+#include "frmStart.h"
+#include "platform/CodePage.h"
+#include "platform/IndexEngine.h"
+#include "platform/Progress.h"
+#include "platform/ProgramDir.h"
+#include "platform/UserInterface.h"
+#include "store/CatalogFiles.h"
+#include "store/CatalogSettings.h"
+#include "store/ProgramSettings.h"
+#include "store/Prompts.h"
+#include "store/KeyIndex.h"
+#include "store/State.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QUrl>
+
+namespace qiv {
+
+namespace {
+int g_startPictureMs = 7000;
+}
+
+void frmQIVMain::setStartPictureMs(int ms)
+{
+    g_startPictureMs = ms;
+}
+
+bool frmQIVMain::Form_Load()
+{
+    ProgramState& s = state();
+    setWindowTitle(QString::fromLatin1(kMainCaption));
+    s.SearchCriteria.clear();
+    s.AlphaStartCriteria.clear();
+    s.AlphaEndCriteria.clear();
+    s.PaperType = 0;
+    s.IndexHandle = -1;
+    ResetSpeedMenus();
+    CenterForm(this);
+    InitPaths();
+    s.ReportDest = GetReportDest();
+    InitFontMetrics();
+    LoadLockFile();
+    if (!runSecurityGate())
+        return false;
+    s.SoundEnabled = true;
+    s.SearchMode = GetSearchMode();
+
+    // From here on a step that fails is skipped and the start goes on.
+    if (g_startPictureMs > 0) {
+        frmStart start(this, g_startPictureMs);
+        start.exec();
+    }
+    SetBusyPointer();
+    m_screen->createRows();
+    for (int i = 0; i < kFieldCount; ++i) {
+        FieldBox* box = m_screen->box(i);
+        box->installEventFilter(this);
+        connect(box, &FieldBox::enterPressed, this, &frmQIVMain::txtFieldData_KeyPress);
+        connect(box, &FieldBox::focused, this, &frmQIVMain::txtFieldData_GotFocus);
+        if (isReadOnlyRun())
+            SetReadOnly(box);
+    }
+    OpenCurrentCatalog();
+    if (s.CatName.empty()) {
+        DisableCatalogCommands();
+        setPanel(QStringLiteral("Sorted"), QString());
+    } else {
+        FieldScreenSetup();
+        setPanel(QStringLiteral("Sorted"), s.CatSettings.Sorted == 1 ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
+    }
+    setPanel(QStringLiteral("CatName"), QString::fromStdString(s.CatName));
+    setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(s.ReportDest)));
+    applyCommandState();
+    mnuEEraseScreen_Click();
+    ClearBusyPointer();
+    QCoreApplication::processEvents();
+    m_loaded = true;
+    return true;
+}
+
+void frmQIVMain::InitPaths()
+{
+    InitIndexes();
+    ProgramState& s = state();
+    if (s.ProgDir.empty())
+        setProgramDir(decideProgramDir(QCoreApplication::applicationDirPath().toStdString()));
+    else
+        setProgramDir(s.ProgDir);
+}
+
+void frmQIVMain::InitFontMetrics()
+{
+    ProgramState& s = state();
+    const QFontMetrics fm(font());
+    // The widest printable character of the Windows code page.
+    int widest = 0;
+    for (int c = 0x20; c < 0x100; ++c) {
+        const QString ch = fromAnsi(std::string(1, static_cast<char>(c)));
+        if (!ch[0].isPrint())
+            continue; // DEL and the five bytes the page leaves undefined
+        widest = std::max(widest, fm.horizontalAdvance(ch));
+    }
+    s.CharMaxWidthPx = widest;
+    s.CharMaxWidthTw = widest * TwipsPerPixel;
+    s.CharAvgWidthTw = fm.averageCharWidth() * TwipsPerPixel;
+    s.CharHeightTw = fm.height() * TwipsPerPixel;
+    s.LineHeightTw = (fm.height() + 4) * TwipsPerPixel;
+    s.DlgBaseUnitX = QFontMetrics(QApplication::font()).averageCharWidth();
+}
+
+bool frmQIVMain::runSecurityGate()
+{
+    const int code = state().LockData.SecurityCode;
+    if (!gateAsks(code))
+        return true;
+    NumberPrompt prompt;
+    prompt.caption = "Security Check";
+    prompt.prompt = "Please Enter Password";
+    prompt.passwordChar = '*';
+    prompt.maxLength = 3;
+    const auto answer = EnterNumber(prompt);
+    switch (decideGate(code, answer)) {
+    case GateResult::NoQuestion:
+    case GateResult::FullUse: return true;
+    case GateResult::ReadOnly: applyReadOnly(); return true;
+    case GateResult::Denied:
+        Beep();
+        MsgBox("ACCESS DENIED!!!");
+        m_unloaded = true; // nothing is written when access is denied
+        return false;
+    }
+    return false;
+}
+
+void frmQIVMain::applyReadOnly()
+{
+    state().LockData.SecurityCode = -1;
+    m_commands.lockReadOnly();
+    applyCommandState();
+}
+
+void frmQIVMain::Form_Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    ProgramState& s = state();
+    if (s.IndexHandle > -1) {
+        NdxClose(s.IndexHandle);
+        s.IndexHandle = -1;
+    }
+    if (!s.CatName.empty()) {
+        CloseCatalog(s.DatFile);
+        s.DatFile = 0;
+        SaveCatalogSettings(s.CatName, s.CatSettings, s.DataDir);
+    }
+}
+
+void frmQIVMain::mnuFExit_Click()
+{
+    close();
+}
+
+void frmQIVMain::mnuUSetSecurityCode_Click()
+{
+    NamePrompt prompt;
+    prompt.caption = "Set Security Code";
+    prompt.prompt = "Enter 3-Digit Number";
+    prompt.maxLength = 3;
+    prompt.tag = "0";
+    const auto typed = EnterName(prompt);
+    if (!typed)
+        return;
+    // The prompt lets letters through; such a text is no code and nothing
+    // is stored for it.
+    const auto code = parseSecurityCode(*typed);
+    if (!code) {
+        MsgBox("Invalid Code");
+        return;
+    }
+    state().LockData.SecurityCode = static_cast<int16_t>(*code);
+    SaveLockFile();
+}
+
+void frmQIVMain::mnuHContents_Click()
+{
+    // The program's help: QIVHELP.html in the program directory, or beside
+    // the program file, shown in the desktop's browser.
+    const QString name = QStringLiteral("QIVHELP.html");
+    QString path = QString::fromStdString(state().ProgDir) + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(path))
+        path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        MsgBox("The help file QIVHELP.html is missing or cannot be shown.", MsgButtons::OK, MsgIcon::Exclamation);
+}
+
+void frmQIVMain::mnuHAbout_Click()
+{
+    frmAbout about(this);
+    about.exec();
+}
+
+} // namespace qiv

@@ -1,0 +1,53 @@
+#pragma once
+// The record side of the main window's entry commands: what Save, Delete,
+// Undelete and the copy commands do to the current entry, the entries file
+// and the key indexes. The window only moves texts between these and its
+// boxes.
+
+#include "store/Records.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace qiv {
+
+// The 21 texts of the field boxes, Windows-1252, as typed (not padded).
+using ScreenTexts = std::array<std::string, kFieldCount>;
+
+// True when the current entry is the new entry not yet saved.
+bool isNewEntry();
+
+// Copies the screen into the entry: each used field's text padded with
+// blanks, or cut, to exactly its width. Unused fields keep their text.
+void BuildEntryFromScreen(EntryRecord& entry, const ScreenTexts& screen);
+
+enum class SaveOutcome {
+    SavedExisting, // the screen keeps showing the entry
+    SavedNew,      // the count went up; the caller erases the screen
+    Failed,        // nothing changed: count, keys and current entry as before
+};
+
+// Stores the screen as the current entry at CurEntryNo and brings the key
+// indexes in step.
+SaveOutcome SaveCurrentEntry(const ScreenTexts& screen);
+
+enum class DeleteOutcome { Deleted, SaveInstead, NotApplicable, Failed };
+
+// Marks the current entry deleted (its keys leave the indexes). An entry
+// that is already deleted is to be saved instead; the new-entry screen has
+// nothing to delete.
+DeleteOutcome DeleteCurrentEntry();
+
+// Marks a deleted current entry active again and puts its keys back.
+// False when there was nothing to undelete or the write failed.
+bool UndeleteCurrentEntry();
+
+// Reads entry n into a record of its own, for the copy commands.
+std::optional<EntryRecord> readEntryCopy(int32_t n);
+
+// Parses a typed entry number; nullopt when it is not a number from 1 to
+// EntryCount (numbers too long to hold included).
+std::optional<int32_t> entryNumberInRange(const std::string& typed);
+
+} // namespace qiv

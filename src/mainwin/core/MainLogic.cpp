@@ -1,0 +1,70 @@
+#include "MainLogic.h"
+
+#include <cctype>
+#include <cstdint>
+
+namespace qiv {
+
+bool captionMatchesPrefix(const std::string& caption, const std::string& prefix)
+{
+    if (caption.size() <= prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(caption[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    }
+    return true;
+}
+
+bool gateAsks(int securityCode)
+{
+    return securityCode < 501;
+}
+
+GateResult decideGate(int securityCode, const std::optional<std::string>& answer)
+{
+    if (!gateAsks(securityCode))
+        return GateResult::NoQuestion;
+    // Cancel counts as the answer 9999, which no code equals.
+    int typed = 9999;
+    if (answer) {
+        const auto n = parseSecurityCode(*answer);
+        typed = n ? *n : 9999;
+    }
+    if (answer && typed == securityCode)
+        return GateResult::FullUse;
+    return securityCode < 251 ? GateResult::Denied : GateResult::ReadOnly;
+}
+
+std::optional<int> parseSecurityCode(const std::string& typed)
+{
+    if (typed.empty() || typed.size() > 3)
+        return std::nullopt;
+    int n = 0;
+    for (char c : typed) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+std::string reportDestText(int dest)
+{
+    static const char* const texts[] = {"MAIN WINDOW", "PRINTER", "QUICK VIEW", "ASCII FILE", "DBASE III"};
+    return dest >= 0 && dest <= 4 ? texts[dest] : std::string();
+}
+
+std::string browseModeText(int mode)
+{
+    static const char* const texts[] = {"Edit",        "Make Entries", "Seq Search", "Alpha Search",
+                                        "Global Search", "Seq List",   "Alpha List", "Find Deleted"};
+    return mode >= 0 && mode <= 7 ? texts[mode] : std::string();
+}
+
+std::string entryPanelText(int32_t entryNo)
+{
+    return "Entry # " + std::to_string(entryNo);
+}
+
+} // namespace qiv

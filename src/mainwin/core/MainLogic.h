@@ -1,0 +1,34 @@
+#pragma once
+// Start-up decisions and status texts of the main window, free of widgets.
+
+#include <optional>
+#include <string>
+
+namespace qiv {
+
+constexpr const char* kProductTitle = "QIVANTA Your Holdings";
+constexpr const char* kMainCaption = "QIVANTA Your Holdings - WIN'95 v3.15a";
+// The first two words of the product title: another running copy is found
+// by a window caption that begins with them.
+constexpr const char* kInstancePrefix = "Qivanta Your";
+
+// A caption matches when it is longer than the prefix and begins with it,
+// case ignored.
+bool captionMatchesPrefix(const std::string& caption, const std::string& prefix);
+
+enum class GateResult { NoQuestion, FullUse, ReadOnly, Denied };
+
+// Whether the security code asks for a password at all.
+bool gateAsks(int securityCode);
+// The outcome for an answer: nullopt = cancelled (or the prompt closed).
+GateResult decideGate(int securityCode, const std::optional<std::string>& answer);
+
+// The Set Security Code answer as a number; nullopt for text that is not
+// a number of up to three digits (nothing is stored then).
+std::optional<int> parseSecurityCode(const std::string& typed);
+
+std::string reportDestText(int dest);
+std::string browseModeText(int mode);
+std::string entryPanelText(int32_t entryNo);
+
+} // namespace qiv

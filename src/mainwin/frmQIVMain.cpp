@@ -1,0 +1,354 @@
+#include "frmQIVMain.h"
+
+#include "FieldScreen.h"
+#include "Twips.h"
+#include "WindowHelpers.h"
+#include "core/MainLogic.h"
+#include "platform/CodePage.h"
+#include "store/State.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace qiv {
+
+namespace {
+
+// Commands this program performs so far; the others stay grey.
+const char* const kBuiltCommands[] = {
+    "mnuFExit",        "mnuUSetSecurityCode", "mnuHContents",      "mnuHAbout",
+    "mnuESaveEntry",   "mnuEEraseScreen",     "mnuEDeleteEntry",   "mnuEUndeleteEntry",
+    "mnuECopyPrev",    "mnuECopyLast",
+};
+
+struct PanelDef
+{
+    const char* key;
+    int widthTw; // 0 = the toolkit's default
+};
+
+const PanelDef kPanels[] = {
+    {"Entry", 1500}, {"CatName", 0}, {"Deleted", 1200}, {"Sorted", 1300}, {"RptDest", 1600}, {"SearchMode", 0},
+};
+
+const QColor kGrey(0xC0, 0xC0, 0xC0);
+
+} // namespace
+
+frmQIVMain::frmQIVMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmQIVMain"));
+    QFont f = font();
+    f.setBold(true);
+    f.setPointSizeF(8.25);
+    setFont(f);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kGrey);
+    setPalette(pal);
+
+    for (const CommandDef& item : CommandState::menuItems())
+        m_commands.setBuilt(item.name, false);
+    for (const char* name : kBuiltCommands)
+        m_commands.setBuilt(name, true);
+
+    buildMenus();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildButtons();
+    layout->addWidget(m_buttonRow);
+    m_scroll = new QScrollArea(central);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_screen = new FieldScreen(m_scroll);
+    m_scroll->setWidget(m_screen);
+    m_scroll->setWidgetResizable(true);
+    layout->addWidget(m_scroll, 1);
+    setCentralWidget(central);
+    buildStatusBar();
+    connectCommands();
+    resize(twipsToPx(9510), twipsToPx(6480));
+}
+
+frmQIVMain::~frmQIVMain() = default;
+
+void frmQIVMain::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    for (const auto& [name, caption] : CommandState::menus()) {
+        QMenu* menu = bar->addMenu(QString::fromStdString(caption));
+        menu->setObjectName(QString::fromStdString(name));
+        m_menus.insert(QString::fromStdString(name), menu);
+    }
+    for (const CommandDef& item : CommandState::menuItems()) {
+        QMenu* menu = m_menus.value(QString::fromStdString(item.menu));
+        const QString name = QString::fromStdString(item.name);
+        if (item.caption == "-") {
+            QAction* sep = menu->addSeparator();
+            sep->setObjectName(name);
+            continue;
+        }
+        QAction* a = menu->addAction(QString::fromStdString(item.caption));
+        a->setObjectName(name);
+        if (!item.shortcut.empty())
+            a->setShortcut(QKeySequence(QString::fromStdString(item.shortcut)));
+        a->setShortcutContext(Qt::WindowShortcut);
+        m_actions.insert(name, a);
+    }
+    QAction* thumb = m_actions.value(QStringLiteral("mnuVThumbnail"));
+    thumb->setCheckable(true);
+    thumb->setChecked(true);
+    for (const char* speed : {"mnuVSpeed1", "mnuVSpeed2", "mnuVSpeed3"})
+        m_actions.value(QLatin1String(speed))->setVisible(false);
+}
+
+void frmQIVMain::buildButtons()
+{
+    m_buttonRow = new QWidget(this);
+    m_buttonRow->setObjectName(QStringLiteral("buttonRow"));
+    int height = twipsToPx(252);
+    int left = 0;
+    for (const CommandDef& b : CommandState::buttons()) {
+        auto* button = new QPushButton(QString::fromStdString(b.caption), m_buttonRow);
+        button->setObjectName(QString::fromStdString(b.name));
+        button->setFocusPolicy(Qt::NoFocus);
+        height = std::max(height, button->sizeHint().height());
+        m_buttons.insert(button->objectName(), button);
+    }
+    // Left edges and widths as designed; the height grows to what the
+    // desktop's font needs.
+    for (const CommandDef& b : CommandState::buttons()) {
+        QPushButton* button = m_buttons.value(QString::fromStdString(b.name));
+        const int width = b.name == "cmdPrevious" ? twipsToPx(1092) : twipsToPx(1212);
+        button->setGeometry(left, 0, width, height);
+        left += twipsToPx(1200);
+    }
+    m_buttonRow->setFixedHeight(height);
+    m_buttonRow->setMinimumWidth(left + twipsToPx(12));
+}
+
+void frmQIVMain::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    for (const PanelDef& p : kPanels) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("panel") + QLatin1String(p.key));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        if (p.widthTw > 0)
+            label->setFixedWidth(twipsToPx(p.widthTw));
+        else
+            label->setMinimumWidth(twipsToPx(1300));
+        bar->addPermanentWidget(label, p.widthTw > 0 ? 0 : 1);
+        m_panels.insert(QLatin1String(p.key), label);
+    }
+}
+
+void frmQIVMain::connectCommands()
+{
+    auto bind = [this](const char* name, void (frmQIVMain::*handler)()) {
+        QAction* a = m_actions.value(QLatin1String(name));
+        connect(a, &QAction::triggered, this, handler);
+    };
+    bind("mnuFExit", &frmQIVMain::mnuFExit_Click);
+    bind("mnuUSetSecurityCode", &frmQIVMain::mnuUSetSecurityCode_Click);
+    bind("mnuHContents", &frmQIVMain::mnuHContents_Click);
+    bind("mnuHAbout", &frmQIVMain::mnuHAbout_Click);
+    bind("mnuESaveEntry", &frmQIVMain::mnuESaveEntry_Click);
+    bind("mnuEEraseScreen", &frmQIVMain::mnuEEraseScreen_Click);
+    bind("mnuEDeleteEntry", &frmQIVMain::mnuEDeleteEntry_Click);
+    bind("mnuEUndeleteEntry", &frmQIVMain::mnuEUndeleteEntry_Click);
+    bind("mnuECopyPrev", &frmQIVMain::mnuECopyPrev_Click);
+    bind("mnuECopyLast", &frmQIVMain::mnuECopyLast_Click);
+
+    // Each button only performs its menu command.
+    for (auto it = m_buttons.constBegin(); it != m_buttons.constEnd(); ++it) {
+        const QString name = it.key();
+        connect(it.value(), &QPushButton::clicked, this, [this, name] {
+            const QString command = QString::fromStdString(CommandState::buttonCommand(name.toStdString()));
+            if (QAction* a = m_actions.value(command); a && m_commands.isEnabled(name.toStdString()))
+                a->trigger();
+        });
+    }
+}
+
+void frmQIVMain::applyCommandState()
+{
+    for (auto it = m_menus.constBegin(); it != m_menus.constEnd(); ++it)
+        it.value()->setEnabled(m_commands.menuEnabled(it.key().toStdString()));
+    for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it)
+        it.value()->setEnabled(m_commands.isEnabled(it.key().toStdString()));
+    for (auto it = m_buttons.constBegin(); it != m_buttons.constEnd(); ++it)
+        it.value()->setEnabled(m_commands.isEnabled(it.key().toStdString()));
+}
+
+bool frmQIVMain::trigger(const QString& name)
+{
+    QAction* a = m_actions.value(name);
+    if (!a || !m_commands.isEnabled(name.toStdString()))
+        return false;
+    a->trigger();
+    return true;
+}
+
+QAction* frmQIVMain::action(const QString& name) const
+{
+    return m_actions.value(name);
+}
+
+QPushButton* frmQIVMain::button(const QString& name) const
+{
+    return m_buttons.value(name);
+}
+
+void frmQIVMain::setPanel(const QString& key, const QString& text)
+{
+    if (QLabel* l = m_panels.value(key))
+        l->setText(text);
+}
+
+QString frmQIVMain::panel(const QString& key) const
+{
+    const QLabel* l = m_panels.value(key);
+    return l ? l->text() : QString();
+}
+
+ScreenTexts frmQIVMain::screenTexts() const
+{
+    ScreenTexts t;
+    for (int i = 0; i < kFieldCount; ++i)
+        t[static_cast<size_t>(i)] = toAnsi(m_screen->box(i)->text());
+    return t;
+}
+
+void frmQIVMain::setBoxText(int field, const std::string& text)
+{
+    m_screen->box(field)->setText(fromAnsi(text));
+}
+
+void frmQIVMain::ResetSpeedMenus()
+{
+    for (int k = 0; k < 3; ++k) {
+        m_actions.value(QStringLiteral("mnuVSpeed%1").arg(k + 1))->setVisible(false);
+        m_speedSearchField[static_cast<size_t>(k)] = -1;
+    }
+}
+
+void frmQIVMain::FieldScreenSetup()
+{
+    ResetSpeedMenus();
+    const std::vector<int> speed = m_screen->FieldScreenSetup();
+    for (size_t k = 0; k < speed.size() && k < 3; ++k) {
+        m_speedSearchField[k] = speed[k];
+        QAction* a = m_actions.value(QStringLiteral("mnuVSpeed%1").arg(k + 1));
+        a->setText(QStringLiteral("Search for ") + m_screen->label(speed[k])->text());
+        a->setVisible(true);
+    }
+    fitToFieldScreen();
+}
+
+void frmQIVMain::fitToFieldScreen()
+{
+    // The window takes its designed size, grown as far as the screen allows
+    // so that every row of the catalogue is seen without scrolling; beyond
+    // that the field screen scrolls.
+    const QSize inner = m_screen->minimumSize();
+    const int height = menuBar()->sizeHint().height() + m_buttonRow->height() + statusBar()->sizeHint().height()
+                       + inner.height() + 4;
+    const int width = std::max(inner.width(), m_buttonRow->minimumWidth()) + 4;
+    QSize wanted = QSize(width, height).expandedTo(QSize(twipsToPx(9510), twipsToPx(6480)));
+    if (const QScreen* sc = screen())
+        wanted = wanted.boundedTo(sc->availableGeometry().size() - QSize(16, 48));
+    if (wanted != size()) {
+        resize(wanted);
+        CenterForm(this);
+    }
+}
+
+void frmQIVMain::DisableCatalogCommands()
+{
+    m_commands.DisableCatalogCommands();
+    applyCommandState();
+}
+
+void frmQIVMain::EnableCatalogCommands()
+{
+    m_commands.EnableCatalogCommands();
+    applyCommandState();
+}
+
+void frmQIVMain::txtFieldData_KeyPress(int index)
+{
+    m_screen->box(m_screen->nextShownBox(index))->setFocus();
+}
+
+void frmQIVMain::txtFieldData_GotFocus(int index)
+{
+    m_focusedField = index;
+}
+
+void frmQIVMain::focusFirstShownBox()
+{
+    if (FieldBox* b = m_screen->firstShownBox())
+        b->setFocus();
+}
+
+void frmQIVMain::bringToFront()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void frmQIVMain::closeEvent(QCloseEvent* event)
+{
+    // A long operation has the window disabled; it ends before the program.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    Form_Unload();
+    event->accept();
+}
+
+void frmQIVMain::changeEvent(QEvent* event)
+{
+    // Coming back to the window gives the box that last had the focus its
+    // block caret again.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded) {
+        FieldBox* b = m_screen->box(m_focusedField);
+        if (b && b->isVisible())
+            b->setFocus();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void frmQIVMain::keyPressEvent(QKeyEvent* event)
+{
+    if (!eventFilter(this, event))
+        QMainWindow::keyPressEvent(event);
+}
+
+bool frmQIVMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window sees every key stroke before the box that has the focus.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_F3) {
+            if (isEnabled() && !state().CatName.empty())
+                CopyFieldFromLast();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace qiv

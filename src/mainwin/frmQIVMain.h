@@ -1,0 +1,116 @@
+#pragma once
+// The main window: menus, the row of command buttons, the field screen and
+// the status bar. Handlers keep the names of the commands they perform; the
+// record work behind them lives in core/.
+
+#include "core/CommandState.h"
+#include "core/EntryCommands.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMap>
+#include <QPushButton>
+#include <array>
+
+class QMenu;
+class QScrollArea;
+
+namespace qiv {
+
+class FieldScreen;
+
+class frmQIVMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit frmQIVMain(QWidget* parent = nullptr);
+    ~frmQIVMain() override;
+
+    // Start-up, in the specified order. False when the security gate ended
+    // the program; the window must then not be shown.
+    bool Form_Load();
+    // Shut-down writes; runs once, whatever closes the window.
+    void Form_Unload();
+
+    // File, Utilities and Help commands of the frame.
+    void mnuFExit_Click();
+    void mnuUSetSecurityCode_Click();
+    void mnuHContents_Click();
+    void mnuHAbout_Click();
+
+    // Entry editing.
+    void mnuESaveEntry_Click();
+    void mnuEEraseScreen_Click();
+    void mnuEDeleteEntry_Click();
+    void mnuEUndeleteEntry_Click();
+    void mnuECopyPrev_Click();
+    void mnuECopyLast_Click();
+    void CopyFieldFromLast();
+
+    // Field screen and status bar.
+    void FieldScreenSetup();
+    void DisplayEntry(const EntryRecord& entry);
+    void ResetSpeedMenus();
+    void DisableCatalogCommands();
+    void EnableCatalogCommands();
+    void setPanel(const QString& key, const QString& text);
+    QString panel(const QString& key) const;
+
+    // The screen's texts in the core's code page.
+    ScreenTexts screenTexts() const;
+    void setBoxText(int field, const std::string& text);
+
+    QAction* action(const QString& name) const;
+    QPushButton* button(const QString& name) const;
+    FieldScreen* fieldScreen() const { return m_screen; }
+    CommandState& commands() { return m_commands; }
+    // Applies the command state to every menu, item and button.
+    void applyCommandState();
+    int focusedField() const { return m_focusedField; }
+    // Run the command behind a named item, if it is enabled.
+    bool trigger(const QString& name);
+
+    // The single-instance hand-over: bring this window to the front.
+    void bringToFront();
+
+    // Start-up picture duration; tests shorten it.
+    static void setStartPictureMs(int ms);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildButtons();
+    void buildStatusBar();
+    void connectCommands();
+    void InitPaths();
+    void InitFontMetrics();
+    bool runSecurityGate();
+    void applyReadOnly();
+    void txtFieldData_KeyPress(int index);
+    void txtFieldData_GotFocus(int index);
+    void focusFirstShownBox();
+    void showDeletedPanelFor(const EntryRecord& entry);
+    void fitToFieldScreen();
+
+    FieldScreen* m_screen = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_buttonRow = nullptr;
+    QMap<QString, QAction*> m_actions;
+    QMap<QString, QMenu*> m_menus;
+    QMap<QString, QPushButton*> m_buttons;
+    QMap<QString, QLabel*> m_panels;
+    CommandState m_commands;
+    std::array<int, 3> m_speedSearchField{{-1, -1, -1}};
+    int m_focusedField = 0;
+    bool m_unloaded = false;
+    bool m_saving = false;
+    bool m_loaded = false;
+};
+
+} // namespace qiv

@@ -1,0 +1,120 @@
+#include "MainWindowFixture.h"
+
+#include "platform/Files.h"
+#include "platform/Mbf.h"
+#include "platform/Profile.h"
+#include "store/CatalogFiles.h"
+#include "store/KeyIndex.h"
+#include "store/ProgramSettings.h"
+#include "store/State.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace qiv::test {
+
+MainWindowTest::MainWindowTest()
+{
+    frmQIVMain::setStartPictureMs(0);
+}
+
+MainWindowTest::~MainWindowTest()
+{
+    if (window)
+        window->Form_Unload();
+    window.reset();
+}
+
+void MainWindowTest::writeLock(int securityCode)
+{
+    std::string lock(86, '\0');
+    lock.replace(42, 40, std::string(40, ' '));
+    lock[84] = static_cast<char>(securityCode & 0xFF);
+    lock[85] = static_cast<char>((securityCode >> 8) & 0xFF);
+    TempProgramDir::writeFile(dir.file("QIVLOCK.SET"), lock);
+}
+
+void MainWindowTest::makeBooks(const std::vector<std::vector<std::string>>& entries, int securityCode)
+{
+    books = std::make_unique<CatalogFixture>(dir.path(), "BOOKS", std::initializer_list<int>{});
+    books->setField(0, "Title", 10, AttrKey);
+    books->setField(1, "Author", 8, AttrPlain);
+    books->setField(2, "Price", 6, AttrSum);
+    std::vector<EntryRecord> records;
+    for (const auto& e : entries)
+        records.push_back(books->entry(e));
+    ASSERT_TRUE(books->write(records));
+    // The key index as Save would have left it.
+    state().DataDir = dir.path();
+    state().CatName = "BOOKS";
+    state().Fields = books->fields;
+    state().CatHeader = books->header;
+    KeyIndexSlots keySlots{};
+    ASSERT_TRUE(CreateKeyIndexes(keySlots, books->fields, books->header));
+    for (size_t i = 0; i < records.size(); ++i)
+        AddEntryKeys(keySlots, records[i], static_cast<int32_t>(i + 1));
+    CloseKeyIndexes(keySlots);
+    resetState();
+    setProgramDir(dir.path());
+    ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", dir.path() + "/BOOKS", dir.file("QIV.INI")));
+    writeLock(securityCode);
+}
+
+bool MainWindowTest::load()
+{
+    window = std::make_unique<frmQIVMain>();
+    const bool ok = window->Form_Load();
+    if (ok)
+        window->show();
+    return ok;
+}
+
+std::vector<int32_t> MainWindowTest::indexOrder(int field) const
+{
+    std::vector<int32_t> order;
+    const int16_t h = OpenFieldIndex(field, state().CatHeader, "BOOKS", 0);
+    if (h < 0)
+        return order;
+    for (int32_t n = NdxFirst(h); n > 0; n = NdxNext(h))
+        order.push_back(n);
+    NdxClose(h);
+    return order;
+}
+
+EntryRecord MainWindowTest::readBack(int32_t n) const
+{
+    EntryRecord e;
+    const int f = files::freeFile();
+    files::open(f, books->datPath(), files::Binary);
+    ReadEntry(e, state().CatHeader, n, f);
+    files::close(f);
+    return e;
+}
+
+int32_t MainWindowTest::countOnDisk() const
+{
+    const std::string bytes = TempProgramDir::readFile(books->datPath());
+    int32_t n = -1;
+    if (bytes.size() >= 4)
+        mbfToWhole(reinterpret_cast<const unsigned char*>(bytes.data()), n);
+    return n;
+}
+
+void MainWindowTest::activate()
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 1000));
+}
+
+void MainWindowTest::type(int field, const QString& text)
+{
+    window->fieldScreen()->box(field)->setText(text);
+}
+
+QString MainWindowTest::boxText(int field) const
+{
+    return window->fieldScreen()->box(field)->text();
+}
+
+} // namespace qiv::test

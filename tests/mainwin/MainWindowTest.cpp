@@ -1,0 +1,309 @@
+// The main window driven as a user would: start-up, the security gate, the
+// field screen and the entry commands, checked against the bytes and the
+// key index they leave behind.
+
+#include "MainWindowFixture.h"
+
+#include "store/CatalogFiles.h"
+#include "store/ProgramSettings.h"
+#include "store/State.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+namespace qiv::test {
+namespace {
+
+const std::vector<std::vector<std::string>> kThree = {
+    {"ORCHID", "Smith", "10"},
+    {"BEGONIA", "Jones", "5"},
+    {"MAPLE", "Brown", "7"},
+};
+
+TEST_F(MainWindowTest, StartsOnTheLastCatalogueWithItsPanels)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    EXPECT_EQ("BOOKS", state().CatName);
+    EXPECT_EQ(QStringLiteral("QIVANTA Your Holdings - WIN'95 v3.15a"), window->windowTitle());
+    EXPECT_EQ(QStringLiteral("Entry # 4"), window->panel("Entry"));
+    EXPECT_EQ(QStringLiteral("BOOKS"), window->panel("CatName"));
+    EXPECT_EQ(QStringLiteral("UNSORTED"), window->panel("Sorted"));
+    EXPECT_EQ(QStringLiteral("MAIN WINDOW"), window->panel("RptDest"));
+    EXPECT_EQ(QStringLiteral("Make Entries"), window->panel("SearchMode"));
+    // Three used fields shown; the key field marked; the sum field marked.
+    FieldScreen* screen = window->fieldScreen();
+    EXPECT_TRUE(screen->box(2)->isVisible());
+    EXPECT_FALSE(screen->box(3)->isVisible());
+    EXPECT_EQ(10, screen->box(0)->maxLength());
+    EXPECT_EQ(QStringLiteral("Title         "), screen->label(0)->text());
+    EXPECT_TRUE(screen->keyIcon(0).Shown);
+    EXPECT_FALSE(screen->keyIcon(1).Shown);
+    EXPECT_TRUE(screen->sumIcon(2).Shown);
+    // One key field: one speed-search item.
+    EXPECT_TRUE(window->action("mnuVSpeed1")->isVisible());
+    EXPECT_EQ(QStringLiteral("Search for Title         "), window->action("mnuVSpeed1")->text());
+    EXPECT_FALSE(window->action("mnuVSpeed2")->isVisible());
+}
+
+TEST_F(MainWindowTest, SaveOfANewEntryRaisesTheCountAndIndexesIt)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    type(0, "ASTER");
+    type(1, "Lee");
+    ASSERT_TRUE(window->trigger("mnuESaveEntry"));
+    EXPECT_EQ(4, state().CatHeader.EntryCount);
+    EXPECT_EQ(4, countOnDisk());
+    const EntryRecord e = readBack(4);
+    EXPECT_EQ(StatusActive, e.Status);
+    EXPECT_EQ("ASTER     ", e.Text[0]);
+    EXPECT_EQ("Lee     ", e.Text[1]);
+    EXPECT_EQ((std::vector<int32_t>{4, 2, 3, 1}), indexOrder(0));
+    // The screen is ready for the next new entry.
+    EXPECT_EQ(QStringLiteral("Entry # 5"), window->panel("Entry"));
+    EXPECT_EQ(QStringLiteral("Make Entries"), window->panel("SearchMode"));
+    EXPECT_TRUE(boxText(0).isEmpty());
+}
+
+TEST_F(MainWindowTest, SaveOfAnExistingEntryMovesItsKey)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    ProgramState& s = state();
+    s.CurEntryNo = 1;
+    ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile);
+    window->DisplayEntry(s.CurEntry);
+    type(0, "ZINNIA");
+    window->mnuESaveEntry_Click();
+    EXPECT_EQ(3, s.CatHeader.EntryCount);
+    EXPECT_EQ("ZINNIA    ", readBack(1).Text[0]);
+    EXPECT_EQ((std::vector<int32_t>{2, 3, 1}), indexOrder(0));
+    EXPECT_EQ(QStringLiteral("ZINNIA"), boxText(0)); // still shown
+}
+
+TEST_F(MainWindowTest, DeleteUndeleteAndSaveOfADeletedEntry)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    ProgramState& s = state();
+    s.CurEntryNo = 2;
+    ReadEntry(s.CurEntry, s.CatHeader, 2, s.DatFile);
+    window->DisplayEntry(s.CurEntry);
+    type(1, "Changed"); // not stored by Delete
+    window->mnuEDeleteEntry_Click();
+    EXPECT_EQ(StatusDeleted, readBack(2).Status);
+    EXPECT_EQ("Jones   ", readBack(2).Text[1]);
+    EXPECT_EQ(QStringLiteral("DELETED"), window->panel("Deleted"));
+    EXPECT_EQ((std::vector<int32_t>{3, 1}), indexOrder(0));
+
+    // Undelete puts the key back, so alphabetical searches find it again.
+    window->mnuEUndeleteEntry_Click();
+    EXPECT_EQ(StatusActive, readBack(2).Status);
+    EXPECT_EQ(QString(), window->panel("Deleted"));
+    EXPECT_EQ((std::vector<int32_t>{2, 3, 1}), indexOrder(0));
+    window->mnuEUndeleteEntry_Click(); // active: nothing happens
+    EXPECT_EQ((std::vector<int32_t>{2, 3, 1}), indexOrder(0));
+
+    // Delete of a deleted entry saves the screen as an active entry.
+    window->mnuEDeleteEntry_Click();
+    window->mnuEDeleteEntry_Click();
+    EXPECT_EQ(StatusActive, readBack(2).Status);
+    EXPECT_EQ("Changed ", readBack(2).Text[1]);
+    EXPECT_EQ((std::vector<int32_t>{2, 3, 1}), indexOrder(0));
+}
+
+TEST_F(MainWindowTest, DeleteOnTheNewEntryScreenWritesNothing)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    const std::string before = TempProgramDir::readFile(books->datPath());
+    type(0, "GHOST");
+    window->mnuEDeleteEntry_Click();
+    window->mnuEUndeleteEntry_Click();
+    EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
+    EXPECT_EQ(3, state().CatHeader.EntryCount);
+}
+
+TEST_F(MainWindowTest, SaveCutsPastedTextToTheFieldWidth)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    // Box 20 has no box limit of its own; a long text must not spill.
+    window->fieldScreen()->box(0)->setMaxLength(32767);
+    type(0, "CHRYSANTHEMUM-LONG");
+    window->mnuESaveEntry_Click();
+    const EntryRecord e = readBack(4);
+    EXPECT_EQ("CHRYSANTHE", e.Text[0]);
+    EXPECT_EQ("        ", e.Text[1]);
+}
+
+TEST_F(MainWindowTest, CopyCommands)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    // On the new-entry screen of three entries, Copy Last copies entry 3.
+    window->mnuECopyLast_Click();
+    EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
+    EXPECT_EQ(4, state().CurEntryNo);
+
+    ui.expectNumber("Copy Any Previous", "1");
+    window->mnuECopyPrev_Click();
+    EXPECT_EQ(QStringLiteral("ORCHID"), boxText(0));
+
+    for (const char* bad : {"0", "4", "99999999999"}) {
+        ui.expectNumber("Copy Any Previous", bad);
+        ui.expectBox("Entry number is out of range.", AnsOK);
+        window->mnuECopyPrev_Click();
+    }
+    ui.expectNumber("Copy Any Previous", ScriptedUi::Cancel);
+    window->mnuECopyPrev_Click();
+    EXPECT_EQ(-1, state().DlgCancelled);
+
+    // Ctrl+F3 copies the field that last had the focus from the entry before.
+    window->mnuEEraseScreen_Click();
+    activate();
+    window->fieldScreen()->box(1)->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(1, window->focusedField());
+    QTest::keyClick(window->fieldScreen()->box(1), Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(QStringLiteral("Brown"), boxText(1));
+    EXPECT_TRUE(boxText(0).isEmpty());
+}
+
+TEST_F(MainWindowTest, CopyCommandsAtEntryOneDoNothing)
+{
+    makeBooks({});
+    ASSERT_TRUE(load());
+    ASSERT_EQ(1, state().CurEntryNo);
+    window->mnuECopyLast_Click();
+    window->CopyFieldFromLast();
+    EXPECT_TRUE(boxText(0).isEmpty());
+}
+
+TEST_F(MainWindowTest, EnterMovesToTheNextShownBoxAndWraps)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    FieldScreen* screen = window->fieldScreen();
+    EXPECT_EQ(1, screen->nextShownBox(0));
+    EXPECT_EQ(0, screen->nextShownBox(2));
+    activate();
+    screen->box(2)->setFocus();
+    QTest::keyClick(screen->box(2), Qt::Key_Return);
+    EXPECT_TRUE(screen->box(0)->hasFocus());
+    EXPECT_TRUE(boxText(2).isEmpty()); // Enter inserts nothing
+}
+
+TEST_F(MainWindowTest, DeletedAndMemoPanelTexts)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    EntryRecord e = books->entry({"X"}, StatusDeleted);
+    window->DisplayEntry(e);
+    EXPECT_EQ(QStringLiteral("DELETED"), window->panel("Deleted"));
+    e.MemoRec = 3;
+    window->DisplayEntry(e);
+    EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
+    window->DisplayEntry(books->entry({"Y"}));
+    EXPECT_EQ(QString(), window->panel("Deleted"));
+}
+
+TEST_F(MainWindowTest, ShutDownWritesHeaderAndSettings)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    type(0, "ASTER");
+    window->mnuESaveEntry_Click();
+    state().CatSettings.PageLength = 42;
+    window->close();
+    EXPECT_EQ(4, countOnDisk());
+    const std::string set = TempProgramDir::readFile(books->setPath());
+    ASSERT_GE(set.size(), 384u);
+    EXPECT_EQ(42, static_cast<unsigned char>(set[382]));
+}
+
+TEST_F(MainWindowTest, WithoutACatalogueNothingIsWrittenAndCommandsAreGrey)
+{
+    writeLock(999);
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(state().CatName.empty());
+    EXPECT_FALSE(window->commands().isEnabled("mnuESaveEntry"));
+    EXPECT_FALSE(window->action("mnuESaveEntry")->isEnabled());
+    EXPECT_FALSE(window->button("cmdSave")->isEnabled());
+    EXPECT_TRUE(window->action("mnuUSetSecurityCode")->isEnabled());
+    EXPECT_EQ(QString(), window->panel("Sorted"));
+    // Ctrl+F3 reads no file.
+    QTest::keyClick(window.get(), Qt::Key_F3, Qt::ControlModifier);
+    window->close();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file(".SET"))));
+}
+
+// The security gate by code range, answered through the number prompt.
+struct GateCase
+{
+    const char* name;
+    int code;
+    std::optional<std::string> answer; // nullopt: Cancel or the frame closed
+    bool starts;
+    bool readOnly;
+};
+
+class GateTest : public MainWindowTest, public ::testing::WithParamInterface<GateCase>
+{
+};
+
+TEST_P(GateTest, DecidesByCodeRange)
+{
+    const GateCase c = GetParam();
+    makeBooks(kThree, c.code);
+    if (c.code < 501)
+        ui.expectNumber("Security Check", c.answer);
+    if (!c.starts)
+        ui.expectBox("ACCESS DENIED!!!", AnsOK);
+    const std::string setBefore = TempProgramDir::readFile(books->setPath());
+    EXPECT_EQ(c.starts, load());
+    if (!c.starts) {
+        window.reset();
+        EXPECT_EQ(setBefore, TempProgramDir::readFile(books->setPath())); // nothing written
+        return;
+    }
+    EXPECT_EQ(c.readOnly, isReadOnlyRun());
+    EXPECT_EQ(!c.readOnly, window->action("mnuESaveEntry")->isEnabled());
+    EXPECT_EQ(!c.readOnly, window->button("cmdClear")->isEnabled());
+    EXPECT_EQ(!c.readOnly, window->action("mnuUSetSecurityCode")->isEnabled());
+    EXPECT_EQ(c.readOnly, window->fieldScreen()->box(0)->isReadOnly());
+    EXPECT_TRUE(window->action("mnuEEraseScreen")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, GateTest,
+    ::testing::Values(GateCase{"DeniedWrong", 250, std::string("1"), false, false},
+                      GateCase{"DeniedCancel", 0, std::nullopt, false, false},
+                      GateCase{"RightAnswerLeadingZeros", 7, std::string("007"), true, false},
+                      GateCase{"MissingFileCodeZero", 0, std::string("0"), true, false},
+                      GateCase{"ReadOnlyWrong", 251, std::string("1"), true, true},
+                      GateCase{"ReadOnlyFrameClosed", 500, std::nullopt, true, true},
+                      GateCase{"RightInMiddleRange", 300, std::string("300"), true, false},
+                      GateCase{"NoQuestion", 501, std::nullopt, true, false}),
+    [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, SetSecurityCodeStoresANumberOnly)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    ui.expectName("Set Security Code", "abc");
+    ui.expectBox("Invalid Code", AnsOK);
+    window->mnuUSetSecurityCode_Click();
+    EXPECT_EQ(999, static_cast<unsigned char>(TempProgramDir::readFile(dir.file("QIVLOCK.SET"))[84])
+                       + 256 * static_cast<unsigned char>(TempProgramDir::readFile(dir.file("QIVLOCK.SET"))[85]));
+    ui.expectName("Set Security Code", "600");
+    window->mnuUSetSecurityCode_Click();
+    const std::string lock = TempProgramDir::readFile(dir.file("QIVLOCK.SET"));
+    EXPECT_EQ(600, static_cast<unsigned char>(lock[84]) + 256 * static_cast<unsigned char>(lock[85]));
+    EXPECT_EQ(3, ui.names.back().maxLength);
+}
+
+} // namespace
+} // namespace qiv::test

@@ -1,0 +1,70 @@
+#include "mainwin/core/MainLogic.h"
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+TEST(CaptionPrefix, MustBeLongerAndMatchIgnoringCase)
+{
+    struct Case
+    {
+        const char* caption;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Qivanta Your", false}, // exactly the prefix does not count
+        {"QIVANTA YOUR HOLDINGS - WIN'95 v3.15a", true},
+        {"qivanta your x", true},
+        {"Qivanta Yours", true},
+        {"Qivanta", false},
+        {"The Qivanta Your Holdings", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.matches, captionMatchesPrefix(c.caption, kInstancePrefix)) << c.caption;
+}
+
+TEST(SecurityGate, OutcomeByRangeAndAnswer)
+{
+    struct Case
+    {
+        int code;
+        std::optional<std::string> answer;
+        GateResult expected;
+    };
+    const Case cases[] = {
+        {250, std::string("1"), GateResult::Denied},   {250, std::nullopt, GateResult::Denied},
+        {250, std::string("250"), GateResult::FullUse}, {0, std::string("000"), GateResult::FullUse},
+        {251, std::string("1"), GateResult::ReadOnly},  {500, std::nullopt, GateResult::ReadOnly},
+        {300, std::string("300"), GateResult::FullUse}, {501, std::nullopt, GateResult::NoQuestion},
+        {999, std::string("1"), GateResult::NoQuestion},
+        // Cancel counts as 9999, which no code equals; a typed 9999 is no
+        // three-digit answer either.
+        {499, std::string("9999"), GateResult::ReadOnly},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, decideGate(c.code, c.answer)) << c.code << " " << c.answer.value_or("<cancel>");
+}
+
+TEST(SecurityCode, OnlyNumbersOfUpToThreeDigits)
+{
+    EXPECT_EQ(7, parseSecurityCode("007"));
+    EXPECT_EQ(999, parseSecurityCode("999"));
+    EXPECT_FALSE(parseSecurityCode("12a"));
+    EXPECT_FALSE(parseSecurityCode(""));
+    EXPECT_FALSE(parseSecurityCode("1000"));
+}
+
+TEST(PanelTexts, DestinationsModesAndEntry)
+{
+    EXPECT_EQ("MAIN WINDOW", reportDestText(0));
+    EXPECT_EQ("DBASE III", reportDestText(4));
+    EXPECT_EQ("", reportDestText(5));
+    EXPECT_EQ("Make Entries", browseModeText(1));
+    EXPECT_EQ("Find Deleted", browseModeText(7));
+    EXPECT_EQ("Entry # 12", entryPanelText(12));
+}
+
+} // namespace
+} // namespace qiv
