@@ -84,6 +84,9 @@ bool frmQIVMain::Form_Load()
     setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(s.ReportDest)));
     applyCommandState();
     mnuEEraseScreen_Click();
+    // A read-only run shows the last entry rather than an empty new one.
+    if (isReadOnlyRun() && !s.CatName.empty())
+        mnuVPrevious_Click();
     ClearBusyPointer();
     QCoreApplication::processEvents();
     m_loaded = true;

@@ -24,7 +24,8 @@ namespace {
 const char* const kBuiltCommands[] = {
     "mnuFExit",        "mnuUSetSecurityCode", "mnuHContents",      "mnuHAbout",
     "mnuESaveEntry",   "mnuEEraseScreen",     "mnuEDeleteEntry",   "mnuEUndeleteEntry",
-    "mnuECopyPrev",    "mnuECopyLast",
+    "mnuECopyPrev",    "mnuECopyLast",        "mnuVNext",          "mnuVPrevious",
+    "mnuVSelNumber",
 };
 
 struct PanelDef
@@ -168,10 +169,22 @@ void frmQIVMain::connectCommands()
     bind("mnuEUndeleteEntry", &frmQIVMain::mnuEUndeleteEntry_Click);
     bind("mnuECopyPrev", &frmQIVMain::mnuECopyPrev_Click);
     bind("mnuECopyLast", &frmQIVMain::mnuECopyLast_Click);
+    bind("mnuVNext", &frmQIVMain::mnuVNext_Click);
+    bind("mnuVPrevious", &frmQIVMain::mnuVPrevious_Click);
+    bind("mnuVSelNumber", &frmQIVMain::mnuVSelNumber_Click);
+    bind("mnuVSpeed1", &frmQIVMain::mnuVSpeed1_Click);
+    bind("mnuVSpeed2", &frmQIVMain::mnuVSpeed2_Click);
+    bind("mnuVSpeed3", &frmQIVMain::mnuVSpeed3_Click);
 
-    // Each button only performs its menu command.
+    connect(m_buttons.value(QStringLiteral("cmdAlpha")), &QPushButton::clicked, this, &frmQIVMain::cmdAlpha_Click);
+    connect(m_buttons.value(QStringLiteral("cmdSequential")), &QPushButton::clicked, this,
+            &frmQIVMain::cmdSequential_Click);
+
+    // Each other button only performs its menu command.
     for (auto it = m_buttons.constBegin(); it != m_buttons.constEnd(); ++it) {
         const QString name = it.key();
+        if (name == QLatin1String("cmdAlpha") || name == QLatin1String("cmdSequential"))
+            continue;
         connect(it.value(), &QPushButton::clicked, this, [this, name] {
             const QString command = QString::fromStdString(CommandState::buttonCommand(name.toStdString()));
             if (QAction* a = m_actions.value(command); a && m_commands.isEnabled(name.toStdString()))
@@ -333,22 +346,45 @@ void frmQIVMain::changeEvent(QEvent* event)
 
 void frmQIVMain::keyPressEvent(QKeyEvent* event)
 {
-    if (!eventFilter(this, event))
+    // A key that a field box did not take comes up here after the preview
+    // already saw it; it must not start its command twice.
+    const bool previewed = event == m_previewedKey && event->timestamp() == m_previewedTime;
+    m_previewedKey = nullptr;
+    if (previewed || !eventFilter(this, event))
         QMainWindow::keyPressEvent(event);
 }
 
 bool frmQIVMain::eventFilter(QObject* watched, QEvent* event)
 {
     // The window sees every key stroke before the box that has the focus.
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && isEnabled()) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_F3) {
-            if (isEnabled() && !state().CatName.empty())
-                CopyFieldFromLast();
+        m_previewedKey = key;
+        m_previewedTime = key->timestamp();
+        const bool ctrlF3 = (key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_F3;
+        // Alt with a key types no character into a box here (menu access
+        // keys never reach this point); the macro playback types instead.
+        const bool altKey = (key->modifiers() & Qt::AltModifier) && key->key() != Qt::Key_Alt;
+        Form_KeyDown(key->key(), key->modifiers());
+        if (ctrlF3 || (altKey && watched != this))
             return true;
-        }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void frmQIVMain::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift)
+{
+    // Alt with a key goes to the macro playback; the key stroke is not
+    // swallowed. Both tests run for every key, so Ctrl+Alt+F3 plays the
+    // macro and then copies the field.
+    if ((shift & Qt::AltModifier) && keyCode != Qt::Key_Alt && m_playMacro)
+        m_playMacro(keyCode);
+    if (shift & Qt::ControlModifier) {
+        if (keyCode == Qt::Key_F3 && !state().CatName.empty())
+            CopyFieldFromLast();
+        else if (keyCode == Qt::Key_PageDown)
+            trigger(QStringLiteral("mnuVShowBMP"));
+    }
 }
 
 } // namespace qiv

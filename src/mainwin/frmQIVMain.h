@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <array>
+#include <functional>
 
 class QMenu;
 class QScrollArea;
@@ -47,6 +48,23 @@ public:
     void mnuECopyPrev_Click();
     void mnuECopyLast_Click();
     void CopyFieldFromLast();
+
+    // Browsing and the View menu's own commands.
+    void mnuVNext_Click();
+    void mnuVPrevious_Click();
+    void mnuVSelNumber_Click();
+    void mnuVSpeed1_Click() { speedSearch(0); }
+    void mnuVSpeed2_Click() { speedSearch(1); }
+    void mnuVSpeed3_Click() { speedSearch(2); }
+    void cmdAlpha_Click();
+    void cmdSequential_Click();
+    void Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
+    int speedSearchField(int k) const { return m_speedSearchField[static_cast<size_t>(k)]; }
+
+    // The search run and the macro playback belong to later parts of the
+    // program; they hand themselves in here.
+    void setRunSearch(std::function<void()> run);
+    void setMacroPlayback(std::function<void(int keyCode)> play) { m_playMacro = std::move(play); }
 
     // Field screen and status bar.
     void FieldScreenSetup();
@@ -97,6 +115,8 @@ private:
     void focusFirstShownBox();
     void showDeletedPanelFor(const EntryRecord& entry);
     void fitToFieldScreen();
+    void speedSearch(int k);
+    void showStepResult(int32_t n, const EntryRecord& entry);
 
     FieldScreen* m_screen = nullptr;
     QScrollArea* m_scroll = nullptr;
@@ -111,6 +131,10 @@ private:
     bool m_unloaded = false;
     bool m_saving = false;
     bool m_loaded = false;
+    const QKeyEvent* m_previewedKey = nullptr;
+    ulong m_previewedTime = 0;
+    std::function<void()> m_runSearch;
+    std::function<void(int)> m_playMacro;
 };
 
 } // namespace qiv

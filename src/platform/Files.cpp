@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -12,6 +15,17 @@
 namespace qiv::files {
 
 namespace {
+
+// A copy of bytes [start, start + span) of the file. The first inFile of
+// them lie in the file; the rest lie past its end and are held as NULs, so a
+// window that holds the end of the file also knows where the end is.
+struct ReadWindow
+{
+    std::unique_ptr<char[]> buf; // kReadAheadMax bytes once first needed
+    int64_t start = 0;
+    size_t span = 0; // 0: nothing held
+    size_t inFile = 0;
+};
 
 struct OpenFile
 {
@@ -22,16 +36,124 @@ struct OpenFile
     dev_t dev = 0;
     ino_t ino = 0;
     int64_t seqPos = 0; // position of sequential reads and writes
+    ReadWindow window;
 };
 
 std::array<OpenFile, kMaxFiles + 1> g_files;
 OpenFailureHook g_hook;
+// The numbers whose window holds bytes: the ones a write must bring up to
+// date. Seldom more than two.
+std::vector<int> g_windowed;
 
 OpenFile* get(int fileNo)
 {
     if (fileNo < 1 || fileNo > kMaxFiles || g_files[static_cast<size_t>(fileNo)].fd < 0)
         return nullptr;
     return &g_files[static_cast<size_t>(fileNo)];
+}
+
+void dropWindow(int fileNo)
+{
+    g_files[static_cast<size_t>(fileNo)].window.span = 0;
+    g_windowed.erase(std::remove(g_windowed.begin(), g_windowed.end(), fileNo), g_windowed.end());
+}
+
+bool sameFile(const OpenFile& a, const OpenFile& b)
+{
+    return a.dev == b.dev && a.ino == b.ino;
+}
+
+// The file now holds bytes [pos, pos + n) as given (data) or, with data
+// null, its end was moved to pos (a truncation or extension; n unused).
+// Every window on the file is brought up to date.
+void fileChanged(const OpenFile& changed, int64_t pos, const char* data, size_t n)
+{
+    for (const int no : g_windowed) {
+        OpenFile& f = g_files[static_cast<size_t>(no)];
+        if (!sameFile(f, changed))
+            continue;
+        ReadWindow& w = f.window;
+        const int64_t wEnd = w.start + static_cast<int64_t>(w.span);
+        const bool holdsEnd = w.inFile < w.span; // the end of the file lies in the window
+        if (data) {
+            const int64_t end = pos + static_cast<int64_t>(n);
+            const int64_t from = std::max(pos, w.start);
+            const int64_t to = std::min(end, wEnd);
+            if (from < to)
+                std::memcpy(w.buf.get() + (from - w.start), data + (from - pos), static_cast<size_t>(to - from));
+            // Writing past the end grows the file; the bytes skipped over
+            // read as NULs, as the window already holds them.
+            if (holdsEnd && end > w.start + static_cast<int64_t>(w.inFile))
+                w.inFile = static_cast<size_t>(std::min(end, wEnd) - w.start);
+        } else if (pos < w.start + static_cast<int64_t>(w.inFile)) {
+            // Cut short: the bytes cut off now lie past the end.
+            const size_t keep = static_cast<size_t>(std::max<int64_t>(pos - w.start, 0));
+            std::memset(w.buf.get() + keep, 0, w.inFile - keep);
+            w.inFile = keep;
+        } else if (holdsEnd) {
+            // Extended: the new bytes are NULs.
+            w.inFile = static_cast<size_t>(std::min(pos, wEnd) - w.start);
+        }
+    }
+}
+
+// After a failed write the file's bytes are not known: windows on it go.
+void forgetFile(const OpenFile& changed)
+{
+    const std::vector<int> numbers = g_windowed;
+    for (const int no : numbers)
+        if (sameFile(g_files[static_cast<size_t>(no)], changed))
+            dropWindow(no);
+}
+
+// pread until n bytes or the end of the file; the count read, -1 on error.
+int64_t preadFull(int fd, char* out, size_t n, int64_t pos)
+{
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(pos) + static_cast<off_t>(got));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (r == 0)
+            break;
+        got += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(got);
+}
+
+// Loads the window of fileNo so that it holds byte pos. A read just before
+// or after the window held (a run through the file either way) doubles the
+// window's size; a read elsewhere starts again from the smallest size.
+bool fillWindow(int fileNo, OpenFile& f, int64_t pos)
+{
+    ReadWindow& w = f.window;
+    size_t size = kReadAheadMin;
+    if (w.span != 0) {
+        const int64_t span = static_cast<int64_t>(w.span);
+        const int64_t end = w.start + span;
+        const bool after = pos >= end && pos < end + span;
+        const bool before = pos < w.start && pos >= w.start - span;
+        if (after || before)
+            size = std::min(w.span * 2, kReadAheadMax);
+    }
+    if (!w.buf)
+        w.buf.reset(new char[kReadAheadMax]); // left untouched until read into
+    const int64_t start = pos & ~static_cast<int64_t>(size - 1);
+    const int64_t got = preadFull(f.fd, w.buf.get(), size, start);
+    if (got < 0) {
+        dropWindow(fileNo);
+        return false;
+    }
+    if (w.span == 0)
+        g_windowed.push_back(fileNo);
+    std::memset(w.buf.get() + got, 0, size - static_cast<size_t>(got));
+    w.start = start;
+    w.span = size;
+    w.inFile = static_cast<size_t>(got);
+    return true;
 }
 
 bool isWriteOnlyMode(Mode m)
@@ -202,6 +324,7 @@ bool close(int fileNo)
     OpenFile* f = get(fileNo);
     if (!f)
         return false;
+    dropWindow(fileNo);
     const bool ok = ::close(f->fd) == 0;
     *f = OpenFile{};
     return ok;
@@ -244,21 +367,39 @@ int64_t readAt(int fileNo, int64_t pos, void* buf, size_t n)
     OpenFile* f = get(fileNo);
     if (!f || pos < 0 || f->mode == Output || f->mode == Append)
         return -1;
+    if (n > static_cast<size_t>(INT64_MAX - pos))
+        return -1;
     auto* out = static_cast<char*>(buf);
-    size_t got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(f->fd, out + got, n - got, static_cast<off_t>(pos) + static_cast<off_t>(got));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
+    if (n > kReadAheadMax / 2) {
+        // Large reads gain nothing from a copy in between.
+        const int64_t got = preadFull(f->fd, out, n, pos);
+        if (got < 0)
             return -1;
-        }
-        if (r == 0)
-            break;
-        got += static_cast<size_t>(r);
+        std::memset(out + got, 0, n - static_cast<size_t>(got));
+        return got;
     }
-    std::memset(out + got, 0, n - got);
-    return static_cast<int64_t>(got);
+    // Bytes in the file are counted up to the first one past its end.
+    int64_t inFile = 0;
+    bool pastEnd = false;
+    size_t done = 0;
+    while (done < n) {
+        const int64_t at = pos + static_cast<int64_t>(done);
+        ReadWindow& w = f->window;
+        if (w.span == 0 || at < w.start || at - w.start >= static_cast<int64_t>(w.span)) {
+            if (!fillWindow(fileNo, *f, at))
+                return -1;
+        }
+        const auto off = static_cast<size_t>(at - w.start);
+        const size_t take = std::min(n - done, w.span - off);
+        std::memcpy(out + done, w.buf.get() + off, take);
+        if (!pastEnd) {
+            const size_t here = w.inFile > off ? std::min(take, w.inFile - off) : 0;
+            inFile += static_cast<int64_t>(here);
+            pastEnd = here < take;
+        }
+        done += take;
+    }
+    return inFile;
 }
 
 bool writeAt(int fileNo, int64_t pos, const void* buf, size_t n)
@@ -266,26 +407,32 @@ bool writeAt(int fileNo, int64_t pos, const void* buf, size_t n)
     OpenFile* f = get(fileNo);
     if (!f || pos < 0 || f->mode == Input)
         return false;
+    if (n > static_cast<size_t>(INT64_MAX - pos))
+        return false;
     const auto* in = static_cast<const char*>(buf);
     size_t done = 0;
     while (done < n) {
         const ssize_t r = ::pwrite(f->fd, in + done, n - done, static_cast<off_t>(pos) + static_cast<off_t>(done));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            // Part of the bytes may have reached the file.
+            forgetFile(*f);
             return false;
         }
-        if (r == 0)
-            return false;
         done += static_cast<size_t>(r);
     }
+    fileChanged(*f, pos, in, n);
     return true;
 }
 
 bool truncate(int fileNo, int64_t size)
 {
     OpenFile* f = get(fileNo);
-    return f && size >= 0 && ::ftruncate(f->fd, static_cast<off_t>(size)) == 0;
+    if (!f || size < 0 || ::ftruncate(f->fd, static_cast<off_t>(size)) != 0)
+        return false;
+    fileChanged(*f, size, nullptr, 0);
+    return true;
 }
 
 bool sync(int fileNo)

@@ -1,13 +1,19 @@
 #pragma once
 // The program's open files, named by small numbers as the record-level code
 // expects: a file opened once can be read and written at any byte, in fixed
-// records, or as lines of text. I/O is unbuffered and positional, so several
-// numbers on one file always see the same bytes.
+// records, or as lines of text. I/O is positional. Writes go straight to the
+// file; small reads are served from a read-ahead window per number, which
+// every write and truncation through any number on the same file (same
+// device and inode) brings up to date, so several numbers on one file always
+// see the same bytes. Changes made to a file by other means (another
+// process, another API) while a number holds a window on it are seen once
+// the window is replaced or the number is closed.
 //
 // Paths are file-system strings with "/" between names. An existing file is
 // found whatever the case of its name; a new one is created in the spelling
 // given.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,6 +42,14 @@ enum ErrorCode {
 };
 
 constexpr int kMaxFiles = 255;
+
+// Read-ahead: a number's window starts at kReadAheadMin bytes, doubles with
+// each further read just before or after it, up to kReadAheadMax bytes, and
+// falls back to the smallest size after a read elsewhere. Windows are
+// aligned to their size. Reads of more than half the largest window go to
+// the file directly.
+constexpr size_t kReadAheadMin = 4 * 1024;
+constexpr size_t kReadAheadMax = 256 * 1024;
 
 // The lowest number not in use, 0 when all are taken.
 int freeFile();

@@ -47,6 +47,7 @@ struct ProgramState
     std::vector<SearchCriterion> SearchCriteria;
     std::vector<SearchCriterion> AlphaStartCriteria;
     std::vector<SearchCriterion> AlphaEndCriteria;
+    int CriteriaKind = 0; // list frmCriteria edits: 0 starting point, 1 ending point
     std::string FindText;
     int32_t ListStartRec = 0;
     int32_t ListEndRec = 0;

@@ -1,0 +1,148 @@
+#include "frmCriteria.h"
+
+#include "CriteriaRows.h"
+
+#include "mainwin/FilteredLineEdit.h"
+#include "mainwin/Twips.h"
+#include "mainwin/WindowHelpers.h"
+
+#include "store/State.h"
+
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace qiv {
+
+namespace {
+
+constexpr int kFormWidthTw = 8310;
+constexpr int kFormHeightTw = 6150;
+// The top of the buttons below the rows.
+constexpr int kButtonsTopTw = 5520;
+constexpr int kGapPx = 6;
+constexpr int kFrameAllowanceW = 16;
+constexpr int kFrameAllowanceH = 48;
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    PlaceTw(button, l, t, w, h);
+    return button;
+}
+
+} // namespace
+
+frmCriteria::frmCriteria(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("frmCriteria");
+    setWindowTitle(tr("Criteria"));
+    ApplyDialogLook(this);
+    FixFormSizeTw(this, kFormWidthTw, kFormHeightTw);
+
+    rows = new CriteriaRows(kRows, this);
+    cmdOK = makeButton(this, "cmdOK", tr("&OK"), 3000, 5520, 972, 372);
+    cmdOK->setDefault(true);
+    cmdCancel = makeButton(this, "cmdCancel", tr("&Cancel"), 4320, 5520, 972, 372);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+    Form_Load();
+}
+
+QLabel* frmCriteria::lblFieldName(int i) const
+{
+    return rows->label(i);
+}
+
+FilteredLineEdit* frmCriteria::txtFieldData(int i) const
+{
+    return rows->box(i);
+}
+
+std::vector<SearchCriterion>& frmCriteria::chosenList() const
+{
+    ProgramState& s = state();
+    return m_kind == CriteriaAlphaEnd ? s.AlphaEndCriteria : s.AlphaStartCriteria;
+}
+
+void frmCriteria::Form_Load()
+{
+    CenterForm(this);
+
+    // Any code but the ending point's edits the starting point.
+    m_kind = state().CriteriaKind == CriteriaAlphaEnd ? CriteriaAlphaEnd : CriteriaAlphaStart;
+    setWindowTitle(m_kind == CriteriaAlphaEnd ? tr("Setup Alpha Ending Point") : tr("Setup Alpha Starting Point"));
+
+    const RowMeasures m = rowMeasures(this);
+    rows->LayOut(120, 120, 14 * m.CharMaxWidthTw);
+    rows->Fill(chosenList());
+    // A window grown for its rows is centred again at its new size.
+    if (fitWindow())
+        CenterForm(this);
+}
+
+bool frmCriteria::fitWindow()
+{
+    const int formW = twipsToPx(kFormWidthTw);
+    const int formH = twipsToPx(kFormHeightTw);
+    const int buttonsTop = twipsToPx(kButtonsTopTw);
+    const QPoint extent = rows->usedExtent();
+
+    int dx = std::max(0, extent.x() + kGapPx - formW);
+    int dy = std::max(0, extent.y() + kGapPx - buttonsTop);
+    if (const QScreen* scr = screen()) {
+        const QRect avail = scr->availableGeometry();
+        const int maxW = std::max(formW, avail.width() - kFrameAllowanceW);
+        const int maxH = std::max(formH, avail.height() - kFrameAllowanceH);
+        if (formH + dy > maxH) {
+            dy = maxH - formH;
+            dx = std::max(0, extent.x() + kGapPx + style()->pixelMetric(QStyle::PM_ScrollBarExtent) - formW);
+        }
+        dx = std::min(dx, maxW - formW);
+    }
+    for (QPushButton* b : {cmdOK, cmdCancel})
+        b->move(b->x(), b->y() + dy);
+    setFixedSize(formW + dx, formH + dy);
+    rows->placeArea(formW + dx, buttonsTop + dy - kGapPx);
+    return dx > 0 || dy > 0;
+}
+
+void frmCriteria::cmdOK_Click()
+{
+    chosenList() = rows->Collect();
+    state().DlgCancelled = 0;
+    QDialog::accept();
+}
+
+void frmCriteria::cmdCancel_Click()
+{
+    state().DlgCancelled = -1;
+    QDialog::reject();
+}
+
+void frmCriteria::reject()
+{
+    // Escape and the window frame's close both land here: a Cancel.
+    cmdCancel_Click();
+}
+
+void frmCriteria::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (FilteredLineEdit* first = rows->firstUsedBox())
+        first->setFocus();
+}
+
+void showCriteriaDialog(QWidget* parent, int kind)
+{
+    state().CriteriaKind = kind;
+    frmCriteria form(parent);
+    if (form.exec() != QDialog::Accepted)
+        state().DlgCancelled = -1;
+}
+
+} // namespace qiv

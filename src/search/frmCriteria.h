@@ -1,0 +1,62 @@
+#pragma once
+// The alphabetical starting or ending point of a search: one line per field,
+// the 21st (picture and sound names) included when the catalogue uses it.
+// state().CriteriaKind, set by the button that opens the window, chooses the
+// list it edits: 0 the starting point (state().AlphaStartCriteria), 1 the
+// ending point (state().AlphaEndCriteria). OK replaces that list with the
+// texts typed and sets state().DlgCancelled to 0; Cancel, Escape and the
+// window frame set it to -1 and leave the list as it was.
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QPushButton;
+class QLabel;
+
+namespace qiv {
+
+struct SearchCriterion;
+class CriteriaRows;
+class FilteredLineEdit;
+
+enum CriteriaKinds { CriteriaAlphaStart = 0, CriteriaAlphaEnd = 1 };
+
+class frmCriteria : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kRows = 21;
+
+    explicit frmCriteria(QWidget* parent = nullptr);
+
+    CriteriaRows* rows;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    QLabel* lblFieldName(int i) const;
+    FilteredLineEdit* txtFieldData(int i) const;
+
+    void Form_Load();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    // Grows the window so that every used row shows above the buttons, as
+    // far as the screen allows. True when the size changed.
+    bool fitWindow();
+    // The list CriteriaKind chooses.
+    std::vector<SearchCriterion>& chosenList() const;
+
+    int m_kind = CriteriaAlphaStart;
+};
+
+// Sets state().CriteriaKind to kind and shows the window modally.
+void showCriteriaDialog(QWidget* parent, int kind);
+
+} // namespace qiv

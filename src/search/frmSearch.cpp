@@ -1,0 +1,378 @@
+#include "frmSearch.h"
+
+#include "CriteriaRows.h"
+#include "KeyFieldList.h"
+#include "frmCriteria.h"
+
+#include "mainwin/FilteredLineEdit.h"
+#include "mainwin/Twips.h"
+#include "mainwin/WindowHelpers.h"
+
+#include "platform/UserInterface.h"
+#include "store/ProgramSettings.h"
+#include "store/State.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace qiv {
+
+namespace {
+
+constexpr int kFormWidthTw = 9030;
+constexpr int kFormHeightTw = 6780;
+// The left edge of the help texts' frame, which the rows must not cross.
+constexpr int kHelpFrameLeftTw = 6825;
+// The top of the controls below the rows (the case box, then the buttons).
+constexpr int kBottomControlsTopTw = 5880;
+// Room kept between the rows and the controls beside and below them.
+constexpr int kGapPx = 6;
+// What the window frame takes around the client area, so that the whole
+// window stays on the screen.
+constexpr int kFrameAllowanceW = 16;
+constexpr int kFrameAllowanceH = 48;
+
+const QColor kRed(255, 0, 0);
+const QColor kGrey(0xC0, 0xC0, 0xC0);
+
+const char* const kNoKeyTextQuestion = "There is no search text in the Key Field.\r"
+                                       "This will search the entire catalog and may take awhile.\r\r"
+                                       "Do you want continue the search anyway?";
+
+const char* const kHelpText =
+    "If you are doing an alphabetical search, the line used to set the alphabetical order for the search is "
+    "highlighted in red. If no information is entered for this line, the search may take a long time. When "
+    "information is entered on this line , the software searches for exact matches. For example, enter \"Love\" "
+    "on the Song Title line to find all songs that start with the word \"Love\"";
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    PlaceTw(label, l, t, w, h);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    PlaceTw(button, l, t, w, h);
+    return button;
+}
+
+void setTextColor(QWidget* w, QPalette::ColorRole role, const QColor& color)
+{
+    QPalette pal = w->palette();
+    pal.setColor(role, color);
+    w->setPalette(pal);
+}
+
+// A hand-drawn sunken frame: black along the top and left, white along the
+// bottom and right.
+void drawSunkenFrame(QPainter& painter, const QRect& r)
+{
+    painter.setPen(Qt::black);
+    painter.drawLine(r.left(), r.top(), r.right(), r.top());
+    painter.drawLine(r.left(), r.top(), r.left(), r.bottom());
+    painter.setPen(Qt::white);
+    painter.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
+}
+
+QRect frameTw(int left, int right, int top, int bottom)
+{
+    return QRect(QPoint(twipsToPx(left), twipsToPx(top)), QPoint(twipsToPx(right), twipsToPx(bottom)));
+}
+
+} // namespace
+
+frmSearch::frmSearch(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("frmSearch");
+    setWindowTitle(tr("Search"));
+    ApplyDialogLook(this);
+    FixFormSizeTw(this, kFormWidthTw, kFormHeightTw);
+
+    Label3 = makeLabel(this, "Label3", tr("Search Order"), 240, 30, 1515, 210);
+    optAlpha = new QRadioButton(tr("&Alphabetically By Key Field"), this);
+    optAlpha->setObjectName("optAlpha");
+    PlaceTw(optAlpha, 360, 360, 2670, 255);
+    optSequential = new QRadioButton(tr("Entire Catalog Se&quentially"), this);
+    optSequential->setObjectName("optSequential");
+    PlaceTw(optSequential, 375, 630, 2730, 255);
+
+    Label2 = makeLabel(this, "Label2", tr("Alphabetical Search Order Setup"), 3720, 45, 2805, 195);
+    cmdSetStart = makeButton(this, "cmdSetStart", tr("Set &Start"), 3870, 495, 972, 372);
+    cmdSetEnd = makeButton(this, "cmdSetEnd", tr("Set &End"), 5085, 495, 972, 372);
+    Label1 = makeLabel(this, "Label1", tr("Key Field:"), 6375, 360, 840, 195);
+    setTextColor(Label1, QPalette::WindowText, kRed);
+    cboKeyFields = new QComboBox(this);
+    cboKeyFields->setObjectName("cboKeyFields");
+    cboKeyFields->setEditable(false);
+    PlaceTw(cboKeyFields, 6405, 570, 1815, 300);
+    setTextColor(cboKeyFields, QPalette::Text, kRed);
+    setTextColor(cboKeyFields, QPalette::ButtonText, kRed);
+
+    Label6 = makeLabel(this, "Label6", tr("Field Search Criteria"), 495, 1050, 1980, 195);
+    rows = new CriteriaRows(kRows, this);
+
+    QFont normal = font();
+    normal.setBold(false);
+    Label5 = makeLabel(this, "Label5", tr("Enter text to search for on the appropriate line(s)."), 6945, 1485, 1920,
+                       480);
+    Label7 = makeLabel(this, "Label7", QString::fromLatin1(kHelpText), 6930, 2040, 1845, 3285);
+    for (QLabel* label : {Label5, Label7}) {
+        label->setFont(normal);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    chkCaseSense = new QCheckBox(tr("Case Sensiti&ve"), this);
+    chkCaseSense->setObjectName("chkCaseSense");
+    PlaceTw(chkCaseSense, 6630, 5880, 1812, 252);
+    chkCaseSense->setEnabled(false);
+
+    cmdClear = makeButton(this, "cmdClear", tr("Clear"), 105, 6360, 1575, 375);
+    cmdRptSetup = makeButton(this, "cmdRptSetup", tr("&Report/Output Setup"), 1800, 6360, 2130, 375);
+    // Opens the report set-up dialog once that exists.
+    cmdRptSetup->setEnabled(false);
+    cmdOK = makeButton(this, "cmdOK", tr("&OK"), 5385, 6375, 1305, 375);
+    cmdOK->setDefault(true);
+    cmdCancel = makeButton(this, "cmdCancel", tr("&Cancel"), 7050, 6375, 1305, 375);
+
+    connect(optAlpha, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optAlpha_Click();
+    });
+    connect(optSequential, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optSequential_Click();
+    });
+    connect(cboKeyFields, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            cboKeyFields_Click();
+    });
+    connect(cmdSetStart, &QPushButton::clicked, this, [this] { cmdSetStart_Click(); });
+    connect(cmdSetEnd, &QPushButton::clicked, this, [this] { cmdSetEnd_Click(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
+    connect(cmdRptSetup, &QPushButton::clicked, this, [this] { cmdRptSetup_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+    Form_Load();
+}
+
+QLabel* frmSearch::lblFieldName(int i) const
+{
+    return rows->label(i);
+}
+
+FilteredLineEdit* frmSearch::txtFieldData(int i) const
+{
+    return rows->box(i);
+}
+
+void frmSearch::Form_Load()
+{
+    ProgramState& s = state();
+
+    const RowMeasures m = rowMeasures(this);
+    rows->LayOut(135, 1260, 14 * m.CharMaxWidthTw - 800);
+    rows->Fill(s.SearchCriteria);
+    fitWindow();
+
+    CenterForm(this);
+
+    FillKeyFieldList(cboKeyFields);
+    if (cboKeyFields->count() == 0) {
+        optAlpha->setEnabled(false);
+        s.SearchMode = 1;
+    }
+
+    chkCaseSense->setChecked(s.CaseSensitive);
+
+    if (s.SearchMode == 0) {
+        optAlpha->setChecked(true);
+    } else {
+        optSequential->setChecked(true);
+        cmdSetStart->setEnabled(false);
+        cmdSetEnd->setEnabled(false);
+        cboKeyFields->setEnabled(false);
+    }
+}
+
+void frmSearch::fitWindow()
+{
+    const int formW = twipsToPx(kFormWidthTw);
+    const int formH = twipsToPx(kFormHeightTw);
+    const int helpLeft = twipsToPx(kHelpFrameLeftTw);
+    const int bottomTop = twipsToPx(kBottomControlsTopTw);
+    const QPoint extent = rows->usedExtent();
+
+    int dx = std::max(0, extent.x() + kGapPx - helpLeft);
+    int dy = std::max(0, extent.y() + kGapPx - bottomTop);
+
+    // Never larger than the screen: rows that do not fit then scroll.
+    if (const QScreen* scr = screen()) {
+        const QRect avail = scr->availableGeometry();
+        const int maxW = std::max(formW, avail.width() - kFrameAllowanceW);
+        const int maxH = std::max(formH, avail.height() - kFrameAllowanceH);
+        if (formH + dy > maxH) {
+            dy = maxH - formH;
+            // The vertical scroll bar takes room beside the rows.
+            dx = std::max(0, extent.x() + kGapPx + style()->pixelMetric(QStyle::PM_ScrollBarExtent) - helpLeft);
+        }
+        dx = std::min(dx, maxW - formW);
+    }
+    m_dx = dx;
+    m_dy = dy;
+
+    // The help texts move right; the controls below the rows move down (and
+    // those on the right also across).
+    for (QWidget* w : {static_cast<QWidget*>(Label5), static_cast<QWidget*>(Label7)})
+        w->move(w->x() + dx, w->y());
+    for (QWidget* w : {static_cast<QWidget*>(chkCaseSense), static_cast<QWidget*>(cmdOK),
+                       static_cast<QWidget*>(cmdCancel)})
+        w->move(w->x() + dx, w->y() + dy);
+    for (QWidget* w : {static_cast<QWidget*>(cmdClear), static_cast<QWidget*>(cmdRptSetup)})
+        w->move(w->x(), w->y() + dy);
+
+    setFixedSize(formW + dx, formH + dy);
+    rows->placeArea(helpLeft + dx - 1, bottomTop + dy - kGapPx);
+}
+
+void frmSearch::optAlpha_Click()
+{
+    cmdSetStart->setEnabled(true);
+    cmdSetEnd->setEnabled(true);
+    cboKeyFields->setEnabled(true);
+    chkCaseSense->setEnabled(false);
+    cboKeyFields_Click();
+}
+
+void frmSearch::optSequential_Click()
+{
+    cmdSetStart->setEnabled(false);
+    cmdSetEnd->setEnabled(false);
+    cboKeyFields->setEnabled(false);
+    for (int i = 0; i < kRows; ++i) {
+        if (!rows->used(i))
+            continue;
+        setTextColor(lblFieldName(i), QPalette::WindowText, Qt::black);
+        setTextColor(txtFieldData(i), QPalette::Base, kGrey);
+    }
+}
+
+void frmSearch::cboKeyFields_Click()
+{
+    for (int i = 0; i < kRows; ++i) {
+        if (!rows->used(i))
+            continue;
+        setTextColor(lblFieldName(i), QPalette::WindowText, Qt::black);
+        setTextColor(txtFieldData(i), QPalette::Base, kGrey);
+    }
+    // By name: two fields of the same name are both marked.
+    const QString key = cboKeyFields->currentText();
+    for (int i = 0; i < kRows; ++i) {
+        if (!rows->used(i) || lblFieldName(i)->text() != key)
+            continue;
+        setTextColor(lblFieldName(i), QPalette::WindowText, kRed);
+        setTextColor(txtFieldData(i), QPalette::Base, kRed);
+    }
+}
+
+void frmSearch::cmdSetStart_Click()
+{
+    showCriteriaDialog(this, CriteriaAlphaStart);
+}
+
+void frmSearch::cmdSetEnd_Click()
+{
+    showCriteriaDialog(this, CriteriaAlphaEnd);
+}
+
+void frmSearch::cmdClear_Click()
+{
+    rows->ClearUsed();
+}
+
+void frmSearch::cmdRptSetup_Click()
+{
+    // The report set-up dialog is not part of the program yet; the button
+    // stays disabled until it is.
+}
+
+void frmSearch::cmdOK_Click()
+{
+    ProgramState& s = state();
+    s.SearchCriteria = rows->Collect();
+    s.DlgCancelled = 0;
+    if (cboKeyFields->count() > 0 && cboKeyFields->currentIndex() >= 0)
+        s.KeyField = cboKeyFields->currentData().toInt();
+
+    if (optAlpha->isChecked()) {
+        s.SearchMode = 0;
+        const bool keyText = std::any_of(s.SearchCriteria.begin(), s.SearchCriteria.end(),
+                                         [&](const SearchCriterion& c) {
+                                             return c.FieldNo == s.KeyField && !c.Text.empty();
+                                         });
+        // Without text on the key field's line the whole index is read:
+        // the user may go back and give one.
+        if (!keyText && MsgBox(kNoKeyTextQuestion, MsgButtons::YesNo, MsgIcon::Question) != AnsYes)
+            return;
+    } else {
+        s.SearchMode = 1;
+    }
+    SaveSearchMode(s.SearchMode);
+    QDialog::accept();
+}
+
+void frmSearch::cmdCancel_Click()
+{
+    state().DlgCancelled = -1;
+    QDialog::reject();
+}
+
+void frmSearch::reject()
+{
+    // Escape and the window frame's close both land here: a Cancel.
+    cmdCancel_Click();
+}
+
+void frmSearch::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (FilteredLineEdit* first = rows->firstUsedBox())
+        first->setFocus();
+}
+
+void frmSearch::paintEvent(QPaintEvent* event)
+{
+    // The boxes' own frames are drawn by the rows, so they scroll with them.
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    drawSunkenFrame(painter, frameTw(240, 3120, 240, 975));
+    drawSunkenFrame(painter, frameTw(3750, 8865, 255, 975));
+    drawSunkenFrame(painter, frameTw(kHelpFrameLeftTw, 8910, 1350, 5400).translated(m_dx, 0));
+}
+
+bool showSearchDialog(QWidget* parent)
+{
+    frmSearch form(parent);
+    const int result = form.exec();
+    if (result != QDialog::Accepted)
+        state().DlgCancelled = -1;
+    return result == QDialog::Accepted && state().DlgCancelled == 0;
+}
+
+} // namespace qiv

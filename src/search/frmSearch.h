@@ -1,0 +1,87 @@
+#pragma once
+// The search window: the texts to look for, one line per field, the search
+// order (alphabetically by a key field's index, or the whole catalogue in
+// sequence), the key field, and the buttons to the alphabetical starting and
+// ending points. Confirmed, it leaves the criteria in state().SearchCriteria,
+// the order in state().SearchMode (also written to QIV.INI), the key field in
+// state().KeyField and 0 in state().DlgCancelled; cancelled in any way
+// (Cancel, Escape, the window frame) it sets DlgCancelled to -1 and nothing
+// else.
+
+#include <QDialog>
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace qiv {
+
+class CriteriaRows;
+class FilteredLineEdit;
+
+class frmSearch : public QDialog
+{
+    Q_OBJECT
+public:
+    // Rows 0 to 19: the last field (picture and sound names) is not searched
+    // here.
+    static constexpr int kRows = 20;
+
+    explicit frmSearch(QWidget* parent = nullptr);
+
+    QLabel* Label3;
+    QRadioButton* optAlpha;
+    QRadioButton* optSequential;
+    QLabel* Label2;
+    QPushButton* cmdSetStart;
+    QPushButton* cmdSetEnd;
+    QLabel* Label1;
+    QComboBox* cboKeyFields;
+    QLabel* Label6;
+    QLabel* Label5;
+    QLabel* Label7;
+    QCheckBox* chkCaseSense;
+    QPushButton* cmdClear;
+    QPushButton* cmdRptSetup;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+    CriteriaRows* rows;
+
+    QLabel* lblFieldName(int i) const;
+    FilteredLineEdit* txtFieldData(int i) const;
+
+    void Form_Load();
+    void optAlpha_Click();
+    void optSequential_Click();
+    void cboKeyFields_Click();
+    void cmdSetStart_Click();
+    void cmdSetEnd_Click();
+    void cmdClear_Click();
+    void cmdRptSetup_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+protected:
+    void paintEvent(QPaintEvent* event) override; // Form_Paint
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    // Grows the window so that every used row and the controls beside and
+    // below them show, as far as the screen allows.
+    void fitWindow();
+
+    // How far the help texts (across) and the bottom controls (down) were
+    // moved to make room for the rows.
+    int m_dx = 0;
+    int m_dy = 0;
+};
+
+// Shows the search window modally. True when it was confirmed.
+bool showSearchDialog(QWidget* parent);
+
+} // namespace qiv

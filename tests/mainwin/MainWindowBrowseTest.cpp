@@ -1,0 +1,118 @@
+// The main window's own View commands and keys: Next, Previous, Select
+// Number, the speed searches' hand-over and the key handler.
+
+#include "MainWindowFixture.h"
+
+#include "mainwin/core/Browse.h"
+#include "store/State.h"
+
+#include <QTest>
+
+namespace qiv::test {
+namespace {
+
+const std::vector<std::vector<std::string>> kThree = {
+    {"ORCHID", "Smith", "10"},
+    {"BEGONIA", "Jones", "5"},
+    {"MAPLE", "Brown", "7"},
+};
+
+TEST_F(MainWindowTest, NextAndPreviousUpdateScreenAndPanels)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(window->trigger("mnuVPrevious"));
+    EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
+    EXPECT_EQ(QStringLiteral("Entry # 3"), window->panel("Entry"));
+    EXPECT_EQ(QStringLiteral("Edit"), window->panel("SearchMode"));
+    ui.expectBox("End of List", AnsOK);
+    window->mnuVNext_Click();
+    EXPECT_EQ(QStringLiteral("Entry # 3"), window->panel("Entry")); // unchanged
+    EXPECT_EQ(1, ui.beeps);
+    window->button("cmdPrevious")->click();
+    EXPECT_EQ(QStringLiteral("BEGONIA"), boxText(0));
+    EXPECT_EQ(2, state().CurEntryNo);
+}
+
+TEST_F(MainWindowTest, SelectNumberShowsTheEntryInEditMode)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    state().BrowseMode = BrowseSeqList; // as after a list
+    ui.expectNumber("Select Number", "2");
+    window->mnuVSelNumber_Click();
+    EXPECT_EQ(QStringLiteral("BEGONIA"), boxText(0));
+    EXPECT_EQ(QStringLiteral("Entry # 2"), window->panel("Entry"));
+    EXPECT_EQ(QStringLiteral("Edit"), window->panel("SearchMode"));
+    window->mnuVNext_Click();
+    EXPECT_EQ(3, state().CurEntryNo); // Next goes on by number
+    ui.expectNumber("Select Number", "4");
+    ui.expectBox("Entry number is out of range.", AnsOK);
+    window->mnuVSelNumber_Click();
+    EXPECT_EQ(3, state().CurEntryNo);
+}
+
+TEST_F(MainWindowTest, SpeedSearchSetsOneCriterionAndHandsOver)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    int runs = 0;
+    window->setRunSearch([&runs] { ++runs; });
+    ProgramState& s = state();
+    s.SearchCriteria = {SearchCriterion{1, "old"}, SearchCriterion{2, "old"}};
+    s.AlphaStartCriteria = {SearchCriterion{0, "M"}};
+    s.AlphaEndCriteria = {SearchCriterion{0, "N"}};
+    s.SearchMode = 1;
+    ASSERT_TRUE(window->action("mnuVSpeed1")->isEnabled());
+    ui.expectName("Search for Title         ", "ma");
+    window->mnuVSpeed1_Click();
+    EXPECT_EQ(1, runs);
+    ASSERT_EQ(1u, s.SearchCriteria.size());
+    EXPECT_EQ(0, s.SearchCriteria[0].FieldNo);
+    EXPECT_EQ("ma", s.SearchCriteria[0].Text);
+    EXPECT_TRUE(s.AlphaStartCriteria.empty());
+    EXPECT_TRUE(s.AlphaEndCriteria.empty());
+    EXPECT_EQ(0, s.KeyField);
+    EXPECT_EQ(0, s.SearchMode);
+    EXPECT_EQ("1", ui.names.back().tag);
+    EXPECT_EQ(10, ui.names.back().maxLength);
+
+    ui.expectName("Search for Title         ", ScriptedUi::Cancel);
+    window->mnuVSpeed1_Click();
+    EXPECT_EQ(1, runs);
+    window->mnuVSpeed2_Click(); // slot -1: nothing
+    EXPECT_EQ(1, runs);
+}
+
+TEST_F(MainWindowTest, AltKeysGoToTheMacroPlaybackOnce)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    std::vector<int> played;
+    window->setMacroPlayback([&played](int key) { played.push_back(key); });
+    activate();
+    window->fieldScreen()->box(0)->setFocus();
+    QTest::keyClick(window->fieldScreen()->box(0), Qt::Key_5, Qt::AltModifier);
+    EXPECT_EQ((std::vector<int>{Qt::Key_5}), played);
+    EXPECT_TRUE(boxText(0).isEmpty());
+}
+
+TEST_F(MainWindowTest, ReadOnlyRunStartsOnTheLastEntry)
+{
+    makeBooks(kThree, 300);
+    ui.expectNumber("Security Check", "1");
+    ASSERT_TRUE(load());
+    EXPECT_EQ(3, state().CurEntryNo);
+    EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
+    EXPECT_EQ(QStringLiteral("Edit"), window->panel("SearchMode"));
+    EXPECT_TRUE(window->action("mnuVNext")->isEnabled());
+    EXPECT_FALSE(window->button("cmdSave")->isEnabled());
+    // A shortcut of a grey command does nothing.
+    const std::string before = TempProgramDir::readFile(books->datPath());
+    type(0, "CHANGED");
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
+}
+
+} // namespace
+} // namespace qiv::test

@@ -1,0 +1,308 @@
+// Next and Previous in each browse mode and the match tests, on small
+// catalogues built in the test.
+
+#include "mainwin/core/Browse.h"
+#include "platform/IndexEngine.h"
+#include "store/CatalogFiles.h"
+#include "store/CatalogSettings.h"
+#include "store/KeyIndex.h"
+#include "store/State.h"
+#include "support/CatalogFixture.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace qiv::test {
+namespace {
+
+SearchCriterion crit(int field, const std::string& text)
+{
+    return SearchCriterion{static_cast<int16_t>(field), text};
+}
+
+EntryRecord entryOf(std::initializer_list<std::pair<int, std::string>> texts, int32_t status = StatusActive)
+{
+    EntryRecord e;
+    e.Status = status;
+    for (const auto& [f, t] : texts)
+        e.Text[static_cast<size_t>(f)] = t;
+    return e;
+}
+
+class MatchTest : public ::testing::Test
+{
+protected:
+    TempProgramDir dir;
+};
+
+TEST_F(MatchTest, IndexMatchLooksAtTheKeyFieldsBeginning)
+{
+    ProgramState& s = state();
+    s.KeyField = 5;
+    s.SearchCriteria = {crit(2, "RED"), crit(5, "SM")};
+    EXPECT_EQ(MatchStop, IsIndexMatch(entryOf({{2, "RED CAR"}, {5, "ASMITH"}})));
+    EXPECT_EQ(MatchSkip, IsIndexMatch(entryOf({{2, "BLUE"}, {5, "SMITH"}})));
+    EXPECT_EQ(MatchFound, IsIndexMatch(entryOf({{2, "DARK RED"}, {5, "smithers"}})));
+    // A deleted entry is passed over, not taken as the end of the matches.
+    EXPECT_EQ(MatchSkip, IsIndexMatch(entryOf({{2, "RED"}, {5, "SMITH"}}, StatusDeleted)));
+    s.SearchCriteria.clear();
+    EXPECT_EQ(MatchFound, IsIndexMatch(entryOf({}, StatusDeleted)));
+}
+
+TEST_F(MatchTest, SeqMatchFindsTextAnywhereIgnoringCase)
+{
+    ProgramState& s = state();
+    EXPECT_TRUE(IsSeqMatch(entryOf({}, StatusDeleted))); // no criteria: everything
+    s.SearchCriteria = {crit(0, "ose"), crit(1, "B")};
+    EXPECT_TRUE(IsSeqMatch(entryOf({{0, "ROSE"}, {1, "abc"}})));
+    EXPECT_FALSE(IsSeqMatch(entryOf({{0, "ROSE"}, {1, "xyz"}})));
+    EXPECT_FALSE(IsSeqMatch(entryOf({{0, "ROSE"}, {1, "abc"}}, StatusDeleted)));
+}
+
+TEST_F(MatchTest, BeyondRangeComparesUpperCasedPrefixes)
+{
+    ProgramState& s = state();
+    EXPECT_FALSE(IsBeyondRange(entryOf({{0, "ZZZ"}})));
+    s.AlphaEndCriteria = {crit(0, "SM")};
+    EXPECT_FALSE(IsBeyondRange(entryOf({{0, "SMITH     "}})));
+    EXPECT_TRUE(IsBeyondRange(entryOf({{0, "SNOW      "}})));
+    EXPECT_TRUE(IsBeyondRange(entryOf({{0, "sz        "}})));
+    EXPECT_FALSE(IsBeyondRange(entryOf({{0, "sa        "}})));
+}
+
+TEST_F(MatchTest, SearchKeyIsCutToTheFieldOrTwentyFour)
+{
+    ProgramState& s = state();
+    s.KeyField = 3;
+    s.CatHeader.FieldLen[3] = 40;
+    std::string key(30, 'K');
+    GetSearchKey(key);
+    EXPECT_EQ(24u, key.size());
+    s.CatHeader.FieldLen[3] = 10;
+    GetSearchKey(key);
+    EXPECT_EQ(10u, key.size());
+}
+
+// A catalogue with field 0 (key, width 10) and field 1 (width 8), open as
+// the current one, with its key index.
+class BrowseTest : public ::testing::Test
+{
+protected:
+    void open(const std::vector<EntryRecord>& entries, int sorted = 0)
+    {
+        CatalogFixture cat(dir.path(), "CAT", {});
+        cat.setField(0, "Name", 10, AttrKey);
+        cat.setField(1, "Colour", 8, AttrPlain);
+        std::vector<EntryRecord> padded;
+        for (const EntryRecord& e : entries) {
+            EntryRecord p = cat.entry({e.Text[0], e.Text[1]}, e.Status);
+            p.NextRec = e.NextRec;
+            p.PrevRec = e.PrevRec;
+            padded.push_back(p);
+        }
+        ASSERT_TRUE(cat.write(padded));
+        ProgramState& s = state();
+        s.DataDir = dir.path();
+        s.CatName = "CAT";
+        s.DatFile = OpenCatalog(dir.path(), "CAT");
+        ASSERT_NE(0, s.DatFile);
+        s.CatSettings.Sorted = sorted;
+        KeyIndexSlots keySlots{};
+        ASSERT_TRUE(CreateKeyIndexes(keySlots, s.Fields, s.CatHeader));
+        for (size_t i = 0; i < padded.size(); ++i)
+            AddEntryKeys(keySlots, padded[i], static_cast<int32_t>(i + 1));
+        CloseKeyIndexes(keySlots);
+        s.CurEntryNo = s.CatHeader.EntryCount + 1;
+        s.BrowseMode = BrowseMakeEntries;
+    }
+    ~BrowseTest() override
+    {
+        if (state().IndexHandle > -1)
+            NdxClose(static_cast<int16_t>(state().IndexHandle));
+    }
+
+    // Steps Next (or Previous) and returns the number shown, 0 for none.
+    int32_t next()
+    {
+        EntryRecord e;
+        const int32_t n = BrowseNext(e);
+        if (n != 0 && n != state().CurEntryNo) {
+            state().CurEntryNo = n;
+            return n;
+        }
+        return 0;
+    }
+    int32_t previous()
+    {
+        EntryRecord e;
+        const int32_t n = BrowsePrevious(e);
+        if (n != 0 && n != state().CurEntryNo) {
+            state().CurEntryNo = n;
+            return n;
+        }
+        return 0;
+    }
+
+    TempProgramDir dir;
+    ScriptedUi ui;
+};
+
+TEST_F(BrowseTest, EditAndMakeEntriesStepByNumber)
+{
+    open({entryOf({{0, "A"}}), entryOf({{0, "B"}}), entryOf({{0, "C"}})});
+    ui.expectBox("End of List", AnsOK);
+    EXPECT_EQ(0, next()); // from the new-entry screen
+    EXPECT_EQ(1, ui.beeps);
+    EXPECT_EQ(3, previous());
+    EXPECT_EQ(BrowseEdit, state().BrowseMode);
+    EXPECT_EQ(2, previous());
+    EXPECT_EQ(1, previous());
+    ui.expectBox("Start of List", AnsOK);
+    EXPECT_EQ(0, previous());
+    EXPECT_EQ(2, next());
+}
+
+TEST_F(BrowseTest, PreviousInAnEmptyCatalogueStaysInMakeEntries)
+{
+    open({});
+    ui.expectBox("Start of List", AnsOK);
+    EXPECT_EQ(0, previous());
+    EXPECT_EQ(BrowseMakeEntries, state().BrowseMode);
+}
+
+TEST_F(BrowseTest, SeqSearchBeepsOnlyGoingForward)
+{
+    open({entryOf({{1, "red"}}), entryOf({{1, "blue"}}), entryOf({{1, "RED"}})});
+    ProgramState& s = state();
+    s.SearchCriteria = {crit(1, "red")};
+    s.BrowseMode = BrowseSeqSearch;
+    s.CurEntryNo = 1;
+    EXPECT_EQ(3, next());
+    ui.expectBox("No Match Found", AnsOK);
+    EXPECT_EQ(0, next());
+    EXPECT_EQ(1, ui.beeps);
+    EXPECT_EQ(1, previous());
+    ui.expectBox("No Match Found", AnsOK);
+    EXPECT_EQ(0, previous());
+    EXPECT_EQ(1, ui.beeps); // no beep going back
+    EXPECT_FALSE(ui.busy);
+}
+
+TEST_F(BrowseTest, SortedSeqSearchFollowsTheChainAndSurvivesACycle)
+{
+    // Sort order 3, 1, 2; the chain's ends point at themselves.
+    EntryRecord e1 = entryOf({{0, "B"}}), e2 = entryOf({{0, "C"}}), e3 = entryOf({{0, "A"}});
+    e3.PrevRec = 3;
+    e3.NextRec = 1;
+    e1.PrevRec = 3;
+    e1.NextRec = 2;
+    e2.PrevRec = 1;
+    e2.NextRec = 2;
+    open({e1, e2, e3}, 1);
+    ProgramState& s = state();
+    s.BrowseMode = BrowseSeqSearch;
+    s.CurEntryNo = 3;
+    EXPECT_EQ(1, next());
+    EXPECT_EQ(2, next());
+    ui.expectBox("No Match Found", AnsOK);
+    EXPECT_EQ(0, next());
+
+    // A damaged chain that loops (2 -> 1 -> 2 ...) with nothing matching
+    // must end, not hang.
+    EntryRecord a = entryOf({{0, "A"}}), b = entryOf({{0, "B"}});
+    a.NextRec = 2;
+    b.NextRec = 1;
+    open({a, b}, 1);
+    s.BrowseMode = BrowseSeqSearch;
+    s.SearchCriteria = {crit(0, "nothing")};
+    s.CurEntryNo = 1;
+    ui.expectBox("No Match Found", AnsOK);
+    EXPECT_EQ(0, next());
+}
+
+TEST_F(BrowseTest, AlphaSearchSkipsDeletedEntriesAndStopsPastTheKey)
+{
+    open({entryOf({{0, "ROSE"}}), entryOf({{0, "ROBIN"}}, StatusDeleted), entryOf({{0, "ROAD"}}),
+          entryOf({{0, "ROSEMARY"}}), entryOf({{0, "TULIP"}})});
+    ProgramState& s = state();
+    s.KeyField = 0;
+    s.SearchCriteria = {crit(0, "RO")};
+    int handle = -1;
+    const int32_t first = AlphaSearchFirst(handle);
+    ASSERT_GE(handle, 0);
+    s.IndexHandle = handle;
+    EXPECT_EQ(3, first); // ROAD
+    s.CurEntryNo = first;
+    s.BrowseMode = BrowseAlphaSearch;
+    EXPECT_EQ(1, next()); // ROBIN (deleted) is passed over
+    EXPECT_EQ(4, next());
+    ui.expectBox("You are at the end.", AnsOK);
+    EXPECT_EQ(0, next()); // TULIP does not begin with RO
+    EXPECT_EQ(1, previous());
+    EXPECT_EQ(3, previous());
+}
+
+TEST_F(BrowseTest, AlphaSearchFirstIgnoresStartPointsOfOtherFields)
+{
+    open({entryOf({{0, "MAPLE"}}), entryOf({{0, "ASH"}})});
+    ProgramState& s = state();
+    s.KeyField = 0;
+    s.AlphaStartCriteria = {crit(1, "zzz")};
+    s.SearchCriteria = {crit(0, "MAPLE")}; // not looked at: a start list exists
+    int handle = -1;
+    EXPECT_EQ(2, AlphaSearchFirst(handle));
+    NdxClose(static_cast<int16_t>(handle));
+}
+
+TEST_F(BrowseTest, AlphaListStopsAtItsEndPoint)
+{
+    open({entryOf({{0, "APPLE"}}), entryOf({{0, "CHERRY"}}), entryOf({{0, "BANANA"}})});
+    ProgramState& s = state();
+    s.KeyField = 0;
+    s.AlphaEndCriteria = {crit(0, "BZ")};
+    int handle = -1;
+    s.CurEntryNo = AlphaSearchFirst(handle);
+    s.IndexHandle = handle;
+    s.BrowseMode = BrowseAlphaList;
+    EXPECT_EQ(3, next());
+    ui.expectBox("You are at the end.", AnsOK);
+    EXPECT_EQ(0, next());
+}
+
+TEST_F(BrowseTest, GlobalSearchListsAndFindDeleted)
+{
+    open({entryOf({{1, "Green"}}), entryOf({{0, "x"}}, StatusDeleted), entryOf({{1, "green"}}),
+          entryOf({{0, "y"}}, StatusDeleted)});
+    ProgramState& s = state();
+    s.BrowseMode = BrowseGlobalSearch;
+    s.FindText = "green";
+    s.CaseSensitive = true;
+    s.CurEntryNo = 1;
+    EXPECT_EQ(3, next());
+    ui.expectBox("No matches found.", AnsOK);
+    EXPECT_EQ(0, next());
+
+    s.BrowseMode = BrowseSeqList;
+    s.ListStartRec = 2;
+    s.ListEndRec = 3;
+    s.CurEntryNo = 2;
+    EXPECT_EQ(3, next());
+    ui.expectBox("End of Current List", AnsOK);
+    EXPECT_EQ(0, next());
+    EXPECT_EQ(2, previous());
+    ui.expectBox("Start of Current List", AnsOK);
+    EXPECT_EQ(0, previous());
+
+    s.BrowseMode = BrowseFindDeleted;
+    s.CurEntryNo = 2;
+    EXPECT_EQ(4, next());
+    ui.expectBox("No More Deleted Records", AnsOK);
+    EXPECT_EQ(0, next());
+    EXPECT_EQ(2, previous());
+    ui.expectBox("Start of Current List", AnsOK);
+    EXPECT_EQ(0, previous());
+}
+
+} // namespace
+} // namespace qiv::test
