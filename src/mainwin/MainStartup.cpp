@@ -8,6 +8,7 @@
 #include "frmAbout.h"
 #include "frmQIVMain.h"
 #include "frmStart.h"
+#include "Printer.h"
 #include "platform/CodePage.h"
 #include "platform/IndexEngine.h"
 #include "platform/Progress.h"
@@ -159,6 +160,7 @@ void frmQIVMain::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    EndDoc(); // a print job in progress ends with the program
     ProgramState& s = state();
     if (s.IndexHandle > -1) {
         NdxClose(s.IndexHandle);

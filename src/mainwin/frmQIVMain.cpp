@@ -1,6 +1,7 @@
 #include "frmQIVMain.h"
 
 #include "FieldScreen.h"
+#include "Printer.h"
 #include "Twips.h"
 #include "WindowHelpers.h"
 #include "core/MainLogic.h"
@@ -25,7 +26,7 @@ const char* const kBuiltCommands[] = {
     "mnuFExit",        "mnuUSetSecurityCode", "mnuHContents",      "mnuHAbout",
     "mnuESaveEntry",   "mnuEEraseScreen",     "mnuEDeleteEntry",   "mnuEUndeleteEntry",
     "mnuECopyPrev",    "mnuECopyLast",        "mnuVNext",          "mnuVPrevious",
-    "mnuVSelNumber",
+    "mnuVSelNumber",   "mnuFPrintSetup",      "mnuFEjectPage",
 };
 
 struct PanelDef
@@ -169,6 +170,8 @@ void frmQIVMain::connectCommands()
     bind("mnuEUndeleteEntry", &frmQIVMain::mnuEUndeleteEntry_Click);
     bind("mnuECopyPrev", &frmQIVMain::mnuECopyPrev_Click);
     bind("mnuECopyLast", &frmQIVMain::mnuECopyLast_Click);
+    bind("mnuFPrintSetup", &frmQIVMain::mnuFPrintSetup_Click);
+    bind("mnuFEjectPage", &frmQIVMain::mnuFEjectPage_Click);
     bind("mnuVNext", &frmQIVMain::mnuVNext_Click);
     bind("mnuVPrevious", &frmQIVMain::mnuVPrevious_Click);
     bind("mnuVSelNumber", &frmQIVMain::mnuVSelNumber_Click);
@@ -312,6 +315,16 @@ void frmQIVMain::focusFirstShownBox()
 {
     if (FieldBox* b = m_screen->firstShownBox())
         b->setFocus();
+}
+
+void frmQIVMain::mnuFPrintSetup_Click()
+{
+    PrintSetup(this);
+}
+
+void frmQIVMain::mnuFEjectPage_Click()
+{
+    EndDoc();
 }
 
 void frmQIVMain::bringToFront()

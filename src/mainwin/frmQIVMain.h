@@ -36,6 +36,8 @@ public:
 
     // File, Utilities and Help commands of the frame.
     void mnuFExit_Click();
+    void mnuFPrintSetup_Click();
+    void mnuFEjectPage_Click();
     void mnuUSetSecurityCode_Click();
     void mnuHContents_Click();
     void mnuHAbout_Click();

@@ -307,3 +307,25 @@ TEST_F(MainWindowTest, SetSecurityCodeStoresANumberOnly)
 
 } // namespace
 } // namespace qiv::test
+
+namespace qiv::test {
+namespace {
+
+TEST_F(MainWindowTest, ADisabledWindowTakesNoCommandAndStaysOpen)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    activate();
+    type(0, "ASTER");
+    window->setEnabled(false); // as during a long operation
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(3, countOnDisk());
+    EXPECT_EQ(3, state().CatHeader.EntryCount);
+    window->setEnabled(true);
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    EXPECT_EQ(4, state().CatHeader.EntryCount);
+}
+
+} // namespace
+} // namespace qiv::test
