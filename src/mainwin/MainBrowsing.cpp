@@ -63,17 +63,9 @@ void frmQIVMain::mnuVPrevious_Click()
 
 void frmQIVMain::mnuVSelNumber_Click()
 {
-    NumberPrompt prompt;
-    prompt.caption = "Select Number";
-    prompt.prompt = "Enter the number of the entry you wish to display.";
-    const auto typed = EnterNumber(prompt);
-    if (!typed)
+    const auto n = askEntryNumber("Select Number", "Enter the number of the entry you wish to display.");
+    if (!n)
         return;
-    const auto n = entryNumberInRange(*typed);
-    if (!n) {
-        MsgBox("Entry number is out of range.");
-        return;
-    }
     ProgramState& s = state();
     s.CurEntryNo = *n;
     ReadEntry(s.CurEntry, s.CatHeader, *n, s.DatFile);

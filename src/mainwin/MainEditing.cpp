@@ -142,19 +142,25 @@ void frmQIVMain::mnuECopyLast_Click()
         DisplayEntry(*copy);
 }
 
+std::optional<int32_t> frmQIVMain::askEntryNumber(const std::string& caption, const std::string& prompt)
+{
+    NumberPrompt p;
+    p.caption = caption;
+    p.prompt = prompt;
+    const auto typed = EnterNumber(p);
+    if (!typed)
+        return std::nullopt;
+    const auto n = entryNumberInRange(*typed);
+    if (!n)
+        MsgBox("Entry number is out of range.");
+    return n;
+}
+
 void frmQIVMain::mnuECopyPrev_Click()
 {
-    NumberPrompt prompt;
-    prompt.caption = "Copy Any Previous";
-    prompt.prompt = "Enter the number of the entry you wish to copy.";
-    const auto typed = EnterNumber(prompt);
-    if (!typed)
+    const auto n = askEntryNumber("Copy Any Previous", "Enter the number of the entry you wish to copy.");
+    if (!n)
         return;
-    const auto n = entryNumberInRange(*typed);
-    if (!n) {
-        MsgBox("Entry number is out of range.");
-        return;
-    }
     if (const auto copy = readEntryCopy(*n))
         DisplayEntry(*copy);
 }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QScrollArea;
@@ -118,6 +119,9 @@ private:
     void showDeletedPanelFor(const EntryRecord& entry);
     void fitToFieldScreen();
     void speedSearch(int k);
+    // Asks for an entry number from 1 to EntryCount; out-of-range answers
+    // are refused with a message. nullopt when cancelled or refused.
+    std::optional<int32_t> askEntryNumber(const std::string& caption, const std::string& prompt);
     void showStepResult(int32_t n, const EntryRecord& entry);
 
     FieldScreen* m_screen = nullptr;

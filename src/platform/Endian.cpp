@@ -34,6 +34,15 @@ float ByteReader::mbf()
     return take(4, p) ? mbfToFloat(p) : 0.0f;
 }
 
+int32_t ByteReader::whole()
+{
+    const unsigned char* p;
+    int32_t value = 0;
+    if (take(4, p))
+        mbfToWhole(p, value);
+    return value;
+}
+
 std::string ByteReader::bytes(size_t n)
 {
     const unsigned char* p;
@@ -66,6 +75,13 @@ void ByteWriter::mbf(float v)
 {
     unsigned char b[4];
     floatToMbf(v, b);
+    m_buf.append(reinterpret_cast<const char*>(b), 4);
+}
+
+void ByteWriter::whole(int32_t v)
+{
+    unsigned char b[4];
+    wholeToMbf(v, b);
     m_buf.append(reinterpret_cast<const char*>(b), 4);
 }
 

@@ -56,6 +56,8 @@ public:
     int16_t le16();
     int32_t le32();
     float mbf();
+    // A whole number stored as MBF; anything that is not one reads as 0.
+    int32_t whole();
     std::string bytes(size_t n);
     void skip(size_t n);
 
@@ -75,6 +77,7 @@ public:
     void le16(int16_t v);
     void le32(int32_t v);
     void mbf(float v);
+    void whole(int32_t v);
     void bytes(std::string_view s);
     // Exactly n bytes: s cut or padded with the fill byte.
     void fixed(std::string_view s, size_t n, char fill = ' ');

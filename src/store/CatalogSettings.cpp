@@ -19,20 +19,6 @@ constexpr int64_t kSecondRunStart = 622;
 // From byte 622 on every value opens a 16-byte slot.
 constexpr size_t kSlotPad = 14;
 
-void putWhole(ByteWriter& w, int32_t value)
-{
-    unsigned char b[4];
-    wholeToMbf(value, b);
-    w.bytes(std::string_view(reinterpret_cast<const char*>(b), 4));
-}
-
-int32_t getWhole(ByteReader& r)
-{
-    const std::string b = r.bytes(4);
-    int32_t value = 0;
-    mbfToWhole(reinterpret_cast<const unsigned char*>(b.data()), value);
-    return value;
-}
 
 } // namespace
 
@@ -69,9 +55,9 @@ bool ReadCatalogSettings(const std::string& name, CatalogSettings& settings)
     at(382);
     s.PageLength = r.le16();
     at(400);
-    s.Sorted = getWhole(r);
-    s.LastRec = getWhole(r);
-    s.FirstRec = getWhole(r);
+    s.Sorted = r.whole();
+    s.LastRec = r.whole();
+    s.FirstRec = r.whole();
     at(622);
     s.TopMargin = r.le16();
     at(638);
@@ -126,9 +112,9 @@ bool SaveCatalogSettings(const std::string& name, const CatalogSettings& setting
     first.zeros(14);
     first.le16(settings.PageLength);
     first.zeros(16);
-    putWhole(first, settings.Sorted);
-    putWhole(first, settings.LastRec);
-    putWhole(first, settings.FirstRec);
+    first.whole(settings.Sorted);
+    first.whole(settings.LastRec);
+    first.whole(settings.FirstRec);
 
     ByteWriter second;
     const int16_t caseFlag = st.CaseSensitive ? 0 : 1;

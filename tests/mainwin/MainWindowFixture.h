@@ -16,6 +16,13 @@
 
 namespace qiv::test {
 
+// Three entries of BOOKS: title (key), author, price.
+inline const std::vector<std::vector<std::string>> kThree = {
+    {"ORCHID", "Smith", "10"},
+    {"BEGONIA", "Jones", "5"},
+    {"MAPLE", "Brown", "7"},
+};
+
 class MainWindowTest : public ::testing::Test
 {
 protected:

@@ -15,12 +15,6 @@
 namespace qiv::test {
 namespace {
 
-const std::vector<std::vector<std::string>> kThree = {
-    {"ORCHID", "Smith", "10"},
-    {"BEGONIA", "Jones", "5"},
-    {"MAPLE", "Brown", "7"},
-};
-
 TEST_F(MainWindowTest, StartsOnTheLastCatalogueWithItsPanels)
 {
     makeBooks(kThree);
