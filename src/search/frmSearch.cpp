@@ -31,6 +31,7 @@ constexpr int kFormWidthTw = 9030;
 constexpr int kFormHeightTw = 6780;
 // The left edge of the help texts' frame, which the rows must not cross.
 constexpr int kHelpFrameLeftTw = 6825;
+constexpr int kHelpFrameBottomTw = 5400;
 // The top of the controls below the rows (the case box, then the buttons).
 constexpr int kBottomControlsTopTw = 5880;
 // Room kept between the rows and the controls beside and below them.
@@ -94,6 +95,15 @@ QRect frameTw(int left, int right, int top, int bottom)
     return QRect(QPoint(twipsToPx(left), twipsToPx(top)), QPoint(twipsToPx(right), twipsToPx(bottom)));
 }
 
+// A one-line text wider than its designed place in this font is given the
+// width it needs rather than being cut off.
+void widenToText(QWidget* w)
+{
+    const int needed = w->sizeHint().width();
+    if (needed > w->width())
+        w->resize(needed, w->height());
+}
+
 } // namespace
 
 frmSearch::frmSearch(QWidget* parent) : QDialog(parent)
@@ -149,6 +159,13 @@ frmSearch::frmSearch(QWidget* parent) : QDialog(parent)
     cmdOK = makeButton(this, "cmdOK", tr("&OK"), 5385, 6375, 1305, 375);
     cmdOK->setDefault(true);
     cmdCancel = makeButton(this, "cmdCancel", tr("&Cancel"), 7050, 6375, 1305, 375);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{Label3, optAlpha, optSequential, Label2, Label1, Label6,
+                                                       chkCaseSense})
+        widenToText(w);
+    // The search order's frame takes in its option buttons.
+    m_orderFrameRight = std::max(twipsToPx(3120), std::max(optAlpha->geometry().right(),
+                                                           optSequential->geometry().right()) + 4);
 
     connect(optAlpha, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
@@ -219,8 +236,18 @@ void frmSearch::fitWindow()
     const int bottomTop = twipsToPx(kBottomControlsTopTw);
     const QPoint extent = rows->usedExtent();
 
+    // The help texts take the height their wrapped lines need, and their
+    // frame grows with them.
+    const int helpBottom = twipsToPx(kHelpFrameBottomTw);
+    const int width5 = Label5->width();
+    Label5->resize(width5, std::max(Label5->height(), Label5->heightForWidth(width5)));
+    const int width7 = Label7->width();
+    Label7->move(Label7->x(), std::max(Label7->y(), Label5->geometry().bottom() + 1 + twipsToPx(75)));
+    Label7->resize(width7, std::max(Label7->height(), Label7->heightForWidth(width7)));
+    m_helpBottom = std::max(helpBottom, Label7->geometry().bottom() + 1 + twipsToPx(75));
+
     int dx = std::max(0, extent.x() + kGapPx - helpLeft);
-    int dy = std::max(0, extent.y() + kGapPx - bottomTop);
+    int dy = std::max({0, extent.y() + kGapPx - bottomTop, m_helpBottom - helpBottom});
 
     // Never larger than the screen: rows that do not fit then scroll.
     if (const QScreen* scr = screen()) {
@@ -361,9 +388,13 @@ void frmSearch::paintEvent(QPaintEvent* event)
     // The boxes' own frames are drawn by the rows, so they scroll with them.
     QDialog::paintEvent(event);
     QPainter painter(this);
-    drawSunkenFrame(painter, frameTw(240, 3120, 240, 975));
+    QRect order = frameTw(240, 3120, 240, 975);
+    order.setRight(m_orderFrameRight);
+    drawSunkenFrame(painter, order);
     drawSunkenFrame(painter, frameTw(3750, 8865, 255, 975));
-    drawSunkenFrame(painter, frameTw(kHelpFrameLeftTw, 8910, 1350, 5400).translated(m_dx, 0));
+    QRect help = frameTw(kHelpFrameLeftTw, 8910, 1350, kHelpFrameBottomTw).translated(m_dx, 0);
+    help.setBottom(m_helpBottom);
+    drawSunkenFrame(painter, help);
 }
 
 bool showSearchDialog(QWidget* parent)

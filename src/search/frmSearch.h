@@ -71,14 +71,17 @@ protected:
     void reject() override;
 
 private:
-    // Grows the window so that every used row and the controls beside and
-    // below them show, as far as the screen allows.
+    // Grows the window so that every used row, the help texts and the
+    // controls beside and below them show, as far as the screen allows.
     void fitWindow();
 
     // How far the help texts (across) and the bottom controls (down) were
     // moved to make room for the rows.
     int m_dx = 0;
     int m_dy = 0;
+    // Edges of the hand-drawn frames that follow their contents.
+    int m_orderFrameRight = 0;
+    int m_helpBottom = 0;
 };
 
 // Shows the search window modally. True when it was confirmed.

@@ -1,0 +1,199 @@
+#include "SearchFixture.h"
+
+#include "search/frmCriteria.h"
+#include "search/frmSearch.h"
+
+#include "mainwin/Twips.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QImage>
+#include <QPixmap>
+#include <QScrollBar>
+
+#include <memory>
+
+namespace qiv {
+namespace {
+
+class RowLayout : public test::SearchDialogTest
+{
+protected:
+    // Every field in use, the 21st included.
+    void allFields()
+    {
+        test::CatalogFixture cat(dir.path(), "FULL", {});
+        for (int i = 0; i < kFieldCount; ++i)
+            cat.setField(i, "Field " + std::to_string(i), 30, i == 3 ? AttrKey : AttrPlain);
+        load(cat);
+    }
+
+    // Scrolls the row's box, with its frame, to the top of the area, as far
+    // as the scroll bars go.
+    static void scrollTo(CriteriaRows* rows, int row)
+    {
+        rows->horizontalScrollBar()->setValue(0);
+        rows->verticalScrollBar()->setValue(rows->box(row)->y() - 1);
+    }
+
+    static QRect inWindow(QWidget* window, QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
+
+    // Each used row can be scrolled into view, whole, and the buttons are
+    // always inside the window and clear of the rows.
+    static void expectAllReachable(QDialog* form, CriteriaRows* rows, int rowCount)
+    {
+        form->show();
+        const QRect window = form->rect();
+        const QRect area = rows->geometry();
+        EXPECT_TRUE(window.contains(area)) << "the rows area lies inside the window";
+        for (const char* name : {"cmdOK", "cmdCancel"}) {
+            auto* b = form->findChild<QPushButton*>(name);
+            ASSERT_NE(nullptr, b);
+            EXPECT_TRUE(b->isVisible());
+            EXPECT_TRUE(window.contains(b->geometry())) << name;
+            EXPECT_FALSE(area.intersects(b->geometry())) << name;
+        }
+        for (int i = 0; i < rowCount; ++i) {
+            scrollTo(rows, i);
+            const QRect box = inWindow(rows->viewport(), rows->box(i));
+            EXPECT_TRUE(rows->viewport()->rect().contains(box)) << "row " << i;
+        }
+        // The window stays on the screen.
+        const QRect avail = form->screen()->availableGeometry();
+        EXPECT_LE(form->height(), avail.height());
+        EXPECT_LE(form->width(), avail.width());
+        form->hide();
+    }
+};
+
+TEST_F(RowLayout, RowsFollowTheFontMeasures)
+{
+    test::CatalogFixture cat(dir.path(), "CAT", {10, 0, 10});
+    load(cat);
+    state().CharMaxWidthTw = 150;
+    state().CharAvgWidthTw = 90;
+    state().LineHeightTw = 300;
+
+    frmSearch search;
+    search.show(); // the scroll area places its viewport when shown
+    // Label at 135 twips, 14 x 150 - 800 = 1300 twips wide; the box 3 pixels
+    // further, 40 x (90 + 30) = 4800 twips wide; row 0 at 1260 twips.
+    const QRect label0 = inWindow(&search, search.lblFieldName(0));
+    const QRect box0 = inWindow(&search, search.txtFieldData(0));
+    EXPECT_EQ(QRect(9, 84, 87, 20), label0);
+    EXPECT_EQ(QPoint(99, 84), box0.topLeft());
+    EXPECT_EQ(320, box0.width());
+    EXPECT_EQ(search.txtFieldData(0)->minimumSizeHint().height(), box0.height());
+    EXPECT_EQ(box0.height() + 3, search.rows->pitch());
+    EXPECT_EQ(84 + 2 * search.rows->pitch(), inWindow(&search, search.txtFieldData(2)).y());
+
+    state().CriteriaKind = CriteriaAlphaStart;
+    frmCriteria criteria;
+    criteria.show();
+    // Label at 120 twips, 14 x 150 = 2100 twips wide; row 0 at 120 twips.
+    EXPECT_EQ(QRect(8, 8, 140, 20), inWindow(&criteria, criteria.lblFieldName(0)));
+    EXPECT_EQ(QPoint(151, 8), inWindow(&criteria, criteria.txtFieldData(0)).topLeft());
+    EXPECT_EQ(320, criteria.txtFieldData(0)->width());
+}
+
+TEST_F(RowLayout, FewRowsKeepTheDesignSize)
+{
+    test::CatalogFixture cat(dir.path(), "CAT", {10, 10});
+    load(cat);
+    state().CharMaxWidthTw = 150;
+    state().CharAvgWidthTw = 90;
+    state().LineHeightTw = 300;
+    frmSearch search;
+    // Across, the rows fit beside the help texts. Down, only the help text
+    // may need more room in some fonts; the rows do not.
+    EXPECT_EQ(twipsSize(9030, 6780).width(), search.width());
+    EXPECT_EQ(twipsRect(5385, 6375, 1305, 375).x(), search.cmdOK->x());
+    EXPECT_EQ(twipsRect(105, 6360, 1575, 375).bottom() + (search.height() - twipsSize(9030, 6780).height()),
+              search.cmdClear->geometry().bottom());
+    // No text is cut off, and the help text stays above the case box.
+    for (QWidget* w : std::initializer_list<QWidget*>{search.optAlpha, search.optSequential, search.Label2})
+        EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+    EXPECT_GE(search.Label7->height(), search.Label7->heightForWidth(search.Label7->width()));
+    EXPECT_LT(search.Label7->geometry().bottom(), search.chkCaseSense->y());
+
+    state().CriteriaKind = CriteriaAlphaEnd;
+    frmCriteria criteria;
+    EXPECT_EQ(twipsSize(8310, 6150), criteria.size());
+    EXPECT_EQ(twipsRect(4320, 5520, 972, 372), criteria.cmdCancel->geometry());
+}
+
+TEST_F(RowLayout, EveryRowAndTheButtonsStayReachableInTheSearchWindow)
+{
+    allFields();
+    frmSearch form;
+    expectAllReachable(&form, form.rows, frmSearch::kRows);
+    // The rows never run under the help texts.
+    EXPECT_LT(form.rows->geometry().right(), form.Label5->x());
+    EXPECT_LT(form.rows->geometry().right(), form.Label7->x());
+}
+
+TEST_F(RowLayout, EveryRowAndTheButtonsStayReachableInTheCriteriaWindow)
+{
+    allFields();
+    state().CriteriaKind = CriteriaAlphaStart;
+    frmCriteria form;
+    expectAllReachable(&form, form.rows, frmCriteria::kRows);
+}
+
+TEST_F(RowLayout, RowsBeyondTheAreaAreReachedByScrolling)
+{
+    allFields();
+    QWidget window;
+    window.resize(600, 200);
+    CriteriaRows rows(kFieldCount, &window);
+    rows.LayOut(120, 120, 1500);
+    rows.placeArea(600, 150);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(rows.verticalScrollBar()->isVisible());
+    for (int i = 0; i < kFieldCount; ++i) {
+        scrollTo(&rows, i);
+        EXPECT_TRUE(rows.viewport()->rect().contains(inWindow(rows.viewport(), rows.box(i)))) << "row " << i;
+    }
+}
+
+TEST_F(RowLayout, ShownBoxesAreFramedHiddenOnesAreNot)
+{
+    test::CatalogFixture cat(dir.path(), "CAT", {10, 0, 10});
+    load(cat);
+    state().CriteriaKind = CriteriaAlphaStart;
+    frmCriteria form;
+    form.show();
+    const QImage img = form.grab().toImage();
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255), grey = qRgb(0xC0, 0xC0, 0xC0);
+    for (int row : {0, 1, 2}) {
+        const QRect box = inWindow(&form, form.txtFieldData(row));
+        const int midY = box.center().y();
+        const bool shown = row != 1;
+        EXPECT_EQ(shown ? black : grey, img.pixel(box.left() - 3, midY)) << "left of row " << row;
+        EXPECT_EQ(shown ? black : grey, img.pixel(box.center().x(), box.top() - 1)) << "above row " << row;
+        EXPECT_EQ(shown ? white : grey, img.pixel(box.right() + 4, midY)) << "right of row " << row;
+    }
+}
+
+TEST_F(RowLayout, WithoutMeasuresTheWindowsOwnFontIsMeasured)
+{
+    allFields();
+    // Start-up has not measured the main window's font.
+    state().CharMaxWidthTw = 0;
+    state().CharAvgWidthTw = 0;
+    state().LineHeightTw = 0;
+    frmSearch form;
+    const QRect label = inWindow(&form, form.lblFieldName(0));
+    const QRect box = inWindow(&form, form.txtFieldData(0));
+    EXPECT_GT(label.width(), 0);
+    EXPECT_GT(label.height(), 0);
+    EXPECT_EQ(label.right() + 1 + 3, box.left());
+    EXPECT_GT(box.width(), 0);
+}
+
+} // namespace
+} // namespace qiv
