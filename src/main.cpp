@@ -4,6 +4,7 @@
 #include "mainwin/SingleInstance.h"
 #include "mainwin/core/MainLogic.h"
 #include "mainwin/frmQIVMain.h"
+#include "search/frmSearch.h"
 #include "platform/UserInterface.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     qiv::QtUi ui;
     qiv::setUi(&ui);
     qiv::frmQIVMain window;
+    window.setSearchDialog([&window] { return qiv::showSearchDialog(&window); });
     instance.listen([] {
         if (auto* w = qobject_cast<qiv::frmQIVMain*>(qiv::FindWindowByTitle(QString::fromLatin1(qiv::kInstancePrefix))))
             w->bringToFront();

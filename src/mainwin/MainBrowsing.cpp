@@ -114,12 +114,19 @@ void frmQIVMain::cmdSequential_Click()
     trigger(QStringLiteral("mnuVSearch"));
 }
 
+void frmQIVMain::mnuVSearch_Click()
+{
+    if (m_searchDialog && m_runSearch && m_searchDialog())
+        m_runSearch();
+}
+
 void frmQIVMain::setRunSearch(std::function<void()> run)
 {
     m_runSearch = std::move(run);
     const bool built = static_cast<bool>(m_runSearch);
     for (const char* item : {"mnuVSpeed1", "mnuVSpeed2", "mnuVSpeed3"})
         m_commands.setBuilt(item, built);
+    m_commands.setBuilt("mnuVSearch", built && m_searchDialog);
     applyCommandState();
 }
 

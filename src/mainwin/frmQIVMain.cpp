@@ -175,6 +175,7 @@ void frmQIVMain::connectCommands()
     bind("mnuVNext", &frmQIVMain::mnuVNext_Click);
     bind("mnuVPrevious", &frmQIVMain::mnuVPrevious_Click);
     bind("mnuVSelNumber", &frmQIVMain::mnuVSelNumber_Click);
+    bind("mnuVSearch", &frmQIVMain::mnuVSearch_Click);
     bind("mnuVSpeed1", &frmQIVMain::mnuVSpeed1_Click);
     bind("mnuVSpeed2", &frmQIVMain::mnuVSpeed2_Click);
     bind("mnuVSpeed3", &frmQIVMain::mnuVSpeed3_Click);

@@ -67,6 +67,9 @@ public:
     // The search run and the macro playback belong to later parts of the
     // program; they hand themselves in here.
     void setRunSearch(std::function<void()> run);
+    // The search dialog answers true when confirmed.
+    void setSearchDialog(std::function<bool()> dialog) { m_searchDialog = std::move(dialog); }
+    void mnuVSearch_Click();
     void setMacroPlayback(std::function<void(int keyCode)> play) { m_playMacro = std::move(play); }
 
     // Field screen and status bar.
@@ -140,6 +143,7 @@ private:
     const QKeyEvent* m_previewedKey = nullptr;
     ulong m_previewedTime = 0;
     std::function<void()> m_runSearch;
+    std::function<bool()> m_searchDialog;
     std::function<void(int)> m_playMacro;
 };
 

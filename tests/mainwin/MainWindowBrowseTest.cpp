@@ -110,3 +110,40 @@ TEST_F(MainWindowTest, ReadOnlyRunStartsOnTheLastEntry)
 
 } // namespace
 } // namespace qiv::test
+
+namespace qiv::test {
+namespace {
+
+TEST_F(MainWindowTest, SearchOpensTheDialogAndRunsOnlyWhenConfirmed)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    bool answer = false;
+    int dialogs = 0;
+    int runs = 0;
+    window->setSearchDialog([&] {
+        ++dialogs;
+        return answer;
+    });
+    EXPECT_FALSE(window->action("mnuVSearch")->isEnabled()); // no run yet
+    window->setRunSearch([&runs] { ++runs; });
+    ASSERT_TRUE(window->action("mnuVSearch")->isEnabled());
+    window->trigger("mnuVSearch");
+    EXPECT_EQ(1, dialogs);
+    EXPECT_EQ(0, runs);
+    answer = true;
+    // "Alpha " sets the alphabetical order before the dialog opens, in
+    // memory only.
+    state().SearchMode = 1;
+    const std::string ini = TempProgramDir::readFile(dir.file("QIV.INI"));
+    window->button("cmdAlpha")->click();
+    EXPECT_EQ(0, state().SearchMode);
+    EXPECT_EQ(1, runs);
+    EXPECT_EQ(ini, TempProgramDir::readFile(dir.file("QIV.INI")));
+    window->button("cmdSequential")->click();
+    EXPECT_EQ(1, state().SearchMode);
+    EXPECT_EQ(2, runs);
+}
+
+} // namespace
+} // namespace qiv::test
