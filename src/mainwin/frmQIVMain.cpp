@@ -4,6 +4,7 @@
 #include "Printer.h"
 #include "Twips.h"
 #include "WindowHelpers.h"
+#include "core/KeyCodes.h"
 #include "core/MainLogic.h"
 #include "platform/CodePage.h"
 #include "store/State.h"
@@ -375,28 +376,32 @@ bool frmQIVMain::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         m_previewedKey = key;
         m_previewedTime = key->timestamp();
-        const bool ctrlF3 = (key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_F3;
-        // Alt with a key types no character into a box here (menu access
-        // keys never reach this point); the macro playback types instead.
-        const bool altKey = (key->modifiers() & Qt::AltModifier) && key->key() != Qt::Key_Alt;
-        Form_KeyDown(key->key(), key->modifiers());
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        const int code = virtualKeyFor(key->key(), mods & Qt::KeypadModifier);
+        const int shift = shiftBitsFor(mods & Qt::ShiftModifier, mods & Qt::ControlModifier, mods & Qt::AltModifier);
+        Form_KeyDown(code, shift);
+        // Ctrl+F3 is the window's own; Alt with a key types no character
+        // into a box here (menu access keys never reach this point), since
+        // the macro playback types instead.
+        const bool ctrlF3 = (shift & CtrlMask) && code == VK_F3;
+        const bool altKey = (shift & AltMask) && code != VK_ALT;
         if (ctrlF3 || (altKey && watched != this))
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmQIVMain::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift)
+void frmQIVMain::Form_KeyDown(int keyCode, int shift)
 {
     // Alt with a key goes to the macro playback; the key stroke is not
     // swallowed. Both tests run for every key, so Ctrl+Alt+F3 plays the
     // macro and then copies the field.
-    if ((shift & Qt::AltModifier) && keyCode != Qt::Key_Alt && m_playMacro)
+    if ((shift & AltMask) && keyCode != VK_ALT && keyCode != 0 && m_playMacro)
         m_playMacro(keyCode);
-    if (shift & Qt::ControlModifier) {
-        if (keyCode == Qt::Key_F3 && !state().CatName.empty())
+    if (shift & CtrlMask) {
+        if (keyCode == VK_F3 && !state().CatName.empty())
             CopyFieldFromLast();
-        else if (keyCode == Qt::Key_PageDown)
+        else if (keyCode == VK_PAGEDOWN)
             trigger(QStringLiteral("mnuVShowBMP"));
     }
 }

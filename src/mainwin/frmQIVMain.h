@@ -61,7 +61,8 @@ public:
     void mnuVSpeed3_Click() { speedSearch(2); }
     void cmdAlpha_Click();
     void cmdSequential_Click();
-    void Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
+    // keyCode and shift as in core/KeyCodes.h.
+    void Form_KeyDown(int keyCode, int shift);
     int speedSearchField(int k) const { return m_speedSearchField[static_cast<size_t>(k)]; }
 
     // The search run and the macro playback belong to later parts of the

@@ -87,7 +87,9 @@ TEST_F(MainWindowTest, AltKeysGoToTheMacroPlaybackOnce)
     activate();
     window->fieldScreen()->box(0)->setFocus();
     QTest::keyClick(window->fieldScreen()->box(0), Qt::Key_5, Qt::AltModifier);
-    EXPECT_EQ((std::vector<int>{Qt::Key_5}), played);
+    QTest::keyClick(window->fieldScreen()->box(0), Qt::Key_Q, Qt::AltModifier);
+    QTest::keyClick(window->fieldScreen()->box(0), Qt::Key_5, Qt::AltModifier | Qt::KeypadModifier);
+    EXPECT_EQ((std::vector<int>{53, 81, 101}), played); // "5", "Q", keypad 5
     EXPECT_TRUE(boxText(0).isEmpty());
 }
 
