@@ -237,34 +237,36 @@ void BM_ReadEntries(benchmark::State& st)
 {
     const int64_t n = st.range(0);
     ensureCatalog(n);
-    // The plain read of the same file, best of three, for comparison.
-    double raw = 0;
-    for (int i = 0; i < 3; ++i)
-        raw = std::max(raw, rawReadRate(datPath(n)));
-
     const int fileNo = OpenCatalog(ws().dir, catName(n));
     if (fileNo == 0) {
         st.SkipWithError("OpenCatalog refused the catalogue");
         return;
     }
     const CatalogHeader header = state().CatHeader;
+    const double slotBytes = static_cast<double>(n) * header.RecLen;
     EntryRecord e;
-    double secs = 0;
+    // Each pass is paired with a plain read of the same file just before it,
+    // so both see the same machine; the best of each is compared.
+    double raw = 0;
+    double best = 0;
     for (auto _ : st) {
+        st.PauseTiming();
+        raw = std::max(raw, rawReadRate(datPath(n)));
+        st.ResumeTiming();
         const auto t0 = Clock::now();
         for (int32_t r = 1; r <= header.EntryCount; ++r) {
             ReadEntry(e, header, r, fileNo);
             benchmark::DoNotOptimize(e.Status);
         }
-        secs += std::chrono::duration<double>(Clock::now() - t0).count();
+        const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (secs > 0)
+            best = std::max(best, slotBytes / secs);
     }
     files::close(fileNo);
-    const double bytes = static_cast<double>(st.iterations()) * static_cast<double>(n) * header.RecLen;
-    st.SetBytesProcessed(static_cast<int64_t>(bytes));
-    const double rate = secs > 0 ? bytes / secs : 0;
-    st.counters["MB/s"] = rate / 1e6;
+    st.SetBytesProcessed(static_cast<int64_t>(static_cast<double>(st.iterations()) * slotBytes));
+    st.counters["MB/s"] = best / 1e6;
     st.counters["raw_MB/s"] = raw / 1e6;
-    st.counters["of_raw"] = raw > 0 ? rate / raw : 0;
+    st.counters["of_raw"] = raw > 0 ? best / raw : 0;
 }
 
 // ---- key indexes -------------------------------------------------------------------
@@ -357,7 +359,7 @@ constexpr int64_t kLarge = 1000000;
 
 BENCHMARK(BM_WriteEntries)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Arg(kSmall)->Arg(kLarge)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadEntries)->Arg(kSmall)->Arg(kLarge)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEntries)->Arg(kSmall)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexBuild)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyLookupWalk10)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveIndexUpdate)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);

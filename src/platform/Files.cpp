@@ -370,6 +370,14 @@ int64_t readAt(int fileNo, int64_t pos, void* buf, size_t n)
     if (n > static_cast<size_t>(INT64_MAX - pos))
         return -1;
     auto* out = static_cast<char*>(buf);
+    ReadWindow& w = f->window;
+    const int64_t off = pos - w.start;
+    if (w.span != 0 && off >= 0 && static_cast<uint64_t>(off) + n <= w.span) {
+        // All in the window: the common case of a run through the file.
+        std::memcpy(out, w.buf.get() + off, n);
+        const auto inWindow = static_cast<size_t>(off);
+        return static_cast<int64_t>(w.inFile > inWindow ? std::min(n, w.inFile - inWindow) : 0);
+    }
     if (n > kReadAheadMax / 2) {
         // Large reads gain nothing from a copy in between.
         const int64_t got = preadFull(f->fd, out, n, pos);
@@ -378,25 +386,21 @@ int64_t readAt(int fileNo, int64_t pos, void* buf, size_t n)
         std::memset(out + got, 0, n - static_cast<size_t>(got));
         return got;
     }
-    // Bytes in the file are counted up to the first one past its end.
+    // A window that holds the end of the file is the last one with bytes
+    // in it, so the counts of the pieces add up to the bytes in the file.
     int64_t inFile = 0;
-    bool pastEnd = false;
     size_t done = 0;
     while (done < n) {
         const int64_t at = pos + static_cast<int64_t>(done);
-        ReadWindow& w = f->window;
         if (w.span == 0 || at < w.start || at - w.start >= static_cast<int64_t>(w.span)) {
             if (!fillWindow(fileNo, *f, at))
                 return -1;
         }
-        const auto off = static_cast<size_t>(at - w.start);
-        const size_t take = std::min(n - done, w.span - off);
-        std::memcpy(out + done, w.buf.get() + off, take);
-        if (!pastEnd) {
-            const size_t here = w.inFile > off ? std::min(take, w.inFile - off) : 0;
-            inFile += static_cast<int64_t>(here);
-            pastEnd = here < take;
-        }
+        const auto from = static_cast<size_t>(at - w.start);
+        const size_t take = std::min(n - done, w.span - from);
+        std::memcpy(out + done, w.buf.get() + from, take);
+        if (w.inFile > from)
+            inFile += static_cast<int64_t>(std::min(take, w.inFile - from));
         done += take;
     }
     return inFile;
@@ -422,7 +426,8 @@ bool writeAt(int fileNo, int64_t pos, const void* buf, size_t n)
         }
         done += static_cast<size_t>(r);
     }
-    fileChanged(*f, pos, in, n);
+    if (n > 0) // writing nothing does not grow the file
+        fileChanged(*f, pos, in, n);
     return true;
 }
 

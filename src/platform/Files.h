@@ -46,8 +46,8 @@ constexpr int kMaxFiles = 255;
 // Read-ahead: a number's window starts at kReadAheadMin bytes, doubles with
 // each further read just before or after it, up to kReadAheadMax bytes, and
 // falls back to the smallest size after a read elsewhere. Windows are
-// aligned to their size. Reads of more than half the largest window go to
-// the file directly.
+// aligned to their size. Reads of more than half the largest window that
+// the window does not already hold go to the file directly.
 constexpr size_t kReadAheadMin = 4 * 1024;
 constexpr size_t kReadAheadMax = 256 * 1024;
 

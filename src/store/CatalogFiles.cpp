@@ -9,6 +9,9 @@
 #include "platform/Mbf.h"
 #include "platform/UserInterface.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <sys/stat.h>
 #include <vector>
 
@@ -39,12 +42,28 @@ void putWhole(ByteWriter& w, int32_t value)
     w.bytes(std::string_view(reinterpret_cast<const char*>(b), 4));
 }
 
-// A stored whole number; anything that is not one reads as 0.
-int32_t getWhole(ByteReader& r)
+// The stored whole number at p; anything that is not one reads as 0.
+// Every slot carries four of them, so the usual ones are decoded here with
+// integers alone: zero (exponent 0) and whole numbers from 1 to 2^24 - 1,
+// whose value is the 24-bit mantissa shifted right by 152 - exponent with
+// no bit lost. The rest go the general way.
+int32_t wholeAt(const char* p)
 {
-    const std::string b = r.bytes(4);
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    const int exponent = b[3];
+    if (exponent == 0)
+        return 0;
+    if (exponent >= 129 && exponent <= 152) {
+        const uint32_t mantissa = 0x800000u | (static_cast<uint32_t>(b[2] & 0x7F) << 16)
+                                  | (static_cast<uint32_t>(b[1]) << 8) | b[0];
+        const int shift = 152 - exponent;
+        if ((mantissa & ((1u << shift) - 1)) == 0) {
+            const auto magnitude = static_cast<int32_t>(mantissa >> shift);
+            return (b[2] & 0x80) ? -magnitude : magnitude;
+        }
+    }
     int32_t value = 0;
-    mbfToWhole(reinterpret_cast<const unsigned char*>(b.data()), value);
+    mbfToWhole(b, value);
     return value;
 }
 
@@ -130,15 +149,57 @@ bool isValidCatalogName(const std::string& name)
     return true;
 }
 
-bool isUsableLayout(const CatalogHeader& header)
+namespace {
+
+// The sum S of the header's widths when its layout is usable, else -1.
+int usableTextLength(const CatalogHeader& header)
 {
     int sum = 0;
+    int lowest = 0;
     for (const int16_t w : header.FieldLen) {
-        if (w < 0)
-            return false;
         sum += w;
+        lowest = std::min(lowest, static_cast<int>(w));
     }
-    return header.RecLen >= kHeaderLen && header.RecLen >= sum + 17;
+    if (lowest < 0 || header.RecLen < kHeaderLen || header.RecLen < sum + 17)
+        return -1;
+    return sum;
+}
+
+// Where the texts lie in a slot of one header's layout: the used fields in
+// order with their widths, and S (-1 when the layout is unusable).
+struct SlotLayout
+{
+    bool known = false;
+    std::array<int16_t, kFieldCount> fieldLen{};
+    int16_t recLen = 0;
+    int textLen = -1;
+    int usedCount = 0;
+    std::array<uint8_t, kFieldCount> usedField{};
+};
+
+// The layout of the header's slots. Whole catalogues are read entry by entry
+// with one header, so the layout last worked out is kept and only compared.
+const SlotLayout& slotLayout(const CatalogHeader& header)
+{
+    thread_local SlotLayout last;
+    if (last.known && last.recLen == header.RecLen && last.fieldLen == header.FieldLen)
+        return last;
+    last.known = true;
+    last.fieldLen = header.FieldLen;
+    last.recLen = header.RecLen;
+    last.textLen = usableTextLength(header);
+    last.usedCount = 0;
+    for (int i = 0; i < kFieldCount; ++i)
+        if (header.FieldLen[static_cast<size_t>(i)] > 0)
+            last.usedField[static_cast<size_t>(last.usedCount++)] = static_cast<uint8_t>(i);
+    return last;
+}
+
+} // namespace
+
+bool isUsableLayout(const CatalogHeader& header)
+{
+    return usableTextLength(header) >= 0;
 }
 
 int OpenCatalog(const std::string& dir, const std::string& name)
@@ -252,26 +313,43 @@ bool ReadEntry(EntryRecord& entry, const CatalogHeader& header, int32_t recNo, i
         MsgBox("Bad RecNum", MsgButtons::OK, MsgIcon::None, "");
         return false;
     }
-    if (recNo > kMaxWholeSingle || !isUsableLayout(header) || !files::isOpen(fileNo))
+    const SlotLayout& layout = slotLayout(header);
+    if (recNo > kMaxWholeSingle || layout.textLen < 0)
         return false;
 
     // Status, texts and links in one read; bytes past the end read as NULs.
-    const int sum = sumOfWidths(header.FieldLen);
-    std::string slot(static_cast<size_t>(sum + kSlotFixed), '\0');
+    // A number that is not open fails the read. Whole catalogues are read
+    // entry by entry, so the slot goes through a buffer on the stack and
+    // each text is copied into the string the caller's record already holds,
+    // without allocating anew.
+    const auto slotLen = static_cast<size_t>(layout.textLen + kSlotFixed);
+    char small[2048];
+    std::vector<char> large;
+    char* slot = small;
+    if (slotLen > sizeof small) {
+        large.resize(slotLen);
+        slot = large.data();
+    }
     const int64_t pos = static_cast<int64_t>(recNo) * header.RecLen;
-    if (files::readAt(fileNo, pos, slot.data(), slot.size()) < 0)
+    if (files::readAt(fileNo, pos, slot, slotLen) < 0)
         return false;
 
-    ByteReader r(slot);
-    entry.Status = getWhole(r);
-    for (int i = 0; i < kFieldCount; ++i) {
-        const int16_t len = header.FieldLen[static_cast<size_t>(i)];
-        if (len > 0)
-            entry.Text[static_cast<size_t>(i)] = r.bytes(static_cast<size_t>(len));
+    const char* p = slot;
+    entry.Status = wholeAt(p);
+    p += 4;
+    for (int u = 0; u < layout.usedCount; ++u) {
+        const size_t field = layout.usedField[static_cast<size_t>(u)];
+        const auto len = static_cast<size_t>(layout.fieldLen[field]);
+        std::string& text = entry.Text[field];
+        if (text.size() == len)
+            std::memcpy(text.data(), p, len);
+        else
+            text.assign(p, len);
+        p += len;
     }
-    entry.NextRec = getWhole(r);
-    entry.PrevRec = getWhole(r);
-    entry.MemoRec = getWhole(r);
+    entry.NextRec = wholeAt(p);
+    entry.PrevRec = wholeAt(p + 4);
+    entry.MemoRec = wholeAt(p + 8);
     return true;
 }
 
