@@ -35,13 +35,6 @@ int64_t fileSize(const std::string& path)
     return static_cast<int64_t>(st.st_size);
 }
 
-void putWhole(ByteWriter& w, int32_t value)
-{
-    unsigned char b[4];
-    wholeToMbf(value, b);
-    w.bytes(std::string_view(reinterpret_cast<const char*>(b), 4));
-}
-
 // The stored whole number at p; anything that is not one reads as 0.
 // Every slot carries four of them, so the usual ones are decoded here with
 // integers alone: zero (exponent 0) and whole numbers from 1 to 2^24 - 1,
@@ -299,7 +292,7 @@ bool WriteCatalogHeader(int fileNo, const CatalogHeader& header)
     if (!files::isOpen(fileNo))
         return false;
     ByteWriter w;
-    putWhole(w, header.EntryCount);
+    w.whole(header.EntryCount);
     for (const int16_t len : header.FieldLen)
         w.le16(len);
     w.le16(header.RecLen);
@@ -367,15 +360,15 @@ bool WriteEntry(const EntryRecord& entry, const CatalogHeader& header, int32_t r
     // allows, and a text of the wrong length can never reach the links or
     // the next slot.
     ByteWriter w;
-    putWhole(w, entry.Status);
+    w.whole(entry.Status);
     for (int i = 0; i < kFieldCount; ++i) {
         const int16_t len = header.FieldLen[static_cast<size_t>(i)];
         if (len > 0)
             w.fixed(entry.Text[static_cast<size_t>(i)], static_cast<size_t>(len), ' ');
     }
-    putWhole(w, entry.NextRec);
-    putWhole(w, entry.PrevRec);
-    putWhole(w, entry.MemoRec);
+    w.whole(entry.NextRec);
+    w.whole(entry.PrevRec);
+    w.whole(entry.MemoRec);
     w.zeros(static_cast<size_t>(header.RecLen) - w.size()); // at least one NUL
     const int64_t pos = static_cast<int64_t>(recNo) * header.RecLen;
     return files::writeAt(fileNo, pos, w.data().data(), w.size());
