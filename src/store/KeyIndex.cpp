@@ -45,6 +45,10 @@ int16_t openKeyIndexesWith(KeyIndexSlots& keySlots, const FieldDefs& fields, con
 
 std::string IndexFileName(int fieldNo, const std::string& catName)
 {
+    // Only a catalogue's own name and field make an index file name, so
+    // no other file can be opened or deleted through one.
+    if (fieldNo < 0 || fieldNo >= kFieldCount || !isValidCatalogName(catName))
+        return {};
     std::string base = catName;
     if (base.size() < 6)
         base.append(6 - base.size(), 'X');
@@ -56,7 +60,12 @@ std::string IndexFileName(int fieldNo, const std::string& catName)
 int16_t OpenFieldIndex(int fieldNo, const CatalogHeader& /*header*/, const std::string& catName, int16_t mode)
 {
     int16_t handle = -1;
-    if (!NdxOpen(state().DataDir + "/" + IndexFileName(fieldNo, catName), handle, mode))
+    const std::string name = IndexFileName(fieldNo, catName);
+    if (name.empty()) {
+        MsgBox("", MsgButtons::OK, MsgIcon::Exclamation, "ERROR OPENING INDEX FILE");
+        return -1;
+    }
+    if (!NdxOpen(state().DataDir + "/" + name, handle, mode))
         return -1;
     return handle;
 }
@@ -127,7 +136,9 @@ int32_t NdxFindKey(int16_t handle, const std::string& text)
 
 void DeleteFieldIndex(int fieldNo, const std::string& catName)
 {
-    RemoveIndexFile(state().DataDir + "/" + IndexFileName(fieldNo, catName));
+    const std::string name = IndexFileName(fieldNo, catName);
+    if (!name.empty())
+        RemoveIndexFile(state().DataDir + "/" + name);
 }
 
 void OpenKeyIndexes(KeyIndexSlots& keySlots)

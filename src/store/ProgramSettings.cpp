@@ -106,7 +106,10 @@ std::string GetCurrentCatalog()
     if (!isValidCatalogName(name) || !FileExists(catalogPath(dir, name, ".DAT")))
         return {};
     st.DataDir = dir;
-    return name;
+    // The name as the files spell it, so files made for the catalogue later
+    // (index files) match the ones it has.
+    const std::string onDisk = FileTitle(files::resolveCase(catalogPath(dir, name, ".DAT")));
+    return onDisk.size() > 4 ? onDisk.substr(0, onDisk.size() - 4) : name;
 }
 
 void OpenCurrentCatalog()

@@ -754,29 +754,38 @@ TEST_F(IndexEngineTest, TruncatedFileFailsCleanly)
 TEST_F(IndexEngineTest, DamagedPagesGiveFailuresNotCrashes)
 {
     const std::string path = dir.file("BAD.WDX");
-    std::string bytes = buildBigIndex(path);
-    std::mt19937 rng(7);
-    // Scribble over the pages after the first (the first holds the header
-    // and the schema).
-    for (size_t i = 4096; i < bytes.size(); i += 3)
-        bytes[i] = static_cast<char>(rng());
-    TempProgramDir::writeFile(path, bytes);
-
-    int16_t h = -1;
-    const int32_t rc = OpenNDX(h, path, kNdxModeOpen);
-    ASSERT_TRUE(rc == kNdxOk || rc == kNdxFailed);
-    if (rc != kNdxOk)
-        return;
-    int32_t e = 0;
+    const std::string good = buildBigIndex(path);
     auto allowed = [](int32_t r) { return r == kNdxOk || r == kNdxFailed || r == kNdxNoKey; };
-    EXPECT_TRUE(allowed(GetFirst(h, e)));
-    for (int i = 0; i < 50; ++i)
-        EXPECT_TRUE(allowed(GetNext(h, e)));
-    EXPECT_TRUE(allowed(GetKey(h, "KEY2", e)));
-    EXPECT_TRUE(allowed(AddKey(h, "NEW", 1, 0)));
-    EXPECT_TRUE(allowed(DeleteKey(h, "KEY7919", 1)));
-    const int32_t closed = CloseNDX(h);
-    EXPECT_TRUE(closed == kNdxOk || closed == kNdxFailed);
+    // Scribble over the last pages only, so that the header and the schema
+    // survive and the file still opens: the walks and updates then meet the
+    // damage themselves.
+    int opened = 0;
+    for (size_t pages : {1u, 2u, 4u, 8u}) {
+        SCOPED_TRACE(pages);
+        std::string bytes = good;
+        std::mt19937 rng(static_cast<unsigned>(pages));
+        const size_t from = bytes.size() > pages * 4096 ? bytes.size() - pages * 4096 : 4096;
+        for (size_t i = from; i < bytes.size(); i += 3)
+            bytes[i] = static_cast<char>(rng());
+        TempProgramDir::writeFile(path, bytes);
+        int16_t h = -1;
+        const int32_t rc = OpenNDX(h, path, kNdxModeOpen);
+        ASSERT_TRUE(rc == kNdxOk || rc == kNdxFailed);
+        if (rc != kNdxOk)
+            continue;
+        ++opened;
+        int32_t e = 0;
+        EXPECT_TRUE(allowed(GetFirst(h, e)));
+        for (int i = 0; i < 3000; ++i)
+            EXPECT_TRUE(allowed(GetNext(h, e)));
+        EXPECT_TRUE(allowed(GetKey(h, "KEY2", e)));
+        EXPECT_TRUE(allowed(AddKey(h, "NEW", 1, 0)));
+        EXPECT_TRUE(allowed(DeleteKey(h, "KEY7919", 1)));
+        const int32_t closed = CloseNDX(h);
+        EXPECT_TRUE(closed == kNdxOk || closed == kNdxFailed);
+        CloseAllIndexes();
+    }
+    EXPECT_GT(opened, 0) << "no damaged file opened: the cursor operations were never exercised";
 }
 
 // ---- handles -------------------------------------------------------------------

@@ -329,3 +329,26 @@ TEST_F(KeyIndexTest, DeletingIndexFiles)
 
 } // namespace
 } // namespace qiv
+
+namespace qiv::test {
+namespace {
+
+TEST(KeyIndexNames, OnlyACataloguesOwnNameAndFieldsMakeAFileName)
+{
+    TempProgramDir dir;
+    ScriptedUi ui;
+    EXPECT_EQ("", IndexFileName(3, "../../x"));
+    EXPECT_EQ("", IndexFileName(21, "BOOKS"));
+    EXPECT_EQ("", IndexFileName(-1, "BOOKS"));
+    const std::string outside = dir.file("x03.WDX");
+    TempProgramDir::writeFile(outside, "keep");
+    state().DataDir = dir.file("sub");
+    DeleteFieldIndex(3, "../x");
+    EXPECT_EQ("keep", TempProgramDir::readFile(outside));
+    ui.expectBox("", AnsOK);
+    EXPECT_EQ(-1, OpenFieldIndex(3, state().CatHeader, "../x", 0));
+    EXPECT_EQ("ERROR OPENING INDEX FILE", ui.shown.back().title);
+}
+
+} // namespace
+} // namespace qiv::test

@@ -452,3 +452,18 @@ TEST(LockFile, UnopenableFileReportsAndReadsAsEmpty)
 
 } // namespace
 } // namespace qiv
+
+namespace qiv::test {
+namespace {
+
+TEST(CurrentCatalogName, TakesTheSpellingOnDisk)
+{
+    TempProgramDir dir;
+    CatalogFixture cat(dir.path(), "BOOKS", {10});
+    ASSERT_TRUE(cat.write());
+    ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", dir.path() + "/books", state().IniPath));
+    EXPECT_EQ("BOOKS", GetCurrentCatalog());
+}
+
+} // namespace
+} // namespace qiv::test
