@@ -52,8 +52,9 @@ int rowTopPx(int row, int boxHeight)
 
 } // namespace
 
-FieldBox::FieldBox(int index, QWidget* parent) : QLineEdit(parent), m_index(index)
+FieldBox::FieldBox(int index, QWidget* parent) : FilteredLineEdit(parent), m_index(index)
 {
+    setCharFilter([](int code) { return code >= 32 && code != 127; });
     setObjectName(QStringLiteral("txtFieldData%1").arg(index));
     setFrame(false);
     setStyle(blockCaretStyle());
@@ -71,12 +72,12 @@ void FieldBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    FilteredLineEdit::keyPressEvent(event);
 }
 
 void FieldBox::focusInEvent(QFocusEvent* event)
 {
-    QLineEdit::focusInEvent(event);
+    FilteredLineEdit::focusInEvent(event);
     emit focused(m_index);
 }
 

@@ -3,6 +3,7 @@
 // field, the key and sum marks and the sunken frames, and the picture area
 // below. Positions follow the window's design in twips.
 
+#include "FilteredLineEdit.h"
 #include "store/Records.h"
 
 #include <QLabel>
@@ -14,9 +15,10 @@
 
 namespace qiv {
 
-// One field box: Enter moves on to the next shown box, and the focus gets
-// the block caret and is remembered.
-class FieldBox : public QLineEdit
+// One field box: Enter moves on to the next shown box, the focus gets the
+// block caret and is remembered, and only characters the catalogue can
+// store (printable Windows-1252) go in, typed or pasted.
+class FieldBox : public FilteredLineEdit
 {
     Q_OBJECT
 public:

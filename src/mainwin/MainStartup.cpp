@@ -86,7 +86,7 @@ bool frmQIVMain::Form_Load()
     applyCommandState();
     mnuEEraseScreen_Click();
     // A read-only run shows the last entry rather than an empty new one.
-    if (isReadOnlyRun() && !s.CatName.empty())
+    if (isReadOnlyRun())
         mnuVPrevious_Click();
     ClearBusyPointer();
     QCoreApplication::processEvents();

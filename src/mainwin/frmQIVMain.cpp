@@ -116,7 +116,6 @@ void frmQIVMain::buildButtons()
     m_buttonRow = new QWidget(this);
     m_buttonRow->setObjectName(QStringLiteral("buttonRow"));
     int height = twipsToPx(252);
-    int left = 0;
     for (const CommandDef& b : CommandState::buttons()) {
         auto* button = new QPushButton(QString::fromStdString(b.caption), m_buttonRow);
         button->setObjectName(QString::fromStdString(b.name));
@@ -126,14 +125,16 @@ void frmQIVMain::buildButtons()
     }
     // Left edges and widths as designed; the height grows to what the
     // desktop's font needs.
+    static const int kLeftTw[] = {0, 1080, 2280, 3480, 4680, 5880, 7080, 8280};
+    int i = 0;
     for (const CommandDef& b : CommandState::buttons()) {
         QPushButton* button = m_buttons.value(QString::fromStdString(b.name));
         const int width = b.name == "cmdPrevious" ? twipsToPx(1092) : twipsToPx(1212);
-        button->setGeometry(left, 0, width, height);
-        left += twipsToPx(1200);
+        button->setGeometry(twipsToPx(kLeftTw[i++]), 0, width, height);
     }
+    const int left = twipsToPx(8280 + 1212);
     m_buttonRow->setFixedHeight(height);
-    m_buttonRow->setMinimumWidth(left + twipsToPx(12));
+    m_buttonRow->setMinimumWidth(left);
 }
 
 void frmQIVMain::buildStatusBar()

@@ -44,6 +44,9 @@ TEST_F(MainWindowTest, SelectNumberShowsTheEntryInEditMode)
     ui.expectBox("Entry number is out of range.", AnsOK);
     window->mnuVSelNumber_Click();
     EXPECT_EQ(3, state().CurEntryNo);
+    ui.expectNumber("Select Number", "0000000001"); // leading zeros
+    window->mnuVSelNumber_Click();
+    EXPECT_EQ(1, state().CurEntryNo);
 }
 
 TEST_F(MainWindowTest, SpeedSearchSetsOneCriterionAndHandsOver)
@@ -91,6 +94,16 @@ TEST_F(MainWindowTest, AltKeysGoToTheMacroPlaybackOnce)
     QTest::keyClick(window->fieldScreen()->box(0), Qt::Key_5, Qt::AltModifier | Qt::KeypadModifier);
     EXPECT_EQ((std::vector<int>{53, 81, 101}), played); // "5", "Q", keypad 5
     EXPECT_TRUE(boxText(0).isEmpty());
+}
+
+TEST_F(MainWindowTest, ReadOnlyRunWithoutACatalogueSaysStartOfList)
+{
+    writeLock(300);
+    ui.expectNumber("Security Check", "1");
+    ui.expectBox("Start of List", AnsOK);
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(state().CatName.empty());
+    EXPECT_EQ(1, ui.beeps);
 }
 
 TEST_F(MainWindowTest, ReadOnlyRunStartsOnTheLastEntry)

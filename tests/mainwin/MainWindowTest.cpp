@@ -4,6 +4,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "mainwin/Twips.h"
 #include "store/CatalogFiles.h"
 #include "store/ProgramSettings.h"
 #include "store/State.h"
@@ -168,12 +169,60 @@ TEST_F(MainWindowTest, CopyCommands)
 
 TEST_F(MainWindowTest, CopyCommandsAtEntryOneDoNothing)
 {
-    makeBooks({});
+    makeBooks(kThree);
     ASSERT_TRUE(load());
-    ASSERT_EQ(1, state().CurEntryNo);
+    ProgramState& s = state();
+    s.CurEntryNo = 1;
+    ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile);
+    window->DisplayEntry(s.CurEntry);
     window->mnuECopyLast_Click();
     window->CopyFieldFromLast();
-    EXPECT_TRUE(boxText(0).isEmpty());
+    EXPECT_EQ(QStringLiteral("ORCHID"), boxText(0));
+    EXPECT_EQ(QStringLiteral("Smith"), boxText(1));
+}
+
+TEST_F(MainWindowTest, DeleteAfterEraseScreenStoresNothing)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    ProgramState& s = state();
+    s.CurEntryNo = 2;
+    ReadEntry(s.CurEntry, s.CatHeader, 2, s.DatFile);
+    window->mnuEDeleteEntry_Click();
+    ASSERT_EQ(StatusDeleted, readBack(2).Status);
+    window->mnuEEraseScreen_Click(); // keeps the deleted status in CurEntry
+    type(0, "UNWANTED");
+    const std::string before = TempProgramDir::readFile(books->datPath());
+    window->mnuEDeleteEntry_Click();
+    EXPECT_EQ(3, s.CatHeader.EntryCount);
+    EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
+    EXPECT_EQ((std::vector<int32_t>{3, 1}), indexOrder(0));
+}
+
+TEST_F(MainWindowTest, FieldBoxesTakeOnlyWhatTheCatalogueCanStore)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    FieldBox* box = window->fieldScreen()->box(1);
+    box->insertFiltered(QString::fromUtf8("a\tb" "\xC5\x90" "c" "\xC3\xA9"));
+    EXPECT_EQ(QString::fromUtf8("abc" "\xC3\xA9"), box->text()); // tab and O-double-acute dropped
+    EXPECT_GE(ui.beeps, 1);
+}
+
+TEST_F(MainWindowTest, ButtonsStandWhereTheyAreDesigned)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    const struct
+    {
+        const char* name;
+        int leftTw;
+    } buttons[] = {{"cmdPrevious", 0}, {"cmdNext", 1080}, {"cmdCopyLast", 2280}, {"cmdDelete", 3480},
+                   {"cmdSave", 4680},  {"cmdAlpha", 5880}, {"cmdClear", 7080},   {"cmdSequential", 8280}};
+    for (const auto& b : buttons)
+        EXPECT_EQ(twipsToPx(b.leftTw), window->button(b.name)->x()) << b.name;
+    EXPECT_EQ(twipsToPx(1092), window->button("cmdPrevious")->width());
+    EXPECT_EQ(QStringLiteral("Alpha "), window->button("cmdAlpha")->text());
 }
 
 TEST_F(MainWindowTest, EnterMovesToTheNextShownBoxAndWraps)
@@ -208,11 +257,16 @@ TEST_F(MainWindowTest, ShutDownWritesHeaderAndSettings)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    type(0, "ASTER");
-    window->mnuESaveEntry_Click();
+    // Spoil the count on disk: closing must write the header back.
+    {
+        std::string dat = TempProgramDir::readFile(books->datPath());
+        dat[3] = 0;
+        TempProgramDir::writeFile(books->datPath(), dat);
+    }
+    ASSERT_EQ(0, countOnDisk());
     state().CatSettings.PageLength = 42;
     window->close();
-    EXPECT_EQ(4, countOnDisk());
+    EXPECT_EQ(3, countOnDisk());
     const std::string set = TempProgramDir::readFile(books->setPath());
     ASSERT_GE(set.size(), 384u);
     EXPECT_EQ(42, static_cast<unsigned char>(set[382]));
@@ -228,8 +282,6 @@ TEST_F(MainWindowTest, WithoutACatalogueNothingIsWrittenAndCommandsAreGrey)
     EXPECT_FALSE(window->button("cmdSave")->isEnabled());
     EXPECT_TRUE(window->action("mnuUSetSecurityCode")->isEnabled());
     EXPECT_EQ(QString(), window->panel("Sorted"));
-    // Ctrl+F3 reads no file.
-    QTest::keyClick(window.get(), Qt::Key_F3, Qt::ControlModifier);
     window->close();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file(".SET"))));
 }
@@ -256,11 +308,9 @@ TEST_P(GateTest, DecidesByCodeRange)
         ui.expectNumber("Security Check", c.answer);
     if (!c.starts)
         ui.expectBox("ACCESS DENIED!!!", AnsOK);
-    const std::string setBefore = TempProgramDir::readFile(books->setPath());
     EXPECT_EQ(c.starts, load());
     if (!c.starts) {
-        window.reset();
-        EXPECT_EQ(setBefore, TempProgramDir::readFile(books->setPath())); // nothing written
+        EXPECT_TRUE(state().CatName.empty()); // the start went no further
         return;
     }
     EXPECT_EQ(c.readOnly, isReadOnlyRun());

@@ -54,8 +54,8 @@ TEST_F(CriteriaWindow, TheSearchWindowHasNoTwentyFirstRowWhereThisOneHasIt)
     frmSearch search;
     state().CriteriaKind = CriteriaAlphaStart;
     frmCriteria criteria;
-    EXPECT_EQ(frmSearch::kRows, search.rows->rowCount());
-    EXPECT_EQ(frmCriteria::kRows, criteria.rows->rowCount());
+    EXPECT_EQ(20, search.rows->rowCount());
+    EXPECT_EQ(21, criteria.rows->rowCount());
     EXPECT_NE(nullptr, criteria.findChild<QWidget*>("txtFieldData20"));
     EXPECT_EQ(nullptr, search.findChild<QWidget*>("txtFieldData20"));
 }

@@ -77,12 +77,13 @@ SaveOutcome SaveCurrentEntry(const ScreenTexts& screen)
 DeleteOutcome DeleteCurrentEntry()
 {
     ProgramState& s = state();
-    if (s.CurEntry.Status == StatusDeleted)
-        return DeleteOutcome::SaveInstead;
-    // The empty new-entry screen has no record yet: writing one there would
-    // leave a slot past the entry count.
+    // The new-entry screen has no record yet: writing one there would leave
+    // a slot past the entry count, and saving it instead (Erase Screen
+    // keeps the last status) would store what the user meant to throw away.
     if (s.DatFile == 0 || isNewEntry() || s.CurEntryNo < 1 || s.CurEntryNo > s.CatHeader.EntryCount)
         return DeleteOutcome::NotApplicable;
+    if (s.CurEntry.Status == StatusDeleted)
+        return DeleteOutcome::SaveInstead;
     EntryRecord deleted = s.CurEntry;
     deleted.Status = StatusDeleted;
     if (!WriteEntry(deleted, s.CatHeader, s.CurEntryNo, s.DatFile)) {
@@ -132,10 +133,14 @@ std::optional<EntryRecord> readEntryCopy(int32_t n)
 
 std::optional<int32_t> entryNumberInRange(const std::string& typed)
 {
-    if (typed.empty() || typed.size() > 9)
+    // Leading zeros do not make a number larger; more than nine digits
+    // after them always do.
+    const size_t first = typed.find_first_not_of('0');
+    const std::string digits = first == std::string::npos ? std::string("0") : typed.substr(first);
+    if (typed.empty() || digits.size() > 9)
         return std::nullopt;
     int32_t n = 0;
-    for (char c : typed) {
+    for (char c : digits) {
         if (c < '0' || c > '9')
             return std::nullopt;
         n = n * 10 + (c - '0');
