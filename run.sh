@@ -5,15 +5,13 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 
 BUILD=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIV_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target qivanta
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target qivanta qivseed
 
 # The program directory: QIV_HOME, else a per-user folder. A fresh one gets a
 # QIVLOCK.SET without a lock (code 999) so that a first start asks for no
 # password, and the sample catalogue BOOKS.
 export QIV_HOME=${QIV_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/qivanta}
 mkdir -p "$QIV_HOME"
-if [ -x "$BUILD/src/qivseed" ] && [ ! -e "$QIV_HOME/QIVLOCK.SET" ]; then
-  "$BUILD/src/qivseed" "$QIV_HOME"
-fi
+"$BUILD/src/qivseed" "$QIV_HOME" # writes only what is missing
 exec "$BUILD/src/qivanta" "$@"

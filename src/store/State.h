@@ -73,7 +73,6 @@ struct ProgramState
 // The four files of one catalogue, in the order delete and rename take them.
 inline const char* const CatalogExtensions[4] = {".DAT", ".SET", ".MCR", ".MEM"};
 
-
 ProgramState& state();
 
 // A read-only run is marked by the security code -1 in memory.
@@ -81,6 +80,7 @@ inline bool isReadOnlyRun()
 {
     return state().LockData.SecurityCode == -1;
 }
+
 // Back to a fresh state (tests, and a clean start).
 void resetState();
 
