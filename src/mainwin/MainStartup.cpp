@@ -5,6 +5,7 @@
 #include "Twips.h"
 #include "WindowHelpers.h"
 #include "core/MainLogic.h"
+#include "core/Macros.h"
 #include "frmAbout.h"
 #include "frmQIVMain.h"
 #include "frmStart.h"
@@ -18,6 +19,7 @@
 #include "store/CatalogSettings.h"
 #include "store/ProgramSettings.h"
 #include "store/Prompts.h"
+#include "store/SafeOpen.h"
 #include "store/KeyIndex.h"
 #include "store/State.h"
 
@@ -78,6 +80,8 @@ bool frmQIVMain::Form_Load()
         DisableCatalogCommands();
         setPanel(QStringLiteral("Sorted"), QString());
     } else {
+        if (FileExists(catalogPath(s.DataDir, s.CatName, ".MCR")))
+            LoadMacros();
         FieldScreenSetup();
         setPanel(QStringLiteral("Sorted"), s.CatSettings.Sorted == 1 ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
     }
@@ -102,6 +106,7 @@ void frmQIVMain::InitPaths()
         setProgramDir(decideProgramDir(QCoreApplication::applicationDirPath().toStdString()));
     else
         setProgramDir(s.ProgDir);
+    InitMacroKeys();
 }
 
 void frmQIVMain::InitFontMetrics()

@@ -1,6 +1,9 @@
 #include "frmQIVMain.h"
 
 #include "FieldScreen.h"
+#include "MemoCommands.h"
+#include "SendKeys.h"
+#include "frmEditMacro.h"
 #include "Printer.h"
 #include "Twips.h"
 #include "WindowHelpers.h"
@@ -27,7 +30,8 @@ const char* const kBuiltCommands[] = {
     "mnuFExit",        "mnuUSetSecurityCode", "mnuHContents",      "mnuHAbout",
     "mnuESaveEntry",   "mnuEEraseScreen",     "mnuEDeleteEntry",   "mnuEUndeleteEntry",
     "mnuECopyPrev",    "mnuECopyLast",        "mnuVNext",          "mnuVPrevious",
-    "mnuVSelNumber",   "mnuFPrintSetup",      "mnuFEjectPage",
+    "mnuVSelNumber",   "mnuFPrintSetup",      "mnuFEjectPage",     "mnuEMemo",
+    "mnuERemoveMemo",  "mnuUSetupMacro",
 };
 
 struct PanelDef
@@ -76,6 +80,7 @@ frmQIVMain::frmQIVMain(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(central);
     buildStatusBar();
     connectCommands();
+    m_playMacro = [](int keyCode) { PlayMacroKey(keyCode); };
     resize(twipsToPx(9510), twipsToPx(6480));
 }
 
@@ -178,6 +183,15 @@ void frmQIVMain::connectCommands()
     bind("mnuVPrevious", &frmQIVMain::mnuVPrevious_Click);
     bind("mnuVSelNumber", &frmQIVMain::mnuVSelNumber_Click);
     bind("mnuVSearch", &frmQIVMain::mnuVSearch_Click);
+    connect(m_actions.value(QStringLiteral("mnuUSetupMacro")), &QAction::triggered, this, [this] {
+        // The macros belong to a catalogue: without one there is no file
+        // to keep them in.
+        if (!state().CatName.empty())
+            mnuUSetupMacro_Click(this);
+    });
+    connect(m_actions.value(QStringLiteral("mnuEMemo")), &QAction::triggered, this, [this] { mnuEMemo_Click(*this); });
+    connect(m_actions.value(QStringLiteral("mnuERemoveMemo")), &QAction::triggered, this,
+            [this] { mnuERemoveMemo_Click(*this); });
     bind("mnuVSpeed1", &frmQIVMain::mnuVSpeed1_Click);
     bind("mnuVSpeed2", &frmQIVMain::mnuVSpeed2_Click);
     bind("mnuVSpeed3", &frmQIVMain::mnuVSpeed3_Click);

@@ -4,10 +4,23 @@
 
 #include "Records.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
 namespace qiv {
+
+// Alt-key macros: 30 slots, of which the first 29 belong to keys.
+constexpr int kMacroSlots = 30;
+
+// A key table with no key bound: -1 in every place.
+template <size_t N>
+constexpr std::array<int16_t, N> unboundMacroKeys()
+{
+    std::array<int16_t, N> t{};
+    t.fill(-1);
+    return t;
+}
 
 struct ProgramState
 {
@@ -63,6 +76,13 @@ struct ProgramState
     int CharHeightTw = 0;
     int LineHeightTw = 0;
     int DlgBaseUnitX = 0;
+
+    // Alt-key macros: each slot's text in its stored form (empty = none), and
+    // the slot of Alt+digit (0 to 9) and Alt+letter (A = 0 to Z = 25), -1 for
+    // a key without one. The key tables are filled by InitMacroKeys.
+    std::array<std::string, kMacroSlots> MacroText;
+    std::array<int16_t, 10> MacroDigitSlot = unboundMacroKeys<10>();
+    std::array<int16_t, 26> MacroLetterSlot = unboundMacroKeys<26>();
 
     // Dialog result: -1 cancelled, 0 confirmed.
     int DlgCancelled = 0;

@@ -373,3 +373,23 @@ TEST_F(MainWindowTest, ADisabledWindowTakesNoCommandAndStaysOpen)
 
 } // namespace
 } // namespace qiv::test
+
+namespace qiv::test {
+namespace {
+
+TEST_F(MainWindowTest, MemoAndMacroItemsAreWired)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    ProgramState& s = state();
+    s.CurEntryNo = 1;
+    ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile);
+    ASSERT_TRUE(window->action("mnuERemoveMemo")->isEnabled());
+    ui.expectBox("No memo to delete.", AnsOK);
+    EXPECT_TRUE(window->trigger("mnuERemoveMemo"));
+    EXPECT_TRUE(window->action("mnuEMemo")->isEnabled());
+    EXPECT_TRUE(window->action("mnuUSetupMacro")->isEnabled());
+}
+
+} // namespace
+} // namespace qiv::test

@@ -1,0 +1,49 @@
+#include "MemoCommands.h"
+
+#include "core/EntryCommands.h"
+#include "core/Memos.h"
+#include "frmMemo.h"
+#include "frmQIVMain.h"
+#include "platform/UserInterface.h"
+#include "store/State.h"
+
+namespace qiv {
+
+void mnuEMemo_Click(frmQIVMain& w)
+{
+    ProgramState& s = state();
+    s.DlgCancelled = -1;
+    if (isReadOnlyRun() || s.CatName.empty())
+        return;
+    frmMemo memo(&w);
+    switch (memo.loadStatus()) {
+    case MemoStatus::OpenFailed:
+    case MemoStatus::Refused:
+        // The memo could not be read: an editor opened empty would replace
+        // it on OK.
+        return;
+    case MemoStatus::Missing:
+        MsgBox("The memo of this entry is missing from the memo file.");
+        break;
+    case MemoStatus::Done:
+    case MemoStatus::NoMemo:
+    case MemoStatus::WriteFailed: break;
+    }
+    memo.exec();
+    if (memo.DlgCancelled == 0)
+        w.setPanel(QStringLiteral("Deleted"), QStringLiteral("SEE MEMO"));
+}
+
+void mnuERemoveMemo_Click(frmQIVMain& w)
+{
+    const ProgramState& s = state();
+    if (isReadOnlyRun() || s.CatName.empty())
+        return;
+    if (RemoveMemo() != MemoStatus::Done)
+        return;
+    // The panel goes back to what the entry itself calls for.
+    const bool deleted = !isNewEntry() && s.CurEntry.Status == StatusDeleted;
+    w.setPanel(QStringLiteral("Deleted"), deleted ? QStringLiteral("DELETED") : QString());
+}
+
+} // namespace qiv

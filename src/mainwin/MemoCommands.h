@@ -1,0 +1,14 @@
+#pragma once
+// Edit > Memo and Edit > Remove Memo of the main window.
+
+namespace qiv {
+
+class frmQIVMain;
+
+// Opens the memo editor for the entry on screen; a saved memo shows
+// "SEE MEMO" in the Deleted panel.
+void mnuEMemo_Click(frmQIVMain& w);
+// Blanks the entry's memo record and unlinks it.
+void mnuERemoveMemo_Click(frmQIVMain& w);
+
+} // namespace qiv

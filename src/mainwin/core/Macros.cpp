@@ -1,0 +1,152 @@
+#include "Macros.h"
+
+#include "platform/Endian.h"
+#include "platform/Files.h"
+#include "store/CatalogFiles.h"
+#include "store/SafeOpen.h"
+#include "store/State.h"
+
+namespace qiv {
+
+namespace {
+
+// Letters whose Alt key opens a menu and so carries no macro.
+bool isMenuLetter(char c)
+{
+    switch (c) {
+    case 'E':
+    case 'F':
+    case 'H':
+    case 'O':
+    case 'R':
+    case 'U':
+    case 'V': return true;
+    default: return false;
+    }
+}
+
+std::string macroFilePath()
+{
+    const ProgramState& s = state();
+    return catalogPath(s.DataDir, s.CatName, ".MCR");
+}
+
+} // namespace
+
+void InitMacroKeys()
+{
+    ProgramState& s = state();
+    for (int d = 0; d <= 9; ++d)
+        s.MacroDigitSlot[static_cast<size_t>(d)] = static_cast<int16_t>(d == 0 ? 9 : d - 1);
+    int16_t next = 10;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        s.MacroLetterSlot[static_cast<size_t>(c - 'A')] = isMenuLetter(c) ? int16_t(-1) : next++;
+}
+
+int MacroSlotForKey(int keyCode)
+{
+    const ProgramState& s = state();
+    int slot = -1;
+    if (keyCode >= '0' && keyCode <= '9')
+        slot = s.MacroDigitSlot[static_cast<size_t>(keyCode - '0')];
+    else if (keyCode >= 'A' && keyCode <= 'Z' && !isMenuLetter(static_cast<char>(keyCode)))
+        slot = s.MacroLetterSlot[static_cast<size_t>(keyCode - 'A')];
+    // Only the keyed slots can be played.
+    return slot >= 0 && slot < kMacroKeySlots ? slot : -1;
+}
+
+std::string MacroKeyName(int slot)
+{
+    if (slot < 0 || slot >= kMacroKeySlots)
+        return {};
+    if (slot < 10)
+        return std::string("Alt + ") + static_cast<char>(slot == 9 ? '0' : '1' + slot);
+    int n = 10;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        if (isMenuLetter(c))
+            continue;
+        if (n++ == slot)
+            return std::string("Alt + ") + c;
+    }
+    return {};
+}
+
+std::optional<std::string> ExecuteMacroKey(int keyCode)
+{
+    const int slot = MacroSlotForKey(keyCode);
+    if (slot < 0)
+        return std::nullopt;
+    const std::string& text = state().MacroText[static_cast<size_t>(slot)];
+    if (text.empty())
+        return std::nullopt;
+    return text;
+}
+
+std::string EncodeMacroFile(const std::array<std::string, 30>& texts)
+{
+    ByteWriter w;
+    for (const std::string& text : texts) {
+        w.fixed(text, kMacroTextLen, ' ');
+        w.le16(2);
+    }
+    return w.data();
+}
+
+std::array<std::string, 30> DecodeMacroFile(const std::string& bytes)
+{
+    std::array<std::string, 30> texts;
+    for (size_t slot = 0; slot < texts.size(); ++slot) {
+        const size_t at = slot * kMacroRecordLen;
+        if (at >= bytes.size())
+            break;
+        std::string text = bytes.substr(at, kMacroTextLen);
+        // A NUL cannot be typed or sent: a damaged record ends there.
+        if (const size_t nul = text.find('\0'); nul != std::string::npos)
+            text.resize(nul);
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        texts[slot] = std::move(text);
+    }
+    return texts;
+}
+
+bool LoadMacros()
+{
+    ProgramState& s = state();
+    if (!isValidCatalogName(s.CatName))
+        return false;
+    const std::string path = macroFilePath();
+    // Opening for binary access would make the file; a catalogue without
+    // one keeps the macros in memory.
+    if (!FileExists(path))
+        return false;
+    const int f = SafeOpen(path, FileBinary);
+    if (f == 0)
+        return false;
+    const int64_t size = files::length(f);
+    const size_t want = static_cast<size_t>(size < 0 ? 0 : (size < kMacroFileLen ? size : kMacroFileLen));
+    std::string bytes(want, '\0');
+    const int64_t got = want == 0 ? 0 : files::readAt(f, 0, bytes.data(), want);
+    files::close(f);
+    if (got < 0)
+        return false;
+    bytes.resize(static_cast<size_t>(got));
+    s.MacroText = DecodeMacroFile(bytes);
+    return true;
+}
+
+bool SaveMacros()
+{
+    const ProgramState& s = state();
+    if (!isValidCatalogName(s.CatName))
+        return false;
+    const int f = SafeOpen(macroFilePath(), FileBinary);
+    if (f == 0)
+        return false;
+    const std::string bytes = EncodeMacroFile(s.MacroText);
+    const bool ok = files::writeAt(f, 0, bytes.data(), bytes.size());
+    files::close(f);
+    return ok;
+}
+
+} // namespace qiv

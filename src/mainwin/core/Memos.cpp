@@ -1,0 +1,190 @@
+#include "Memos.h"
+
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/UserInterface.h"
+#include "store/CatalogFiles.h"
+#include "store/SafeOpen.h"
+#include "store/State.h"
+
+namespace qiv {
+
+namespace {
+
+constexpr const char* kMemoWriteFailed = "The memo could not be written.";
+constexpr const char* kEntryWriteFailed = "The entry could not be written.";
+constexpr const char* kMemoFileFull = "The memo file has no room for another memo.";
+
+bool catalogueOpen()
+{
+    const ProgramState& s = state();
+    return !s.CatName.empty() && s.DatFile != 0 && s.CurEntryNo >= 1;
+}
+
+int64_t recordStart(int64_t rec)
+{
+    return (rec - 1) * kMemoLen;
+}
+
+// Closes the memo file on every path.
+class MemoFile
+{
+public:
+    explicit MemoFile(const std::string& path) : no(SafeOpen(path, FileRandom, kMemoLen)) {}
+    ~MemoFile()
+    {
+        if (no != 0)
+            files::close(no);
+    }
+    MemoFile(const MemoFile&) = delete;
+    MemoFile& operator=(const MemoFile&) = delete;
+    const int no;
+};
+
+// Writes CurEntry with the memo link rec; on failure the entry in memory
+// keeps its old link, as the file does.
+bool linkEntry(int32_t rec)
+{
+    ProgramState& s = state();
+    const int32_t before = s.CurEntry.MemoRec;
+    s.CurEntry.MemoRec = rec;
+    if (WriteEntry(s.CurEntry, s.CatHeader, s.CurEntryNo, s.DatFile))
+        return true;
+    s.CurEntry.MemoRec = before;
+    MsgBox(kEntryWriteFailed);
+    return false;
+}
+
+} // namespace
+
+std::string memoFilePath()
+{
+    const ProgramState& s = state();
+    return catalogPath(s.DataDir, s.CatName, ".MEM");
+}
+
+std::string memoRecordFor(const std::string& text)
+{
+    std::string record = text.substr(0, kMemoLen);
+    record.resize(kMemoLen, ' ');
+    return record;
+}
+
+int64_t nextMemoRecord(int64_t fileLength)
+{
+    if (fileLength < 0)
+        fileLength = 0;
+    return (fileLength + kMemoLen - 1) / kMemoLen + 1;
+}
+
+MemoText ReadMemoRecord()
+{
+    MemoText result;
+    const ProgramState& s = state();
+    const int32_t rec = s.CurEntry.MemoRec;
+    if (rec < 1)
+        return result;
+    if (s.CatName.empty() || !isValidCatalogName(s.CatName)) {
+        result.status = MemoStatus::Refused;
+        return result;
+    }
+    const std::string path = memoFilePath();
+    // A link into a memo file that is not there: nothing to read, and no
+    // empty file is made for it.
+    if (!FileExists(path)) {
+        result.status = MemoStatus::Missing;
+        return result;
+    }
+    MemoFile file(path);
+    if (file.no == 0) {
+        result.status = MemoStatus::OpenFailed;
+        return result;
+    }
+    std::string record(kMemoLen, ' ');
+    const int64_t got = files::readAt(file.no, recordStart(rec), record.data(), record.size());
+    if (got <= 0) {
+        result.status = MemoStatus::Missing;
+        return result;
+    }
+    // Bytes the file did not hold count as the blank fill.
+    for (size_t i = static_cast<size_t>(got); i < record.size(); ++i)
+        record[i] = ' ';
+    result.status = MemoStatus::Done;
+    result.text = std::string(rtrim(record));
+    return result;
+}
+
+std::string ReadMemo()
+{
+    return ReadMemoRecord().text;
+}
+
+MemoStatus SaveMemo(const std::string& text)
+{
+    if (!catalogueOpen() || !isValidCatalogName(state().CatName))
+        return MemoStatus::Refused;
+    const std::string record = memoRecordFor(text);
+
+    MemoFile file(memoFilePath());
+    if (file.no == 0)
+        return MemoStatus::OpenFailed;
+    const int64_t length = files::length(file.no);
+    if (length < 0)
+        return MemoStatus::WriteFailed;
+
+    int64_t rec = state().CurEntry.MemoRec;
+    // No memo yet, or a link to a record the file does not hold: the memo
+    // takes a new record of its own at the end.
+    if (rec < 1 || recordStart(rec) >= length)
+        rec = nextMemoRecord(length);
+    if (rec > kMaxWholeSingle) {
+        MsgBox(kMemoFileFull);
+        return MemoStatus::Refused;
+    }
+
+    const int64_t start = recordStart(rec);
+    bool ok = true;
+    // A short last record is filled out with blanks before the new one.
+    if (start > length) {
+        const std::string fill(static_cast<size_t>(start - length), ' ');
+        ok = files::writeAt(file.no, length, fill.data(), fill.size());
+    }
+    ok = ok && files::writeAt(file.no, start, record.data(), record.size());
+    if (!ok) {
+        MsgBox(kMemoWriteFailed);
+        return MemoStatus::WriteFailed;
+    }
+    return linkEntry(static_cast<int32_t>(rec)) ? MemoStatus::Done : MemoStatus::WriteFailed;
+}
+
+MemoStatus RemoveMemo()
+{
+    if (!catalogueOpen() || !isValidCatalogName(state().CatName))
+        return MemoStatus::Refused;
+    const int32_t rec = state().CurEntry.MemoRec;
+    if (rec < 1) {
+        MsgBox("No memo to delete.");
+        return MemoStatus::NoMemo;
+    }
+    const std::string path = memoFilePath();
+    // A record the file does not hold has nothing to blank: only the link
+    // goes. A missing memo file is not created for it.
+    if (FileExists(path)) {
+        MemoFile file(path);
+        if (file.no == 0)
+            return MemoStatus::OpenFailed;
+        const int64_t length = files::length(file.no);
+        if (length < 0)
+            return MemoStatus::WriteFailed;
+        if (recordStart(rec) < length) {
+            const std::string blanks(kMemoLen, ' ');
+            if (!files::writeAt(file.no, recordStart(rec), blanks.data(), blanks.size())) {
+                MsgBox(kMemoWriteFailed);
+                return MemoStatus::WriteFailed;
+            }
+        }
+    }
+    return linkEntry(0) ? MemoStatus::Done : MemoStatus::WriteFailed;
+}
+
+} // namespace qiv

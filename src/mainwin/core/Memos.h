@@ -1,0 +1,60 @@
+#pragma once
+// Memos: one free text of up to 1420 characters per entry, kept in the
+// catalogue's memo file NAME.MEM as fixed records of 1420 bytes (no header;
+// record n at byte (n - 1) x 1420). The entry points to its record through
+// MemoRec; below 1 means no memo. A record holds the text in the Windows code
+// page with CR LF line breaks, filled with blanks. New memos are appended,
+// a removed memo's record is blanked and never used again, so the file only
+// grows.
+
+#include <cstdint>
+#include <string>
+
+namespace qiv {
+
+constexpr int kMemoLen = 1420;
+
+// dir/NAME.MEM of the open catalogue.
+std::string memoFilePath();
+
+// The record for a text: cut at, or filled with blanks up to, 1420 bytes.
+std::string memoRecordFor(const std::string& text);
+
+// The record number a new memo takes in a memo file of this length: the
+// first record wholly past the end. A file whose length is not a whole
+// number of records keeps its short last record.
+int64_t nextMemoRecord(int64_t fileLength);
+
+enum class MemoStatus {
+    Done,        // read, written or removed
+    NoMemo,      // the current entry has no memo
+    Missing,     // the entry's record lies past the end of the memo file
+    OpenFailed,  // the memo file could not be opened (already reported)
+    WriteFailed, // the memo file or the entries file could not be written
+    Refused,     // no catalogue open, or no room for another record
+};
+
+struct MemoText
+{
+    MemoStatus status = MemoStatus::NoMemo;
+    std::string text; // without trailing blanks
+};
+
+// The memo of CurEntry. A record cut short by the end of the file reads as
+// far as it goes; one wholly past the end reads as empty (Missing). The file
+// is not touched when the entry has no memo.
+MemoText ReadMemoRecord();
+// ReadMemo as the editor takes it: just the text.
+std::string ReadMemo();
+
+// Stores text (CR LF line breaks) as CurEntry's memo: in its own record when
+// it has one, else in a new record appended to the file. CurEntry then goes
+// to the entries file at CurEntryNo with its MemoRec. On failure the entry in
+// memory is as before.
+MemoStatus SaveMemo(const std::string& text);
+
+// Blanks CurEntry's memo record and unlinks it (MemoRec 0, entry rewritten).
+// NoMemo (after the "No memo to delete." box) when there is none.
+MemoStatus RemoveMemo();
+
+} // namespace qiv
