@@ -100,6 +100,14 @@ int32_t MainWindowTest::countOnDisk() const
     return n;
 }
 
+void MainWindowTest::showEntry(int32_t n)
+{
+    ProgramState& s = state();
+    s.CurEntryNo = n;
+    ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, n, s.DatFile));
+    window->DisplayEntry(s.CurEntry);
+}
+
 void MainWindowTest::activate()
 {
     window->activateWindow();

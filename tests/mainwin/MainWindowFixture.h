@@ -41,6 +41,8 @@ protected:
     EntryRecord readBack(int32_t n) const;
     int32_t countOnDisk() const;
 
+    // Reads entry n into the current entry and shows it, as browsing does.
+    void showEntry(int32_t n);
     // Makes the window the active one, so focus moves as for a user.
     void activate();
     void type(int field, const QString& text);

@@ -67,9 +67,7 @@ TEST_F(MainWindowTest, SaveOfAnExistingEntryMovesItsKey)
     makeBooks(kThree);
     ASSERT_TRUE(load());
     ProgramState& s = state();
-    s.CurEntryNo = 1;
-    ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile);
-    window->DisplayEntry(s.CurEntry);
+    showEntry(1);
     type(0, "ZINNIA");
     window->mnuESaveEntry_Click();
     EXPECT_EQ(3, s.CatHeader.EntryCount);
@@ -82,10 +80,7 @@ TEST_F(MainWindowTest, DeleteUndeleteAndSaveOfADeletedEntry)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    ProgramState& s = state();
-    s.CurEntryNo = 2;
-    ReadEntry(s.CurEntry, s.CatHeader, 2, s.DatFile);
-    window->DisplayEntry(s.CurEntry);
+    showEntry(2);
     type(1, "Changed"); // not stored by Delete
     window->mnuEDeleteEntry_Click();
     EXPECT_EQ(StatusDeleted, readBack(2).Status);
@@ -171,10 +166,7 @@ TEST_F(MainWindowTest, CopyCommandsAtEntryOneDoNothing)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    ProgramState& s = state();
-    s.CurEntryNo = 1;
-    ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile);
-    window->DisplayEntry(s.CurEntry);
+    showEntry(1);
     window->mnuECopyLast_Click();
     window->CopyFieldFromLast();
     EXPECT_EQ(QStringLiteral("ORCHID"), boxText(0));
@@ -186,8 +178,7 @@ TEST_F(MainWindowTest, DeleteAfterEraseScreenStoresNothing)
     makeBooks(kThree);
     ASSERT_TRUE(load());
     ProgramState& s = state();
-    s.CurEntryNo = 2;
-    ReadEntry(s.CurEntry, s.CatHeader, 2, s.DatFile);
+    showEntry(2);
     window->mnuEDeleteEntry_Click();
     ASSERT_EQ(StatusDeleted, readBack(2).Status);
     window->mnuEEraseScreen_Click(); // keeps the deleted status in CurEntry
@@ -381,9 +372,7 @@ TEST_F(MainWindowTest, MemoAndMacroItemsAreWired)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    ProgramState& s = state();
-    s.CurEntryNo = 1;
-    ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile);
+    showEntry(1);
     ASSERT_TRUE(window->action("mnuERemoveMemo")->isEnabled());
     ui.expectBox("No memo to delete.", AnsOK);
     EXPECT_TRUE(window->trigger("mnuERemoveMemo"));
