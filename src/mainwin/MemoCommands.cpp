@@ -41,9 +41,8 @@ void mnuERemoveMemo_Click(frmQIVMain& w)
         return;
     if (RemoveMemo() != MemoStatus::Done)
         return;
-    // The panel goes back to what the entry itself calls for.
-    const bool deleted = !isNewEntry() && s.CurEntry.Status == StatusDeleted;
-    w.setPanel(QStringLiteral("Deleted"), deleted ? QStringLiteral("DELETED") : QString());
+    // Emptied even for a deleted entry, until the entry is shown again.
+    w.setPanel(QStringLiteral("Deleted"), QString());
 }
 
 } // namespace qiv

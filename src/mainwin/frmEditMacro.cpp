@@ -80,7 +80,10 @@ void frmEditMacro::cboKeys_Click()
 
 void frmEditMacro::cmdSave_Click()
 {
-    if (txtMacroText->text().isEmpty()) {
+    // Blanks alone are no macro: stored without their trailing blanks they
+    // would silently delete the one there.
+    const QString text = txtMacroText->text();
+    if (text.count(QLatin1Char(' ')) == text.size()) {
         MsgBox("No Macro Text Specified.");
         return;
     }

@@ -258,6 +258,14 @@ TEST_F(MacroEditor, EmptyTextIsRefusedAndNothingIsWritten)
     EXPECT_EQ(MsgButtons::OK, ui.shown[0].buttons);
     EXPECT_FALSE(FileExists(path()));
     EXPECT_EQ("", state().MacroText[0]);
+
+    // Blanks alone are refused too: stored, they would delete the macro.
+    state().MacroText[0] = "keep";
+    form.txtMacroText->setText(QStringLiteral("   "));
+    ui.expectBox("No Macro Text Specified.", AnsOK);
+    form.cmdSave_Click();
+    EXPECT_EQ("keep", state().MacroText[0]);
+    EXPECT_FALSE(FileExists(path()));
 }
 
 TEST_F(MacroEditor, SixtyFourCharactersAreTakenTheSixtyFifthIsNot)

@@ -103,6 +103,7 @@ TEST_P(MemoCancelTest, LeavesFileAndEntryUnchanged)
             w->close();
     });
     mnuEMemo_Click(*window);
+    EXPECT_TRUE(script.ran);
     EXPECT_EQ(-1, state().DlgCancelled);
     EXPECT_FALSE(memExists());
     EXPECT_EQ(datBefore, TempProgramDir::readFile(dir.file("BOOKS.DAT")));
@@ -166,7 +167,7 @@ TEST_F(MemoWindowTest, RemoveMemoBlanksItAndClearsThePanel)
     EXPECT_EQ(rec("") + rec("two"), memFile());
 }
 
-TEST_F(MemoWindowTest, RemoveOnADeletedEntryLeavesItMarkedDeleted)
+TEST_F(MemoWindowTest, RemoveOnADeletedEntryEmptiesThePanelUntilShownAgain)
 {
     show(2);
     ASSERT_EQ(MemoStatus::Done, SaveMemo("gone"));
@@ -174,6 +175,8 @@ TEST_F(MemoWindowTest, RemoveOnADeletedEntryLeavesItMarkedDeleted)
     show(2);
     EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
     mnuERemoveMemo_Click(*window);
+    EXPECT_EQ(QString(), window->panel("Deleted"));
+    show(2);
     EXPECT_EQ(QStringLiteral("DELETED"), window->panel("Deleted"));
 }
 
@@ -208,6 +211,7 @@ TEST_F(MemoWindowTest, MissingMemoIsReportedAndTheEditorOpensEmpty)
         click(w, "cmdCancel");
     });
     mnuEMemo_Click(*window);
+    EXPECT_TRUE(script.ran);
     EXPECT_FALSE(memExists());
 }
 
