@@ -392,7 +392,7 @@ bool frmQIVMain::eventFilter(QObject* watched, QEvent* event)
         m_previewedKey = key;
         m_previewedTime = key->timestamp();
         const Qt::KeyboardModifiers mods = key->modifiers();
-        const int code = virtualKeyFor(key->key(), mods & Qt::KeypadModifier);
+        const int code = virtualKeyFor(key->key(), mods & Qt::KeypadModifier, key->nativeScanCode());
         const int shift = shiftBitsFor(mods & Qt::ShiftModifier, mods & Qt::ControlModifier, mods & Qt::AltModifier);
         Form_KeyDown(code, shift);
         // Ctrl+F3 is the window's own; Alt with a key types no character

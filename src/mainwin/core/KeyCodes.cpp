@@ -4,8 +4,12 @@
 
 namespace qiv {
 
-int virtualKeyFor(int qtKey, bool keypad)
+int virtualKeyFor(int qtKey, bool keypad, unsigned scanCode)
 {
+    // X keyboard codes 10 to 19 are the keys "1" to "9" and "0" of the top
+    // row, whatever the layout prints on them.
+    if (!keypad && scanCode >= 10 && scanCode <= 19 && !(qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return scanCode == 19 ? 48 : 49 + static_cast<int>(scanCode - 10);
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
         return keypad ? 96 + (qtKey - Qt::Key_0) : 48 + (qtKey - Qt::Key_0);
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)

@@ -13,9 +13,12 @@ constexpr int VK_ALT = 18;
 constexpr int VK_F1 = 112;
 constexpr int VK_F3 = 114;
 
-// qtKey is a Qt::Key value; keypad tells whether it came from the keypad.
+// qtKey is a Qt::Key value; keypad tells whether it came from the keypad;
+// scanCode is the key's position (the X keyboard code, 0 when unknown).
+// The digit row counts by position, so Alt+Shift+1, or "1" on a layout
+// whose top row types other characters, still gives the code of "1".
 // Answers 0 for a key the commands have no code for.
-int virtualKeyFor(int qtKey, bool keypad);
+int virtualKeyFor(int qtKey, bool keypad, unsigned scanCode = 0);
 int shiftBitsFor(bool shift, bool ctrl, bool alt);
 
 } // namespace qiv

@@ -19,6 +19,13 @@ TEST(KeyCodes, TranslatesToThePlatformsCodes)
     EXPECT_EQ(18, virtualKeyFor(Qt::Key_Alt, false));
     EXPECT_EQ(0, virtualKeyFor(Qt::Key_Eacute, false));
     EXPECT_EQ(6, shiftBitsFor(false, true, true));
+    // The top row counts by position: Shift+1 types "!", an AZERTY "1" key
+    // types "&"; both are still the key "1". Other keys keep their codes.
+    EXPECT_EQ(49, virtualKeyFor(Qt::Key_Exclam, false, 10));
+    EXPECT_EQ(49, virtualKeyFor(Qt::Key_Ampersand, false, 10));
+    EXPECT_EQ(48, virtualKeyFor(Qt::Key_Agrave, false, 19));
+    EXPECT_EQ(0, virtualKeyFor(Qt::Key_Exclam, false, 0));
+    EXPECT_EQ(65, virtualKeyFor(Qt::Key_A, false, 38));
 }
 
 } // namespace
