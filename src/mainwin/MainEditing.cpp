@@ -5,6 +5,7 @@
 #include "WindowHelpers.h"
 #include "core/MainLogic.h"
 #include "frmBldIndex.h"
+#include "PicSoundCommands.h"
 #include "frmQIVMain.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -40,8 +41,10 @@ void frmQIVMain::DisplayEntry(const EntryRecord& entry)
             const std::string name(rtrim(buffer));
             SetBusyPointer();
             QPixmap picture;
-            const std::string path = files::resolveCase(state().DataDir + "/" + name);
-            const bool loaded = picture.load(QString::fromLocal8Bit(path.c_str()));
+            // Only a file of the catalogue directory: a path in the field
+            // cannot reach elsewhere.
+            const QString path = CatalogFileQPath(name);
+            const bool loaded = !path.isEmpty() && picture.load(path);
             ClearBusyPointer();
             if (loaded) {
                 m_screen->image1()->setPixmap(picture);

@@ -9,6 +9,7 @@
 #include "frmAbout.h"
 #include "frmQIVMain.h"
 #include "frmStart.h"
+#include "PicSoundCommands.h"
 #include "Printer.h"
 #include "platform/CodePage.h"
 #include "platform/IndexEngine.h"
@@ -67,6 +68,7 @@ bool frmQIVMain::Form_Load()
     }
     SetBusyPointer();
     m_screen->createRows();
+    ConnectPicSoundClicks(*this);
     for (int i = 0; i < kFieldCount; ++i) {
         FieldBox* box = m_screen->box(i);
         box->installEventFilter(this);
@@ -166,6 +168,7 @@ void frmQIVMain::Form_Unload()
         return;
     m_unloaded = true;
     EndDoc(); // a print job in progress ends with the program
+    CloseSoundPlayer();
     ProgramState& s = state();
     if (s.IndexHandle > -1) {
         NdxClose(s.IndexHandle);

@@ -2,6 +2,7 @@
 
 #include "FieldScreen.h"
 #include "MemoCommands.h"
+#include "PicSoundCommands.h"
 #include "SendKeys.h"
 #include "frmEditMacro.h"
 #include "Printer.h"
@@ -31,7 +32,8 @@ const char* const kBuiltCommands[] = {
     "mnuESaveEntry",   "mnuEEraseScreen",     "mnuEDeleteEntry",   "mnuEUndeleteEntry",
     "mnuECopyPrev",    "mnuECopyLast",        "mnuVNext",          "mnuVPrevious",
     "mnuVSelNumber",   "mnuFPrintSetup",      "mnuFEjectPage",     "mnuEMemo",
-    "mnuERemoveMemo",  "mnuUSetupMacro",
+    "mnuERemoveMemo",  "mnuUSetupMacro",      "mnuEPicSound",      "mnuVShowBMP",
+    "mnuVPlayWav",     "mnuVThumbnail",
 };
 
 struct PanelDef
@@ -189,6 +191,14 @@ void frmQIVMain::connectCommands()
         if (!state().CatName.empty())
             mnuUSetupMacro_Click(this);
     });
+    connect(m_actions.value(QStringLiteral("mnuEPicSound")), &QAction::triggered, this,
+            [this] { mnuEPicSound_Click(*this); });
+    connect(m_actions.value(QStringLiteral("mnuVShowBMP")), &QAction::triggered, this,
+            [this] { mnuVShowBMP_Click(*this); });
+    connect(m_actions.value(QStringLiteral("mnuVPlayWav")), &QAction::triggered, this,
+            [this] { mnuVPlayWav_Click(*this); });
+    connect(m_actions.value(QStringLiteral("mnuVThumbnail")), &QAction::triggered, this,
+            [this] { mnuVThumbnail_Click(*this); });
     connect(m_actions.value(QStringLiteral("mnuEMemo")), &QAction::triggered, this, [this] { mnuEMemo_Click(*this); });
     connect(m_actions.value(QStringLiteral("mnuERemoveMemo")), &QAction::triggered, this,
             [this] { mnuERemoveMemo_Click(*this); });
