@@ -43,6 +43,11 @@ void MainWindowTest::makeBooks(const std::vector<std::vector<std::string>>& entr
     std::vector<EntryRecord> records;
     for (const auto& e : entries)
         records.push_back(books->entry(e));
+    installBooks(records, securityCode);
+}
+
+void MainWindowTest::installBooks(const std::vector<EntryRecord>& records, int securityCode)
+{
     ASSERT_TRUE(books->write(records));
     // The key index as Save would have left it.
     state().DataDir = dir.path();

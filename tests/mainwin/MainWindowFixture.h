@@ -32,6 +32,9 @@ protected:
     // BOOKS: field 0 "Title" (10, key), field 1 "Author" (8, plain),
     // field 2 "Price" (6, sum); the entries given, indexed; QIV.INI names it.
     void makeBooks(const std::vector<std::vector<std::string>>& entries, int securityCode = 999);
+    // Writes `books` with these entries and their key indexes, names it in
+    // QIV.INI and writes the lock file.
+    void installBooks(const std::vector<EntryRecord>& records, int securityCode = 999);
     void writeLock(int securityCode);
     // Creates the window and runs its start-up; false when access was denied.
     bool load();

@@ -102,25 +102,8 @@ protected:
             texts[kPicSoundField] = names;
             records.push_back(books->entry(texts));
         }
-        ASSERT_TRUE(books->write(records));
-        state().DataDir = dir.path();
-        state().CatName = "BOOKS";
-        state().Fields = books->fields;
-        state().CatHeader = books->header;
-        KeyIndexSlots keySlots{};
-        ASSERT_TRUE(CreateKeyIndexes(keySlots, books->fields, books->header));
-        for (size_t i = 0; i < records.size(); ++i)
-            AddEntryKeys(keySlots, records[i], static_cast<int32_t>(i + 1));
-        CloseKeyIndexes(keySlots);
-        resetState();
-        setProgramDir(dir.path());
-        ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", dir.path() + "/BOOKS", dir.file("QIV.INI")));
-        writeLock(999);
+        installBooks(records);
         ASSERT_TRUE(load());
-        // The window's wiring of these items stands in here.
-        for (const char* item : {"mnuEPicSound", "mnuVShowBMP", "mnuVPlayWav", "mnuVThumbnail"})
-            window->commands().setBuilt(item, true);
-        window->applyCommandState();
     }
 
     bool itemOn(const char* name) { return window->commands().itemEnabled(name); }
