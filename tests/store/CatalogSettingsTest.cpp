@@ -2,6 +2,7 @@
 #include "store/CatalogSettings.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
+#include "support/Bytes.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -13,29 +14,10 @@ namespace {
 using test::ScriptedUi;
 using test::TempProgramDir;
 
-std::string le16(int v)
-{
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-
-std::string raw(std::initializer_list<int> bytes)
-{
-    std::string s;
-    for (const int b : bytes)
-        s.push_back(static_cast<char>(b));
-    return s;
-}
-
-std::string nuls(size_t n)
-{
-    return std::string(n, '\0');
-}
-
-std::string padded(std::string s, size_t n)
-{
-    s.resize(n, ' ');
-    return s;
-}
+using test::le16;
+using test::nuls;
+using test::padded;
+using test::raw;
 
 // A setup file whose every byte differs from its neighbours and from NUL,
 // so any byte a save should not write shows up.
