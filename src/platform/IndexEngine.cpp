@@ -583,6 +583,18 @@ Connection* liveConn(HandleRec* h, bool adding = false)
     return c;
 }
 
+// The handle's record and its connection, ready for work; the answer is
+// kNdxOk, or the code the operation returns (an unknown handle, a file that
+// is gone or failed).
+int32_t useHandle(int16_t handle, HandleRec*& h, Connection*& c, bool adding = false)
+{
+    h = reg().find(handle);
+    if (!h)
+        return kNdxBadHandle;
+    c = liveConn(h, adding);
+    return c ? kNdxOk : kNdxFailed;
+}
+
 int32_t moveCursor(HandleRec& h, sqlite3_stmt* s, const KeyPos* from, int32_t& entryNo, bool pastEndWhenNone)
 {
     StmtUse use(s);
@@ -699,12 +711,10 @@ int32_t CloseNDX(int16_t handle)
 
 int32_t AddKey(int16_t handle, const std::string& key, int32_t entryNo, int32_t order)
 {
-    HandleRec* h = reg().find(handle);
-    if (!h)
-        return kNdxBadHandle;
-    Connection* c = liveConn(h, true);
-    if (!c)
-        return kNdxFailed;
+    HandleRec* h = nullptr;
+    Connection* c = nullptr;
+    if (const int32_t rc = useHandle(handle, h, c, true); rc != kNdxOk)
+        return rc;
     KeyPos p{FoldIndexKey(key), order, entryNo, 0};
     if (c->bulk) {
         c->pending.push_back(std::move(p));
@@ -715,11 +725,11 @@ int32_t AddKey(int16_t handle, const std::string& key, int32_t entryNo, int32_t 
 
 int32_t DeleteKey(int16_t handle, const std::string& key, int32_t entryNo)
 {
-    HandleRec* h = reg().find(handle);
-    if (!h)
-        return kNdxBadHandle;
-    Connection* c = liveConn(h);
-    if (!c || !ensureEntryIndex(*c))
+    HandleRec* h = nullptr;
+    Connection* c = nullptr;
+    if (const int32_t rc = useHandle(handle, h, c); rc != kNdxOk)
+        return rc;
+    if (!ensureEntryIndex(*c))
         return kNdxFailed;
     KeyPos p;
     {
@@ -744,24 +754,20 @@ int32_t DeleteKey(int16_t handle, const std::string& key, int32_t entryNo)
 int32_t GetFirst(int16_t handle, int32_t& entryNo)
 {
     entryNo = 0;
-    HandleRec* h = reg().find(handle);
-    if (!h)
-        return kNdxBadHandle;
-    Connection* c = liveConn(h);
-    if (!c)
-        return kNdxFailed;
+    HandleRec* h = nullptr;
+    Connection* c = nullptr;
+    if (const int32_t rc = useHandle(handle, h, c); rc != kNdxOk)
+        return rc;
     return moveCursor(*h, c->st[StFirst], nullptr, entryNo, false);
 }
 
 int32_t GetNext(int16_t handle, int32_t& entryNo)
 {
     entryNo = 0;
-    HandleRec* h = reg().find(handle);
-    if (!h)
-        return kNdxBadHandle;
-    Connection* c = liveConn(h);
-    if (!c)
-        return kNdxFailed;
+    HandleRec* h = nullptr;
+    Connection* c = nullptr;
+    if (const int32_t rc = useHandle(handle, h, c); rc != kNdxOk)
+        return rc;
     if (h->cursor.state != Cursor::At)
         return kNdxNoKey;
     const KeyPos from = h->cursor.pos;
@@ -771,12 +777,10 @@ int32_t GetNext(int16_t handle, int32_t& entryNo)
 int32_t GetPrev(int16_t handle, int32_t& entryNo)
 {
     entryNo = 0;
-    HandleRec* h = reg().find(handle);
-    if (!h)
-        return kNdxBadHandle;
-    Connection* c = liveConn(h);
-    if (!c)
-        return kNdxFailed;
+    HandleRec* h = nullptr;
+    Connection* c = nullptr;
+    if (const int32_t rc = useHandle(handle, h, c); rc != kNdxOk)
+        return rc;
     switch (h->cursor.state) {
     case Cursor::Unset:
         return kNdxNoKey;
@@ -792,12 +796,10 @@ int32_t GetPrev(int16_t handle, int32_t& entryNo)
 int32_t GetKey(int16_t handle, const std::string& text, int32_t& entryNo)
 {
     entryNo = 0;
-    HandleRec* h = reg().find(handle);
-    if (!h)
-        return kNdxBadHandle;
-    Connection* c = liveConn(h);
-    if (!c)
-        return kNdxFailed;
+    HandleRec* h = nullptr;
+    Connection* c = nullptr;
+    if (const int32_t rc = useHandle(handle, h, c); rc != kNdxOk)
+        return rc;
     const std::string fold = FoldIndexKey(text);
     sqlite3_stmt* s = c->st[StSeek];
     StmtUse use(s);
