@@ -1,10 +1,9 @@
 // QIVANTA Your Holdings: the program's start.
 
-#include "mainwin/QtUi.h"
-#include "mainwin/SingleInstance.h"
+#include "dialogs/QtUi.h"
+#include "dialogs/SingleInstance.h"
 #include "mainwin/core/MainLogic.h"
 #include "mainwin/frmQIVMain.h"
-#include "search/frmSearch.h"
 #include "platform/UserInterface.h"
 
 #include <QApplication>
@@ -21,7 +20,6 @@ int main(int argc, char** argv)
     qiv::QtUi ui;
     qiv::setUi(&ui);
     qiv::frmQIVMain window;
-    window.setSearchDialog([&window] { return qiv::showSearchDialog(&window); });
     instance.listen([] {
         if (auto* w = qobject_cast<qiv::frmQIVMain*>(qiv::FindWindowByTitle(QString::fromLatin1(qiv::kInstancePrefix))))
             w->bringToFront();

@@ -1,7 +1,7 @@
 #include "FieldScreen.h"
 
-#include "Twips.h"
-#include "WindowHelpers.h"
+#include "dialogs/Twips.h"
+#include "dialogs/WindowHelpers.h"
 #include "platform/CodePage.h"
 #include "store/CatalogFiles.h"
 #include "store/State.h"

@@ -3,7 +3,7 @@
 // field, the key and sum marks and the sunken frames, and the picture area
 // below. Positions follow the window's design in twips.
 
-#include "FilteredLineEdit.h"
+#include "dialogs/FilteredLineEdit.h"
 #include "store/Records.h"
 
 #include <QLabel>

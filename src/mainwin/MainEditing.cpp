@@ -2,9 +2,9 @@
 // and the three copy commands, and the display of an entry.
 
 #include "FieldScreen.h"
-#include "WindowHelpers.h"
+#include "dialogs/WindowHelpers.h"
 #include "core/MainLogic.h"
-#include "frmBldIndex.h"
+#include "dialogs/frmBldIndex.h"
 #include "PicSoundCommands.h"
 #include "frmQIVMain.h"
 #include "platform/CodePage.h"

@@ -1,8 +1,8 @@
 #include "MemoCommands.h"
 
 #include "core/EntryCommands.h"
-#include "core/Memos.h"
-#include "frmMemo.h"
+#include "media/core/Memos.h"
+#include "media/frmMemo.h"
 #include "frmQIVMain.h"
 #include "platform/UserInterface.h"
 #include "store/State.h"

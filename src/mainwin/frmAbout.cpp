@@ -1,6 +1,6 @@
 #include "frmAbout.h"
 
-#include "WindowHelpers.h"
+#include "dialogs/WindowHelpers.h"
 #include "platform/Progress.h"
 
 #include <QFile>

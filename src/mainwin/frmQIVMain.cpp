@@ -3,14 +3,15 @@
 #include "FieldScreen.h"
 #include "MemoCommands.h"
 #include "PicSoundCommands.h"
-#include "SendKeys.h"
-#include "frmEditMacro.h"
-#include "Printer.h"
-#include "Twips.h"
-#include "WindowHelpers.h"
+#include "media/SendKeys.h"
+#include "media/frmEditMacro.h"
+#include "dialogs/Printer.h"
+#include "dialogs/Twips.h"
+#include "dialogs/WindowHelpers.h"
 #include "core/KeyCodes.h"
 #include "core/MainLogic.h"
 #include "platform/CodePage.h"
+#include "search/frmSearch.h"
 #include "store/State.h"
 
 #include <QCloseEvent>
@@ -83,6 +84,7 @@ frmQIVMain::frmQIVMain(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
     connectCommands();
     m_playMacro = [](int keyCode) { PlayMacroKey(keyCode); };
+    m_searchDialog = [this] { return showSearchDialog(this); };
     resize(twipsToPx(9510), twipsToPx(6480));
 }
 

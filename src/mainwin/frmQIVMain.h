@@ -29,8 +29,8 @@ public:
     explicit frmQIVMain(QWidget* parent = nullptr);
     ~frmQIVMain() override;
 
-    // Start-up, in the specified order. False when the security gate ended
-    // the program; the window must then not be shown.
+    // Start-up. False when the security gate ended the program; the window
+    // must then not be shown.
     bool Form_Load();
     // Shut-down writes; runs once, whatever closes the window.
     void Form_Unload();
@@ -65,12 +65,11 @@ public:
     void Form_KeyDown(int keyCode, int shift);
     int speedSearchField(int k) const { return m_speedSearchField[static_cast<size_t>(k)]; }
 
-    // The search run and the macro playback belong to later parts of the
-    // program; they hand themselves in here.
-    void setRunSearch(std::function<void()> run);
-    // The search dialog answers true when confirmed.
-    void setSearchDialog(std::function<bool()> dialog) { m_searchDialog = std::move(dialog); }
     void mnuVSearch_Click();
+    // The search run, the search dialog (true when confirmed) and the macro
+    // playback the window starts; tests put stand-ins of their own in place.
+    void setRunSearch(std::function<void()> run);
+    void setSearchDialog(std::function<bool()> dialog) { m_searchDialog = std::move(dialog); }
     void setMacroPlayback(std::function<void(int keyCode)> play) { m_playMacro = std::move(play); }
 
     // Field screen and status bar.

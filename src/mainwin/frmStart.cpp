@@ -1,6 +1,6 @@
 #include "frmStart.h"
 
-#include "WindowHelpers.h"
+#include "dialogs/WindowHelpers.h"
 #include "core/MainLogic.h"
 
 #include <QKeyEvent>

@@ -89,7 +89,7 @@ struct OemTables
 
 const OemTables& oemTables()
 {
-    static const OemTables t = [] {
+    static const OemTables tables = [] {
         OemTables t;
         std::unordered_map<char32_t, unsigned char> oemOf;
         std::array<char32_t, 256> oemUcs{};
@@ -125,7 +125,7 @@ const OemTables& oemTables()
         }
         return t;
     }();
-    return t;
+    return tables;
 }
 
 std::string mapBytes(std::string_view s, const std::array<unsigned char, 256>& table)

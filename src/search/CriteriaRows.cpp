@@ -1,8 +1,8 @@
 #include "CriteriaRows.h"
 
-#include "mainwin/FilteredLineEdit.h"
-#include "mainwin/Twips.h"
-#include "mainwin/WindowHelpers.h"
+#include "dialogs/FilteredLineEdit.h"
+#include "dialogs/Twips.h"
+#include "dialogs/WindowHelpers.h"
 
 #include "platform/CodePage.h"
 #include "store/State.h"

@@ -2,9 +2,9 @@
 
 #include "CriteriaRows.h"
 
-#include "mainwin/FilteredLineEdit.h"
-#include "mainwin/Twips.h"
-#include "mainwin/WindowHelpers.h"
+#include "dialogs/FilteredLineEdit.h"
+#include "dialogs/Twips.h"
+#include "dialogs/WindowHelpers.h"
 
 #include "store/State.h"
 
@@ -23,20 +23,10 @@ constexpr int kFormHeightTw = 6150;
 // The top of the buttons below the rows.
 constexpr int kButtonsTopTw = 5520;
 constexpr int kGapPx = 6;
-constexpr int kFrameAllowanceW = 16;
-constexpr int kFrameAllowanceH = 48;
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    PlaceTw(button, l, t, w, h);
-    return button;
-}
 
 } // namespace
 
-frmCriteria::frmCriteria(QWidget* parent) : QDialog(parent)
+frmCriteria::frmCriteria(QWidget* parent) : ValueDialog(parent)
 {
     setObjectName("frmCriteria");
     setWindowTitle(tr("Criteria"));
@@ -44,9 +34,9 @@ frmCriteria::frmCriteria(QWidget* parent) : QDialog(parent)
     FixFormSizeTw(this, kFormWidthTw, kFormHeightTw);
 
     rows = new CriteriaRows(kRows, this);
-    cmdOK = makeButton(this, "cmdOK", tr("&OK"), 3000, 5520, 972, 372);
+    cmdOK = MakeButtonTw(this, "cmdOK", tr("&OK"), 3000, 5520, 972, 372);
     cmdOK->setDefault(true);
-    cmdCancel = makeButton(this, "cmdCancel", tr("&Cancel"), 4320, 5520, 972, 372);
+    cmdCancel = MakeButtonTw(this, "cmdCancel", tr("&Cancel"), 4320, 5520, 972, 372);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
@@ -92,18 +82,10 @@ bool frmCriteria::fitWindow()
     const int buttonsTop = twipsToPx(kButtonsTopTw);
     const QPoint extent = rows->usedExtent();
 
-    int dx = std::max(0, extent.x() + kGapPx - formW);
-    int dy = std::max(0, extent.y() + kGapPx - buttonsTop);
-    if (const QScreen* scr = screen()) {
-        const QRect avail = scr->availableGeometry();
-        const int maxW = std::max(formW, avail.width() - kFrameAllowanceW);
-        const int maxH = std::max(formH, avail.height() - kFrameAllowanceH);
-        if (formH + dy > maxH) {
-            dy = maxH - formH;
-            dx = std::max(0, extent.x() + kGapPx + style()->pixelMetric(QStyle::PM_ScrollBarExtent) - formW);
-        }
-        dx = std::min(dx, maxW - formW);
-    }
+    const QPoint grow
+        = GrowWithinScreen(this, QSize(formW, formH), extent.x() + kGapPx - formW, extent.y() + kGapPx - buttonsTop);
+    const int dx = grow.x();
+    const int dy = grow.y();
     for (QPushButton* b : {cmdOK, cmdCancel})
         b->move(b->x(), b->y() + dy);
     setFixedSize(formW + dx, formH + dy);
@@ -114,27 +96,17 @@ bool frmCriteria::fitWindow()
 void frmCriteria::cmdOK_Click()
 {
     chosenList() = rows->Collect();
-    state().DlgCancelled = 0;
-    QDialog::accept();
+    confirm();
 }
 
 void frmCriteria::cmdCancel_Click()
 {
-    state().DlgCancelled = -1;
-    QDialog::reject();
+    cancel();
 }
 
-void frmCriteria::reject()
+QWidget* frmCriteria::focusOnShow() const
 {
-    // Escape and the window frame's close both land here: a Cancel.
-    cmdCancel_Click();
-}
-
-void frmCriteria::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (FilteredLineEdit* first = rows->firstUsedBox())
-        first->setFocus();
+    return rows->firstUsedBox();
 }
 
 void showCriteriaDialog(QWidget* parent, int kind)

@@ -7,7 +7,7 @@
 // texts typed and sets state().DlgCancelled to 0; Cancel, Escape and the
 // window frame set it to -1 and leave the list as it was.
 
-#include <QDialog>
+#include "dialogs/ValueDialog.h"
 
 #include <string>
 #include <vector>
@@ -23,7 +23,7 @@ class FilteredLineEdit;
 
 enum CriteriaKinds { CriteriaAlphaStart = 0, CriteriaAlphaEnd = 1 };
 
-class frmCriteria : public QDialog
+class frmCriteria : public ValueDialog
 {
     Q_OBJECT
 public:
@@ -43,8 +43,7 @@ public:
     void cmdCancel_Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void reject() override;
+    QWidget* focusOnShow() const override;
 
 private:
     // Grows the window so that every used row shows above the buttons, as

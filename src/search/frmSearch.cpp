@@ -4,9 +4,9 @@
 #include "KeyFieldList.h"
 #include "frmCriteria.h"
 
-#include "mainwin/FilteredLineEdit.h"
-#include "mainwin/Twips.h"
-#include "mainwin/WindowHelpers.h"
+#include "dialogs/FilteredLineEdit.h"
+#include "dialogs/Twips.h"
+#include "dialogs/WindowHelpers.h"
 
 #include "platform/UserInterface.h"
 #include "store/ProgramSettings.h"
@@ -36,10 +36,6 @@ constexpr int kHelpFrameBottomTw = 5400;
 constexpr int kBottomControlsTopTw = 5880;
 // Room kept between the rows and the controls beside and below them.
 constexpr int kGapPx = 6;
-// What the window frame takes around the client area, so that the whole
-// window stays on the screen.
-constexpr int kFrameAllowanceW = 16;
-constexpr int kFrameAllowanceH = 48;
 
 const QColor kRed(255, 0, 0);
 const QColor kGrey(0xC0, 0xC0, 0xC0);
@@ -53,23 +49,6 @@ const char* const kHelpText =
     "highlighted in red. If no information is entered for this line, the search may take a long time. When "
     "information is entered on this line , the software searches for exact matches. For example, enter \"Love\" "
     "on the Song Title line to find all songs that start with the word \"Love\"";
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    PlaceTw(label, l, t, w, h);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    PlaceTw(button, l, t, w, h);
-    return button;
-}
 
 void setTextColor(QWidget* w, QPalette::ColorRole role, const QColor& color)
 {
@@ -106,14 +85,14 @@ void widenToText(QWidget* w)
 
 } // namespace
 
-frmSearch::frmSearch(QWidget* parent) : QDialog(parent)
+frmSearch::frmSearch(QWidget* parent) : ValueDialog(parent)
 {
     setObjectName("frmSearch");
     setWindowTitle(tr("Search"));
     ApplyDialogLook(this);
     FixFormSizeTw(this, kFormWidthTw, kFormHeightTw);
 
-    Label3 = makeLabel(this, "Label3", tr("Search Order"), 240, 30, 1515, 210);
+    Label3 = MakeLabelTw(this, "Label3", tr("Search Order"), 240, 30, 1515, 210);
     optAlpha = new QRadioButton(tr("&Alphabetically By Key Field"), this);
     optAlpha->setObjectName("optAlpha");
     PlaceTw(optAlpha, 360, 360, 2670, 255);
@@ -121,10 +100,10 @@ frmSearch::frmSearch(QWidget* parent) : QDialog(parent)
     optSequential->setObjectName("optSequential");
     PlaceTw(optSequential, 375, 630, 2730, 255);
 
-    Label2 = makeLabel(this, "Label2", tr("Alphabetical Search Order Setup"), 3720, 45, 2805, 195);
-    cmdSetStart = makeButton(this, "cmdSetStart", tr("Set &Start"), 3870, 495, 972, 372);
-    cmdSetEnd = makeButton(this, "cmdSetEnd", tr("Set &End"), 5085, 495, 972, 372);
-    Label1 = makeLabel(this, "Label1", tr("Key Field:"), 6375, 360, 840, 195);
+    Label2 = MakeLabelTw(this, "Label2", tr("Alphabetical Search Order Setup"), 3720, 45, 2805, 195);
+    cmdSetStart = MakeButtonTw(this, "cmdSetStart", tr("Set &Start"), 3870, 495, 972, 372);
+    cmdSetEnd = MakeButtonTw(this, "cmdSetEnd", tr("Set &End"), 5085, 495, 972, 372);
+    Label1 = MakeLabelTw(this, "Label1", tr("Key Field:"), 6375, 360, 840, 195);
     setTextColor(Label1, QPalette::WindowText, kRed);
     cboKeyFields = new QComboBox(this);
     cboKeyFields->setObjectName("cboKeyFields");
@@ -133,14 +112,14 @@ frmSearch::frmSearch(QWidget* parent) : QDialog(parent)
     setTextColor(cboKeyFields, QPalette::Text, kRed);
     setTextColor(cboKeyFields, QPalette::ButtonText, kRed);
 
-    Label6 = makeLabel(this, "Label6", tr("Field Search Criteria"), 495, 1050, 1980, 195);
+    Label6 = MakeLabelTw(this, "Label6", tr("Field Search Criteria"), 495, 1050, 1980, 195);
     rows = new CriteriaRows(kRows, this);
 
     QFont normal = font();
     normal.setBold(false);
-    Label5 = makeLabel(this, "Label5", tr("Enter text to search for on the appropriate line(s)."), 6945, 1485, 1920,
+    Label5 = MakeLabelTw(this, "Label5", tr("Enter text to search for on the appropriate line(s)."), 6945, 1485, 1920,
                        480);
-    Label7 = makeLabel(this, "Label7", QString::fromLatin1(kHelpText), 6930, 2040, 1845, 3285);
+    Label7 = MakeLabelTw(this, "Label7", QString::fromLatin1(kHelpText), 6930, 2040, 1845, 3285);
     for (QLabel* label : {Label5, Label7}) {
         label->setFont(normal);
         label->setWordWrap(true);
@@ -152,13 +131,13 @@ frmSearch::frmSearch(QWidget* parent) : QDialog(parent)
     PlaceTw(chkCaseSense, 6630, 5880, 1812, 252);
     chkCaseSense->setEnabled(false);
 
-    cmdClear = makeButton(this, "cmdClear", tr("Clear"), 105, 6360, 1575, 375);
-    cmdRptSetup = makeButton(this, "cmdRptSetup", tr("&Report/Output Setup"), 1800, 6360, 2130, 375);
+    cmdClear = MakeButtonTw(this, "cmdClear", tr("Clear"), 105, 6360, 1575, 375);
+    cmdRptSetup = MakeButtonTw(this, "cmdRptSetup", tr("&Report/Output Setup"), 1800, 6360, 2130, 375);
     // Opens the report set-up dialog once that exists.
     cmdRptSetup->setEnabled(false);
-    cmdOK = makeButton(this, "cmdOK", tr("&OK"), 5385, 6375, 1305, 375);
+    cmdOK = MakeButtonTw(this, "cmdOK", tr("&OK"), 5385, 6375, 1305, 375);
     cmdOK->setDefault(true);
-    cmdCancel = makeButton(this, "cmdCancel", tr("&Cancel"), 7050, 6375, 1305, 375);
+    cmdCancel = MakeButtonTw(this, "cmdCancel", tr("&Cancel"), 7050, 6375, 1305, 375);
 
     for (QWidget* w : std::initializer_list<QWidget*>{Label3, optAlpha, optSequential, Label2, Label1, Label6,
                                                        chkCaseSense})
@@ -246,21 +225,11 @@ void frmSearch::fitWindow()
     Label7->resize(width7, std::max(Label7->height(), Label7->heightForWidth(width7)));
     m_helpBottom = std::max(helpBottom, Label7->geometry().bottom() + 1 + twipsToPx(75));
 
-    int dx = std::max(0, extent.x() + kGapPx - helpLeft);
-    int dy = std::max({0, extent.y() + kGapPx - bottomTop, m_helpBottom - helpBottom});
-
     // Never larger than the screen: rows that do not fit then scroll.
-    if (const QScreen* scr = screen()) {
-        const QRect avail = scr->availableGeometry();
-        const int maxW = std::max(formW, avail.width() - kFrameAllowanceW);
-        const int maxH = std::max(formH, avail.height() - kFrameAllowanceH);
-        if (formH + dy > maxH) {
-            dy = maxH - formH;
-            // The vertical scroll bar takes room beside the rows.
-            dx = std::max(0, extent.x() + kGapPx + style()->pixelMetric(QStyle::PM_ScrollBarExtent) - helpLeft);
-        }
-        dx = std::min(dx, maxW - formW);
-    }
+    const QPoint grow = GrowWithinScreen(this, QSize(formW, formH), extent.x() + kGapPx - helpLeft,
+                                         std::max(extent.y() + kGapPx - bottomTop, m_helpBottom - helpBottom));
+    const int dx = grow.x();
+    const int dy = grow.y();
     m_dx = dx;
     m_dy = dy;
 
@@ -361,32 +330,23 @@ void frmSearch::cmdOK_Click()
         s.SearchMode = 1;
     }
     SaveSearchMode(s.SearchMode);
-    QDialog::accept();
+    confirm();
 }
 
 void frmSearch::cmdCancel_Click()
 {
-    state().DlgCancelled = -1;
-    QDialog::reject();
+    cancel();
 }
 
-void frmSearch::reject()
+QWidget* frmSearch::focusOnShow() const
 {
-    // Escape and the window frame's close both land here: a Cancel.
-    cmdCancel_Click();
-}
-
-void frmSearch::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (FilteredLineEdit* first = rows->firstUsedBox())
-        first->setFocus();
+    return rows->firstUsedBox();
 }
 
 void frmSearch::paintEvent(QPaintEvent* event)
 {
     // The boxes' own frames are drawn by the rows, so they scroll with them.
-    QDialog::paintEvent(event);
+    ValueDialog::paintEvent(event);
     QPainter painter(this);
     QRect order = frameTw(240, 3120, 240, 975);
     order.setRight(m_orderFrameRight);

@@ -8,7 +8,7 @@
 // (Cancel, Escape, the window frame) it sets DlgCancelled to -1 and nothing
 // else.
 
-#include <QDialog>
+#include "dialogs/ValueDialog.h"
 
 #include <vector>
 
@@ -23,7 +23,7 @@ namespace qiv {
 class CriteriaRows;
 class FilteredLineEdit;
 
-class frmSearch : public QDialog
+class frmSearch : public ValueDialog
 {
     Q_OBJECT
 public:
@@ -67,8 +67,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override; // Form_Paint
-    void showEvent(QShowEvent* event) override;
-    void reject() override;
+    QWidget* focusOnShow() const override;
 
 private:
     // Grows the window so that every used row, the help texts and the

@@ -10,6 +10,18 @@
 
 namespace qiv {
 
+// How Next and Previous move, and what the status bar shows.
+enum BrowseModeCode {
+    BrowseEdit = 0,
+    BrowseMakeEntries = 1,
+    BrowseSeqSearch = 2,
+    BrowseAlphaSearch = 3,
+    BrowseGlobalSearch = 4,
+    BrowseSeqList = 5,
+    BrowseAlphaList = 6,
+    BrowseFindDeleted = 7,
+};
+
 // Alt-key macros: 30 slots, of which the first 29 belong to keys.
 constexpr int kMacroSlots = 30;
 
@@ -53,7 +65,7 @@ struct ProgramState
     // Browsing: how Next and Previous move, and the index the alphabetical
     // runs leave open for them (-1 = none).
     int BrowseMode = 1;
-    int IndexHandle = -1;
+    int16_t IndexHandle = -1;
     int KeyField = 0;
 
     // Criteria filled by the search and list dialogs.

@@ -4,7 +4,7 @@
 
 #include "MainWindowFixture.h"
 
-#include "mainwin/Twips.h"
+#include "dialogs/Twips.h"
 #include "store/CatalogFiles.h"
 #include "store/ProgramSettings.h"
 #include "store/State.h"
@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"ReadOnlyFrameClosed", 500, std::nullopt, true, true},
                       GateCase{"RightInMiddleRange", 300, std::string("300"), true, false},
                       GateCase{"NoQuestion", 501, std::nullopt, true, false}),
-    [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<GateCase>& row) { return std::string(row.param.name); });
 
 TEST_F(MainWindowTest, SetSecurityCodeStoresANumberOnly)
 {

@@ -1,11 +1,12 @@
 // Edit > Memo and Edit > Remove Memo on the main window: the editor driven
 // offscreen, the memo file's bytes and the Deleted panel.
 
-#include "DialogDriver.h"
 #include "MainWindowFixture.h"
+#include "support/DialogDriver.h"
+#include "support/ParamNames.h"
 
 #include "mainwin/MemoCommands.h"
-#include "mainwin/frmMemo.h"
+#include "media/frmMemo.h"
 #include "store/CatalogFiles.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
@@ -111,7 +112,8 @@ TEST_P(MemoCancelTest, LeavesFileAndEntryUnchanged)
     EXPECT_EQ(QString(), window->panel("Deleted"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, MemoCancelTest, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Ways, MemoCancelTest, ::testing::Values(0, 1, 2),
+    [](const auto& row) { return std::string(row.param == 0 ? "CancelButton" : row.param == 1 ? "Escape" : "FrameClose"); });
 
 TEST_F(MemoWindowTest, BoxTakesNoMoreThan1420StoredCharacters)
 {

@@ -2,13 +2,14 @@
 // Save makes of it, the picture viewer, the thumbnail switch and the sound
 // commands with a stand-in player (no audio device is touched).
 
-#include "DialogDriver.h"
 #include "MainWindowFixture.h"
+#include "support/DialogDriver.h"
+#include "support/ParamNames.h"
 
-#include "mainwin/FilteredLineEdit.h"
+#include "dialogs/FilteredLineEdit.h"
 #include "mainwin/PicSoundCommands.h"
-#include "mainwin/frmPicSound.h"
-#include "mainwin/frmPicture.h"
+#include "media/frmPicSound.h"
+#include "media/frmPicture.h"
 #include "platform/Profile.h"
 #include "store/CatalogFiles.h"
 #include "store/KeyIndex.h"
@@ -291,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewerRefusalTest,
                                            ViewerRefusal{"", "Invalid Picture"},
                                            ViewerRefusal{"A.WAV GONE.BMP", "Error Loading Picture: GONE.BMP"},
                                            ViewerRefusal{"A.WAV ../OUT.BMP", "Error Loading Picture: ../OUT.BMP"},
-                                           ViewerRefusal{"A.WAV ./SUB.BMP", "Error Loading Picture: ./SUB.BMP"}));
+                                           ViewerRefusal{"A.WAV ./SUB.BMP", "Error Loading Picture: ./SUB.BMP"}),
+    [](const auto& row) { return rowName(row.index, {row.param.field}); });
 
 // --- the thumbnail -----------------------------------------------------
 

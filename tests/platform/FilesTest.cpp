@@ -336,7 +336,7 @@ TEST(FilesEntries, EntriesReadInOrderAreWhatWasWritten)
                                           {0, 0, 0x20}, {0, 1, 0}, {0x80, 0, 0}, {0, 0, 0x7F}, {0x55, 0xAA, 0x15}};
     for (int exponent = 0; exponent < 256; ++exponent) {
         for (const auto& m : mantissas) {
-            for (const unsigned char sign : {0x00, 0x80}) {
+            for (const int sign : {0x00, 0x80}) {
                 const unsigned char b[4] = {m[0], m[1], static_cast<unsigned char>(m[2] | sign),
                                             static_cast<unsigned char>(exponent)};
                 int32_t want = 0;

@@ -6,6 +6,8 @@
 #include "platform/IndexEngine.h"
 #include "support/TempDir.h"
 
+#include "support/ParamNames.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -322,7 +324,8 @@ TEST_P(IndexEngineModelTest, RandomOperationsOnSeveralHandlesMatchTheModel)
     EXPECT_EQ(walk(again), model.entries());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, IndexEngineModelTest, ::testing::Values(1u, 2u, 3u, 20240601u));
+INSTANTIATE_TEST_SUITE_P(Seeds, IndexEngineModelTest, ::testing::Values(1u, 2u, 3u, 20240601u),
+    [](const auto& row) { return "Seed" + std::to_string(row.param); });
 
 // A file made anew collects the keys of a build before putting them in; the
 // result must be the same whichever operation comes first after the adds.
@@ -722,7 +725,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ForeignFileTest,
                          ::testing::Values(ForeignCase{"Text", makeText}, ForeignCase{"Empty", makeEmpty},
                                            ForeignCase{"OtherDatabase", makeOtherDatabase},
                                            ForeignCase{"HeaderOnly", makeSqliteHeaderOnly}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A real index file, closed, of a good many pages.
 std::string buildBigIndex(const std::string& path)

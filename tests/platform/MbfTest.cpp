@@ -1,6 +1,8 @@
 #include "platform/Endian.h"
 #include "platform/Mbf.h"
 
+#include "support/ParamNames.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Values, MbfGolden,
                                            MbfCase{1000.0f, {0x00, 0x00, 0x7A, 0x8A}},
                                            MbfCase{-1.0f, {0x00, 0x00, 0x80, 0x81}},
                                            MbfCase{0.5f, {0x00, 0x00, 0x00, 0x80}},
-                                           MbfCase{16777216.0f, {0x00, 0x00, 0x00, 0x99}}));
+                                           MbfCase{16777216.0f, {0x00, 0x00, 0x00, 0x99}}),
+    [](const auto& row) { return test::rowName(row.index, {test::numberWord(row.param.value)}); });
 
 TEST(Mbf, OutOfRangeValuesClampOrVanish)
 {

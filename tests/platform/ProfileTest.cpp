@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileDamaged,
         DamagedCase { "CrOnlyLineEnds", "[S]\rK=v\r", "DEF" },
         DamagedCase { "BlanksAroundNameAndValue", "  [ S ]  trailing\n\t K \t=\t v \t\n", "v" },
         DamagedCase { "NoFinalLineEnd", "[S]\r\nK=v", "v" }, DamagedCase { "EmptySectionName", "[]\nK=v\n", "DEF" }),
-    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DamagedCase>& row) { return std::string(row.param.name); });
 
 TEST(Profile, OversizedFileIsNeitherReadNorReplaced)
 {

@@ -2,6 +2,8 @@
 
 #include "support/ScriptedUi.h"
 
+#include "support/ParamNames.h"
+
 #include <gtest/gtest.h>
 
 namespace qiv {
@@ -44,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Totals, ProgressGaugeTest,
                                            GaugeCase{150, 2, true, 75}, GaugeCase{250, 2, true, 125},
                                            GaugeCase{350, 4, true, 88}, GaugeCase{1000, 10, true, 100},
                                            // Past the 16-bit step the largest step is kept.
-                                           GaugeCase{5000000, 32767, true, 153}));
+                                           GaugeCase{5000000, 32767, true, 153}),
+    [](const auto& row) { return "Total" + std::to_string(static_cast<int>(row.param.total)); });
 
 TEST(Progress, BelowTheGaugeNothingIsCountedAndNothingYields)
 {

@@ -2,6 +2,8 @@
 
 #include "support/TempDir.h"
 
+#include "support/ParamNames.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, IsSubstrTable,
         // The empty pattern occurs everywhere, even in an empty text.
         SubstrCase { "", "anything", 0, -1 }, SubstrCase { "", "", -1, -1 }, SubstrCase { "a", "", 0, 0 },
         // Stored texts are blank-padded; blanks are ordinary characters.
-        SubstrCase { "BOOK ", "BOOK      ", 0, -1 }, SubstrCase { "BOOKS", "BOOK      ", 0, 0 }));
+        SubstrCase { "BOOK ", "BOOK      ", 0, -1 }, SubstrCase { "BOOKS", "BOOK      ", 0, 0 }),
+    [](const auto& row) { return test::rowName(row.index, {row.param.pattern, "in", row.param.text}); });
 
 // ---- ReplaceSubstr -------------------------------------------------------
 
@@ -123,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceSubstrTable,
             "StopsWhenFull", "a", std::string(30, 'b'), std::string(10, 'a'), 0, 242, std::string(240, 'b') + "aa" },
         // Exactly filling the buffer is allowed: 1 + 255 = 256.
         ReplaceCase { "ExactlyFull", "a", std::string(256, 'z'), "a", 0, 256, std::string(256, 'z') }),
-    [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReplaceCase>& row) { return std::string(row.param.name); });
 
 TEST(ReplaceSubstr, OnlyTheTextBeforeTheFirstNulCounts)
 {
@@ -204,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SoundPictureNames,
         NameCase { "BlankEntryOfNuls", std::string(64, '\0'), nullptr, nullptr },
         NameCase { "NulPaddedNames", std::string("A.WAV B.BMP\0\0\0", 14), "A.WAV", "B.BMP" },
         NameCase { "PictureNameWithBlank", padded("A.WAV MY PIC.BMP"), "A.WAV", "MY PIC.BMP" }),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<NameCase>& row) { return std::string(row.param.name); });
 
 TEST(SoundPictureNames, FoundNameReplacesWhatTheBufferHeld)
 {
@@ -259,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MacroForms,
         MacroCase { "Windows1252Letters", "\xE9t\xE9 \x80", "\xE9t\xE9 \x80" },
         MacroCase { "TabAndLoneCr", "a\tb\rc", "a\tb\rc" }, MacroCase { "Empty", "", "" },
         MacroCase { "FullLength", std::string(64, 'm'), std::string(64, 'm') }),
-    [](const ::testing::TestParamInfo<MacroCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MacroCase>& row) { return std::string(row.param.name); });
 
 TEST(MacroForms, LoneLineFeedIsALineBreak)
 {
@@ -317,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MacroLimit,
         CutCase { "UnknownGroupKept", false, "{TAB}x{F1}", "{TAB}x{F1}" },
         CutCase { "LowerCaseEnter", false, "a{enter}", "a\r\n" }, CutCase { "UnclosedBrace", false, "a{+", "a{+" },
         CutCase { "BareSpecials", false, "1+1~", "1+1~" }),
-    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CutCase>& row) { return std::string(row.param.name); });
 
 // ---- RunProgram ----------------------------------------------------------
 

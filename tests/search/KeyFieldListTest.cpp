@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyListCase{"OutOfRangeSelectsTheFirst", {{3, AttrKey}}, 99, {3}, 0},
         KeyListCase{"LastFieldCanBeKey", {{1, AttrSum}, {20, AttrKey}}, 20, {20}, 0},
         KeyListCase{"NoKeyFieldLeavesItEmpty", {{0, AttrPlain}, {1, AttrSum}}, 1, {}, -1}),
-    [](const ::testing::TestParamInfo<KeyListCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeyListCase>& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace qiv

@@ -3,7 +3,7 @@
 #include "search/frmCriteria.h"
 #include "search/frmSearch.h"
 
-#include "mainwin/Twips.h"
+#include "dialogs/Twips.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -3,8 +3,8 @@
 // scripted user interface, and a catalogue whose format is loaded into the
 // program-wide state as opening it does.
 
-#include "mainwin/DialogDriver.h"
-#include "mainwin/FilteredLineEdit.h"
+#include "support/DialogDriver.h"
+#include "dialogs/FilteredLineEdit.h"
 #include "search/CriteriaRows.h"
 
 #include "store/CatalogFiles.h"

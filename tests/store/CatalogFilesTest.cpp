@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                                1297, 1},
                       SlotCase{"WideLastField", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64},
                                81, 1}),
-    [](const ::testing::TestParamInfo<SlotCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SlotCase>& row) { return std::string(row.param.name); });
 
 TEST_F(EntryFile, TextsOfTheWrongLengthArePaddedOrCutToTheirWidth)
 {

@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClampCase{"QVMaxLines5000", 670, 5000, &CatalogSettings::QVMaxLines, 2000},
                       ClampCase{"QVMaxLines2000", 670, 2000, &CatalogSettings::QVMaxLines, 2000},
                       ClampCase{"QVMaxLinesHasNoLowerLimit", 670, -5, &CatalogSettings::QVMaxLines, -5}),
-    [](const ::testing::TestParamInfo<ClampCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ClampCase>& row) { return std::string(row.param.name); });
 
 TEST_F(CatalogSettingsTest, ReportNameCountsOnlyWhenAReportIsSelected)
 {

@@ -182,7 +182,7 @@ TEST_P(DamagedCatalog, IsRefusedOrOpensWithoutChangingAByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedCatalog, ::testing::ValuesIn(damages()),
-                         [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Damage>& row) { return row.param.name; });
 
 } // namespace
 } // namespace qiv

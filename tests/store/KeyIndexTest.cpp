@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Table, IndexFileNameTest,
                                            NameCase{"COLLECTR", 12, "COLLECTR12.WDX"},
                                            NameCase{"BOOKCASE", 20, "BOOKCASE20.WDX"},
                                            NameCase{"SEVENCH", 9, "SEVENCH09.WDX"}),
-                         [](const auto& info) {
-                             return std::string(info.param.catalog) + "_" + std::to_string(info.param.field);
+                         [](const auto& row) {
+                             return std::string(row.param.catalog) + "_" + std::to_string(row.param.field);
                          });
 
 // ---- a catalogue in the program state --------------------------------------------

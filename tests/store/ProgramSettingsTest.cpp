@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CurrentDbNoCatalogue,
         CurrentDbCase { "Wildcard", "@/*" }, CurrentDbCase { "Question", "@/?" },
         CurrentDbCase { "WindowsPath", "C:\\COLL\\X" }, CurrentDbCase { "OtherDirectory", "@/nowhere/X" },
         CurrentDbCase { "WithExtension", "@/X.DAT" }),
-    [](const ::testing::TestParamInfo<CurrentDbCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CurrentDbCase>& row) { return std::string(row.param.name); });
 
 TEST(ProgramSettings, LongCurrentDbIsReadWhole)
 {
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredModes,
         ModeCase { "Four", "4", 1, 4 }, ModeCase { "Five", "5", 1, 0 }, ModeCase { "MinusOne", "-1", 1, 0 },
         ModeCase { "Huge", "99999999999999999999", 1, 0 }, ModeCase { "NotANumber", "abc", 0, 0 },
         ModeCase { "NumberThenText", "3x", 1, 3 }, ModeCase { "Blanks", " 3 ", 1, 3 }, ModeCase { "Plus", "+1", 1, 1 }),
-    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ModeCase>& row) { return std::string(row.param.name); });
 
 TEST(ProgramSettings, SavesWriteDecimalTextAndKeepOtherKeys)
 {
@@ -410,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ShortLockFile,
     ::testing::Values(ShortCase { 0, 0, 0, 0 }, ShortCase { 41, 0, 0, 0 }, ShortCase { 42, 0, 0, 0 },
         ShortCase { 50, 8, 0, 0 }, ShortCase { 82, 40, 0, 0 }, ShortCase { 83, 40, 0x00AB, 0 },
         ShortCase { 84, 40, -21589, 0 }, ShortCase { 85, 40, -21589, 0x00AB }, ShortCase { 86, 40, -21589, -21589 }),
-    [](const ::testing::TestParamInfo<ShortCase>& info) { return "Bytes" + std::to_string(info.param.length); });
+    [](const ::testing::TestParamInfo<ShortCase>& row) { return "Bytes" + std::to_string(row.param.length); });
 
 TEST(LockFile, DefaultFileAsksForNoPasswordAndIsWrittenOnlyOnce)
 {

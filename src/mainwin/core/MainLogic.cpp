@@ -5,17 +5,6 @@
 
 namespace qiv {
 
-bool captionMatchesPrefix(const std::string& caption, const std::string& prefix)
-{
-    if (caption.size() <= prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(caption[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    }
-    return true;
-}
-
 bool gateAsks(int securityCode)
 {
     return securityCode < 501;

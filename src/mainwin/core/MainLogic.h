@@ -12,10 +12,6 @@ constexpr const char* kMainCaption = "QIVANTA Your Holdings - WIN'95 v3.15a";
 // by a window caption that begins with them.
 constexpr const char* kInstancePrefix = "Qivanta Your";
 
-// A caption matches when it is longer than the prefix and begins with it,
-// case ignored.
-bool captionMatchesPrefix(const std::string& caption, const std::string& prefix);
-
 enum class GateResult { NoQuestion, FullUse, ReadOnly, Denied };
 
 // Whether the security code asks for a password at all.

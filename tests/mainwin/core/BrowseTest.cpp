@@ -1,5 +1,5 @@
-// Next and Previous in each browse mode and the match tests, on small
-// catalogues built in the test.
+// Next and Previous in each browse mode, on small catalogues built in the
+// test.
 
 #include "mainwin/core/Browse.h"
 #include "platform/IndexEngine.h"
@@ -28,60 +28,6 @@ EntryRecord entryOf(std::initializer_list<std::pair<int, std::string>> texts, in
     for (const auto& [f, t] : texts)
         e.Text[static_cast<size_t>(f)] = t;
     return e;
-}
-
-class MatchTest : public ::testing::Test
-{
-protected:
-    TempProgramDir dir;
-};
-
-TEST_F(MatchTest, IndexMatchLooksAtTheKeyFieldsBeginning)
-{
-    ProgramState& s = state();
-    s.KeyField = 5;
-    s.SearchCriteria = {crit(2, "RED"), crit(5, "SM")};
-    EXPECT_EQ(MatchStop, IsIndexMatch(entryOf({{2, "RED CAR"}, {5, "ASMITH"}})));
-    EXPECT_EQ(MatchSkip, IsIndexMatch(entryOf({{2, "BLUE"}, {5, "SMITH"}})));
-    EXPECT_EQ(MatchFound, IsIndexMatch(entryOf({{2, "DARK RED"}, {5, "smithers"}})));
-    // A deleted entry is passed over, not taken as the end of the matches.
-    EXPECT_EQ(MatchSkip, IsIndexMatch(entryOf({{2, "RED"}, {5, "SMITH"}}, StatusDeleted)));
-    s.SearchCriteria.clear();
-    EXPECT_EQ(MatchFound, IsIndexMatch(entryOf({}, StatusDeleted)));
-}
-
-TEST_F(MatchTest, SeqMatchFindsTextAnywhereIgnoringCase)
-{
-    ProgramState& s = state();
-    EXPECT_TRUE(IsSeqMatch(entryOf({}, StatusDeleted))); // no criteria: everything
-    s.SearchCriteria = {crit(0, "ose"), crit(1, "B")};
-    EXPECT_TRUE(IsSeqMatch(entryOf({{0, "ROSE"}, {1, "abc"}})));
-    EXPECT_FALSE(IsSeqMatch(entryOf({{0, "ROSE"}, {1, "xyz"}})));
-    EXPECT_FALSE(IsSeqMatch(entryOf({{0, "ROSE"}, {1, "abc"}}, StatusDeleted)));
-}
-
-TEST_F(MatchTest, BeyondRangeComparesUpperCasedPrefixes)
-{
-    ProgramState& s = state();
-    EXPECT_FALSE(IsBeyondRange(entryOf({{0, "ZZZ"}})));
-    s.AlphaEndCriteria = {crit(0, "SM")};
-    EXPECT_FALSE(IsBeyondRange(entryOf({{0, "SMITH     "}})));
-    EXPECT_TRUE(IsBeyondRange(entryOf({{0, "SNOW      "}})));
-    EXPECT_TRUE(IsBeyondRange(entryOf({{0, "sz        "}})));
-    EXPECT_FALSE(IsBeyondRange(entryOf({{0, "sa        "}})));
-}
-
-TEST_F(MatchTest, SearchKeyIsCutToTheFieldOrTwentyFour)
-{
-    ProgramState& s = state();
-    s.KeyField = 3;
-    s.CatHeader.FieldLen[3] = 40;
-    std::string key(30, 'K');
-    GetSearchKey(key);
-    EXPECT_EQ(24u, key.size());
-    s.CatHeader.FieldLen[3] = 10;
-    GetSearchKey(key);
-    EXPECT_EQ(10u, key.size());
 }
 
 // A catalogue with field 0 (key, width 10) and field 1 (width 8), open as
@@ -228,7 +174,7 @@ TEST_F(BrowseTest, AlphaSearchSkipsDeletedEntriesAndStopsPastTheKey)
     ProgramState& s = state();
     s.KeyField = 0;
     s.SearchCriteria = {crit(0, "RO")};
-    int handle = -1;
+    int16_t handle = -1;
     const int32_t first = AlphaSearchFirst(handle);
     ASSERT_GE(handle, 0);
     s.IndexHandle = handle;
@@ -250,7 +196,7 @@ TEST_F(BrowseTest, AlphaSearchFirstIgnoresStartPointsOfOtherFields)
     s.KeyField = 0;
     s.AlphaStartCriteria = {crit(1, "zzz")};
     s.SearchCriteria = {crit(0, "MAPLE")}; // not looked at: a start list exists
-    int handle = -1;
+    int16_t handle = -1;
     EXPECT_EQ(2, AlphaSearchFirst(handle));
     NdxClose(static_cast<int16_t>(handle));
 }
@@ -261,7 +207,7 @@ TEST_F(BrowseTest, AlphaListStopsAtItsEndPoint)
     ProgramState& s = state();
     s.KeyField = 0;
     s.AlphaEndCriteria = {crit(0, "BZ")};
-    int handle = -1;
+    int16_t handle = -1;
     s.CurEntryNo = AlphaSearchFirst(handle);
     s.IndexHandle = handle;
     s.BrowseMode = BrowseAlphaList;

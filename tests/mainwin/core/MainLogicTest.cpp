@@ -5,26 +5,6 @@
 namespace qiv {
 namespace {
 
-TEST(CaptionPrefix, MustBeLongerAndMatchIgnoringCase)
-{
-    struct Case
-    {
-        const char* caption;
-        bool matches;
-    };
-    const Case cases[] = {
-        {"Qivanta Your", false}, // exactly the prefix does not count
-        {"QIVANTA YOUR HOLDINGS - WIN'95 v3.15a", true},
-        {"qivanta your x", true},
-        {"Qivanta Yours", true},
-        {"Qivanta", false},
-        {"The Qivanta Your Holdings", false},
-        {"", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.matches, captionMatchesPrefix(c.caption, kInstancePrefix)) << c.caption;
-}
-
 TEST(SecurityGate, OutcomeByRangeAndAnswer)
 {
     struct Case

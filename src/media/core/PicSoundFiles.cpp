@@ -1,0 +1,40 @@
+#include "PicSoundFiles.h"
+
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/SupportLib.h"
+#include "store/State.h"
+
+#include <QFile>
+
+namespace qiv {
+
+std::optional<std::string> CatalogFilePath(const std::string& name)
+{
+    // A name in the field is a file of the catalogue directory, never a path.
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos
+        || name.find('\0') != std::string::npos)
+        return std::nullopt;
+    const std::string path = state().DataDir + "/" + QFile::encodeName(fromAnsi(name)).toStdString();
+    return files::resolveCase(path);
+}
+
+QString CatalogFileQPath(const std::string& name)
+{
+    const std::optional<std::string> path = CatalogFilePath(name);
+    return path ? QFile::decodeName(QByteArray::fromStdString(*path)) : QString();
+}
+
+std::string WavNameOf(const std::string& field21)
+{
+    std::string buffer(kNameBufferLen, ' ');
+    return GetWAVName(field21, buffer) == 0 ? std::string(rtrim(buffer)) : std::string();
+}
+
+std::string BmpNameOf(const std::string& field21)
+{
+    std::string buffer(kNameBufferLen, ' ');
+    return GetBMPName(field21, buffer) == 0 ? std::string(rtrim(buffer)) : std::string();
+}
+
+} // namespace qiv

@@ -1,0 +1,31 @@
+#pragma once
+// The match tests of searches and lists: whether an entry meets the search
+// criteria, whether an alphabetical walk has gone past its ending point, and
+// the start of an alphabetical walk in the key field's index. The runs and
+// the main window's Next and Previous share them. Widget-free.
+
+#include "store/Records.h"
+
+#include <string>
+
+namespace qiv {
+
+// What an alphabetical walk does with an entry: stop (past the key text),
+// take it, or pass over it and go on.
+enum IndexMatch { MatchStop = 0, MatchFound = 1, MatchSkip = 2 };
+
+// Every criterion's text occurs in its field, case ignored; a deleted entry
+// never matches unless there are no criteria.
+bool IsSeqMatch(const EntryRecord& entry);
+// As IsSeqMatch, but the key field's text must begin with its criterion.
+int IsIndexMatch(const EntryRecord& entry);
+// True when a field of the entry sorts after its ending point.
+bool IsBeyondRange(const EntryRecord& entry);
+
+// Opens the KeyField index (handle -1 on failure) and finds the first key
+// of the search; 0 when there is none.
+int32_t AlphaSearchFirst(int16_t& handle);
+// Cuts a search key to the key field's width, at most 24 characters.
+void GetSearchKey(std::string& key);
+
+} // namespace qiv

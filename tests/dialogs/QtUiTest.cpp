@@ -1,0 +1,188 @@
+#include "dialogs/QtUi.h"
+#include "dialogs/frmGauge.h"
+
+#include "support/DialogDriver.h"
+#include "platform/Progress.h"
+#include "store/Prompts.h"
+#include "store/State.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProgressBar>
+
+#include "support/ParamNames.h"
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+using test::ModalScript;
+
+// Installs the real interface for one test.
+class WithQtUi : public ::testing::Test
+{
+protected:
+    WithQtUi() : m_previous(setUi(&qt)) {}
+    ~WithQtUi() override
+    {
+        HideProgress();
+        setUi(m_previous);
+    }
+
+    test::TempProgramDir dir;
+    QtUi qt;
+
+private:
+    UserInterface* m_previous;
+};
+
+using QtUiBox = WithQtUi;
+
+struct BoxCase
+{
+    MsgButtons buttons;
+    const char* action; // a button's text, or "Escape" / "Close"
+    int answer;
+};
+
+class QtUiBoxAnswers : public WithQtUi, public ::testing::WithParamInterface<BoxCase>
+{
+};
+
+TEST_P(QtUiBoxAnswers, ButtonPressedIsTheAnswer)
+{
+    const BoxCase c = GetParam();
+    ModalScript driver("MsgBox", [&](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        const QString action = c.action;
+        if (action == "Escape")
+            test::sendKey(box, Qt::Key_Escape);
+        else if (action == "Close")
+            box->close();
+        else {
+            for (QAbstractButton* b : box->buttons())
+                if (box->standardButton(b) == QMessageBox::StandardButton(action.toInt()))
+                    b->click();
+        }
+    });
+    EXPECT_EQ(c.answer, MsgBox("Go on?", c.buttons, MsgIcon::Question, "Check"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, QtUiBoxAnswers,
+    ::testing::Values(BoxCase{MsgButtons::YesNoCancel, "16384", AnsYes}, // QMessageBox::Yes
+                      BoxCase{MsgButtons::YesNoCancel, "65536", AnsNo},
+                      BoxCase{MsgButtons::YesNoCancel, "Escape", AnsCancel},
+                      BoxCase{MsgButtons::YesNoCancel, "Close", AnsCancel},
+                      BoxCase{MsgButtons::YesNo, "Escape", AnsNo},
+                      BoxCase{MsgButtons::RetryCancel, "524288", AnsRetry}, // QMessageBox::Retry
+                      BoxCase{MsgButtons::AbortRetryIgnore, "1048576", AnsIgnore},
+                      BoxCase{MsgButtons::OK, "Escape", AnsOK}),
+    [](const auto& row) { return test::rowName(row.index, {"Buttons", std::to_string(static_cast<int>(row.param.buttons)), row.param.action}); });
+
+TEST_F(QtUiBox, ShowsTheConvertedTextTitleAndIcon)
+{
+    ModalScript driver("MsgBox", [](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        EXPECT_EQ(QString::fromUtf8("Caf\u00e9 \u20ac\nLine 2"), box->text());
+        EXPECT_EQ("File Error", box->windowTitle());
+        EXPECT_EQ(QMessageBox::Warning, box->icon());
+        EXPECT_EQ(Qt::PlainText, box->textFormat());
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(AnsOK, MsgBox("Caf\xe9 \x80\r\nLine 2", MsgButtons::OK, MsgIcon::Exclamation, "File Error"));
+}
+
+using QtUiGauge = WithQtUi;
+
+TEST_F(QtUiGauge, GaugeStandsAloneAndItsCancelReachesTheRun)
+{
+    QMainWindow main;
+    main.show();
+    main.setEnabled(false); // what a run does before ShowProgress
+
+    ShowProgress(1000, "Searching BOOKS", true);
+    frmGauge* gauge = qt.gauge();
+    ASSERT_NE(nullptr, gauge);
+    EXPECT_TRUE(gauge->isVisible());
+    EXPECT_FALSE(gauge->isModal());
+    EXPECT_EQ(nullptr, gauge->parentWidget());
+    EXPECT_TRUE(gauge->isEnabled());
+    EXPECT_EQ(1, gauge->Gauge1->minimum());
+    EXPECT_EQ(100, gauge->Gauge1->maximum());
+    EXPECT_EQ("Searching BOOKS", gauge->lblMessage->text());
+    ASSERT_TRUE(gauge->cmdCancel->isEnabled());
+
+    for (int i = 0; i < 30; ++i)
+        ASSERT_FALSE(StepProgress());
+    EXPECT_EQ(3, gauge->Gauge1->value());
+
+    // A frame close does not remove the gauge; Cancel only marks the run.
+    gauge->close();
+    EXPECT_TRUE(gauge->isVisible());
+    gauge->cmdCancel->click();
+    EXPECT_TRUE(gauge->isVisible());
+    EXPECT_TRUE(StepProgress());
+
+    HideProgress();
+    EXPECT_EQ(nullptr, qt.gauge());
+}
+
+TEST_F(QtUiGauge, GreyedCancelCannotBePressed)
+{
+    ShowProgress(500, "Sorting", false);
+    frmGauge* gauge = qt.gauge();
+    ASSERT_NE(nullptr, gauge);
+    EXPECT_TRUE(gauge->cmdCancel->isVisible());
+    EXPECT_FALSE(gauge->cmdCancel->isEnabled());
+    test::sendKey(gauge, Qt::Key_Escape);
+    gauge->cmdCancel->click(); // a disabled button ignores the click
+    for (int i = 0; i < 500; ++i)
+        ASSERT_FALSE(StepProgress());
+    EXPECT_EQ(100, gauge->Gauge1->value());
+}
+
+TEST_F(QtUiGauge, SmallRunShowsNoWindow)
+{
+    ShowProgress(149, "Searching", true);
+    EXPECT_EQ(nullptr, qt.gauge());
+}
+
+TEST_F(QtUiGauge, BusyPointerDoesNotNest)
+{
+    SetBusyPointer();
+    SetBusyPointer();
+    ASSERT_NE(nullptr, QGuiApplication::overrideCursor());
+    EXPECT_EQ(Qt::WaitCursor, QGuiApplication::overrideCursor()->shape());
+    ClearBusyPointer();
+    EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
+    ClearBusyPointer();
+    EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
+}
+
+using QtUiPrompts = WithQtUi;
+
+TEST_F(QtUiPrompts, WrappersRecordTheOutcome)
+{
+    state().DlgCancelled = 0;
+    {
+        ModalScript driver("frmEnterName", [](QWidget* w) { test::click(w, "cmdCancel"); });
+        EXPECT_FALSE(EnterName(NamePrompt{"Rename Catalog", "Enter New Catalog Name", 8, "", "0"}));
+    }
+    EXPECT_EQ(-1, state().DlgCancelled);
+    {
+        ModalScript driver("frmEnterNumber", [](QWidget* w) {
+            test::typeText(w->findChild<QWidget*>("txtNumber"), "12");
+            test::click(w, "cmdOK");
+        });
+        EXPECT_EQ(std::optional<std::string>("12"), EnterNumber(NumberPrompt{"Reserve Space", "Entries", 4, 0}));
+    }
+    EXPECT_EQ(0, state().DlgCancelled);
+}
+
+} // namespace
+} // namespace qiv
