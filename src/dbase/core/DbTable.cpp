@@ -413,11 +413,15 @@ void DbClose(int16_t handle, int16_t& err, int16_t closeMode)
     if (!t)
         return;
     int16_t result = 0;
-    if (!t->HeaderHeld)
-        result = readHeader(*t);
-    if (result == 0 && closeMode < 2 && t->Dirty) {
-        stampDate(t->Header, dbToday());
-        result = writeHeader(*t);
+    if (closeMode < 2 && t->Dirty) {
+        // A header not held is taken from the file, where the record writes
+        // keep it; either way it gets today's date.
+        if (!t->HeaderHeld)
+            result = readHeader(*t);
+        if (result == 0) {
+            stampDate(t->Header, dbToday());
+            result = writeHeader(*t);
+        }
         // The header is the last write of a table: have it on disk before
         // the file is closed and perhaps renamed into place.
         if (result == 0 && !files::sync(t->FileNum))
