@@ -9,6 +9,7 @@
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSettings.h"
 #include "store/Prompts.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qiv {
@@ -62,6 +64,8 @@ int16_t reserveTempFile(const std::string& target, std::string& tempPath)
             tempPath = candidate;
             return 0;
         }
+        if (errno == ENOENT)
+            return files::ErrPathNotFound;
         if (errno != EEXIST)
             return dbinternal::ioError();
     }
@@ -151,10 +155,24 @@ private:
     bool m_kept = false;
 };
 
-void showCatalogWriteError(const std::string& name, const std::string& dir)
+void showCatalogWriteError(const std::string& name, const std::string& dir, const std::string& cause = {})
 {
-    MsgBox("Could not write the new catalogue " + name + " in " + dir + "; nothing was imported.", MsgButtons::OK,
+    const std::string why = cause.empty() ? std::string() : " (" + cause + ")";
+    MsgBox("Could not write the new catalogue " + name + " in " + dir + why + "; nothing was imported.", MsgButtons::OK,
         MsgIcon::Exclamation);
+}
+
+// Why a new catalogue cannot be made in dir, empty when it can: a missing
+// directory or one without write access would fail every write that follows.
+std::string unusableDirectory(const std::string& dir)
+{
+    const std::string resolved = files::resolveCase(dir);
+    struct stat st;
+    if (::stat(resolved.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return dbPlatformErrorText(files::ErrPathNotFound);
+    if (::access(resolved.c_str(), W_OK | X_OK) != 0)
+        return dbPlatformErrorText(files::ErrPathFileAccess);
+    return {};
 }
 
 } // namespace
@@ -302,7 +320,9 @@ bool CloseDBaseFile(int16_t handle)
 {
     const std::string context = "When Closing DBIII File";
     int16_t err = 0;
-    if (handle == 0 || handle != g_layer.Handle) {
+    if (handle == 0)
+        return false; // no table: its create has been reported
+    if (handle != g_layer.Handle) {
         DbClose(handle, err, 0);
         if (err != 0)
             showEngineError(err, context);
@@ -380,6 +400,10 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
         MsgBox("That file name is illegal.", MsgButtons::OK, MsgIcon::Exclamation);
         return false;
     }
+    if (const std::string why = unusableDirectory(targetDir); !why.empty()) {
+        showCatalogWriteError(newCatName, targetDir, why);
+        return false;
+    }
     NewCatalog cat(targetDir, newCatName);
     if (cat.exists()) {
         MsgBox(
@@ -438,9 +462,14 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
     const int dosPage = err == 0 ? dosCodePageOf(driver) : 0;
 
     const int n = std::min(fieldCount, static_cast<int16_t>(kImportFields));
-    FieldDefs fields;
+    // The set-up of a new catalogue: default settings in its setup file,
+    // then one plain field per column.
+    FieldDefs fields = defaultFieldDefs();
     CatalogHeader header;
-    InitCatalogSetup(targetDir, newCatName, fields, header);
+    if (!SaveCatalogSettings(newCatName, CatalogSettings {}, targetDir)) {
+        showCatalogWriteError(newCatName, targetDir);
+        return false;
+    }
     for (int i = 0; i < kFieldCount; ++i) {
         FieldDef& f = fields[static_cast<size_t>(i)];
         f.Attr = AttrPlain;
