@@ -30,6 +30,7 @@ DBaseLayerState g_layer;
 constexpr int16_t kExportMode = DbModeCreate | DbModeHoldHeader; // 6
 constexpr int16_t kImportMode = DbModeOpen | DbModeHoldHeader | DbModeReadOnly; // 12
 constexpr int kImportFields = kFieldCount - 1; // the 21st line is never filled
+constexpr size_t kImportBatchBytes = 256 * 1024;
 
 // Shows an engine error with the step's context.
 void showEngineError(int16_t err, const std::string& context)
@@ -107,11 +108,10 @@ std::string catalogFieldName(const std::string& name)
     return n;
 }
 
-std::string fitted(const std::string& text, int width)
+// Cuts or fills a text with blanks to the width of its field.
+void fitTo(std::string& text, int width)
 {
-    std::string t = text.substr(0, static_cast<size_t>(width));
-    t.resize(static_cast<size_t>(width), ' ');
-    return t;
+    text.resize(static_cast<size_t>(width), ' ');
 }
 
 struct BusyPointer
@@ -186,12 +186,12 @@ DBaseLayerState& dbaseLayer()
 
 void GetDBaseExportName(std::string& name)
 {
+    // The key filter stays at its default: letters and digits only.
     NamePrompt prompt;
     prompt.caption = "DBASE III Export";
     prompt.prompt = "Enter DBASEIII File Name, Extension will be .DBF";
     prompt.maxLength = 8;
     prompt.defaultText = state().CatName;
-    prompt.tag = "0";
     const std::optional<std::string> answer = EnterName(prompt);
     name.clear();
     if (!answer || answer->empty())
@@ -500,10 +500,18 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
     cat.setFileNo(fileNo);
 
     const std::string readContext = " When Reading DBaseIII File: " + dbfPath;
+    // Entries go to the file a batch at a time; each entry of the batch
+    // keeps its texts' room from one batch to the next.
+    const size_t batchSize = std::max<size_t>(1, kImportBatchBytes / static_cast<size_t>(header.RecLen));
+    std::vector<EntryRecord> batch;
     std::vector<std::string> values;
-    EntryRecord entry;
-    entry.Status = StatusActive;
+    int32_t batchStart = 1;
     for (int32_t r = 1; r <= recordCount; ++r) {
+        const size_t j = static_cast<size_t>(r - batchStart);
+        if (batch.size() <= j)
+            batch.resize(j + 1);
+        EntryRecord& entry = batch[j];
+        entry.Status = StatusActive;
         // Blank values stand for what a failed read could not give.
         for (std::string& v : values)
             v.clear();
@@ -514,12 +522,22 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
             showEngineError(err, readContext);
         for (int i = 0; i < n; ++i) {
             const auto k = static_cast<size_t>(i + 1);
-            const std::string value = k < values.size() ? dosToAnsi(values[k], dosPage) : std::string();
-            entry.Text[static_cast<size_t>(i)] = fitted(value, header.FieldLen[static_cast<size_t>(i)]);
+            std::string& text = entry.Text[static_cast<size_t>(i)];
+            if (k >= values.size())
+                text.clear();
+            else if (dosPage != 0)
+                text = dosToAnsi(values[k], dosPage);
+            else
+                text.assign(values[k]);
+            fitTo(text, header.FieldLen[static_cast<size_t>(i)]);
         }
-        if (!WriteEntry(entry, header, r, fileNo)) {
-            showCatalogWriteError(newCatName, targetDir);
-            return false;
+        if (j + 1 == batchSize || r == recordCount) {
+            batch.resize(j + 1);
+            if (!WriteEntries(batch, header, batchStart, fileNo)) {
+                showCatalogWriteError(newCatName, targetDir);
+                return false;
+            }
+            batchStart = r + 1;
         }
     }
     header.EntryCount = recordCount;

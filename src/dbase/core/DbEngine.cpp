@@ -310,6 +310,19 @@ int16_t writeHeader(DbfTable& t)
     return writeBytes(t.FileNum, 0, b, sizeof b);
 }
 
+int16_t flushPending(DbfTable& t)
+{
+    if (t.Pending.empty())
+        return 0;
+    const auto records = static_cast<int32_t>(t.Pending.size() / std::max<size_t>(t.Header.RecordLength, 1));
+    t.Pending.push_back(static_cast<char>(kDbfEof));
+    const int16_t err = writeBytes(t.FileNum, t.PendingPos, t.Pending.data(), t.Pending.size());
+    if (err != 0)
+        t.Header.RecordCount -= records;
+    t.Pending.clear();
+    return err;
+}
+
 void stampDate(DBF3Header& h, const QDate& day)
 {
     h.LastUpdate[0] = static_cast<unsigned char>(std::clamp(day.year() - 1900, 0, 255));

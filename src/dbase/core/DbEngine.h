@@ -71,6 +71,8 @@ constexpr int kDbfFieldDescLen = 32;
 constexpr int kDbfNameLen = 10;
 // The longest record a level-3 table may have, and the longest the engine reads.
 constexpr int kDbfMaxRecordLen = 4096;
+// Appended records gathered before they are written.
+constexpr size_t kDbfAppendBuffer = 64 * 1024;
 // Header byte 29: the language driver, naming the code page of the texts.
 constexpr int kDbfLanguageDriverPos = 29;
 
@@ -105,6 +107,11 @@ struct DbfTable
     int32_t CurRec = 0;
     bool Dirty = false;
     std::vector<DbfFieldDef> Fields; // 1 to MaxFlds; element 0 unused
+    // With the header held, appended records are gathered here and written
+    // in one go (before any other access to the file, and at the close);
+    // they belong at byte PendingPos.
+    std::string Pending;
+    int64_t PendingPos = 0;
 };
 
 struct DbEngineState

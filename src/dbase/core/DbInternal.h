@@ -39,6 +39,11 @@ int16_t writeHeader(DbfTable& t);
 int16_t readBytes(int16_t fileNo, int64_t pos, void* buf, size_t n);
 int16_t writeBytes(int16_t fileNo, int64_t pos, const void* buf, size_t n);
 
+// Writes the gathered appended records, followed by the end-of-file byte.
+// On a failure they are dropped and the record count goes back to the
+// records in the file.
+int16_t flushPending(DbfTable& t);
+
 // The header date bytes for a day.
 void stampDate(DBF3Header& h, const QDate& day);
 

@@ -52,6 +52,10 @@ void DbReadRecord(int16_t handle, int16_t& err, int32_t& recNo, std::string& rec
         err = DbErrPoolInvalid;
         return;
     }
+    if (const int16_t e = flushPending(*t)) {
+        err = e;
+        return;
+    }
     if (const int16_t e = refreshHeader(*t)) {
         err = e;
         return;
@@ -105,6 +109,23 @@ void DbWriteRecord(int16_t handle, int16_t& err, int32_t& recNo, const std::stri
         return;
     }
     const int32_t n = append ? count + 1 : recNo;
+    if (append && t->HeaderHeld) {
+        // Gathered and written a buffer at a time; the header in the file
+        // does not show them before the close either.
+        if (t->Pending.empty())
+            t->PendingPos = recordPos(*t, n);
+        t->Pending += record;
+        t->Header.RecordCount = n;
+        t->Dirty = true;
+        err = t->Pending.size() >= kDbfAppendBuffer ? flushPending(*t) : int16_t(0);
+        if (err == 0)
+            recNo = n;
+        return;
+    }
+    if (const int16_t e = flushPending(*t)) {
+        err = e;
+        return;
+    }
     int16_t e = 0;
     if (append) {
         // The record and the end-of-file byte behind it in one write; the
@@ -142,7 +163,8 @@ void DbPutFields(int16_t handle, int16_t& err, int16_t count, std::vector<std::s
     places = std::min(places, highest);
 
     const size_t recordLength = t->Header.RecordLength;
-    std::string record(recordLength, ' ');
+    thread_local std::string record;
+    record.assign(recordLength, ' ');
     for (int i = 1; i <= places; ++i) {
         const DbfFieldDef* f = i <= t->FieldCount ? &t->Fields[static_cast<size_t>(i)] : nullptr;
         if (!f || f->Position == 0 || f->Length == 0) {
@@ -176,7 +198,7 @@ void DbPutFields(int16_t handle, int16_t& err, int16_t count, std::vector<std::s
     }
     if (!values[0].empty())
         record[0] = values[0][0];
-    values[0] = record;
+    values[0].assign(record);
     DbWriteRecord(handle, err, recNo, values[0]);
 }
 

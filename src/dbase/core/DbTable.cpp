@@ -412,8 +412,8 @@ void DbClose(int16_t handle, int16_t& err, int16_t closeMode)
     DbfTable* t = dbSlot(handle, err);
     if (!t)
         return;
-    int16_t result = 0;
-    if (closeMode < 2 && t->Dirty) {
+    int16_t result = flushPending(*t);
+    if (result == 0 && closeMode < 2 && t->Dirty) {
         // A header not held is taken from the file, where the record writes
         // keep it; either way it gets today's date.
         if (!t->HeaderHeld)
@@ -488,6 +488,10 @@ void DbGetRecordRoom(int16_t handle, int16_t& err, int64_t& room)
     DbfTable* t = dbSlot(handle, err);
     if (!t)
         return;
+    if (const int16_t e = flushPending(*t)) {
+        err = e;
+        return;
+    }
     const int64_t length = files::length(t->FileNum);
     if (length < 0) {
         err = ioError();

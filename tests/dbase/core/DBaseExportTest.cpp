@@ -375,12 +375,14 @@ TEST_F(ExportTest, DiskFullStopsTheExportWithOneMessageAndKeepsTheOldFile)
             ::_exit(10);
         const EntryRecord coin = twoCoins()[0];
         int written = 0;
-        for (int i = 0; i < 2000; ++i) {
+        // Records are written a buffer at a time: enough of them to fill
+        // several buffers.
+        for (int i = 0; i < 20000; ++i) {
             if (!WriteDBaseRecord(coin, handle, columns))
                 break;
             ++written;
         }
-        if (written == 2000)
+        if (written == 20000)
             ::_exit(11);
         if (WriteDBaseRecord(coin, handle, columns))
             ::_exit(12); // the export goes on after the failure

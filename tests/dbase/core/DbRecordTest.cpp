@@ -154,9 +154,7 @@ TEST_F(DbRecordTest, AppendsNumberOnAndTheHeldHeaderCountsThemAtTheClose)
         DbPutFields(h, err, 3, values, recNo);
         ASSERT_EQ(0, err);
         EXPECT_EQ(expected, recNo);
-        const std::string bytes = read("NEW.DBF");
-        EXPECT_EQ('\x1A', bytes.back());
-        EXPECT_EQ(nuls(4), bytes.substr(4, 4)); // the file's header not yet written
+        EXPECT_EQ(nuls(4), read("NEW.DBF").substr(4, 4)); // the file's header not yet written
     }
     int16_t err = 0;
     DbClose(h, err, 0);
@@ -165,8 +163,39 @@ TEST_F(DbRecordTest, AppendsNumberOnAndTheHeldHeaderCountsThemAtTheClose)
     EXPECT_EQ(le32(3), bytes.substr(4, 4));
     const size_t recLen = 1 + 5 + 8 + 6;
     ASSERT_EQ(33 + 96 + 3 * recLen + 1, bytes.size());
+    EXPECT_EQ('\x1A', bytes.back());
     // Numbers stand right-aligned in their field.
     EXPECT_EQ(" N2" + std::string(14, ' ') + "2.5", bytes.substr(33 + 96 + recLen, recLen));
+}
+
+// Appends with the header held are gathered and written a buffer at a time;
+// a read in between sees them all.
+TEST_F(DbRecordTest, GatheredAppendsAreReadBackAndEndWithTheEofByte)
+{
+    const int16_t h = create();
+    const int n = 8000; // more than three buffers of 20-byte records
+    for (int i = 1; i <= n; ++i) {
+        std::vector<std::string> values = {"", std::to_string(i), "", ""};
+        int32_t recNo = 0;
+        int16_t err = 0;
+        DbPutFields(h, err, 3, values, recNo);
+        ASSERT_EQ(0, err);
+        ASSERT_EQ(i, recNo);
+    }
+    std::string name;
+    int32_t recNo = n;
+    ASSERT_EQ(0, readRec(h, recNo, name));
+    EXPECT_EQ(padded(std::to_string(n), 5), name);
+    recNo = 4321;
+    ASSERT_EQ(0, readRec(h, recNo, name));
+    EXPECT_EQ("4321 ", name);
+    int16_t err = 0;
+    DbClose(h, err, 0);
+    ASSERT_EQ(0, err);
+    const std::string bytes = read("NEW.DBF");
+    EXPECT_EQ(33u + 96u + 20u * n + 1u, bytes.size());
+    EXPECT_EQ('\x1A', bytes.back());
+    EXPECT_EQ(le32(n), bytes.substr(4, 4));
 }
 
 TEST_F(DbRecordTest, WithoutTheHeaderHeldEveryWriteUpdatesTheFileHeader)
