@@ -541,9 +541,12 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
         }
     }
     header.EntryCount = recordCount;
-    const bool headerWritten = WriteCatalogHeader(fileNo, header);
+    if (!WriteCatalogHeader(fileNo, header)) {
+        showCatalogWriteError(newCatName, targetDir);
+        return false;
+    }
     cat.setFileNo(0);
-    if (!files::close(fileNo) || !headerWritten) {
+    if (!files::close(fileNo)) {
         showCatalogWriteError(newCatName, targetDir);
         return false;
     }
