@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in an optimised build directory of their own and runs
 # them. Extra arguments go to the benchmark program (e.g. --benchmark_filter=Index).
+# The dBase III benchmarks leave their table in build-bench/dbase, where
+# scripts/dbf_peers.sh times other programs on the same file.
 set -euo pipefail
 cd "$(dirname "$0")"
 build=build-bench
 cmake -S . -B "$build" -DQIV_BUILD_BENCH=ON -DQIV_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target qiv_bench
-"$build/bench/qiv_bench" --benchmark_counters_tabular=true "$@"
+mkdir -p "$build/dbase"
+QIV_DBF_BENCH_DIR="$PWD/$build/dbase" "$build/bench/qiv_bench" --benchmark_counters_tabular=true "$@"
+./scripts/dbf_peers.sh "$build/dbase/BENCH.DBF"

@@ -6,6 +6,9 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-multimedia-dev
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # Other programs' dBase III readers and writers, which the tests and the
+  # benchmarks compare with.
+  shapelib python3-dbfread
 )
 
 missing=()

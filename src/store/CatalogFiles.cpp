@@ -359,6 +359,13 @@ bool WriteEntry(const EntryRecord& entry, const CatalogHeader& header, int32_t r
     // a crash leaves either the old or the new record as far as the system
     // allows, and a text of the wrong length can never reach the links or
     // the next slot.
+    const std::string slot = EntrySlotBytes(entry, header);
+    const int64_t pos = static_cast<int64_t>(recNo) * header.RecLen;
+    return files::writeAt(fileNo, pos, slot.data(), slot.size());
+}
+
+std::string EntrySlotBytes(const EntryRecord& entry, const CatalogHeader& header)
+{
     ByteWriter w;
     w.whole(entry.Status);
     for (int i = 0; i < kFieldCount; ++i) {
@@ -370,8 +377,21 @@ bool WriteEntry(const EntryRecord& entry, const CatalogHeader& header, int32_t r
     w.whole(entry.PrevRec);
     w.whole(entry.MemoRec);
     w.zeros(static_cast<size_t>(header.RecLen) - w.size()); // at least one NUL
-    const int64_t pos = static_cast<int64_t>(recNo) * header.RecLen;
-    return files::writeAt(fileNo, pos, w.data().data(), w.size());
+    return w.data();
+}
+
+bool WriteEntries(const std::vector<EntryRecord>& entries, const CatalogHeader& header, int32_t firstRecNo,
+                  int fileNo)
+{
+    const int64_t last = static_cast<int64_t>(firstRecNo) + static_cast<int64_t>(entries.size()) - 1;
+    if (firstRecNo < 1 || last > kMaxWholeSingle || !isUsableLayout(header) || !files::isOpen(fileNo))
+        return false;
+    std::string bytes;
+    bytes.reserve(entries.size() * static_cast<size_t>(header.RecLen));
+    for (const EntryRecord& e : entries)
+        bytes += EntrySlotBytes(e, header);
+    const int64_t pos = static_cast<int64_t>(firstRecNo) * header.RecLen;
+    return files::writeAt(fileNo, pos, bytes.data(), bytes.size());
 }
 
 void InitCatalogSetup(const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header)

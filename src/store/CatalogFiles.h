@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qiv {
 
@@ -60,6 +61,15 @@ bool ReadEntry(EntryRecord& entry, const CatalogHeader& header, int32_t recNo, i
 // Writes the entry into slot recNo, each used field's text padded or cut to
 // its width. A number below 1 shows "Bad RecNum" and answers false.
 bool WriteEntry(const EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo);
+
+// The bytes of slot recNo for an entry, exactly header.RecLen long.
+std::string EntrySlotBytes(const EntryRecord& entry, const CatalogHeader& header);
+
+// Writes entries into the consecutive slots from firstRecNo on, in one write
+// (a catalogue made in one pass). False when a number is out of range
+// (nothing is written) or the write fails (part of it may have been).
+bool WriteEntries(const std::vector<EntryRecord>& entries, const CatalogHeader& header, int32_t firstRecNo,
+                  int fileNo);
 
 // A new or reset definition (no fields in use, "Line 1" to "Line 21", plain),
 // and the default settings saved into dir/NAME.SET.

@@ -413,6 +413,31 @@ TEST_F(EntryFile, EntryNumbersBelowOneShowBadRecNumAndTouchNothing)
     EXPECT_EQ(before, bytes());
 }
 
+// A catalogue made in one pass writes many entries at once: the same slots
+// as one WriteEntry each, and nothing at all for numbers out of range.
+TEST_F(EntryFile, WriteEntriesGivesTheSlotsOfWriteEntry)
+{
+    const CatalogHeader h = header({10, 20}, 3);
+    const int n = openWith(goldenHeader(kMbf3));
+    std::vector<EntryRecord> entries(3);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i].Status = StatusActive;
+        entries[i].Text[0] = "Title " + std::to_string(i);
+        entries[i].Text[1] = "a text longer than the twenty of its field";
+    }
+    ASSERT_TRUE(WriteEntries(entries, h, 1, n));
+    const std::string together = bytes();
+    for (int32_t r = 1; r <= 3; ++r)
+        ASSERT_TRUE(WriteEntry(entries[static_cast<size_t>(r - 1)], h, r, n));
+    EXPECT_EQ(bytes(), together);
+    EXPECT_EQ(54u * 4u, together.size());
+
+    EXPECT_FALSE(WriteEntries(entries, h, 0, n));
+    EXPECT_FALSE(WriteEntries(entries, h, kMaxWholeSingle - 1, n));
+    EXPECT_EQ(together, bytes());
+    EXPECT_TRUE(ui.shown.empty());
+}
+
 TEST_F(EntryFile, UnknownFileNumbersAndUnusableLayoutsAreQuietNoOps)
 {
     const CatalogHeader good = header({10}, 1);

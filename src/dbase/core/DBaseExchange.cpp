@@ -1,0 +1,557 @@
+#include "DBaseExchange.h"
+
+#include "DbCodePage.h"
+#include "DbFields.h"
+#include "DbInternal.h"
+#include "DbRecord.h"
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/Progress.h"
+#include "platform/UserInterface.h"
+#include "store/CatalogFiles.h"
+#include "store/CatalogSettings.h"
+#include "store/Prompts.h"
+#include "store/SafeOpen.h"
+#include "store/State.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qiv {
+
+namespace {
+
+DBaseLayerState g_layer;
+
+constexpr int16_t kExportMode = DbModeCreate | DbModeHoldHeader; // 6
+constexpr int16_t kImportMode = DbModeOpen | DbModeHoldHeader | DbModeReadOnly; // 12
+constexpr int kImportFields = kFieldCount - 1; // the 21st line is never filled
+constexpr size_t kImportBatchBytes = 256 * 1024;
+
+// Shows an engine error with the step's context.
+void showEngineError(int16_t err, const std::string& context)
+{
+    DbErrorText(err, g_layer.DBaseErrText);
+    MsgBox(g_layer.DBaseErrText + context, MsgButtons::OK, MsgIcon::Exclamation);
+}
+
+std::string directoryOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Reserves a name for the table beside the target: a file made there
+// exclusively, in capitals so that creating the table keeps its spelling.
+// Answers 0 with the path, or the file error.
+int16_t reserveTempFile(const std::string& target, std::string& tempPath)
+{
+    const std::string dir = files::resolveCase(directoryOf(target));
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        char leaf[32];
+        const unsigned n = (static_cast<unsigned>(::getpid()) * 31u + ++serial) % 100000u;
+        std::snprintf(leaf, sizeof leaf, "QIV%05u.$$$", n);
+        const std::string candidate = dir + "/" + leaf;
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            tempPath = candidate;
+            return 0;
+        }
+        if (errno == ENOENT)
+            return files::ErrPathNotFound;
+        if (errno != EEXIST)
+            return dbinternal::ioError();
+    }
+    return files::ErrPathFileAccess;
+}
+
+// The file an export of this path replaces or becomes: an existing file
+// whatever the case of its name, else the name in capitals.
+std::string exportTarget(const std::string& path)
+{
+    const std::string created = DbFileName(path, true);
+    return FileExists(created) ? files::resolveCase(created) : created;
+}
+
+void endExport()
+{
+    if (!g_layer.TempPath.empty())
+        std::remove(g_layer.TempPath.c_str());
+    g_layer.Handle = 0;
+    g_layer.TempPath.clear();
+    g_layer.Failed = false;
+}
+
+// Drops an export that was never closed (a run that ended early).
+void abandonExport()
+{
+    if (g_layer.Handle == 0)
+        return;
+    int16_t err = 0;
+    DbClose(g_layer.Handle, err, 2);
+    endExport();
+}
+
+// A catalogue field name for a column name read from a file.
+std::string catalogFieldName(const std::string& name)
+{
+    std::string n = name.substr(0, kFieldNameLen);
+    n.resize(kFieldNameLen, ' ');
+    return n;
+}
+
+// Cuts or fills a text with blanks to the width of its field.
+void fitTo(std::string& text, int width)
+{
+    text.resize(static_cast<size_t>(width), ' ');
+}
+
+struct BusyPointer
+{
+    BusyPointer() { SetBusyPointer(); }
+    ~BusyPointer() { ClearBusyPointer(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// The new catalogue's two files, removed again unless the import keeps them.
+class NewCatalog
+{
+public:
+    NewCatalog(const std::string& dir, const std::string& name)
+        : m_set(catalogPath(dir, name, ".SET"))
+        , m_dat(catalogPath(dir, name, ".DAT"))
+    {
+    }
+    ~NewCatalog()
+    {
+        if (m_kept)
+            return;
+        if (m_fileNo != 0)
+            files::close(m_fileNo);
+        std::remove(m_set.c_str());
+        std::remove(m_dat.c_str());
+    }
+    NewCatalog(const NewCatalog&) = delete;
+    NewCatalog& operator=(const NewCatalog&) = delete;
+
+    bool exists() const { return FileExists(m_set) || FileExists(m_dat); }
+    const std::string& datPath() const { return m_dat; }
+    void setFileNo(int fileNo) { m_fileNo = fileNo; }
+    void keep() { m_kept = true; }
+
+private:
+    std::string m_set;
+    std::string m_dat;
+    int m_fileNo = 0;
+    bool m_kept = false;
+};
+
+void showCatalogWriteError(const std::string& name, const std::string& dir, const std::string& cause = {})
+{
+    const std::string why = cause.empty() ? std::string() : " (" + cause + ")";
+    MsgBox("Could not write the new catalogue " + name + " in " + dir + why + "; nothing was imported.", MsgButtons::OK,
+        MsgIcon::Exclamation);
+}
+
+// Why a new catalogue cannot be made in dir, empty when it can: a missing
+// directory or one without write access would fail every write that follows.
+std::string unusableDirectory(const std::string& dir)
+{
+    const std::string resolved = files::resolveCase(dir);
+    struct stat st;
+    if (::stat(resolved.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return dbPlatformErrorText(files::ErrPathNotFound);
+    if (::access(resolved.c_str(), W_OK | X_OK) != 0)
+        return dbPlatformErrorText(files::ErrPathFileAccess);
+    return {};
+}
+
+} // namespace
+
+DBaseLayerState& dbaseLayer()
+{
+    return g_layer;
+}
+
+// ---- export -----------------------------------------------------------------
+
+void GetDBaseExportName(std::string& name)
+{
+    // The key filter stays at its default: letters and digits only.
+    NamePrompt prompt;
+    prompt.caption = "DBASE III Export";
+    prompt.prompt = "Enter DBASEIII File Name, Extension will be .DBF";
+    prompt.maxLength = 8;
+    prompt.defaultText = state().CatName;
+    const std::optional<std::string> answer = EnterName(prompt);
+    name.clear();
+    if (!answer || answer->empty())
+        return;
+    // The prompt lets only letters and digits through; a name that holds
+    // anything else would reach into another directory or make a name the
+    // file system cannot show.
+    if (!isValidCatalogName(*answer)) {
+        MsgBox("That file name is illegal.", MsgButtons::OK, MsgIcon::Exclamation);
+        return;
+    }
+    const std::string path = state().ProgDir + "/" + *answer + ".DBF";
+    if (FileExists(path)) {
+        const int reply
+            = MsgBox("DBASE III File: " + path + " already exists, OVERWRITE?", MsgButtons::YesNo, MsgIcon::Question);
+        if (reply != AnsYes)
+            return;
+    }
+    name = *answer;
+}
+
+void MakeDBaseFieldName(std::string& name)
+{
+    const std::string_view trimmed = rtrim(name);
+    std::string out;
+    for (const char c : trimmed.substr(0, kDbfNameLen)) {
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            out.push_back(c);
+        else if (c >= 'a' && c <= 'z')
+            out.push_back(static_cast<char>(c - 'a' + 'A'));
+        else
+            out.push_back('_');
+    }
+    name = out;
+}
+
+bool CreateDBaseFile(std::string& path, const DbDefinitions& definitions, int16_t& handle)
+{
+    int16_t err = 0;
+    handle = 0;
+    DbCreate(path, handle, definitions, kExportMode, err);
+    if (err == 0)
+        return true;
+    // A table left open by a failed definition or structure is closed
+    // without its header.
+    int16_t ignored = 0;
+    if (handle != 0 && dbSlot(handle, ignored))
+        DbClose(handle, ignored, 2);
+    handle = 0;
+    DbErrorText(err, g_layer.DBaseErrText);
+    return false;
+}
+
+bool CreateDBaseExportFile(const std::string& path, int16_t& handle, int16_t& fieldCount)
+{
+    abandonExport();
+    g_layer.DBaseRecNo = 0;
+    g_layer.PathGiven = path;
+    g_layer.ExportPath = exportTarget(path);
+    handle = 0;
+
+    const CatalogHeader& header = state().CatHeader;
+    DbDefinitions defs(kFieldCount + 1);
+    fieldCount = 0;
+    for (int i = 0; i < kFieldCount; ++i) {
+        const int16_t width = header.FieldLen[static_cast<size_t>(i)];
+        if (width <= 0)
+            continue;
+        ++fieldCount;
+        std::string column = state().Fields[static_cast<size_t>(i)].Name;
+        MakeDBaseFieldName(column);
+        defs[static_cast<size_t>(fieldCount)] = {"", "0", std::to_string(width), "C", column, ""};
+        g_layer.ColumnField[static_cast<size_t>(fieldCount - 1)] = static_cast<int8_t>(i);
+    }
+    defs[0][0] = std::to_string(fieldCount);
+    g_layer.ColumnCount = fieldCount;
+    const std::string context = "When Creating DBaseIII File: " + path;
+
+    std::string temp;
+    if (const int16_t err = reserveTempFile(g_layer.ExportPath, temp)) {
+        showEngineError(err, context);
+        return false;
+    }
+    g_layer.TempPath = temp;
+    if (!CreateDBaseFile(temp, defs, handle)) {
+        MsgBox(g_layer.DBaseErrText + context, MsgButtons::OK, MsgIcon::Exclamation);
+        endExport();
+        return false;
+    }
+    g_layer.Handle = handle;
+    int16_t err = 0;
+    DbSetLanguageDriver(handle, err, kLanguageDriverAnsi);
+    if (err != 0) {
+        showEngineError(err, context);
+        abandonExport();
+        handle = 0;
+        return false;
+    }
+    return true;
+}
+
+bool WriteDBaseRecord(const EntryRecord& entry, int16_t handle, int16_t fieldCount)
+{
+    if (handle == 0 || handle != g_layer.Handle || g_layer.Failed)
+        return false;
+    thread_local std::vector<std::string> values;
+    const int columns = std::clamp<int>(fieldCount, 0, g_layer.ColumnCount);
+    values.resize(static_cast<size_t>(columns) + 1);
+    values[0].clear();
+    for (int k = 1; k <= columns; ++k)
+        values[static_cast<size_t>(k)]
+            = entry.Text[static_cast<size_t>(g_layer.ColumnField[static_cast<size_t>(k - 1)])];
+    int32_t recNo = 0;
+    int16_t err = 0;
+    DbPutFields(handle, err, static_cast<int16_t>(columns), values, recNo);
+    if (err != 0) {
+        showEngineError(err, "When Writing DBaseIII File: " + g_layer.PathGiven);
+        g_layer.Failed = true;
+        return false;
+    }
+    g_layer.DBaseRecNo = recNo;
+    return true;
+}
+
+bool CloseDBaseFile(int16_t handle)
+{
+    const std::string context = "When Closing DBIII File";
+    int16_t err = 0;
+    if (handle == 0)
+        return false; // no table: its create has been reported
+    if (handle != g_layer.Handle) {
+        DbClose(handle, err, 0);
+        if (err != 0)
+            showEngineError(err, context);
+        return err == 0;
+    }
+    if (g_layer.Failed) {
+        DbClose(handle, err, 2);
+        endExport();
+        return false;
+    }
+    DbClose(handle, err, 0);
+    if (err != 0) {
+        showEngineError(err, context);
+        endExport();
+        return false;
+    }
+    if (std::rename(g_layer.TempPath.c_str(), g_layer.ExportPath.c_str()) != 0) {
+        showEngineError(dbinternal::ioError(), context);
+        endExport();
+        return false;
+    }
+    g_layer.TempPath.clear();
+    endExport();
+    return true;
+}
+
+// ---- import -----------------------------------------------------------------
+
+bool OpenDBaseFile(const std::string& dbfPath, int16_t& handle, DbDefinitions& definitions, int32_t& recordCount)
+{
+    int16_t err = 0;
+    int16_t level = 3;
+    std::string path = dbfPath;
+    handle = 0;
+    DbOpen(handle, err, path, level, kImportMode);
+    if (err != 0) {
+        showEngineError(err, "When Opening DBaseIII File: " + dbfPath);
+        handle = 0;
+        return false;
+    }
+    bool memo = false;
+    int16_t fieldCount = 0;
+    int32_t recordLength = 0;
+    DbGetInfo(handle, err, level, memo, recordCount, fieldCount, recordLength);
+    if (err != 0) {
+        showEngineError(err, "When Reading Header ofDBaseIII File: " + dbfPath);
+        fieldCount = 0;
+    }
+    definitions.assign(static_cast<size_t>(fieldCount) + 1, DbDefinitionRow {});
+    definitions[0][0] = std::to_string(fieldCount);
+    for (int16_t i = 1; i <= fieldCount; ++i) {
+        int16_t number = i;
+        std::string name;
+        char type = 0;
+        int16_t width = 0;
+        int16_t decimals = 0;
+        DbGetFieldInfo(handle, err, number, name, type, width, decimals);
+        if (err != 0) {
+            showEngineError(err, "When Reading Header of DBaseIII File: " + dbfPath);
+            continue;
+        }
+        DbDefinitionRow& row = definitions[static_cast<size_t>(i)];
+        row[1] = std::to_string(decimals);
+        row[2] = std::to_string(width);
+        row[3] = std::string(1, type);
+        row[4] = name;
+    }
+    return true;
+}
+
+bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, const std::string& targetDir)
+{
+    BusyPointer busy;
+    if (!isValidCatalogName(newCatName)) {
+        MsgBox("That file name is illegal.", MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
+    if (const std::string why = unusableDirectory(targetDir); !why.empty()) {
+        showCatalogWriteError(newCatName, targetDir, why);
+        return false;
+    }
+    NewCatalog cat(targetDir, newCatName);
+    if (cat.exists()) {
+        MsgBox(
+            "Catalogue " + newCatName + " already exists in " + targetDir + ".", MsgButtons::OK, MsgIcon::Exclamation);
+        cat.keep();
+        return false;
+    }
+
+    int16_t handle = 0;
+    DbDefinitions defs;
+    int32_t recordCount = 0;
+    if (!OpenDBaseFile(dbfPath, handle, defs, recordCount)) {
+        cat.keep(); // nothing was made
+        return false;
+    }
+    struct TableCloser
+    {
+        int16_t handle;
+        ~TableCloser()
+        {
+            if (handle != 0)
+                CloseDBaseFile(handle);
+        }
+    } closer {handle};
+
+    // A header that promises more records than the file holds, or records
+    // longer than the engine reads, makes no catalogue.
+    int16_t err = 0;
+    int64_t room = 0;
+    DbGetRecordRoom(handle, err, room);
+    int16_t level = 0;
+    bool memo = false;
+    int16_t fieldCount = 0;
+    int32_t recordLength = 0;
+    if (err == 0)
+        DbGetInfo(handle, err, level, memo, recordCount, fieldCount, recordLength);
+    if (err == 0 && recordLength > kDbfMaxRecordLen)
+        err = DbErrPoolInvalid;
+    if (err != 0) {
+        showEngineError(err, " When Reading DBaseIII File: " + dbfPath);
+        cat.keep();
+        return false;
+    }
+    if (recordCount < 0 || recordCount > room || recordCount > kMaxWholeSingle) {
+        MsgBox("DBASE III File: " + dbfPath + " is damaged: its header counts " + std::to_string(recordCount)
+                + " Records, but the file holds " + std::to_string(room) + ".",
+            MsgButtons::OK, MsgIcon::Exclamation);
+        cat.keep();
+        return false;
+    }
+
+    MsgBox("DBASE contains " + std::to_string(recordCount) + " Records");
+
+    unsigned char driver = 0;
+    DbGetLanguageDriver(handle, err, driver);
+    const int dosPage = err == 0 ? dosCodePageOf(driver) : 0;
+
+    const int n = std::min(fieldCount, static_cast<int16_t>(kImportFields));
+    // The set-up of a new catalogue: default settings in its setup file,
+    // then one plain field per column.
+    FieldDefs fields = defaultFieldDefs();
+    CatalogHeader header;
+    if (!SaveCatalogSettings(newCatName, CatalogSettings {}, targetDir)) {
+        showCatalogWriteError(newCatName, targetDir);
+        return false;
+    }
+    for (int i = 0; i < kFieldCount; ++i) {
+        FieldDef& f = fields[static_cast<size_t>(i)];
+        f.Attr = AttrPlain;
+        if (i < n) {
+            const DbDefinitionRow& row = defs[static_cast<size_t>(i + 1)];
+            f.Name = catalogFieldName(dosToAnsi(row[4], dosPage));
+            header.FieldLen[static_cast<size_t>(i)] = static_cast<int16_t>(dbinternal::leadingNumber(row[2]));
+        } else {
+            f.Name = catalogFieldName("LINE " + std::to_string(i + 1));
+            header.FieldLen[static_cast<size_t>(i)] = 0;
+        }
+    }
+    header.RecLen = static_cast<int16_t>(recordLengthFor(header.FieldLen));
+
+    // The count goes into the header only once every entry is written, so
+    // the catalogue never claims entries that are not there.
+    header.EntryCount = 0;
+    const std::string pathNoExt = targetDir + "/" + newCatName;
+    if (!WriteCatalogFormat(pathNoExt, fields, header)) {
+        showCatalogWriteError(newCatName, targetDir);
+        return false;
+    }
+    const int fileNo = SafeOpen(cat.datPath(), FileBinary);
+    if (fileNo == 0) {
+        showCatalogWriteError(newCatName, targetDir);
+        return false;
+    }
+    cat.setFileNo(fileNo);
+
+    const std::string readContext = " When Reading DBaseIII File: " + dbfPath;
+    // Entries go to the file a batch at a time; each entry of the batch
+    // keeps its texts' room from one batch to the next.
+    const size_t batchSize = std::max<size_t>(1, kImportBatchBytes / static_cast<size_t>(header.RecLen));
+    std::vector<EntryRecord> batch;
+    std::vector<std::string> values;
+    int32_t batchStart = 1;
+    for (int32_t r = 1; r <= recordCount; ++r) {
+        const size_t j = static_cast<size_t>(r - batchStart);
+        if (batch.size() <= j)
+            batch.resize(j + 1);
+        EntryRecord& entry = batch[j];
+        entry.Status = StatusActive;
+        // Blank values stand for what a failed read could not give.
+        for (std::string& v : values)
+            v.clear();
+        int32_t recNo = r;
+        int16_t count = 0;
+        DbGetFields(handle, err, count, values, recNo);
+        if (err != 0)
+            showEngineError(err, readContext);
+        for (int i = 0; i < n; ++i) {
+            const auto k = static_cast<size_t>(i + 1);
+            std::string& text = entry.Text[static_cast<size_t>(i)];
+            if (k >= values.size())
+                text.clear();
+            else if (dosPage != 0)
+                text = dosToAnsi(values[k], dosPage);
+            else
+                text.assign(values[k]);
+            fitTo(text, header.FieldLen[static_cast<size_t>(i)]);
+        }
+        if (j + 1 == batchSize || r == recordCount) {
+            batch.resize(j + 1);
+            if (!WriteEntries(batch, header, batchStart, fileNo)) {
+                showCatalogWriteError(newCatName, targetDir);
+                return false;
+            }
+            batchStart = r + 1;
+        }
+    }
+    header.EntryCount = recordCount;
+    if (!WriteCatalogHeader(fileNo, header)) {
+        showCatalogWriteError(newCatName, targetDir);
+        return false;
+    }
+    cat.setFileNo(0);
+    if (!files::close(fileNo)) {
+        showCatalogWriteError(newCatName, targetDir);
+        return false;
+    }
+    cat.keep();
+    return true;
+}
+
+} // namespace qiv

@@ -1,0 +1,110 @@
+#pragma once
+// dBase III export of run results and import of a dBase III file as a new
+// catalogue, over the engine. Every engine error is shown in a box (no
+// title, OK, exclamation icon) whose text is DbErrorText's followed by the
+// step's context.
+//
+// Export, one table per run, in this order:
+//
+//   std::string name;
+//   GetDBaseExportName(name);
+//   DoEvents();
+//   if (name.empty()) return;                       // cancelled or refused
+//   const std::string path = state().ProgDir + "/" + name + ".DBF";
+//   int16_t handle = 0, columns = 0;
+//   if (!CreateDBaseExportFile(path, handle, columns)) return;  // shown
+//   for (each hit) {
+//       add the hit's sum fields into the run's totals;
+//       if (!WriteDBaseRecord(hit, handle, columns)) break;    // shown
+//   }
+//   if (CloseDBaseFile(handle))
+//       report dbaseLayer().DBaseRecNo entries written to
+//       dbaseLayer().ExportPath;
+//
+// The table is written under a temporary name beside the target and renamed
+// over it only once it is closed, so an existing file of that name is never
+// damaged by a failed export. After the first failed write the export stops:
+// later writes do nothing, and CloseDBaseFile removes the temporary file and
+// answers false. CloseDBaseFile must be called whenever the create
+// succeeded.
+//
+// Import: ImportDBase makes a new catalogue (setup and entries files with
+// default settings) from any dBase III file, one plain field per column (at
+// most 20) and one active entry per record.
+
+#include "DbTable.h"
+#include "store/Records.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qiv {
+
+struct DBaseLayerState
+{
+    // The message text of the last engine error: "Error <n>" CR LF and the
+    // engine's text.
+    std::string DBaseErrText;
+    // The number of the record the export appended last: the count written.
+    int32_t DBaseRecNo = 0;
+
+    // The export in progress (Handle 0: none).
+    int16_t Handle = 0;
+    std::string PathGiven; // as the run passed it
+    std::string ExportPath; // the file the table replaces or becomes
+    std::string TempPath; // where it is written until the close
+    bool Failed = false;
+    int16_t ColumnCount = 0;
+    std::array<int8_t, kFieldCount> ColumnField {}; // catalogue field of column k + 1
+};
+
+DBaseLayerState& dbaseLayer();
+
+// ---- export ---------------------------------------------------------------
+
+// Asks for the file name (letters and digits, at most 8, the open
+// catalogue's name offered) and, when ProgDir/NAME.DBF exists, whether to
+// overwrite it. name is empty when the user cancels or answers No.
+void GetDBaseExportName(std::string& name);
+
+// A catalogue field name as a column name: trailing blanks removed, at most
+// 10 characters, letters made capitals, anything but A-Z and 0-9 made "_".
+void MakeDBaseFieldName(std::string& name);
+
+// Creates the table for the open catalogue: one character column per used
+// field in field order. False (after one message) when it cannot be made;
+// the run then ends.
+bool CreateDBaseExportFile(const std::string& path, int16_t& handle, int16_t& fieldCount);
+
+// Creates a table from a definition array (mode 6: create or replace, header
+// held until the close) and reports a failure. Used by the export.
+bool CreateDBaseFile(std::string& path, const DbDefinitions& definitions, int16_t& handle);
+
+// Appends one record for the entry: each column takes its field's text.
+// The caller totals the sum fields. False (shown once) when it cannot be
+// written, and from then on for the rest of the export.
+bool WriteDBaseRecord(const EntryRecord& entry, int16_t handle, int16_t fieldCount);
+
+// Closes a table. For the export: writes the header with the record count
+// and today's date and puts the file in place; false when the export failed
+// (the old file, if any, is left as it was).
+bool CloseDBaseFile(int16_t handle);
+
+// ---- import ---------------------------------------------------------------
+
+// Opens a dBase III file for reading only and reads its structure: rows 1
+// to n of definitions get the length (column 2), type (3) and name (4).
+// False (after its message) when the file cannot be opened as a table; the
+// handle is then closed.
+bool OpenDBaseFile(const std::string& dbfPath, int16_t& handle, DbDefinitions& definitions, int32_t& recordCount);
+
+// Makes the catalogue newCatName in targetDir from the file at dbfPath.
+// Shows the record count first. A file that cannot be opened or whose
+// header promises more records than it holds makes no catalogue. A record
+// that cannot be read is reported and its entry written with what could be
+// read. If the catalogue's files cannot be written, what was made is removed.
+// True when the catalogue was made.
+bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, const std::string& targetDir);
+
+} // namespace qiv
