@@ -9,26 +9,13 @@
 #include "store/State.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
+#include "support/RecordBuilders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 namespace qiv::test {
 namespace {
-
-SearchCriterion crit(int field, const std::string& text)
-{
-    return SearchCriterion{static_cast<int16_t>(field), text};
-}
-
-EntryRecord entryOf(std::initializer_list<std::pair<int, std::string>> texts, int32_t status = StatusActive)
-{
-    EntryRecord e;
-    e.Status = status;
-    for (const auto& [f, t] : texts)
-        e.Text[static_cast<size_t>(f)] = t;
-    return e;
-}
 
 // A catalogue with field 0 (key, width 10) and field 1 (width 8), open as
 // the current one, with its key index.

@@ -2,26 +2,13 @@
 
 #include "search/core/Match.h"
 #include "store/State.h"
+#include "support/RecordBuilders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 namespace qiv::test {
 namespace {
-
-SearchCriterion crit(int field, const std::string& text)
-{
-    return SearchCriterion{static_cast<int16_t>(field), text};
-}
-
-EntryRecord entryOf(std::initializer_list<std::pair<int, std::string>> texts, int32_t status = StatusActive)
-{
-    EntryRecord e;
-    e.Status = status;
-    for (const auto& [f, t] : texts)
-        e.Text[static_cast<size_t>(f)] = t;
-    return e;
-}
 
 class MatchTest : public ::testing::Test
 {
