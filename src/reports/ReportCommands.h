@@ -2,7 +2,7 @@
 // What the main window calls for the reports.
 //
 // At start-up, once the main window is up:
-//     InstallReportWindows(mainWindow, [](int dest) { ...show reportDestPanelText(dest)... });
+//     InstallReportWindows(mainWindow, [](int dest) { ...show dest in the status bar... });
 //   (the printer device over the program's printer, the report title window,
 //   and the listener that keeps the status panel "RptDest" in step), then,
 //   after the last catalogue is opened, CheckSelectedReportFormat()

@@ -1,7 +1,10 @@
 // The printer device on a real paged paint device: a report printed to a
 // PDF file, checked by its number of pages.
 
+#include "dialogs/Printer.h"
 #include "reports/PaintPrinterDevice.h"
+#include "reports/ReportCommands.h"
+#include "reports/core/Printing.h"
 #include "reports/core/ReportRun.h"
 #include "reports/core/ReportState.h"
 
@@ -100,6 +103,34 @@ TEST_F(PdfPrint, ALongPageStartsANewSheetInsteadOfCuttingLinesOff)
     const int lines = entries + 3; // and the totals block
     printEntries(entries);
     EXPECT_EQ((lines + perSheet - 1) / perSheet, pdfPages(pdfPath));
+}
+
+TEST_F(PdfPrint, EjectPageEndsWhatTheProgramsPrinterDrew)
+{
+    // The program's printer, writing a PDF instead of paper.
+    QPrinter& printer = programPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString first = QString::fromStdString(dir.file("first.pdf"));
+    printer.setOutputFileName(first);
+    InstallReportWindows(nullptr, {});
+    state().CurEntry = cat.entry({"Printed alone"});
+    state().CurEntryNo = 1;
+    state().CatHeader.EntryCount = 1;
+    PrintCurrentEntry();
+    ASSERT_NE(nullptr, activePrintJob()) << "the entry waits on the open sheet";
+    EndDoc(); // File > Eject Page
+    EXPECT_EQ(1, pdfPages(first));
+
+    // The next print begins a new job at the top of a new sheet.
+    const QString second = QString::fromStdString(dir.file("second.pdf"));
+    printer.setOutputFileName(second);
+    PrintCurrentEntry();
+    EndPrintJob();
+    EXPECT_EQ(nullptr, activePrintJob());
+    EXPECT_EQ(1, pdfPages(second));
+    setPrinterDevice(&device);
+    setReportTitlePrompt({});
+    printer.setOutputFormat(QPrinter::NativeFormat);
 }
 
 } // namespace

@@ -33,10 +33,4 @@ PageOptions currentPageOptions()
     return o;
 }
 
-std::string reportDestPanelText(int dest)
-{
-    static const char* const texts[] = {"MAIN WINDOW", "PRINTER", "QUICK VIEW", "ASCII FILE", "DBASE III"};
-    return dest >= 0 && dest <= 4 ? texts[dest] : std::string();
-}
-
 } // namespace qiv

@@ -91,8 +91,4 @@ struct PageOptions
 };
 PageOptions currentPageOptions();
 
-// The text of the status panel for a destination: "MAIN WINDOW", "PRINTER",
-// "QUICK VIEW", "ASCII FILE", "DBASE III"; empty outside 0 to 4.
-std::string reportDestPanelText(int dest);
-
 } // namespace qiv
