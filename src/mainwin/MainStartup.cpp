@@ -11,6 +11,8 @@
 #include "frmStart.h"
 #include "PicSoundCommands.h"
 #include "dialogs/Printer.h"
+#include "reports/ReportCommands.h"
+#include "reports/core/ReportFormat.h"
 #include "platform/CodePage.h"
 #include "platform/IndexEngine.h"
 #include "platform/Progress.h"
@@ -28,6 +30,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QUrl>
 
 namespace qiv {
@@ -53,6 +56,12 @@ bool frmQIVMain::Form_Load()
     ResetSpeedMenus();
     CenterForm(this);
     InitPaths();
+    // The reports print on the program's printer, ask for titles over this
+    // window and show a new destination in its status bar.
+    InstallReportWindows(this, [window = QPointer<frmQIVMain>(this)](int dest) {
+        if (window)
+            window->setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(dest)));
+    });
     s.ReportDest = GetReportDest();
     InitFontMetrics();
     LoadLockFile();
@@ -82,6 +91,7 @@ bool frmQIVMain::Form_Load()
         DisableCatalogCommands();
         setPanel(QStringLiteral("Sorted"), QString());
     } else {
+        CheckSelectedReportFormat();
         if (FileExists(catalogPath(s.DataDir, s.CatName, ".MCR")))
             LoadMacros();
         FieldScreenSetup();

@@ -11,6 +11,7 @@
 #include "core/KeyCodes.h"
 #include "core/MainLogic.h"
 #include "platform/CodePage.h"
+#include "reports/ReportCommands.h"
 #include "search/frmSearch.h"
 #include "store/State.h"
 
@@ -34,7 +35,8 @@ const char* const kBuiltCommands[] = {
     "mnuECopyPrev",    "mnuECopyLast",        "mnuVNext",          "mnuVPrevious",
     "mnuVSelNumber",   "mnuFPrintSetup",      "mnuFEjectPage",     "mnuEMemo",
     "mnuERemoveMemo",  "mnuUSetupMacro",      "mnuEPicSound",      "mnuVShowBMP",
-    "mnuVPlayWav",     "mnuVThumbnail",
+    "mnuVPlayWav",     "mnuVThumbnail",       "mnuVPrintEntry",    "mnuVTotals",
+    "mnuOSetup",       "mnuRSelectLayout",
 };
 
 struct PanelDef
@@ -204,6 +206,16 @@ void frmQIVMain::connectCommands()
     connect(m_actions.value(QStringLiteral("mnuEMemo")), &QAction::triggered, this, [this] { mnuEMemo_Click(*this); });
     connect(m_actions.value(QStringLiteral("mnuERemoveMemo")), &QAction::triggered, this,
             [this] { mnuERemoveMemo_Click(*this); });
+    // The reports: printing the entry shown, the totals, the report set-up
+    // and the report formats.
+    connect(m_actions.value(QStringLiteral("mnuVPrintEntry")), &QAction::triggered, this,
+            [] { mnuVPrintEntry_Click(); });
+    connect(m_actions.value(QStringLiteral("mnuVTotals")), &QAction::triggered, this,
+            [this] { mnuVTotals_Click(this); });
+    connect(m_actions.value(QStringLiteral("mnuOSetup")), &QAction::triggered, this,
+            [this] { mnuOSetup_Click(this); });
+    connect(m_actions.value(QStringLiteral("mnuRSelectLayout")), &QAction::triggered, this,
+            [this] { mnuRSelectLayout_Click(this); });
     bind("mnuVSpeed1", &frmQIVMain::mnuVSpeed1_Click);
     bind("mnuVSpeed2", &frmQIVMain::mnuVSpeed2_Click);
     bind("mnuVSpeed3", &frmQIVMain::mnuVSpeed3_Click);

@@ -1,0 +1,62 @@
+#include "ReportCommands.h"
+
+#include "PaintPrinterDevice.h"
+#include "frmRTitle.h"
+#include "frmReportDest.h"
+#include "frmRptMaintenance.h"
+
+#include "dialogs/Printer.h"
+#include "reports/core/Printing.h"
+#include "reports/core/ReportSetup.h"
+#include "reports/core/Totals.h"
+
+#include <QPointer>
+
+namespace qiv {
+
+namespace {
+
+// The report printer draws on the program's one print job, so File > Eject
+// Page (EndDoc) ends what the reports printed.
+PaintPrinterDevice& programReportPrinter()
+{
+    static PaintPrinterDevice device(
+        PaintPrinterDevice::Job {[] { return activePrintJob(); }, [] { return beginPrintJob(); }, [] { EndDoc(); }});
+    return device;
+}
+
+} // namespace
+
+void InstallReportWindows(QWidget* mainWindow, std::function<void(int dest)> destChanged)
+{
+    setPrinterDevice(&programReportPrinter());
+    QPointer<QWidget> owner(mainWindow);
+    setReportTitlePrompt([owner] { return AskReportTitleWindow(owner.data()); });
+    setReportDestListener(std::move(destChanged));
+}
+
+void mnuVPrintEntry_Click()
+{
+    PrintCurrentEntry();
+}
+
+void mnuVTotals_Click(QWidget* mainWindow)
+{
+    QPointer<QWidget> window(mainWindow);
+    ShowAllTotals([window](bool enabled) {
+        if (window)
+            window->setEnabled(enabled);
+    });
+}
+
+void mnuOSetup_Click(QWidget* owner)
+{
+    ShowReportSetup(owner);
+}
+
+void mnuRSelectLayout_Click(QWidget* owner)
+{
+    ShowReportMaintenance(owner);
+}
+
+} // namespace qiv
