@@ -133,6 +133,11 @@ void indexWith(const std::string& path, const std::function<void(int16_t)>& fill
     FlushIndexes();
 }
 
+void PrintTo(const Before& b, std::ostream* os)
+{
+    *os << b.name;
+}
+
 class ReIndexOverTest : public ReIndexTest, public ::testing::WithParamInterface<Before>
 {
 };

@@ -362,6 +362,11 @@ struct UnsortCase
     std::function<void()> act;
 };
 
+void PrintTo(const UnsortCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class UnsortTest : public SortTest, public ::testing::WithParamInterface<UnsortCase>
 {
 };
