@@ -11,6 +11,10 @@
 #include "store/KeyIndex.h"
 #include "store/State.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace qiv {
 
 namespace {
@@ -20,45 +24,9 @@ std::string fieldName(const FieldDefs& fields, int16_t fieldNo)
     return std::string(rtrim(fields[static_cast<size_t>(fieldNo)].Name));
 }
 
-// The line's text as stored, blank-filled to its width, cut to 24
-// characters. A line of width 0 has no text.
-std::string sortKey(const EntryRecord& entry, const CatalogHeader& header, int16_t fieldNo)
-{
-    const auto f = static_cast<size_t>(fieldNo);
-    if (header.FieldLen[f] <= 0)
-        return {};
-    const std::string& text = entry.Text[f];
-    return text.size() > static_cast<size_t>(kKeyLength) ? text.substr(0, kKeyLength) : text;
-}
-
 bool validLine(int16_t fieldNo)
 {
     return fieldNo >= 0 && fieldNo < kFieldCount;
-}
-
-// How a build ended, and why when it failed.
-struct BuildRun
-{
-    bool cancelled = false;
-    std::string failure; // empty: no failure
-};
-
-// The end of a build: the index closed, and deleted unless it is complete.
-SortBuildResult endBuild(
-    int16_t handle, const BuildRun& run, int16_t fieldNo, const FieldDefs& fields, const std::string& catName)
-{
-    const bool closed = CloseNDX(handle) == kNdxOk;
-    const std::string name = fieldName(fields, fieldNo);
-    if (!run.cancelled && run.failure.empty() && closed)
-        return SortBuildResult::Built;
-    DeleteFieldIndex(fieldNo, catName);
-    if (run.cancelled) {
-        MsgBox("Sorting aborted. " + name + " index has been deleted.");
-        return SortBuildResult::Cancelled;
-    }
-    const std::string cause = run.failure.empty() ? "the " + name + " index could not be written" : run.failure;
-    MsgBox("Sorting failed: " + cause + ". " + name + " index has been deleted; the sort order was left as it was.");
-    return SortBuildResult::Failed;
 }
 
 std::string unreadable(int32_t r)
@@ -66,90 +34,128 @@ std::string unreadable(int32_t r)
     return "entry " + std::to_string(r) + " could not be read";
 }
 
-} // namespace
-
-SortBuildResult BuildKeyIndex(
-    int16_t fieldNo, const CatalogHeader& header, const FieldDefs& fields, int fileNo, const std::string& name)
+// One key of a sort index in the form the index compares it (at most 24
+// characters, no heap), with its order value and entry.
+struct SortKey
 {
+    std::array<char, kNdxKeyLength> text;
+    uint8_t length;
+    int32_t order;
+    int32_t entry;
+
+    bool operator<(const SortKey& o) const
+    {
+        // Bytes as unsigned, a shorter key before a longer one that starts
+        // with it: as the index file orders its keys.
+        const int c = std::memcmp(text.data(), o.text.data(), std::min(length, o.length));
+        if (c != 0)
+            return c < 0;
+        if (length != o.length)
+            return length < o.length;
+        if (order != o.order)
+            return order < o.order;
+        return entry < o.entry;
+    }
+};
+
+// The key of the line for an entry: its text as stored, blank-filled to
+// the line's width, cut to 24 characters, folded as the index folds keys.
+SortKey sortKey(const EntryRecord& entry, const CatalogHeader& header, int16_t fieldNo, int32_t order, int32_t r)
+{
+    SortKey k {};
+    k.order = order;
+    k.entry = r;
+    const auto f = static_cast<size_t>(fieldNo);
+    if (header.FieldLen[f] <= 0)
+        return k; // a line of width 0 has no text
+    const std::string folded = FoldIndexKey(entry.Text[f]);
+    k.length = static_cast<uint8_t>(std::min(folded.size(), k.text.size()));
+    std::memcpy(k.text.data(), folded.data(), k.length);
+    return k;
+}
+
+// Builds one level: the keys of entries 1 to EntryCount, each with the
+// order value that the previous level gives it (its entry number for the
+// first build), into a new index file in the index's own order.
+SortBuildResult buildLevel(int16_t fieldNo, const CatalogHeader& header, const FieldDefs& fields, int fileNo,
+    const std::string& name, const SortOrder* previous, SortOrder& order)
+{
+    order.clear();
     if (!validLine(fieldNo))
         return SortBuildResult::Failed;
+    const int32_t count = header.EntryCount;
+    const std::string lineName = fieldName(fields, fieldNo);
+
+    // Each entry's position in the previous level's order.
+    std::vector<int32_t> position;
+    if (previous) {
+        bool complete = previous->size() == static_cast<size_t>(count);
+        position.assign(static_cast<size_t>(count) + 1, 0);
+        for (size_t i = 0; complete && i < previous->size(); ++i) {
+            const int32_t e = (*previous)[i];
+            complete = e >= 1 && e <= count && position[static_cast<size_t>(e)] == 0;
+            if (complete)
+                position[static_cast<size_t>(e)] = static_cast<int32_t>(i + 1);
+        }
+        if (!complete) {
+            DeleteFieldIndex(fieldNo, name);
+            MsgBox("Sorting aborted. " + lineName + " index has been deleted.");
+            return SortBuildResult::Cancelled;
+        }
+    }
+
     const int16_t handle = OpenFieldIndex(fieldNo, header, name, NdxCreate);
     if (handle < 0)
         return SortBuildResult::Failed; // the index layer has said so
 
-    ShowProgress(static_cast<float>(header.EntryCount), "Building " + fieldName(fields, fieldNo) + " Index....", true);
-    BuildRun run;
+    ShowProgress(static_cast<float>(count), "Building " + lineName + " Index....", true);
+    bool cancelled = false;
+    std::string failure;
+    std::vector<SortKey> keys;
+    keys.reserve(static_cast<size_t>(count));
     EntryRecord entry;
-    for (int32_t r = 1; r <= header.EntryCount; ++r) {
+    for (int32_t r = 1; r <= count; ++r) {
         if (StepProgress()) {
-            run.cancelled = true;
+            cancelled = true;
             break;
         }
         if (!ReadEntry(entry, header, r, fileNo)) {
-            run.failure = unreadable(r);
+            failure = unreadable(r);
             break;
         }
-        if (!NdxAddKey(handle, sortKey(entry, header, fieldNo), r, r)) {
-            run.failure = "the " + fieldName(fields, fieldNo) + " index could not be written";
-            break;
-        }
+        keys.push_back(sortKey(entry, header, fieldNo, previous ? position[static_cast<size_t>(r)] : r, r));
     }
     HideProgress();
-    return endBuild(handle, run, fieldNo, fields, name);
-}
 
-SortBuildResult BuildKeyIndexInOrder(int16_t fieldNo, int16_t prevFieldNo)
-{
-    const ProgramState& st = state();
-    const CatalogHeader& header = st.CatHeader;
-    if (!validLine(fieldNo) || !validLine(prevFieldNo))
-        return SortBuildResult::Failed;
-    const int16_t handle = OpenFieldIndex(fieldNo, header, st.CatName, NdxCreate);
-    if (handle < 0)
-        return SortBuildResult::Failed;
-    const int16_t prev = OpenFieldIndex(prevFieldNo, header, st.CatName, NdxOpenOrCreate);
-    if (prev < 0) {
-        CloseNDX(handle);
-        DeleteFieldIndex(fieldNo, st.CatName);
-        return SortBuildResult::Failed;
+    if (!cancelled && failure.empty()) {
+        std::sort(keys.begin(), keys.end());
+        order.reserve(keys.size());
+        for (const SortKey& k : keys) {
+            if (!NdxAddKey(handle, std::string(k.text.data(), k.length), k.entry, k.order)) {
+                failure = "the " + lineName + " index could not be written";
+                break;
+            }
+            order.push_back(k.entry);
+        }
     }
 
-    ShowProgress(
-        static_cast<float>(header.EntryCount), "Building " + fieldName(st.Fields, fieldNo) + " Index....", true);
-    BuildRun run;
-    EntryRecord entry;
-    int32_t n = 0;
-    int32_t r = NdxFirst(prev);
-    while (r != 0) {
-        ++n;
-        if (StepProgress()) {
-            run.cancelled = true;
-            break;
-        }
-        // A previous index that names an entry outside the catalogue, or
-        // more entries than it has, cannot give the order.
-        if (r < 1 || r > header.EntryCount || n > header.EntryCount) {
-            run.cancelled = true;
-            break;
-        }
-        if (!ReadEntry(entry, header, r, st.DatFile)) {
-            run.failure = unreadable(r);
-            break;
-        }
-        if (!NdxAddKey(handle, sortKey(entry, header, fieldNo), r, n)) {
-            run.failure = "the " + fieldName(st.Fields, fieldNo) + " index could not be written";
-            break;
-        }
-        r = NdxNext(prev);
+    // The keys go into the file at the close: its answer says whether the
+    // index is complete.
+    const bool closed = CloseNDX(handle) == kNdxOk;
+    if (!cancelled && failure.empty() && closed)
+        return SortBuildResult::Built;
+    order.clear();
+    DeleteFieldIndex(fieldNo, name);
+    if (cancelled) {
+        MsgBox("Sorting aborted. " + lineName + " index has been deleted.");
+        return SortBuildResult::Cancelled;
     }
-    if (r == 0 && n < header.EntryCount)
-        run.cancelled = true; // the previous index was short
-    CloseNDX(prev);
-    HideProgress();
-    return endBuild(handle, run, fieldNo, st.Fields, st.CatName);
+    if (failure.empty())
+        failure = "the " + lineName + " index could not be written";
+    MsgBox(
+        "Sorting failed: " + failure + ". " + lineName + " index has been deleted; the sort order was left as it was.");
+    return SortBuildResult::Failed;
 }
-
-namespace {
 
 bool saveSettings()
 {
@@ -157,77 +163,58 @@ bool saveSettings()
     return SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir);
 }
 
-// Links every entry in the order of level 0's index. Sorted is 0 on disk
+// Links every entry to its neighbours in the order of level 0. The entries
+// are read and written in number order, each once. Sorted is 0 on disk
 // while the links are being written, so a run that stops half way never
 // leaves a chain that is marked as valid.
-SortOutcome linkEntries(int16_t level0)
+SortOutcome linkEntries(const SortOrder& order)
 {
     ProgramState& st = state();
     const CatalogHeader header = st.CatHeader;
-    const std::string name = fieldName(st.Fields, level0);
+    const int32_t count = header.EntryCount;
+    if (order.size() != static_cast<size_t>(count) || count < 1)
+        return SortOutcome::BuildStopped;
+    std::vector<int32_t> position(static_cast<size_t>(count) + 1, 0);
+    for (size_t i = 0; i < order.size(); ++i)
+        position[static_cast<size_t>(order[i])] = static_cast<int32_t>(i);
 
-    const int16_t handle = OpenFieldIndex(level0, header, st.CatName, NdxOpenOrCreate);
-    if (handle < 0)
-        return SortOutcome::BuildStopped;
-    const int32_t first = NdxFirst(handle);
-    if (first < 1 || first > header.EntryCount) {
-        CloseNDX(handle);
-        if (first >= 0)
-            MsgBox("Sorting failed: the " + name + " index does not hold the catalog's entries. "
-                + "The sort order was left as it was.");
-        return SortOutcome::BuildStopped;
-    }
     if (st.CatSettings.Sorted != 0) {
         st.CatSettings.Sorted = 0;
         if (!saveSettings()) {
             st.CatSettings.Sorted = 1;
-            CloseNDX(handle);
             MsgBox("Sorting failed: the catalog settings could not be saved. The sort order was left as it was.");
             return SortOutcome::BuildStopped;
         }
     }
-    st.CatSettings.FirstRec = first;
+    st.CatSettings.FirstRec = order.front();
 
-    ShowProgress(static_cast<float>(header.EntryCount), "SORTING....", true);
+    ShowProgress(static_cast<float>(count), "SORTING....", true);
     bool cancelled = false;
     std::string failure;
     EntryRecord entry;
-    int32_t prev = first;
-    int32_t r = first;
-    int32_t n = 0;
-    int32_t next = 0;
-    do {
-        ++n;
+    for (int32_t r = 1; r <= count; ++r) {
         if (StepProgress()) {
             cancelled = true;
-            break;
-        }
-        if (r < 1 || r > header.EntryCount || n > header.EntryCount) {
-            failure = "the " + name + " index does not hold the catalog's entries";
             break;
         }
         if (!ReadEntry(entry, header, r, st.DatFile)) {
             failure = unreadable(r);
             break;
         }
-        next = NdxNext(handle);
-        entry.PrevRec = prev;
-        // The last entry names itself as its successor.
-        entry.NextRec = next == 0 ? r : next;
+        // The first entry names itself before it, the last after it.
+        const auto i = static_cast<size_t>(position[static_cast<size_t>(r)]);
+        entry.PrevRec = i == 0 ? r : order[i - 1];
+        entry.NextRec = i + 1 == order.size() ? r : order[i + 1];
         if (!WriteEntry(entry, header, r, st.DatFile)) {
             failure = "entry " + std::to_string(r) + " could not be written";
             break;
         }
-        prev = r;
-        r = next;
-    } while (next != 0);
+    }
     HideProgress();
-    CloseNDX(handle);
 
-    const bool complete = !cancelled && failure.empty() && n == header.EntryCount;
-    if (complete) {
+    if (!cancelled && failure.empty()) {
         st.CatSettings.Sorted = 1;
-        st.CatSettings.LastRec = prev;
+        st.CatSettings.LastRec = order.back();
         if (saveSettings())
             return SortOutcome::Sorted;
         // Sorted is still 0 on disk: say so in memory too.
@@ -237,7 +224,7 @@ SortOutcome linkEntries(int16_t level0)
     }
     st.CatSettings.Sorted = 0;
     saveSettings(); // already 0 on disk: this only writes FirstRec
-    if (cancelled || failure.empty())
+    if (cancelled)
         MsgBox("Sorting aborted. Catalog marked as UNSORTED.");
     else
         MsgBox("Sorting failed: " + failure + ". Catalog marked as UNSORTED.");
@@ -245,6 +232,18 @@ SortOutcome linkEntries(int16_t level0)
 }
 
 } // namespace
+
+SortBuildResult BuildKeyIndex(int16_t fieldNo, const CatalogHeader& header, const FieldDefs& fields, int fileNo,
+    const std::string& name, SortOrder& order)
+{
+    return buildLevel(fieldNo, header, fields, fileNo, name, nullptr, order);
+}
+
+SortBuildResult BuildKeyIndexInOrder(int16_t fieldNo, const SortOrder& previous, SortOrder& order)
+{
+    const ProgramState& st = state();
+    return buildLevel(fieldNo, st.CatHeader, st.Fields, st.DatFile, st.CatName, &previous, order);
+}
 
 SortOutcome SortCatalog()
 {
@@ -265,16 +264,18 @@ SortOutcome SortCatalog()
 
     SetBusyPointer();
     int k = levels.SortLevels - 1;
-    SortBuildResult built
-        = BuildKeyIndex(levels.SortKeys[static_cast<size_t>(k)], st.CatHeader, st.Fields, st.DatFile, st.CatName);
+    SortOrder order;
+    SortOrder next;
+    SortBuildResult built = BuildKeyIndex(
+        levels.SortKeys[static_cast<size_t>(k)], st.CatHeader, st.Fields, st.DatFile, st.CatName, order);
     while (built == SortBuildResult::Built && k > 0) {
-        built = BuildKeyIndexInOrder(
-            levels.SortKeys[static_cast<size_t>(k - 1)], levels.SortKeys[static_cast<size_t>(k)]);
         --k;
+        built = BuildKeyIndexInOrder(levels.SortKeys[static_cast<size_t>(k)], order, next);
+        order.swap(next);
     }
     SortOutcome outcome = SortOutcome::BuildStopped;
     if (built == SortBuildResult::Built)
-        outcome = linkEntries(levels.SortKeys[0]);
+        outcome = linkEntries(order);
     ClearBusyPointer();
     return outcome;
 }

@@ -10,28 +10,38 @@
 // characters; equal keys keep the order of their order values, so ties of
 // each level keep the order of the less significant levels, and ties in
 // every level keep entry-number order.
+//
+// Each build reads the entries in number order and puts its keys into the
+// index in the index's own order (the key as the index compares it, then
+// the order value, then the entry), which it keeps in memory for the next
+// level and for the links: the index need not be read back key by key.
 
 #include "store/Records.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qiv {
 
 enum class SortBuildResult { Built, Cancelled, Failed };
 
-// Builds fieldNo's sort index over entries 1 to EntryCount in entry-number
-// order, each key with its entry number as order value, under the gauge
-// "Building <name> Index...." with Cancel. After Cancel or a failure the
-// index file is deleted and one message shown.
-SortBuildResult BuildKeyIndex(
-    int16_t fieldNo, const CatalogHeader& header, const FieldDefs& fields, int fileNo, const std::string& name);
+// The entries in the order of a sort index: order[i] is the entry at
+// position i + 1.
+using SortOrder = std::vector<int32_t>;
 
-// Builds fieldNo's sort index over the open catalogue in the order of
-// prevFieldNo's sort index, each key with its position in that order as
-// order value. Also aborted, with the index deleted, when the previous
-// index does not give every entry exactly once.
-SortBuildResult BuildKeyIndexInOrder(int16_t fieldNo, int16_t prevFieldNo);
+// Builds fieldNo's sort index over entries 1 to EntryCount, each key with
+// its entry number as order value, under the gauge "Building <name>
+// Index...." with Cancel; order receives the index's order. After Cancel
+// or a failure the index file is deleted and one message shown.
+SortBuildResult BuildKeyIndex(int16_t fieldNo, const CatalogHeader& header, const FieldDefs& fields, int fileNo,
+    const std::string& name, SortOrder& order);
+
+// Builds fieldNo's sort index over the open catalogue in the order of the
+// level built before it, each key with the entry's position in that order
+// as order value; order receives the new index's order. Aborted, with the
+// index deleted, when the previous order does not hold every entry once.
+SortBuildResult BuildKeyIndexInOrder(int16_t fieldNo, const SortOrder& previous, SortOrder& order);
 
 enum class SortOutcome {
     Sorted, // every entry linked; Sorted 1, settings saved

@@ -200,7 +200,26 @@ TEST_P(SortLevelsTest, ChainFollowsEveryLevelThenEntryNumber)
     std::vector<EntryRecord> stored(entries.size());
     for (size_t i = 0; i < stored.size(); ++i)
         ASSERT_TRUE(ReadEntry(stored[i], state().CatHeader, static_cast<int32_t>(i + 1), state().DatFile));
-    expectChain(modelOrder(stored, lines));
+    const std::vector<int32_t> model = modelOrder(stored, lines);
+    expectChain(model);
+    // The most significant level's index walks in the chain's order.
+    EXPECT_EQ(test::indexOrder(dir.file(IndexFileName(lines[0], "BOOKS"))), model);
+}
+
+TEST_F(SortTest, ChainFollowsTheIndexForCharactersAbove127)
+{
+    cat.setField(0, "Name", 6);
+    std::vector<EntryRecord> entries;
+    for (const char* t : {"\xE9t\xE9", "ETE", "\xC9T\xC9", "zz", "\xDF", "\xFF", "a", "\x8A", "\x9A", "A"})
+        entries.push_back(cat.entry({t}));
+    ASSERT_TRUE(cat.write(entries));
+    ASSERT_TRUE(test::openAsCurrent(cat));
+    setLevels({0});
+    ScriptedUi ui;
+    ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
+    const std::vector<int32_t> walked = test::indexOrder(dir.file(IndexFileName(0, "BOOKS")));
+    ASSERT_EQ(walked.size(), entries.size());
+    expectChain(walked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SortLevelsTest, ::testing::Range(1, 10),
@@ -302,12 +321,14 @@ TEST_F(SortCancelTest, CancelDuringTheWalkMarksTheCatalogueUnsorted)
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
     ASSERT_EQ(ui.gauges.size(), 2u);
     EXPECT_EQ(ui.gauges[1].message, "SORTING....");
-    // The walk began with the smallest title, "0" of entry 1000, and had
-    // linked about half of the entries when it stopped.
+    // The walk goes through the entries in number order: the first half
+    // have their links, the second half have none. Entry 1 holds the
+    // largest title, "999", after entry 2's "998".
     const std::string d = dat();
-    EXPECT_EQ(test::prevBytes(d, cat.header, 1000), mbfWhole(1000));
-    EXPECT_EQ(test::nextBytes(d, cat.header, 1000), mbfWhole(999));
-    EXPECT_EQ(test::nextBytes(d, cat.header, 1), mbfWhole(0)); // never reached
+    EXPECT_EQ(test::prevBytes(d, cat.header, 1), mbfWhole(2));
+    EXPECT_EQ(test::nextBytes(d, cat.header, 1), mbfWhole(1));
+    EXPECT_EQ(test::prevBytes(d, cat.header, 1000), mbfWhole(0)); // never reached
+    EXPECT_EQ(test::nextBytes(d, cat.header, 1000), mbfWhole(0));
 }
 
 TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessage)
@@ -325,7 +346,7 @@ TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessag
 
     setLevels({0});
     ScriptedUi ui;
-    ui.expectBox("Sorting failed: entry 2 could not be written. Catalog marked as UNSORTED.", AnsOK);
+    ui.expectBox("Sorting failed: entry 1 could not be written. Catalog marked as UNSORTED.", AnsOK);
     EXPECT_EQ(SortCatalog(), SortOutcome::WalkAborted);
     EXPECT_EQ(state().CatSettings.Sorted, 0);
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
