@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PurgeCaseTest,
         PurgeCase {"AllDeleted", {9, 9, 9, 9}, AnsYes, PurgeOutcome::Purged, 0},
         PurgeCase {"BlankSlotsAreKept", {5, 0, 9, 5}, AnsYes, PurgeOutcome::Purged, 3},
         PurgeCase {"AnsweredNo", {5, 9, 5}, AnsNo, PurgeOutcome::NotConfirmed, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PurgeTest, GaugeOffersNoCancel)
 {

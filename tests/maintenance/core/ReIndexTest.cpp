@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ReIndexOverTest,
                 const std::string bytes = TempProgramDir::readFile(p);
                 TempProgramDir::writeFile(p, bytes.substr(0, bytes.size() / 2));
             }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ReIndexTest, ReIndexTwiceStillHoldsEachEntryOnce)
 {

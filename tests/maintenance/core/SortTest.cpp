@@ -223,7 +223,7 @@ TEST_F(SortTest, ChainFollowsTheIndexForCharactersAbove127)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SortLevelsTest, ::testing::Range(1, 10),
-    [](const auto& info) { return "Levels" + std::to_string(info.param); });
+    [](const auto& row) { return "Levels" + std::to_string(row.param); });
 
 // ---- what a sort leaves besides the chain ------------------------------------------
 
@@ -416,7 +416,7 @@ TEST_P(UnsortTest, MarksOnlyTheFlagAndSavesIt)
 INSTANTIATE_TEST_SUITE_P(Ways, UnsortTest,
     ::testing::Values(UnsortCase {"Unsort", [] { MarkCatalogUnsorted(); }},
         UnsortCase {"RemoveLastLevel", [] { RemoveSortLevel(); }}, UnsortCase {"ClearAll", [] { ClearSortLevels(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SortTest, RemovingOneOfTwoLevelsKeepsTheCatalogueSorted)
 {
