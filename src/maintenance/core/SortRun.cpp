@@ -164,7 +164,7 @@ bool saveSettings()
 }
 
 // Links every entry to its neighbours in the order of level 0. The entries
-// are read and written in number order, each once. Sorted is 0 on disk
+// are read in number order, each once, and written when their links change. Sorted is 0 on disk
 // while the links are being written, so a run that stops half way never
 // leaves a chain that is marked as valid.
 SortOutcome linkEntries(const SortOrder& order)
@@ -201,10 +201,15 @@ SortOutcome linkEntries(const SortOrder& order)
             failure = unreadable(r);
             break;
         }
-        // The first entry names itself before it, the last after it.
+        // The first entry names itself before it, the last after it. An
+        // entry whose links are right already (sorting again) is left be.
         const auto i = static_cast<size_t>(position[static_cast<size_t>(r)]);
-        entry.PrevRec = i == 0 ? r : order[i - 1];
-        entry.NextRec = i + 1 == order.size() ? r : order[i + 1];
+        const int32_t prev = i == 0 ? r : order[i - 1];
+        const int32_t next = i + 1 == order.size() ? r : order[i + 1];
+        if (entry.PrevRec == prev && entry.NextRec == next)
+            continue;
+        entry.PrevRec = prev;
+        entry.NextRec = next;
         if (!WriteEntry(entry, header, r, st.DatFile)) {
             failure = "entry " + std::to_string(r) + " could not be written";
             break;

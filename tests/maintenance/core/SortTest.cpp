@@ -353,6 +353,26 @@ TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessag
     EXPECT_EQ(dat(), datBefore);
 }
 
+TEST_F(SortTest, SortingAgainWritesOnlyLinksThatChange)
+{
+    cat.setField(0, "Title", 10);
+    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"}), cat.entry({"C"})}));
+    ASSERT_TRUE(test::openAsCurrent(cat));
+    setLevels({0});
+    {
+        ScriptedUi ui;
+        ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
+    }
+    // The same order again through a file that cannot be written: nothing
+    // needs writing, so the sort completes.
+    files::close(state().DatFile);
+    state().DatFile = SafeOpen(cat.datPath(), FileInput);
+    ASSERT_NE(state().DatFile, 0);
+    ScriptedUi ui;
+    EXPECT_EQ(SortCatalog(), SortOutcome::Sorted);
+    expectChain({2, 1, 3});
+}
+
 // ---- the sort levels ----------------------------------------------------------------
 
 TEST_F(SortTest, LevelsRefuseATenthAndALineTwice)
