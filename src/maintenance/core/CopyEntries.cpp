@@ -1,5 +1,7 @@
 #include "CopyEntries.h"
 
+#include "EntryBatch.h"
+
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/Progress.h"
@@ -236,6 +238,7 @@ bool CopyRun::copyAll(bool& cancelled)
     ShowProgress(static_cast<float>(count), "Copying Entries....", true);
     EntryRecord in; // fields the source does not use stay empty
     EntryRecord out; // fields the destination does not use stay empty
+    EntryBatch batch(m_dstHeader, m_dstNo);
     bool ok = true;
     for (int32_t n = 1; n <= count; ++n) {
         if (StepProgress()) {
@@ -247,11 +250,11 @@ bool CopyRun::copyAll(bool& cancelled)
             break;
         }
         MapCopiedEntry(in, m_srcHeader, m_dstHeader, m_map, out);
-        if (!WriteEntry(out, m_dstHeader, base + n, m_dstNo)) {
-            ok = fail("entry " + std::to_string(base + n) + " of " + m_dest + " could not be written");
+        if (!batch.add(out, base + n))
             break;
-        }
     }
+    if (ok && !cancelled && !batch.flush())
+        ok = fail("entry " + std::to_string(batch.failedAt()) + " of " + m_dest + " could not be written");
     HideProgress();
     if (!ok || cancelled)
         return false;

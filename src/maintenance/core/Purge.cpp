@@ -1,5 +1,6 @@
 #include "Purge.h"
 
+#include "EntryBatch.h"
 #include "ReIndex.h"
 
 #include "platform/Files.h"
@@ -118,6 +119,7 @@ bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogH
 
     ShowProgress(static_cast<float>(header.EntryCount), "Purging deleted entries....", false);
     EntryRecord entry;
+    EntryBatch batch(header, work.no());
     int32_t w = 1;
     bool ok = true;
     for (int32_t r = 1; r <= header.EntryCount && ok; ++r) {
@@ -125,13 +127,15 @@ bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogH
         if (!ReadEntry(entry, header, r, st.DatFile)) {
             ok = fail("entry " + std::to_string(r) + " could not be read");
         } else if (entry.Status != StatusDeleted) {
-            if (!WriteEntry(entry, header, w, work.no()))
+            if (!batch.add(entry, w))
                 ok = fail("the work file could not be written");
             else if (!rebuild.add(entry, w))
                 ok = fail("the key indexes could not be built");
             ++w;
         }
     }
+    if (ok && !batch.flush())
+        ok = fail("the work file could not be written");
     HideProgress();
     if (!ok)
         return false;

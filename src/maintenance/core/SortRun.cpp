@@ -1,5 +1,6 @@
 #include "SortRun.h"
 
+#include "EntryBatch.h"
 #include "SortLevels.h"
 
 #include "platform/CodePage.h"
@@ -164,7 +165,8 @@ bool saveSettings()
 }
 
 // Links every entry to its neighbours in the order of level 0. The entries
-// are read in number order, each once, and written when their links change. Sorted is 0 on disk
+// are read in number order, each once, and written, many at a time, when
+// their links change. Sorted is 0 on disk
 // while the links are being written, so a run that stops half way never
 // leaves a chain that is marked as valid.
 SortOutcome linkEntries(const SortOrder& order)
@@ -192,6 +194,7 @@ SortOutcome linkEntries(const SortOrder& order)
     bool cancelled = false;
     std::string failure;
     EntryRecord entry;
+    EntryBatch batch(header, st.DatFile);
     for (int32_t r = 1; r <= count; ++r) {
         if (StepProgress()) {
             cancelled = true;
@@ -210,11 +213,12 @@ SortOutcome linkEntries(const SortOrder& order)
             continue;
         entry.PrevRec = prev;
         entry.NextRec = next;
-        if (!WriteEntry(entry, header, r, st.DatFile)) {
-            failure = "entry " + std::to_string(r) + " could not be written";
+        if (!batch.add(entry, r))
             break;
-        }
     }
+    // The entries walked before a Cancel keep their new links too.
+    if (!batch.flush())
+        failure = "entry " + std::to_string(batch.failedAt()) + " could not be written";
     HideProgress();
 
     if (!cancelled && failure.empty()) {

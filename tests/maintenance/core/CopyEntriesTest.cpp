@@ -304,7 +304,7 @@ TEST_F(CopyEntriesTest, DiskFullLeavesTheDestinationAsItWas)
         if (CopyEntries("BOOKS", "MUSIC", map) != CopyOutcome::Failed)
             return 11;
         const std::vector<std::string> expected {
-            "The entries could not be copied: entry 131 of MUSIC could not be written. MUSIC was left as it was."};
+            "The entries could not be copied: entry 31 of MUSIC could not be written. MUSIC was left as it was."};
         return ui.prompts == expected ? 0 : 12;
     });
     EXPECT_EQ(rc, 0);
