@@ -3,6 +3,9 @@
 # them. Extra arguments go to the benchmark program (e.g. --benchmark_filter=Index).
 # The dBase III benchmarks leave their table in build-bench/dbase, where
 # scripts/dbf_peers.sh times other programs on the same file.
+# The maintenance runs (Sort, ReIndex, Eliminate Deleted) print beside their
+# own time (s) the time of `LC_ALL=C sort` on the same keys (sort_s) and the
+# ratio of the two (of_sort).
 set -euo pipefail
 cd "$(dirname "$0")"
 build=build-bench

@@ -10,6 +10,7 @@
 #include "dialogs/WindowHelpers.h"
 #include "core/KeyCodes.h"
 #include "core/MainLogic.h"
+#include "maintenance/UtilityCommands.h"
 #include "platform/CodePage.h"
 #include "reports/ReportCommands.h"
 #include "search/frmSearch.h"
@@ -36,7 +37,8 @@ const char* const kBuiltCommands[] = {
     "mnuVSelNumber",   "mnuFPrintSetup",      "mnuFEjectPage",     "mnuEMemo",
     "mnuERemoveMemo",  "mnuUSetupMacro",      "mnuEPicSound",      "mnuVShowBMP",
     "mnuVPlayWav",     "mnuVThumbnail",       "mnuVPrintEntry",    "mnuVTotals",
-    "mnuOSetup",       "mnuRSelectLayout",
+    "mnuOSetup",       "mnuRSelectLayout",    "mnuUSort",          "mnuUReIndex",
+    "mnuUCopyEntries", "mnuUEliminateDeleted",
 };
 
 struct PanelDef
@@ -189,6 +191,16 @@ void frmQIVMain::connectCommands()
     bind("mnuVPrevious", &frmQIVMain::mnuVPrevious_Click);
     bind("mnuVSelNumber", &frmQIVMain::mnuVSelNumber_Click);
     bind("mnuVSearch", &frmQIVMain::mnuVSearch_Click);
+    // Sort, ReIndex, Eliminate Deleted and Copy Entries end on an empty new
+    // entry and set the "Sorted" panel themselves.
+    const MainWindowLink utilities {this, [this] { mnuEEraseScreen_Click(); },
+                                    [this](const QString& text) { setPanel(QStringLiteral("Sorted"), text); }};
+    for (const auto& [name, command] : {std::pair {"mnuUSort", &mnuUSort_Click},
+                                        std::pair {"mnuUReIndex", &mnuUReIndex_Click},
+                                        std::pair {"mnuUEliminateDeleted", &mnuUEliminateDeleted_Click},
+                                        std::pair {"mnuUCopyEntries", &mnuUCopyEntries_Click}})
+        connect(m_actions.value(QLatin1String(name)), &QAction::triggered, this,
+                [utilities, run = command] { run(utilities); });
     connect(m_actions.value(QStringLiteral("mnuUSetupMacro")), &QAction::triggered, this, [this] {
         // The macros belong to a catalogue: without one there is no file
         // to keep them in.

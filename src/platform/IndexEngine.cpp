@@ -862,6 +862,45 @@ int32_t RemoveIndexFile(const std::string& path)
     return removeFileAndLogs(real) ? kNdxOk : kNdxFailed;
 }
 
+int32_t ReplaceIndexFile(const std::string& from, const std::string& to)
+{
+    Registry& r = reg();
+    const std::string realFrom = files::resolveCase(from);
+    const std::string realTo = files::resolveCase(to);
+    struct stat st;
+    if (realFrom.empty() || realTo.empty() || ::stat(realFrom.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return kNdxFailed;
+    if (ConnPtr c = r.findConn(st.st_dev, st.st_ino)) {
+        if (c->handles > 0)
+            return kNdxBadHandle;
+        // Closing the last connection writes the log into the file.
+        r.dropConn(c);
+    }
+    off_t walSize = 0;
+    if (fileExists(realFrom + "-wal", &walSize) && walSize > 0)
+        return kNdxFailed; // the new file is not complete without its log
+
+    struct stat old;
+    if (::stat(realTo.c_str(), &old) == 0) {
+        if (ConnPtr c = r.findConn(old.st_dev, old.st_ino)) {
+            if (c->handles == 0) {
+                r.dropConn(c);
+            } else {
+                c->shut();
+                c->dead = true;
+                std::erase(r.conns, c);
+            }
+        }
+    }
+    r.dropStale(realTo, nullptr);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string p = realTo + suffix;
+        if (::unlink(p.c_str()) != 0 && errno != ENOENT)
+            return kNdxFailed;
+    }
+    return ::rename(realFrom.c_str(), realTo.c_str()) == 0 ? kNdxOk : kNdxFailed;
+}
+
 int OpenIndexHandleCount()
 {
     int n = 0;

@@ -93,6 +93,15 @@ void CloseAllIndexes();
 // missing file is no error: the answer is kNdxOk unless a file remained.
 int32_t RemoveIndexFile(const std::string& path);
 
+// Puts the finished index file at from in the place of the one at to, in
+// one rename, so the old file stays whole until the new one replaces it.
+// No handle may be open on from (kNdxBadHandle); its pending changes are
+// written into it first. Handles still open on the old file fail from then
+// on, and its journal files are removed so that they are never taken for
+// the new file's. kNdxFailed, with both files as they were, when from is
+// not there or the rename fails.
+int32_t ReplaceIndexFile(const std::string& from, const std::string& to);
+
 // The form in which a key is compared: cut to 24 characters, trailing
 // blanks dropped, upper case.
 std::string FoldIndexKey(std::string_view key);

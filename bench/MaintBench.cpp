@@ -1,0 +1,264 @@
+// Speed of the catalogue maintenance runs on 10^5 and 10^6 entries: a sort
+// on three levels, ReIndex and Eliminate Deleted, each beside the time that
+// `LC_ALL=C sort` takes for the same keys written to a text file (one
+// sort per index the run builds; the file is written before the clock
+// starts). Counters: s (the run), sort_s (sort(1)), of_sort (s / sort_s).
+
+#include "maintenance/core/Purge.h"
+#include "maintenance/core/ReIndex.h"
+#include "maintenance/core/SortLevels.h"
+#include "maintenance/core/SortRun.h"
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/IndexEngine.h"
+#include "platform/UserInterface.h"
+#include "store/CatalogFiles.h"
+#include "store/CatalogSettings.h"
+#include "store/KeyIndex.h"
+#include "store/SafeOpen.h"
+#include "store/State.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace qiv;
+using Clock = std::chrono::steady_clock;
+
+// Title 30 (key), Author 25 (key), Genre 15, Year 4, Publisher 20, Notes 20.
+constexpr int kWidths[] = {30, 25, 15, 4, 20, 20};
+constexpr int kTitle = 0;
+constexpr int kAuthor = 1;
+constexpr int kYear = 3;
+
+uint64_t mix(uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+std::string letters(uint64_t h, int len, int width)
+{
+    std::string s(static_cast<size_t>(width), ' ');
+    for (int i = 0; i < len && i < width; ++i) {
+        if (i % 12 == 0)
+            h = mix(h);
+        s[static_cast<size_t>(i)] = static_cast<char>('A' + (h >> (5 * (i % 12))) % 26);
+    }
+    return s;
+}
+
+// A collection's texts: titles mostly unique, 5000 authors, 40 genres, a
+// century of years; so the levels have ties as real sorts do.
+void fillEntry(EntryRecord& e, int32_t r)
+{
+    const uint64_t h = mix(static_cast<uint64_t>(r));
+    e.Status = r % 10 == 3 ? StatusDeleted : StatusActive;
+    e.Text[0] = letters(h, 8 + static_cast<int>(h % 20), 30);
+    e.Text[1] = letters(mix(h % 5000 + 7), 6 + static_cast<int>(h % 5000 % 15), 25);
+    e.Text[2] = letters(mix(h % 40 + 99), 8, 15);
+    e.Text[3] = std::to_string(1920 + (h >> 20) % 100);
+    e.Text[4] = letters(mix(h % 300 + 1234), 12, 20);
+    e.Text[5] = letters(mix(h + 5), 16, 20);
+    e.NextRec = e.PrevRec = e.MemoRec = 0;
+}
+
+class BenchUi : public UserInterface
+{
+public:
+    int msgBox(const std::string& prompt, MsgButtons buttons, MsgIcon, const std::string&) override
+    {
+        if (buttons == MsgButtons::YesNo)
+            return AnsYes;
+        std::fprintf(stderr, "box: %s\n", prompt.c_str());
+        return AnsOK;
+    }
+    void beep() override { }
+};
+
+class Workspace
+{
+public:
+    Workspace()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qivmaint.XXXXXX";
+        if (!::mkdtemp(tmpl.data()))
+            std::abort();
+        dir = tmpl;
+        InitIndexes();
+        setUi(&ui);
+    }
+    ~Workspace()
+    {
+        setUi(nullptr);
+        CloseAllIndexes();
+        files::closeAll();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string dir;
+    BenchUi ui;
+};
+
+Workspace& ws()
+{
+    static Workspace w;
+    return w;
+}
+
+std::string catName(int64_t n)
+{
+    return n >= 1000000 ? "MAINT6" : "MAINT5";
+}
+
+// Writes the catalogue of n entries anew and opens it as the current one.
+bool openFreshCatalog(int64_t n)
+{
+    ProgramState& s = state();
+    if (s.DatFile != 0)
+        files::close(s.DatFile);
+    s.DatFile = 0;
+    CatalogHeader h;
+    for (size_t f = 0; f < std::size(kWidths); ++f)
+        h.FieldLen[f] = static_cast<int16_t>(kWidths[f]);
+    h.RecLen = static_cast<int16_t>(recordLengthFor(h.FieldLen));
+    h.EntryCount = static_cast<int32_t>(n);
+    FieldDefs defs = defaultFieldDefs();
+    defs[kTitle] = FieldDef {"Title         ", AttrKey};
+    defs[kAuthor] = FieldDef {"Author        ", AttrKey};
+    defs[kYear].Name = "Year          ";
+    const std::string path = ws().dir + "/" + catName(n);
+    std::remove((path + ".DAT").c_str());
+    if (!WriteCatalogFormat(path, defs, h) || !SaveCatalogSettings(catName(n), CatalogSettings {}, ws().dir))
+        return false;
+    const int fileNo = SafeOpen(path + ".DAT", FileBinary);
+    EntryRecord e;
+    bool ok = fileNo != 0;
+    for (int32_t r = 1; ok && r <= n; ++r) {
+        fillEntry(e, r);
+        ok = WriteEntry(e, h, r, fileNo);
+    }
+    files::close(fileNo);
+    s.DataDir = ws().dir;
+    s.CatName = catName(n);
+    s.DatFile = OpenCatalog(ws().dir, catName(n));
+    return ok && s.DatFile != 0 && ReadCatalogSettings(catName(n), s.CatSettings);
+}
+
+// The keys of the fields, as the index compares them, one entry a line
+// (tab between the fields, the entry number last), in a text file.
+std::string writeKeyFile(int64_t n, const std::vector<int>& fields, const std::string& name)
+{
+    const std::string path = ws().dir + "/" + name + ".txt";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    EntryRecord e;
+    for (int32_t r = 1; r <= n; ++r) {
+        fillEntry(e, r);
+        for (const int f : fields)
+            out << FoldIndexKey(e.Text[static_cast<size_t>(f)]) << '\t';
+        out << r << '\n';
+    }
+    return path;
+}
+
+// Seconds that `LC_ALL=C sort` takes over the file on the first k columns,
+// stable, as the index keeps ties in order.
+double sortSeconds(const std::string& path, int columns)
+{
+    std::string cmd = "LC_ALL=C sort -s -t \"$(printf '\\t')\"";
+    for (int k = 1; k <= columns; ++k)
+        cmd += " -k" + std::to_string(k) + "," + std::to_string(k);
+    cmd += " -o /dev/null '" + path + "'";
+    const auto t0 = Clock::now();
+    if (std::system(cmd.c_str()) != 0)
+        return 0;
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void report(benchmark::State& st, double secs, double sortSecs)
+{
+    st.counters["s"] = secs;
+    st.counters["sort_s"] = sortSecs;
+    st.counters["of_sort"] = sortSecs > 0 ? secs / sortSecs : 0;
+}
+
+// Runs body once per iteration on a fresh catalogue; the best time counts.
+void timed(benchmark::State& st, const std::function<bool()>& body, double sortSecs)
+{
+    const int64_t n = st.range(0);
+    double best = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        if (!openFreshCatalog(n)) {
+            st.SkipWithError("catalogue not written");
+            return;
+        }
+        FlushIndexes();
+        st.ResumeTiming();
+        const auto t0 = Clock::now();
+        if (!body()) {
+            st.SkipWithError("the run failed");
+            return;
+        }
+        FlushIndexes(); // the index files complete on disk
+        const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+        best = best == 0 ? secs : std::min(best, secs);
+    }
+    report(st, best, sortSecs);
+    st.counters["entries/s"] = benchmark::Counter(static_cast<double>(n) / best);
+}
+
+void BM_Sort3Levels(benchmark::State& st)
+{
+    const int64_t n = st.range(0);
+    const double sortSecs = sortSeconds(writeKeyFile(n, {kAuthor, kYear, kTitle}, "sortkeys"), 3);
+    timed(
+        st,
+        [] {
+            sortSetup() = {};
+            for (const int f : {kAuthor, kYear, kTitle})
+                AddSortLevel(static_cast<int16_t>(f));
+            return SortCatalog() == SortOutcome::Sorted;
+        },
+        sortSecs);
+}
+
+// One sort(1) per key index, as the run builds one index per key field.
+double keyFieldSortSeconds(int64_t n)
+{
+    return sortSeconds(writeKeyFile(n, {kTitle}, "titlekeys"), 1)
+        + sortSeconds(writeKeyFile(n, {kAuthor}, "authorkeys"), 1);
+}
+
+void BM_ReIndex(benchmark::State& st)
+{
+    timed(
+        st, [] { return ReIndexCatalog() == ReIndexOutcome::Rebuilt; }, keyFieldSortSeconds(st.range(0)));
+}
+
+void BM_EliminateDeleted(benchmark::State& st)
+{
+    timed(
+        st, [] { return EliminateDeleted() == PurgeOutcome::Purged; }, keyFieldSortSeconds(st.range(0)));
+}
+
+constexpr int64_t kSmall = 100000;
+constexpr int64_t kLarge = 1000000;
+
+BENCHMARK(BM_Sort3Levels)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReIndex)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EliminateDeleted)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "Purge.h"
+
+#include "EntryBatch.h"
+#include "ReIndex.h"
+
+#include "platform/Files.h"
+#include "platform/Progress.h"
+#include "platform/UserInterface.h"
+#include "store/CatalogFiles.h"
+#include "store/CatalogSettings.h"
+#include "store/SafeOpen.h"
+#include "store/State.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+#include <vector>
+
+namespace qiv {
+
+namespace {
+
+constexpr const char* kQuestion = "This operation will PERMANENTLY erase all\rrecords marked as deleted. Proceed?";
+constexpr const char* kWorkSuffix = ".tmp";
+
+// Copies bytes [from, to) of one open file into another at the same
+// offsets.
+bool copyRange(int src, int dst, int64_t from, int64_t to)
+{
+    std::vector<char> buf(1 << 20);
+    for (int64_t pos = from; pos < to;) {
+        const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(buf.size()), to - pos));
+        if (files::readAt(src, pos, buf.data(), n) < 0 || !files::writeAt(dst, pos, buf.data(), n))
+            return false;
+        pos += static_cast<int64_t>(n);
+    }
+    return true;
+}
+
+// The new entries file while it is written; deleted again unless it took
+// the old one's place.
+class WorkFile
+{
+public:
+    explicit WorkFile(std::string path)
+        : m_path(std::move(path))
+    {
+    }
+    ~WorkFile() { drop(); }
+    WorkFile(const WorkFile&) = delete;
+    WorkFile& operator=(const WorkFile&) = delete;
+
+    bool open(const std::string& like)
+    {
+        std::remove(m_path.c_str()); // left over from a run that did not end
+        m_no = SafeOpen(m_path, FileBinary);
+        if (m_no == 0)
+            return false;
+        struct stat st;
+        if (::stat(like.c_str(), &st) == 0)
+            ::chmod(m_path.c_str(), st.st_mode & 07777);
+        return files::truncate(m_no, 0);
+    }
+    int no() const { return m_no; }
+    const std::string& path() const { return m_path; }
+    // The file now holds the catalogue's entries under the other name: it
+    // is no longer ours to delete. Answers its number.
+    int keep()
+    {
+        const int n = m_no;
+        m_no = 0;
+        m_kept = true;
+        return n;
+    }
+    void drop()
+    {
+        if (m_no != 0)
+            files::close(m_no);
+        m_no = 0;
+        if (!m_kept)
+            std::remove(m_path.c_str());
+    }
+
+private:
+    std::string m_path;
+    int m_no = 0;
+    bool m_kept = false;
+};
+
+class PurgeRun
+{
+public:
+    PurgeOutcome run();
+
+private:
+    bool fail(std::string cause)
+    {
+        m_failure = std::move(cause);
+        return false;
+    }
+    bool writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogHeader& compacted);
+    bool putInPlace(WorkFile& work, const std::string& datPath, const CatalogHeader& compacted);
+
+    std::string m_failure;
+};
+
+bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogHeader& compacted)
+{
+    const ProgramState& st = state();
+    const CatalogHeader& header = st.CatHeader;
+    const int64_t recLen = header.RecLen;
+    const int64_t oldLength = files::length(st.DatFile);
+    if (oldLength < 0)
+        return fail("the entries file could not be read");
+
+    // Slot 0 as it was (the header is written last, with the new count).
+    if (!copyRange(st.DatFile, work.no(), 0, std::min(recLen, oldLength)))
+        return fail("the work file could not be written");
+
+    ShowProgress(static_cast<float>(header.EntryCount), "Purging deleted entries....", false);
+    EntryRecord entry;
+    EntryBatch batch(header, work.no());
+    int32_t w = 1;
+    bool ok = true;
+    for (int32_t r = 1; r <= header.EntryCount && ok; ++r) {
+        StepProgress(); // this command cannot be cancelled
+        if (!ReadEntry(entry, header, r, st.DatFile)) {
+            ok = fail("entry " + std::to_string(r) + " could not be read");
+        } else if (entry.Status != StatusDeleted) {
+            if (!batch.add(entry, w))
+                ok = fail("the work file could not be written");
+            else if (!rebuild.add(entry, w))
+                ok = fail("the key indexes could not be built");
+            ++w;
+        }
+    }
+    if (ok && !batch.flush())
+        ok = fail("the work file could not be written");
+    HideProgress();
+    if (!ok)
+        return false;
+
+    // The slots after the last kept entry keep what they held, as they
+    // would have if the entries had been moved down in place.
+    compacted = header;
+    compacted.EntryCount = w - 1;
+    const int64_t tailStart = (static_cast<int64_t>(compacted.EntryCount) + 1) * recLen;
+    if (!copyRange(st.DatFile, work.no(), tailStart, oldLength) || !WriteCatalogHeader(work.no(), compacted)
+        || !files::sync(work.no()))
+        return fail("the work file could not be written");
+    if (!rebuild.finish())
+        return fail("the key indexes could not be written");
+    return true;
+}
+
+// Marks the catalogue unsorted and renames the new file over the old one;
+// the open entries file is then the new one. On failure the settings are
+// put back and the old file is untouched.
+bool PurgeRun::putInPlace(WorkFile& work, const std::string& datPath, const CatalogHeader& compacted)
+{
+    ProgramState& st = state();
+    const CatalogSettings before = st.CatSettings;
+    st.CatSettings.Sorted = 0;
+    if (!SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir)) {
+        st.CatSettings = before;
+        SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir);
+        return fail("the catalog settings could not be saved");
+    }
+    if (std::rename(work.path().c_str(), datPath.c_str()) != 0) {
+        st.CatSettings = before;
+        SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir);
+        return fail("the new entries file could not be put in place");
+    }
+    // The work file's number already holds the new file; a number opened
+    // under the catalogue's own name is preferred, so that it is known by
+    // that name.
+    const int workNo = work.keep();
+    int newNo = SafeOpen(datPath, FileBinary);
+    if (newNo == 0)
+        newNo = workNo;
+    else
+        files::close(workNo);
+    files::close(st.DatFile);
+    st.DatFile = newNo;
+    st.CatHeader = compacted;
+    return true;
+}
+
+PurgeOutcome PurgeRun::run()
+{
+    if (MsgBox(kQuestion, MsgButtons::YesNo, MsgIcon::Question) != AnsYes)
+        return PurgeOutcome::NotConfirmed;
+    ProgramState& st = state();
+    if (st.DatFile == 0 || !isValidCatalogName(st.CatName) || !isUsableLayout(st.CatHeader))
+        return PurgeOutcome::Failed;
+
+    const std::string datPath = files::resolveCase(catalogPath(st.DataDir, st.CatName, ".DAT"));
+    WorkFile work(datPath + kWorkSuffix);
+    KeyIndexRebuild rebuild(st.Fields, st.CatName);
+    CatalogHeader compacted;
+
+    SetBusyPointer();
+    bool ok = work.open(datPath) || fail("a work file could not be made in the catalog directory");
+    ok = ok && (!rebuild.hasKeyFields() || rebuild.create(true) || fail("the key indexes could not be created"));
+    ok = ok && writeCompacted(work, rebuild, compacted);
+    ok = ok && putInPlace(work, datPath, compacted);
+    ClearBusyPointer();
+    if (!ok) {
+        rebuild.discard();
+        work.drop();
+        MsgBox("Deleted entries could not be eliminated: " + m_failure + ". Nothing was changed.");
+        return PurgeOutcome::Failed;
+    }
+    if (!rebuild.commit())
+        MsgBox("Deleted entries were eliminated, but the new index files could not be put in place. "
+               "Run ReIndex to build them.");
+    return PurgeOutcome::Purged;
+}
+
+} // namespace
+
+PurgeOutcome EliminateDeleted()
+{
+    return PurgeRun().run();
+}
+
+} // namespace qiv

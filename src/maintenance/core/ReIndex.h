@@ -1,0 +1,74 @@
+#pragma once
+// Rebuilding the key indexes of a catalogue from its entries (Utilities >
+// ReIndex, and the end of Eliminate Deleted).
+//
+// Each key field's index is written anew under a temporary name beside the
+// old one and put in the old one's place only once every index is complete:
+// a failure leaves the old indexes as they were, and a file that is damaged
+// or not an index at all is simply replaced. Every entry gets exactly the
+// key that Save gives it, once.
+
+#include "store/Records.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qiv {
+
+// The key indexes of one catalogue in the catalogue directory, built into
+// temporary files and then put in place, or thrown away.
+class KeyIndexRebuild
+{
+public:
+    KeyIndexRebuild(const FieldDefs& fields, std::string catName);
+    // Throws away whatever was not put in place.
+    ~KeyIndexRebuild();
+    KeyIndexRebuild(const KeyIndexRebuild&) = delete;
+    KeyIndexRebuild& operator=(const KeyIndexRebuild&) = delete;
+
+    bool hasKeyFields() const { return !m_slots.empty(); }
+
+    // Creates the temporary index files, empty. False when one cannot be
+    // created, after the index layer's "ERROR OPENING INDEX FILE" box unless
+    // quiet (the caller then reports it); nothing is left behind.
+    bool create(bool quiet = false);
+    // Adds the entry's keys under its number, as Save adds them.
+    bool add(const EntryRecord& entry, int32_t entryNo);
+    // Completes the temporary files; false when one could not be written.
+    bool finish();
+    // Puts each finished file in the place of the catalogue's index file.
+    // False when a file could not be put in place; those not yet moved are
+    // thrown away.
+    bool commit();
+    // Closes and deletes the temporary files.
+    void discard();
+
+    // The index file of field f and its temporary file, in DataDir.
+    static std::string finalPath(int fieldNo, const std::string& catName);
+    static std::string tempPath(int fieldNo, const std::string& catName);
+
+private:
+    struct Slot
+    {
+        int16_t fieldNo = 0;
+        int16_t handle = -1;
+        bool made = false; // the temporary file is there, ours to delete
+        bool complete = false; // ... and holds every key
+    };
+    std::vector<Slot> m_slots;
+    std::string m_catName;
+    KeyIndexSlots m_keySlots {};
+};
+
+enum class ReIndexOutcome { NoKeyFields, Rebuilt, Cancelled, Failed };
+
+// Utilities > ReIndex: every key index of the open catalogue built anew
+// from entries 1 to EntryCount, deleted ones included, under the gauge
+// "Building Indexes...." with Cancel. After Cancel the index files are
+// deleted ("Indexing aborted. Index files have been deleted."); after a
+// failure they are left as they were, with one message. The caller erases
+// the screen first and keeps the main window disabled while it runs.
+ReIndexOutcome ReIndexCatalog();
+
+} // namespace qiv

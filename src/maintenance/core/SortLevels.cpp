@@ -1,0 +1,69 @@
+#include "SortLevels.h"
+
+#include "platform/UserInterface.h"
+#include "store/CatalogSettings.h"
+#include "store/State.h"
+
+#include <algorithm>
+
+namespace qiv {
+
+namespace {
+
+SortSetupState g_sortSetup;
+
+} // namespace
+
+SortSetupState& sortSetup()
+{
+    return g_sortSetup;
+}
+
+AddLevelResult AddSortLevel(int16_t fieldNo)
+{
+    SortSetupState& s = g_sortSetup;
+    if (s.SortLevels >= kMaxSortLevels) {
+        Beep();
+        MsgBox("Only 9 sorting levels allowed.");
+        return AddLevelResult::TooMany;
+    }
+    const auto used = s.SortKeys.begin() + s.SortLevels;
+    if (std::find(s.SortKeys.begin(), used, fieldNo) != used) {
+        MsgBox("Key already in use. Select another.");
+        return AddLevelResult::InUse;
+    }
+    s.SortKeys[static_cast<size_t>(s.SortLevels)] = fieldNo;
+    ++s.SortLevels;
+    return AddLevelResult::Added;
+}
+
+bool RemoveSortLevel()
+{
+    SortSetupState& s = g_sortSetup;
+    if (s.SortLevels <= 0)
+        return false;
+    --s.SortLevels;
+    if (s.SortLevels == 0)
+        MarkCatalogUnsorted();
+    return true;
+}
+
+void ClearSortLevels()
+{
+    g_sortSetup.SortLevels = 0;
+    MarkCatalogUnsorted();
+}
+
+bool MarkCatalogUnsorted()
+{
+    ProgramState& st = state();
+    const int32_t before = st.CatSettings.Sorted;
+    st.CatSettings.Sorted = 0;
+    if (SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir))
+        return true;
+    st.CatSettings.Sorted = before;
+    MsgBox("The catalog settings could not be saved, so the catalog was not marked as UNSORTED.");
+    return false;
+}
+
+} // namespace qiv

@@ -1,0 +1,33 @@
+#pragma once
+// The first dialog of Copy Entries: the catalogue to copy from and the one
+// to copy to, both lists holding the catalogues of the catalogue directory
+// that a copy can use. OK (possible only while both lists hold a name)
+// leaves the two names in copyEntriesState() and DlgCancelled 0.
+
+#include "dialogs/ValueDialog.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace qiv {
+
+class frmSrcDest : public ValueDialog
+{
+    Q_OBJECT
+public:
+    explicit frmSrcDest(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QComboBox* cboCopyFrom;
+    QLabel* Label2;
+    QComboBox* cboCopyTo;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    void Form_Load();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+};
+
+} // namespace qiv
