@@ -47,7 +47,7 @@ void rememberCurrentCatalog(const std::string& pathNoExt)
 {
     if (!SaveCurrentDB(pathNoExt))
         MsgBox("QIV.INI could not be written: the catalog to open at the next start is not saved.", MsgButtons::OK,
-               MsgIcon::Exclamation);
+            MsgIcon::Exclamation);
 }
 
 // No catalogue is open any more.
@@ -57,7 +57,7 @@ void dropOpenCatalog()
     s.CatName.clear();
     s.DatFile = 0;
     s.Fields = defaultFieldDefs();
-    s.CatHeader = CatalogHeader{};
+    s.CatHeader = CatalogHeader {};
     if (g_hooks.disableCatalogCommands)
         g_hooks.disableCatalogCommands();
 }
@@ -105,21 +105,21 @@ bool createCatalogFiles(const std::string& dir, const std::string& name, const C
     const std::string datPath = catalogPath(dir, name, ".DAT");
     CatalogHeader header = format.Header;
     header.EntryCount = 0;
-    bool ok = SaveCatalogSettings(name, CatalogSettings{}, dir)
-              && WriteCatalogFormat(dir + "/" + name, format.Fields, header);
+    bool ok = SaveCatalogSettings(name, CatalogSettings {}, dir)
+        && WriteCatalogFormat(dir + "/" + name, format.Fields, header);
     // Read back what was written, so that a file cut short by a full disk
     // is not left as a catalogue.
     FieldDefs readFields;
     CatalogHeader readHeader;
     ok = ok && ReadCatalogFormat(dir, name, readFields, readHeader) && readHeader.EntryCount == 0
-         && !layoutDiffers(readHeader, header);
+        && !layoutDiffers(readHeader, header);
     if (ok)
         return true;
     std::string ignored;
     removeFile(onDiskPath(datPath), ignored);
     removeFile(onDiskPath(setPath), ignored);
-    MsgBox("Catalog " + name + " could not be written in " + dir + ". NEW Aborted.", MsgButtons::OK,
-           MsgIcon::Exclamation);
+    MsgBox(
+        "Catalog " + name + " could not be written in " + dir + ". NEW Aborted.", MsgButtons::OK, MsgIcon::Exclamation);
     return false;
 }
 
@@ -208,7 +208,7 @@ bool closeOpenCatalog()
     s.DatFile = 0;
     if (!ok)
         MsgBox("The entry count of catalog " + shownName(s.CatName) + " could not be written.", MsgButtons::OK,
-               MsgIcon::Exclamation);
+            MsgIcon::Exclamation);
     return ok;
 }
 
@@ -221,7 +221,7 @@ bool reopenOpenCatalog()
     if (s.DatFile > 0)
         return true;
     MsgBox("Catalog " + shownName(s.CatName) + " could not be opened again. No catalog selected.", MsgButtons::OK,
-           MsgIcon::Exclamation);
+        MsgIcon::Exclamation);
     dropOpenCatalog();
     return false;
 }
@@ -238,13 +238,12 @@ bool SelectCatalog(const std::string& dir, const std::string& name)
         s.DatFile = 0;
         if (!saved || !closed)
             MsgBox("The settings and entry count of catalog " + shownName(s.CatName) + " could not be saved.",
-                   MsgButtons::OK, MsgIcon::Exclamation);
+                MsgButtons::OK, MsgIcon::Exclamation);
     }
 
     const int fileNo = OpenCatalog(dir, name);
     if (fileNo == 0) {
-        MsgBox("The default catalog is invalid or missing. No catalog selected.", MsgButtons::OK,
-               MsgIcon::Exclamation);
+        MsgBox("The default catalog is invalid or missing. No catalog selected.", MsgButtons::OK, MsgIcon::Exclamation);
         if (wasOpen)
             reopenOpenCatalog();
         return false;
@@ -258,14 +257,14 @@ bool SelectCatalog(const std::string& dir, const std::string& name)
     if (!ReadCatalogSettings(name, s.CatSettings)) {
         // No usable settings area: the defaults, not what the catalogue
         // open before left behind.
-        s.CatSettings = CatalogSettings{};
+        s.CatSettings = CatalogSettings {};
         s.CurReportName.clear();
         s.CaseSensitive = false;
     }
     if (!s.CurReportName.empty() && g_hooks.loadReportFormat && !g_hooks.loadReportFormat(s.CurReportName)) {
         Beep();
         MsgBox("Report " + s.CurReportName + " is missing or invalid. No report selected.", MsgButtons::OK,
-               MsgIcon::Exclamation);
+            MsgIcon::Exclamation);
         s.CurReportName.clear();
     }
     if (g_hooks.showSorted)
@@ -305,8 +304,8 @@ std::optional<std::string> NewCatalog(const std::string& dir, const std::string&
     CatalogFormat format = defaultCatalogFormat();
     if (!highlighted.empty()
         && MsgBox("Copy format from highlighted catalog " + shownName(highlighted) + "?", MsgButtons::YesNo,
-                  MsgIcon::Question)
-               == AnsYes) {
+               MsgIcon::Question)
+            == AnsYes) {
         CatalogFormat other;
         if (ReadCatalogFormat(dir, highlighted, other.Fields, other.Header)) {
             format = other;
@@ -386,7 +385,7 @@ std::optional<std::string> RenameCatalog(const std::string& dir, const std::stri
 
     if (!failedFile.empty()) {
         MsgBox("Could not rename " + failedFile + ": " + error + ". Rename Aborted.", MsgButtons::OK,
-               MsgIcon::Exclamation);
+            MsgIcon::Exclamation);
         if (open)
             reopenOpenCatalog();
         return std::nullopt;
@@ -447,15 +446,15 @@ bool DeleteCatalog(const std::string& dir, const std::string& name)
 
     if (!anyDeleted && !failedFile.empty()) {
         MsgBox("Could not delete " + failedFile + ": " + error + ". Catalog " + shownName(name) + " was not deleted.",
-               MsgButtons::OK, MsgIcon::Exclamation);
+            MsgButtons::OK, MsgIcon::Exclamation);
         if (open)
             reopenOpenCatalog();
         return false;
     }
     if (!failedFile.empty())
-        MsgBox("Catalog " + shownName(name) + " was deleted, but " + failedFile + " could not be removed: " + error
-                   + ".",
-               MsgButtons::OK, MsgIcon::Exclamation);
+        MsgBox(
+            "Catalog " + shownName(name) + " was deleted, but " + failedFile + " could not be removed: " + error + ".",
+            MsgButtons::OK, MsgIcon::Exclamation);
     if (open) {
         dropOpenCatalog();
         rememberCurrentCatalog("");

@@ -42,7 +42,7 @@ const CatalogHooks& catalogHooks();
 
 struct CatalogListItem
 {
-    std::string Name;        // the file name without ".DAT", as on disk
+    std::string Name; // the file name without ".DAT", as on disk
     int32_t EntryCount = -1; // -1 when the format cannot be read
 };
 

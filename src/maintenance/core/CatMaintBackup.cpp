@@ -89,7 +89,7 @@ bool copyFile(const std::string& from, const std::string& to, std::string& error
 
 std::string stamp(std::time_t when)
 {
-    std::tm local{};
+    std::tm local {};
     ::localtime_r(&when, &local);
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
@@ -177,7 +177,7 @@ bool RunBackup(const std::string& program, const std::string& dir, const std::st
     struct stat st;
     if (::stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         MsgBox("The backup program was not found: " + program + ". No backup was made.", MsgButtons::OK,
-               MsgIcon::Exclamation);
+            MsgIcon::Exclamation);
         return false;
     }
 

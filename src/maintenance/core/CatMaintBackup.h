@@ -15,16 +15,16 @@ inline constexpr const char* kBackupFolder = "BACKUP";
 // qivback's exit statuses.
 enum BackupStatus {
     BackupDone = 0,
-    BackupUsage = 1,    // not one argument, or not a catalogue path
+    BackupUsage = 1, // not one argument, or not a catalogue path
     BackupNoCatalog = 2, // NAME.DAT or NAME.SET is missing
-    BackupFailed = 3,   // a folder or a copy could not be made
+    BackupFailed = 3, // a folder or a copy could not be made
 };
 
 struct BackupResult
 {
     int status = BackupFailed;
     std::string folder; // the new folder, when done
-    std::string error;  // what went wrong, otherwise
+    std::string error; // what went wrong, otherwise
 };
 
 // Copies NAME.SET, NAME.DAT, and NAME.MCR, NAME.MEM and the index files of

@@ -63,8 +63,8 @@ bool sameFile(const std::string& a, const std::string& b)
 {
     struct stat sa;
     struct stat sb;
-    return ::stat(onDiskPath(a).c_str(), &sa) == 0 && ::stat(onDiskPath(b).c_str(), &sb) == 0
-           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return ::stat(onDiskPath(a).c_str(), &sa) == 0 && ::stat(onDiskPath(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
+        && sa.st_ino == sb.st_ino;
 }
 
 std::vector<std::string> catalogFileNames(const std::string& name)

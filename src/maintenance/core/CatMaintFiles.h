@@ -32,8 +32,8 @@ bool sameFile(const std::string& a, const std::string& b);
 // fields 0 to 20. An index file name that another catalogue of dir would
 // also use (ABC and ABCXXX share ABCXXX03.WDX) is left out unless
 // includeShared: deleting or renaming it would take that catalogue's index.
-std::vector<std::string> existingCatalogFiles(const std::string& dir, const std::string& name,
-                                              bool includeShared = false);
+std::vector<std::string> existingCatalogFiles(
+    const std::string& dir, const std::string& name, bool includeShared = false);
 
 // The names (no directory) of every file catalogue NAME could have: the
 // four extensions, then the index files of fields 0 to 20.

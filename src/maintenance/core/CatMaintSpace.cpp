@@ -106,11 +106,11 @@ bool ReserveSpace(const std::string& dir, const std::string& name)
     if (header.EntryCount < 0 || !isUsableLayout(header)
         || static_cast<int64_t>(header.EntryCount) + *count > kMaxWholeSingle) {
         MsgBox("Catalog " + shown + " cannot take more entries: its header is damaged or the catalog is full.",
-               MsgButtons::OK, MsgIcon::Exclamation);
+            MsgButtons::OK, MsgIcon::Exclamation);
         return false;
     }
     if (MsgBox(formatKilobytes(reserveKilobytes(header.RecLen, *count)) + " K will be used. Proceed?",
-               MsgButtons::YesNo, MsgIcon::Question)
+            MsgButtons::YesNo, MsgIcon::Question)
         != AnsYes)
         return false;
     if (*count == 0)
@@ -127,8 +127,8 @@ bool ReserveSpace(const std::string& dir, const std::string& name)
     ClearBusyPointer();
     if (fileNo != 0 && !ok)
         MsgBox("The space could not be reserved in " + FileTitle(path)
-                   + " (the disk may be full). The catalog was not changed.",
-               MsgButtons::OK, MsgIcon::Exclamation);
+                + " (the disk may be full). The catalog was not changed.",
+            MsgButtons::OK, MsgIcon::Exclamation);
     return ok;
 }
 

@@ -11,7 +11,7 @@ CatalogFormat defaultCatalogFormat()
 {
     CatalogFormat format;
     format.Fields = defaultFieldDefs();
-    format.Header = CatalogHeader{};
+    format.Header = CatalogHeader {};
     return format;
 }
 
@@ -63,7 +63,7 @@ int16_t attrFor(bool key, bool sum)
 
 bool applySetupLines(const std::array<SetupLine, kFieldCount>& lines, CatalogFormat& format)
 {
-    std::array<int16_t, kFieldCount> lengths{};
+    std::array<int16_t, kFieldCount> lengths {};
     int sum = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         lengths[i] = static_cast<int16_t>(std::clamp(lines[i].Length, 0, kMaxSetupLength));

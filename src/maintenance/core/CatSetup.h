@@ -54,7 +54,7 @@ int16_t attrFor(bool key, bool sum);
 struct SetupLine
 {
     std::string Name; // as typed, Windows-1252
-    int Length = 0;   // 0 to 64
+    int Length = 0; // 0 to 64
     int16_t Attr = AttrPlain;
 };
 

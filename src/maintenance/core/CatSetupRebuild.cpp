@@ -107,8 +107,8 @@ bool writeNewFile(const std::string& path, const std::string& bytes)
 
 // TMP$$$.SET: the old setup file whole (its settings area and every other
 // byte), then the new definitions over it; TMP$$$.DAT: the new header.
-bool writeTemporaryCatalog(const std::string& dir, const CatalogFormat& format, const std::string& oldSetup,
-                           Failure& failure)
+bool writeTemporaryCatalog(
+    const std::string& dir, const CatalogFormat& format, const std::string& oldSetup, Failure& failure)
 {
     const std::string setPath = tmpPath(dir, ".SET");
     if (!writeNewFile(setPath, oldSetup))
@@ -132,8 +132,8 @@ bool writeTemporaryCatalog(const std::string& dir, const CatalogFormat& format, 
 
 // The entry in the new layout: each line in use holds the start of its old
 // text, filled with blanks to its new length.
-void convertEntry(const EntryRecord& in, const CatalogHeader& oldHeader, const CatalogHeader& newHeader,
-                  EntryRecord& out)
+void convertEntry(
+    const EntryRecord& in, const CatalogHeader& oldHeader, const CatalogHeader& newHeader, EntryRecord& out)
 {
     out.Status = in.Status;
     out.NextRec = in.NextRec;
@@ -152,7 +152,7 @@ void convertEntry(const EntryRecord& in, const CatalogHeader& oldHeader, const C
 // Every entry, deleted ones included, from NAME.DAT into TMP$$$.DAT at the
 // same numbers.
 bool copyEntries(const std::string& dir, const std::string& name, const CatalogHeader& oldHeader,
-                 const CatalogHeader& newHeader, Failure& failure)
+    const CatalogHeader& newHeader, Failure& failure)
 {
     const int32_t count = oldHeader.EntryCount;
     if (count == 0)
@@ -184,8 +184,8 @@ bool copyEntries(const std::string& dir, const std::string& name, const CatalogH
         }
         convertEntry(in, oldHeader, newHeader, out);
         if (!WriteEntry(out, newHeader, r, newNo))
-            ok = failure.set("the temporary file " + std::string(kRebuildName)
-                             + ".DAT could not be written (the disk may be full)");
+            ok = failure.set(
+                "the temporary file " + std::string(kRebuildName) + ".DAT could not be written (the disk may be full)");
     }
     ok = ok && (files::sync(newNo) || failure.set("the temporary file could not be written to the disk"));
     const bool closedNew = files::close(newNo);
@@ -196,8 +196,8 @@ bool copyEntries(const std::string& dir, const std::string& name, const CatalogH
 // Puts TMP$$$.SET (and TMP$$$.DAT when the entries were rebuilt) in place of
 // the catalogue's files. The setup file goes first; should the entries file
 // then fail, the old setup file comes back, so the catalogue is the old one.
-bool replaceFiles(const std::string& dir, const std::string& name, bool withEntries, const std::string& oldSetup,
-                  Failure& failure)
+bool replaceFiles(
+    const std::string& dir, const std::string& name, bool withEntries, const std::string& oldSetup, Failure& failure)
 {
     const std::string setPath = onDiskPath(catalogPath(dir, name, ".SET"));
     const std::string datPath = onDiskPath(catalogPath(dir, name, ".DAT"));
@@ -215,8 +215,7 @@ bool replaceFiles(const std::string& dir, const std::string& name, bool withEntr
         if (!renameReplacing(keptSet, setPath, undo)) {
             failure.damaged = true;
             return failure.set(FileTitle(datPath) + " could not be replaced (" + error + ") and " + FileTitle(setPath)
-                               + " could not be put back (" + undo + "); the old definitions are kept in "
-                               + FileTitle(keptSet));
+                + " could not be put back (" + undo + "); the old definitions are kept in " + FileTitle(keptSet));
         }
         return failure.set(FileTitle(datPath) + " could not be replaced: " + error);
     }
@@ -226,13 +225,13 @@ bool replaceFiles(const std::string& dir, const std::string& name, bool withEntr
 }
 
 bool rewriteCatalog(const std::string& dir, const std::string& name, const CatalogFormat& current,
-                    const CatalogFormat& edited, bool rebuild, Failure& failure)
+    const CatalogFormat& edited, bool rebuild, Failure& failure)
 {
     removeTemporaryFiles(dir);
     for (const char* ext : {".SET", ".DAT", kOldSetupExt})
         if (catalogFileExists(tmpPath(dir, ext)))
-            return failure.set("the old temporary file " + FileTitle(onDiskPath(tmpPath(dir, ext)))
-                               + " could not be removed");
+            return failure.set(
+                "the old temporary file " + FileTitle(onDiskPath(tmpPath(dir, ext))) + " could not be removed");
     std::string oldSetup;
     if (!readWholeFile(catalogPath(dir, name, ".SET"), oldSetup))
         return failure.set(FileTitle(catalogPath(dir, name, ".SET")) + " could not be read");
@@ -263,8 +262,8 @@ bool ChangeFormat(const std::string& dir, const std::string& name, const EditFor
     const std::string shown = upperAscii(name);
     if (::strcasecmp(name.c_str(), kRebuildName) == 0) {
         MsgBox("The format of catalog " + shown + " cannot be changed: " + kRebuildName
-                   + " is the name under which catalogs are rebuilt.",
-               MsgButtons::OK, MsgIcon::Exclamation);
+                + " is the name under which catalogs are rebuilt.",
+            MsgButtons::OK, MsgIcon::Exclamation);
         return false;
     }
     CatalogFormat old;
@@ -278,8 +277,7 @@ bool ChangeFormat(const std::string& dir, const std::string& name, const EditFor
     DoEvents();
 
     const bool rebuild = layoutDiffers(old.Header, edited.Header);
-    if (rebuild
-        && MsgBox("Field lengths were changed. About to rebuild catalog.", MsgButtons::OKCancel) != AnsOK)
+    if (rebuild && MsgBox("Field lengths were changed. About to rebuild catalog.", MsgButtons::OKCancel) != AnsOK)
         return false;
 
     const bool open = isOpenCatalog(dir, name);
@@ -297,7 +295,7 @@ bool ChangeFormat(const std::string& dir, const std::string& name, const EditFor
         if (!ReadCatalogFormat(dir, name, current.Fields, current.Header))
             failure.set(FileTitle(catalogPath(dir, name, ".DAT")) + " could not be read");
         else if (layoutDiffers(current.Header, old.Header) || current.Header.EntryCount < 0
-                 || !isUsableLayout(current.Header))
+            || !isUsableLayout(current.Header))
             failure.set("the catalog's layout on disk is not the one that was edited");
         else {
             edited.Header.EntryCount = current.Header.EntryCount;
@@ -306,8 +304,8 @@ bool ChangeFormat(const std::string& dir, const std::string& name, const EditFor
     }
     if (failure.failed())
         MsgBox("Change Format failed: " + failure.cause + "."
-                   + (failure.damaged ? std::string() : " Catalog " + shown + " was not changed."),
-               MsgButtons::OK, MsgIcon::Exclamation);
+                + (failure.damaged ? std::string() : " Catalog " + shown + " was not changed."),
+            MsgButtons::OK, MsgIcon::Exclamation);
     if (open)
         reopenOpenCatalog();
     return !failure.failed();

@@ -88,8 +88,8 @@ TEST_F(BackupTest, ACopyCutShortLeavesNoFolderThatLooksLikeABackup)
 TEST_F(BackupTest, ADirectoryThatCannotBeWrittenIsAnError)
 {
     const auto before = snapshot(dir.path());
-    const int status =
-        runInChild([&] { return BackupCatalogFiles(dir.path() + "/BOOKS", kWhen).status; }, 0, dir.path());
+    const int status
+        = runInChild([&] { return BackupCatalogFiles(dir.path() + "/BOOKS", kWhen).status; }, 0, dir.path());
     EXPECT_EQ(BackupFailed, status);
     EXPECT_EQ(before, snapshot(dir.path()));
     EXPECT_NE(0, ::access(dir.file("BACKUP").c_str(), F_OK));

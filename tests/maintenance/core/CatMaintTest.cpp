@@ -2,8 +2,8 @@
 // New, Rename and Delete, by their effects on the files and the program
 // state.
 
-#include "MaintTestSupport.h"
 #include "maintenance/core/CatMaint.h"
+#include "MaintTestSupport.h"
 #include "maintenance/core/CatMaintFiles.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
@@ -112,7 +112,7 @@ TEST_F(CatMaintTest, ListShowsEveryCatalogueInNameOrderWithItsCount)
     std::vector<std::string> lines;
     for (const CatalogListItem& item : items)
         lines.push_back(catalogListLine(item));
-    EXPECT_EQ((std::vector<std::string>{"B       \t0", "BOOKS   \t2", "coins   \t3", "MY_BOOKS_2024\t1"}), lines);
+    EXPECT_EQ((std::vector<std::string> {"B       \t0", "BOOKS   \t2", "coins   \t3", "MY_BOOKS_2024\t1"}), lines);
     EXPECT_EQ("", ui.shown[0].title);
 }
 
@@ -163,8 +163,8 @@ TEST_F(CatMaintTest, SelectOpensTheCatalogueWithItsSettingsAndRemembersIt)
     EXPECT_EQ(3, s.CatHeader.EntryCount);
     EXPECT_EQ("LABELS", s.CurReportName);
     EXPECT_EQ(1, hooks.enabled); // none was open before
-    EXPECT_EQ(std::vector<std::string>{"LABELS"}, hooks.reports);
-    EXPECT_EQ(std::vector<bool>{true}, hooks.sorted);
+    EXPECT_EQ(std::vector<std::string> {"LABELS"}, hooks.reports);
+    EXPECT_EQ(std::vector<bool> {true}, hooks.sorted);
     EXPECT_EQ(1, hooks.macros);
     EXPECT_EQ(other + "/COINS", currentDb());
 
@@ -289,7 +289,7 @@ TEST_F(CatMaintTest, NewWritesTheSetupAndEntriesFilesOfTheFormat)
     ASSERT_EQ(1076u, set.size());
     EXPECT_EQ(defs, set.substr(0, 336));
     EXPECT_EQ(raw({2, 0, 0, 0}), set.substr(1072));
-    ASSERT_TRUE(SaveCatalogSettings("REF", CatalogSettings{}, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings("REF", CatalogSettings {}, dir.path()));
     EXPECT_EQ(TempProgramDir::readFile(dir.file("REF.SET")).substr(336, 400), set.substr(336, 400));
     EXPECT_TRUE(ui.shown.empty());
 }
@@ -318,15 +318,13 @@ TEST_P(NewNameTest, RefusedNamesWriteNothing)
     EXPECT_EQ(1, ui.beeps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NewNameTest,
-    ::testing::Values(RefusedNameCase{"Taken", "BOOKS", "Catalog already exists. NEW Aborted."},
-                      RefusedNameCase{"TakenInOtherCase", "books", "Catalog already exists. NEW Aborted."},
-                      RefusedNameCase{"PastedUnderscore", "MY_BOOKS",
-                                      "A catalog name is 1 to 8 letters and digits. NEW Aborted."},
-                      RefusedNameCase{"PastedDash", "A-B", "A catalog name is 1 to 8 letters and digits. NEW Aborted."},
-                      RefusedNameCase{"PastedPath", "../X", "A catalog name is 1 to 8 letters and digits. NEW Aborted."},
-                      RefusedNameCase{"IndexFileThere", "KEYS", "A file named KEYSXX03.WDX already exists. NEW Aborted."}),
+INSTANTIATE_TEST_SUITE_P(Table, NewNameTest,
+    ::testing::Values(RefusedNameCase {"Taken", "BOOKS", "Catalog already exists. NEW Aborted."},
+        RefusedNameCase {"TakenInOtherCase", "books", "Catalog already exists. NEW Aborted."},
+        RefusedNameCase {"PastedUnderscore", "MY_BOOKS", "A catalog name is 1 to 8 letters and digits. NEW Aborted."},
+        RefusedNameCase {"PastedDash", "A-B", "A catalog name is 1 to 8 letters and digits. NEW Aborted."},
+        RefusedNameCase {"PastedPath", "../X", "A catalog name is 1 to 8 letters and digits. NEW Aborted."},
+        RefusedNameCase {"IndexFileThere", "KEYS", "A file named KEYSXX03.WDX already exists. NEW Aborted."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CatMaintTest, NewCancelledInTheDialogLeavesNoFile)
@@ -408,12 +406,9 @@ TEST_F(CatMaintTest, RenameGivesEveryFileOfTheCatalogueTheNewName)
     ui.expectName("Rename Catalog", "novels");
     ASSERT_EQ("NOVELS", RenameCatalog(dir.path(), "BOOKS"));
     auto expected = before;
-    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{{"BOOKS.DAT", "NOVELS.DAT"},
-                                                                                    {"BOOKS.SET", "NOVELS.SET"},
-                                                                                    {"BOOKS.MCR", "NOVELS.MCR"},
-                                                                                    {"BOOKS.MEM", "NOVELS.MEM"},
-                                                                                    {"BOOKSX00.WDX", "NOVELS00.WDX"},
-                                                                                    {"BOOKSX07.WDX", "NOVELS07.WDX"}}) {
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {{"BOOKS.DAT", "NOVELS.DAT"},
+             {"BOOKS.SET", "NOVELS.SET"}, {"BOOKS.MCR", "NOVELS.MCR"}, {"BOOKS.MEM", "NOVELS.MEM"},
+             {"BOOKSX00.WDX", "NOVELS00.WDX"}, {"BOOKSX07.WDX", "NOVELS07.WDX"}}) {
         expected[to] = expected[from];
         expected.erase(from);
     }
@@ -439,12 +434,11 @@ TEST_P(RenameTargetTest, ATargetFileThatExistsStopsTheRenameBeforeAnyFileMoves)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RenameTargetTest,
-                         ::testing::Values("NOVELS.SET", "NOVELS.MCR", "NOVELS.MEM", "NOVELS00.WDX", "NOVELS20.WDX"),
-                         [](const auto& info) {
-                             std::string n = info.param;
-                             n[n.find('.')] = '_';
-                             return n;
-                         });
+    ::testing::Values("NOVELS.SET", "NOVELS.MCR", "NOVELS.MEM", "NOVELS00.WDX", "NOVELS20.WDX"), [](const auto& info) {
+        std::string n = info.param;
+        n[n.find('.')] = '_';
+        return n;
+    });
 
 TEST_F(CatMaintTest, RenameToATakenNameOrItsOwnIsRefused)
 {
@@ -472,9 +466,8 @@ TEST_F(CatMaintTest, ARenameThatFailsHalfWayPutsEveryFileBack)
     TempProgramDir::writeFile(dir.file("BOOKS.MEM"), "memos");
     TempProgramDir::writeFile(dir.file("BOOKSX00.WDX"), "index");
     const auto before = snapshot(dir.path());
-    setRenameFailureHook([](const std::string&, const std::string& to) {
-        return to.find("NOVELS.MEM") != std::string::npos ? EIO : 0;
-    });
+    setRenameFailureHook(
+        [](const std::string&, const std::string& to) { return to.find("NOVELS.MEM") != std::string::npos ? EIO : 0; });
     ui.expectName("Rename Catalog", "NOVELS");
     ui.expectBox(std::nullopt, AnsOK);
     EXPECT_EQ(std::nullopt, RenameCatalog(dir.path(), "BOOKS"));

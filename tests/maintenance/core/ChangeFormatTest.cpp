@@ -66,7 +66,10 @@ protected:
     std::string writeCatalog(const std::string& in, const std::string& name, std::vector<int> widths)
     {
         CatalogFixture cat(in, name, {});
-        const char* names[] = {"Title", "Author", "Ann\xE9" "e", "Line 4"};
+        const char* names[] = {"Title", "Author",
+            "Ann\xE9"
+            "e",
+            "Line 4"};
         const int16_t kinds[] = {AttrKey, AttrPlain, AttrSum, AttrPlain};
         for (size_t i = 0; i < widths.size(); ++i)
             cat.setField(static_cast<int>(i), names[i], widths[i], kinds[i]);
@@ -138,11 +141,10 @@ TEST_P(RebuildTest, EntriesAreCarriedIntoTheNewLayoutByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RebuildTest,
-                         ::testing::Values(LayoutCase{"Widened", {15, 30, 4}}, LayoutCase{"Narrowed", {5, 20, 2}},
-                                           LayoutCase{"FieldRemoved", {10, 0, 4}},
-                                           LayoutCase{"FieldAdded", {10, 20, 4, 8}},
-                                           LayoutCase{"SlotGrowsPast54", {40, 30, 4}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(LayoutCase {"Widened", {15, 30, 4}}, LayoutCase {"Narrowed", {5, 20, 2}},
+        LayoutCase {"FieldRemoved", {10, 0, 4}}, LayoutCase {"FieldAdded", {10, 20, 4, 8}},
+        LayoutCase {"SlotGrowsPast54", {40, 30, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChangeFormatTest, NamesAndKindsAloneRewriteOnlyTheDefinitions)
 {
@@ -271,7 +273,8 @@ TEST_F(ChangeFormatTest, AFullDiskLeavesTheCatalogueAsItWas)
             ui.expectBox(kRebuildBox, AnsOK);
             ui.expectBox(std::nullopt, AnsOK);
             const bool ok = ChangeFormat(dir.path(), "BOOKS", dialogWithLengths({64, 64, 64, 64, 64}));
-            return (ok ? 1 : 0) + (ui.shown.back().prompt.find("TMP$$$.DAT could not be written") != std::string::npos ? 2 : 0);
+            return (ok ? 1 : 0)
+                + (ui.shown.back().prompt.find("TMP$$$.DAT could not be written") != std::string::npos ? 2 : 0);
         },
         1100);
     EXPECT_EQ(2, result);

@@ -63,7 +63,7 @@ inline int runInChild(const std::function<int()>& fn, rlim_t fileLimit = 0, cons
     if (pid == 0) {
         if (fileLimit > 0) {
             ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{fileLimit, fileLimit};
+            const rlimit limit {fileLimit, fileLimit};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(101);
         }

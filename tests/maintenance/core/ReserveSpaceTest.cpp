@@ -34,13 +34,12 @@ TEST_P(KilobytesTest, SizeIsShownInTheFourHashPointHashPattern)
     EXPECT_EQ(GetParam().shown, formatKilobytes(reserveKilobytes(GetParam().recLen, GetParam().count)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KilobytesTest,
-    ::testing::Values(SizeCase{"Nothing", 54, 0, "."}, SizeCase{"Hundred54ByteSlots", 54, 100, "5.3"},
-                      SizeCase{"HalfAKilobyte", 512, 1, ".5"}, SizeCase{"TwoAndAHalf", 1280, 2, "2.5"},
-                      SizeCase{"WholeHundred", 1024, 100, "100."}, SizeCase{"JustBelowAHundred", 1023, 100, "99.9"},
-                      SizeCase{"RoundsUpToWhole", 1023, 1024, "1023."}, SizeCase{"BelowAHalfTenth", 50, 1, "."},
-                      SizeCase{"Largest", 1297, 9999, "12664.7"}),
+INSTANTIATE_TEST_SUITE_P(Table, KilobytesTest,
+    ::testing::Values(SizeCase {"Nothing", 54, 0, "."}, SizeCase {"Hundred54ByteSlots", 54, 100, "5.3"},
+        SizeCase {"HalfAKilobyte", 512, 1, ".5"}, SizeCase {"TwoAndAHalf", 1280, 2, "2.5"},
+        SizeCase {"WholeHundred", 1024, 100, "100."}, SizeCase {"JustBelowAHundred", 1023, 100, "99.9"},
+        SizeCase {"RoundsUpToWhole", 1023, 1024, "1023."}, SizeCase {"BelowAHalfTenth", 50, 1, "."},
+        SizeCase {"Largest", 1297, 9999, "12664.7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReserveCount, FourDigitsAtMostBlankIsZero)
@@ -54,7 +53,8 @@ TEST(ReserveCount, FourDigitsAtMostBlankIsZero)
 class ReserveSpaceTest : public ::testing::Test
 {
 protected:
-    ReserveSpaceTest() : cat(dir.path(), "BOOKS", {10, 20})
+    ReserveSpaceTest()
+        : cat(dir.path(), "BOOKS", {10, 20})
     {
         EntryRecord first = cat.entry({"Dune", "Herbert"});
         first.NextRec = 2;
