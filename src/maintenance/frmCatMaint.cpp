@@ -118,8 +118,20 @@ frmCatMaint::frmCatMaint(QWidget* parent)
     Form_Load();
 }
 
+frmCatMaint::~frmCatMaint()
+{
+    enableParent();
+}
+
 void frmCatMaint::Form_Load()
 {
+    // The main window is off while this one is open; this window, which
+    // would go off with it, stays on.
+    if (QWidget* main = parentWidget(); main && main->isEnabled()) {
+        main->setEnabled(false);
+        setEnabled(true);
+        m_parentDisabled = true;
+    }
     CenterForm(this);
     const ProgramState& s = state();
 
@@ -342,6 +354,21 @@ void frmCatMaint::cmdImportDBase_Click()
 void frmCatMaint::cmdOK_Click()
 {
     accept();
+}
+
+void frmCatMaint::done(int result)
+{
+    enableParent();
+    QDialog::done(result);
+}
+
+void frmCatMaint::enableParent()
+{
+    if (!m_parentDisabled)
+        return;
+    m_parentDisabled = false;
+    if (QWidget* main = parentWidget())
+        main->setEnabled(true);
 }
 
 void showCatalogMaintenance(QWidget* parent)

@@ -5,9 +5,9 @@
 // make a new one from a dBase III file. The work is done by the commands of
 // maintenance/core; the window keeps its list and buttons in step.
 //
-// The caller writes the open catalogue's header before it shows the window,
-// keeps the main window disabled while it is open, and lays the field screen
-// out anew afterwards.
+// The caller writes the open catalogue's header before it shows the window
+// and lays the field screen out anew afterwards; the window disables its
+// parent, the main window, while it is open.
 
 #include <QDialog>
 
@@ -26,7 +26,9 @@ class frmCatMaint : public QDialog
 {
     Q_OBJECT
 public:
+    // The parent (the main window) is disabled while the window is open.
     explicit frmCatMaint(QWidget* parent = nullptr);
+    ~frmCatMaint() override;
 
     CatMaintDriveList* drvList;
     CatMaintDirList* dirList;
@@ -71,6 +73,10 @@ public:
     // the directory list does).
     void showDirectory(const std::string& dir);
 
+    // Closing the window in any way (OK, Enter, Escape, the frame) enables
+    // the main window again.
+    void done(int result) override;
+
 private:
     void FillCatalogList();
     // Adds the catalogue's line in name order; answers its row.
@@ -78,6 +84,9 @@ private:
     void EnableCatalogButtons(bool enable);
     void highlightRow(int row);
     void showCurrentCatalog();
+    void enableParent();
+
+    bool m_parentDisabled = false;
 };
 
 // Shows the maintenance window modally.
