@@ -156,9 +156,6 @@ void frmCatMaint::Form_Load()
         for (QPushButton* b : {cmdNew, cmdChangeFormat, cmdDelete, cmdReserveSpace, cmdRename, cmdImportDBase})
             b->setEnabled(false);
     }
-    // The dBase III import is not part of every build.
-    if (!importDBaseAvailable())
-        cmdImportDBase->setEnabled(false);
 }
 
 void frmCatMaint::drvList_Change()

@@ -80,23 +80,6 @@ std::string takenFileOf(const std::string& dir, const std::string& name)
     return firstExisting(dir, names);
 }
 
-// Refuses a name of dir that is taken, with the boxes of New and Rename.
-bool nameIsFree(const std::string& dir, const std::string& name, const std::string& aborted)
-{
-    if (catalogFileExists(catalogPath(dir, name, ".DAT"))) {
-        Beep();
-        MsgBox("Catalog already exists. " + aborted);
-        return false;
-    }
-    const std::string taken = takenFileOf(dir, name);
-    if (!taken.empty()) {
-        Beep();
-        MsgBox("A file named " + taken + " already exists. " + aborted);
-        return false;
-    }
-    return true;
-}
-
 // Writes a new catalogue: default settings, the format, an entries file with
 // its header. On a failure the files written are removed again.
 bool createCatalogFiles(const std::string& dir, const std::string& name, const CatalogFormat& format)
@@ -124,6 +107,22 @@ bool createCatalogFiles(const std::string& dir, const std::string& name, const C
 }
 
 } // namespace
+
+bool catalogNameIsFree(const std::string& dir, const std::string& name, const std::string& aborted)
+{
+    if (catalogFileExists(catalogPath(dir, name, ".DAT"))) {
+        Beep();
+        MsgBox("Catalog already exists. " + aborted);
+        return false;
+    }
+    const std::string taken = takenFileOf(dir, name);
+    if (!taken.empty()) {
+        Beep();
+        MsgBox("A file named " + taken + " already exists. " + aborted);
+        return false;
+    }
+    return true;
+}
 
 void setCatalogHooks(CatalogHooks hooks)
 {
@@ -298,7 +297,7 @@ std::optional<std::string> NewCatalog(const std::string& dir, const std::string&
     if (!typed)
         return std::nullopt;
     const std::optional<std::string> name = takeNewCatalogName(*typed, "NEW");
-    if (!name || !nameIsFree(dir, *name, "NEW Aborted."))
+    if (!name || !catalogNameIsFree(dir, *name, "NEW Aborted."))
         return std::nullopt;
 
     CatalogFormat format = defaultCatalogFormat();
@@ -317,7 +316,7 @@ std::optional<std::string> NewCatalog(const std::string& dir, const std::string&
     if (!edit(format, setupCaption(*name)))
         return std::nullopt;
     // The prompts and the dialog let the message loop run: look again.
-    if (!nameIsFree(dir, *name, "NEW Aborted."))
+    if (!catalogNameIsFree(dir, *name, "NEW Aborted."))
         return std::nullopt;
     if (!createCatalogFiles(dir, *name, format))
         return std::nullopt;
@@ -337,7 +336,7 @@ std::optional<std::string> RenameCatalog(const std::string& dir, const std::stri
     if (!typed)
         return std::nullopt;
     const std::optional<std::string> newName = takeNewCatalogName(*typed, "Rename");
-    if (!newName || !nameIsFree(dir, *newName, "Rename Aborted."))
+    if (!newName || !catalogNameIsFree(dir, *newName, "Rename Aborted."))
         return std::nullopt;
 
     const bool open = isOpenCatalog(dir, name);

@@ -85,6 +85,11 @@ bool SelectCatalog(const std::string& dir, const std::string& name);
 // letters and digits.
 std::optional<std::string> takeNewCatalogName(const std::string& typed, const std::string& command);
 
+// True when no file of a catalogue NAME is in dir. Otherwise, after a beep,
+// the box "Catalog already exists. " or "A file named F already exists. "
+// followed by aborted ("NEW Aborted.").
+bool catalogNameIsFree(const std::string& dir, const std::string& name, const std::string& aborted);
+
 // New: asks the name, offers to copy the format of the highlighted
 // catalogue (empty: none), lets the user edit the format and writes the new
 // catalogue into dir. Nothing is written before the format is confirmed, and

@@ -2,23 +2,16 @@
 
 #include "CatMaint.h"
 #include "CatMaintFiles.h"
+#include "dbase/core/DBaseExchange.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/Prompts.h"
 
 namespace qiv {
 
-bool importDBaseAvailable()
+bool ImportDBaseCatalog(const std::string& dbfPath, const std::string& newName, const std::string& dir)
 {
-    return false;
-}
-
-bool ImportDBaseCatalog(const std::string& /*dbfPath*/, const std::string& /*newName*/, const std::string& /*dir*/)
-{
-    // Connect here: return ImportDBase(dbfPath, newName, dir) once the dBase
-    // III import is part of the program, and answer true above.
-    MsgBox("Import of dBase III files is not available in this version.", MsgButtons::OK, MsgIcon::Exclamation);
-    return false;
+    return ImportDBase(dbfPath, newName, dir);
 }
 
 std::optional<std::string> ImportCatalog(const std::string& dir)
@@ -43,11 +36,8 @@ std::optional<std::string> ImportCatalog(const std::string& dir)
     const std::optional<std::string> name = takeNewCatalogName(*typed, "Import");
     if (!name)
         return std::nullopt;
-    if (catalogFileExists(catalogPath(dir, *name, ".DAT"))) {
-        Beep();
-        MsgBox("Catalog already exists. Import Aborted.");
+    if (!catalogNameIsFree(dir, *name, "Import Aborted."))
         return std::nullopt;
-    }
     if (!ImportDBaseCatalog(*dbfPath, *name, dir))
         return std::nullopt;
     return name;

@@ -9,12 +9,7 @@ namespace qiv {
 
 // The one call into the dBase III exchange: makes catalogue newName in dir
 // from the file at dbfPath. True when the catalogue was made.
-//
-// NOT CONNECTED YET: the dBase III import is built elsewhere; until this
-// function calls it, importDBaseAvailable() is false and the window keeps
-// its Import button disabled.
 bool ImportDBaseCatalog(const std::string& dbfPath, const std::string& newName, const std::string& dir);
-bool importDBaseAvailable();
 
 // The command: asks for the file ("DBase III File (*.dbf)"), then the new
 // name, refuses a name taken in dir, and imports. The new name, or nullopt.

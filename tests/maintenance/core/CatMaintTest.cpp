@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NewNameTest,
         RefusedNameCase {"PastedDash", "A-B", "A catalog name is 1 to 8 letters and digits. NEW Aborted."},
         RefusedNameCase {"PastedPath", "../X", "A catalog name is 1 to 8 letters and digits. NEW Aborted."},
         RefusedNameCase {"IndexFileThere", "KEYS", "A file named KEYSXX03.WDX already exists. NEW Aborted."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CatMaintTest, NewCancelledInTheDialogLeavesNoFile)
 {
@@ -434,8 +434,8 @@ TEST_P(RenameTargetTest, ATargetFileThatExistsStopsTheRenameBeforeAnyFileMoves)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RenameTargetTest,
-    ::testing::Values("NOVELS.SET", "NOVELS.MCR", "NOVELS.MEM", "NOVELS00.WDX", "NOVELS20.WDX"), [](const auto& info) {
-        std::string n = info.param;
+    ::testing::Values("NOVELS.SET", "NOVELS.MCR", "NOVELS.MEM", "NOVELS00.WDX", "NOVELS20.WDX"), [](const auto& row) {
+        std::string n = row.param;
         n[n.find('.')] = '_';
         return n;
     });

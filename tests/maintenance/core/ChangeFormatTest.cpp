@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RebuildTest,
     ::testing::Values(LayoutCase {"Widened", {15, 30, 4}}, LayoutCase {"Narrowed", {5, 20, 2}},
         LayoutCase {"FieldRemoved", {10, 0, 4}}, LayoutCase {"FieldAdded", {10, 20, 4, 8}},
         LayoutCase {"SlotGrowsPast54", {40, 30, 4}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ChangeFormatTest, NamesAndKindsAloneRewriteOnlyTheDefinitions)
 {

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Table, KilobytesTest,
         SizeCase {"WholeHundred", 1024, 100, "100."}, SizeCase {"JustBelowAHundred", 1023, 100, "99.9"},
         SizeCase {"RoundsUpToWhole", 1023, 1024, "1023."}, SizeCase {"BelowAHalfTenth", 50, 1, "."},
         SizeCase {"Largest", 1297, 9999, "12664.7"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ReserveCount, FourDigitsAtMostBlankIsZero)
 {

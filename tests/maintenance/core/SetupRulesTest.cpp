@@ -32,7 +32,7 @@ TEST_P(LengthStepTest, AddAndSubtractStayWithinBlankAnd64)
 INSTANTIATE_TEST_SUITE_P(Table, LengthStepTest,
     ::testing::Values(StepCase {"Blank", 0, 1, 0}, StepCase {"One", 1, 2, 0}, StepCase {"Middle", 20, 21, 19},
         StepCase {"BelowMax", 63, 64, 62}, StepCase {"Max", 64, 64, 63}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SetupRules, LengthBoxesShowBlankForZeroAndReadTheirDigits)
 {
