@@ -227,8 +227,13 @@ TEST_F(CatMaintWindow, TheDirectoryListShowsTheWayDownAndTheSubfolders)
     makeCatalog(a + "/b", "DEEP", 1);
     frmCatMaint w;
     w.showDirectory(a);
-    QListWidgetItem* sub = w.dirList->findItems("b", Qt::MatchEndsWith).value(0);
-    ASSERT_NE(nullptr, sub);
+    // The way down ends at a, its one subfolder b follows.
+    const int rows = w.dirList->count();
+    ASSERT_GE(rows, 2);
+    EXPECT_TRUE(w.dirList->item(rows - 2)->isSelected());
+    EXPECT_EQ(QString::fromStdString(a), w.dirList->item(rows - 2)->data(Qt::UserRole).toString());
+    QListWidgetItem* sub = w.dirList->item(rows - 1);
+    EXPECT_TRUE(sub->text().endsWith("b"));
     emit w.dirList->itemActivated(sub);
     EXPECT_EQ(a + "/b", w.DialogDir);
     EXPECT_EQ((QStringList {"DEEP    \t1"}), lines(w));
