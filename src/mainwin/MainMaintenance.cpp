@@ -7,6 +7,8 @@
 #include "maintenance/frmCatMaint.h"
 #include "media/core/Macros.h"
 #include "platform/UserInterface.h"
+#include "reports/core/ReportFormat.h"
+#include "reports/core/ReportState.h"
 #include "store/CatalogFiles.h"
 #include "store/State.h"
 
@@ -22,8 +24,7 @@ void frmQIVMain::mnuFCatalogMaintenance_Click()
             "The entry count of catalog " + s.CatName + " could not be written.", MsgButtons::OK, MsgIcon::Exclamation);
 
     // What the window's commands ask of this window when the open catalogue
-    // changes. Report formats are not loaded here yet: the report subsystem
-    // connects loadReportFormat when it is part of the program.
+    // changes.
     CatalogHooks hooks;
     hooks.enableCatalogCommands = [this] { EnableCatalogCommands(); };
     hooks.disableCatalogCommands = [this] { DisableCatalogCommands(); };
@@ -31,6 +32,13 @@ void frmQIVMain::mnuFCatalogMaintenance_Click()
         setPanel(QStringLiteral("Sorted"), sorted ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
     };
     hooks.loadMacros = [] { LoadMacros(); };
+    hooks.loadReportFormat = [](const std::string& name) {
+        ReportFormat& current = reportState().Current;
+        if (!LoadReportFormat(name, current))
+            return false;
+        ClampReportWidths(current, state().CatHeader);
+        return true;
+    };
     setCatalogHooks(hooks);
     showCatalogMaintenance(this);
     setCatalogHooks({});

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,13 @@ protected:
     // Shows the dialog on the format and runs the script on it.
     bool run(const std::function<void(frmCatSetup*)>& script)
     {
-        ModalScript driver("frmCatSetup", [&](QWidget* w) { script(static_cast<frmCatSetup*>(w)); });
+        ModalScript driver("frmCatSetup", [&](QWidget* w) {
+            // The active window, so the focus moves as for a user.
+            w->activateWindow();
+            QApplication::setActiveWindow(w);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w, 1000));
+            script(static_cast<frmCatSetup*>(w));
+        });
         return showCatalogSetup(nullptr, format, "Catalog Setup  (BOOKS)");
     }
 

@@ -5,6 +5,7 @@
 
 #include "maintenance/frmCatMaint.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSettings.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
 #include "support/DialogDriver.h"
@@ -21,6 +22,12 @@ TEST_F(MainWindowTest, CatalogMaintenanceSelectsAnotherCatalogueForTheMainWindow
     coins.setField(0, "Country", 12, AttrPlain);
     coins.setField(1, "Year", 4, AttrSum);
     ASSERT_TRUE(coins.write({coins.entry({"France", "1901"})}));
+    // COINS names a report format that is not there.
+    CatalogSettings settings;
+    settings.ReportSelected = 2;
+    state().CurReportName = "GONE";
+    ASSERT_TRUE(SaveCatalogSettings("COINS", settings, dir.path()));
+    state().CurReportName.clear();
     ASSERT_TRUE(load());
 
     bool mainWasOff = false;
@@ -30,8 +37,10 @@ TEST_F(MainWindowTest, CatalogMaintenanceSelectsAnotherCatalogueForTheMainWindow
         EXPECT_TRUE(m->isEnabled());
         EXPECT_EQ("BOOKS", m->highlightedCatalog());
         m->lstDB->setCurrentRow(1);
+        ui.expectBox("Report GONE is missing or invalid. No report selected.", AnsOK);
         click(m, "cmdSelect");
         EXPECT_EQ("COINS", state().CatName);
+        EXPECT_EQ("", state().CurReportName);
         click(m, "cmdOK");
     });
     ASSERT_TRUE(window->trigger("mnuFCatalogMaintenance"));
