@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target qivanta qivseed
+cmake --build "$BUILD" -j"$(nproc)" --target qivanta qivseed qivback
 
 # The program directory: QIV_HOME, else a per-user folder. A fresh one gets a
 # QIVLOCK.SET without a lock (code 999) so that a first start asks for no

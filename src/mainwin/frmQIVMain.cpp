@@ -38,7 +38,7 @@ const char* const kBuiltCommands[] = {
     "mnuERemoveMemo",  "mnuUSetupMacro",      "mnuEPicSound",      "mnuVShowBMP",
     "mnuVPlayWav",     "mnuVThumbnail",       "mnuVPrintEntry",    "mnuVTotals",
     "mnuOSetup",       "mnuRSelectLayout",    "mnuUSort",          "mnuUReIndex",
-    "mnuUCopyEntries", "mnuUEliminateDeleted",
+    "mnuUCopyEntries", "mnuUEliminateDeleted", "mnuFCatalogMaintenance",
 };
 
 struct PanelDef
@@ -175,6 +175,7 @@ void frmQIVMain::connectCommands()
         QAction* a = m_actions.value(QLatin1String(name));
         connect(a, &QAction::triggered, this, handler);
     };
+    bind("mnuFCatalogMaintenance", &frmQIVMain::mnuFCatalogMaintenance_Click);
     bind("mnuFExit", &frmQIVMain::mnuFExit_Click);
     bind("mnuUSetSecurityCode", &frmQIVMain::mnuUSetSecurityCode_Click);
     bind("mnuHContents", &frmQIVMain::mnuHContents_Click);

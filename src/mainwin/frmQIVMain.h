@@ -36,6 +36,7 @@ public:
     void Form_Unload();
 
     // File, Utilities and Help commands of the frame.
+    void mnuFCatalogMaintenance_Click();
     void mnuFExit_Click();
     void mnuFPrintSetup_Click();
     void mnuFEjectPage_Click();

@@ -598,14 +598,37 @@ TEST(InitCatalogSetup, ResetsTheRecordsAndSavesDefaultsIntoTheGivenDirectory)
 
 // ---------------------------------------------------------------- names and kinds
 
-TEST(CatalogNames, OnlyOneToEightLettersAndDigitsMakeAPath)
+TEST(CatalogNames, AnyNameSafeAsAFileNameMakesAPath)
 {
-    for (const char* good : {"A", "BOOKS", "coins99", "12345678"})
+    for (const char* good : {"A", "BOOKS", "coins99", "12345678", "MY_BOOKS", "TOOLONGNAME", "TMP$$$", "SP ACE",
+                             "CAF\xC9", "A.B", "...", ".X"})
         EXPECT_TRUE(isValidCatalogName(good)) << good;
-    for (const char* bad : {"", "TOOLONGNA", "A.B", "../X", "A/B", "TMP$$$", "SP ACE", "CAF\xC9"})
+    for (const char* bad : {"", ".", "..", "../X", "A/B", "A\\B", "A*", "B?", "TAB\t", "DEL\x7F", "LF\n"})
         EXPECT_FALSE(isValidCatalogName(bad)) << bad;
     EXPECT_FALSE(isValidCatalogName(std::string("AB\0C", 4)));
+    EXPECT_TRUE(isValidCatalogName(std::string(249, 'L')));
+    EXPECT_FALSE(isValidCatalogName(std::string(250, 'L')));
     EXPECT_EQ("/data/BOOKS.DAT", catalogPath("/data", "BOOKS", ".DAT"));
+}
+
+TEST(CatalogNames, NewNamesAreOneToEightCapitalsAndDigits)
+{
+    for (const char* good : {"A", "BOOKS", "COINS99", "12345678"})
+        EXPECT_TRUE(isNewCatalogName(good)) << good;
+    for (const char* bad : {"", "coins", "Books", "TOOLONGNA", "MY_BOOKS", "TMP$$$", "SP ACE", "CAF\xC9", "A.B"})
+        EXPECT_FALSE(isNewCatalogName(bad)) << bad;
+}
+
+TEST(CatalogNames, ACatalogueWithALongerNameOpensLikeAnyOther)
+{
+    TempProgramDir dir;
+    ScriptedUi ui;
+    CatalogFixture cat(dir.path(), "MY_BOOKS_2024", {10});
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}));
+    const int fileNo = OpenCatalog(dir.path(), "MY_BOOKS_2024");
+    ASSERT_GT(fileNo, 0);
+    EXPECT_EQ(1, state().CatHeader.EntryCount);
+    EXPECT_TRUE(CloseCatalog(fileNo));
 }
 
 TEST(CatalogNames, OperationsRefuseABadNameWithoutTouchingAFile)
@@ -615,7 +638,7 @@ TEST(CatalogNames, OperationsRefuseABadNameWithoutTouchingAFile)
     markState();
     FieldDefs fields = defaultFieldDefs();
     CatalogHeader h;
-    for (const char* bad : {"../ESCAPE", "A*", "NINECHARS"}) {
+    for (const char* bad : {"../ESCAPE", "A*", "..", "A\\B"}) {
         EXPECT_EQ(0, OpenCatalog(dir.path(), bad)) << bad;
         EXPECT_FALSE(ReadCatalogFormat(dir.path(), bad, fields, h)) << bad;
         InitCatalogSetup(dir.path(), bad, fields, h);

@@ -264,7 +264,7 @@ TEST_F(CatalogSettingsTest, MissingFilesAndBadNamesAreRefusedWithoutCreatingAnyt
     EXPECT_EQ(33, s.PageLength);
     EXPECT_EQ("KEEP", state().CurReportName);
 
-    for (const char* bad : {"", "../COINS", "TMP$$$", "NINECHARS"}) {
+    for (const char* bad : {"", "../COINS", "A*", ".."}) {
         EXPECT_FALSE(ReadCatalogSettings(bad, s)) << bad;
         EXPECT_FALSE(SaveCatalogSettings(bad, s, dir.path())) << bad;
     }

@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Table, IndexFileNameTest,
                                            NameCase{"COLLECTS", 12, "COLLECTS12.WDX"},
                                            NameCase{"COLLECTR", 12, "COLLECTR12.WDX"},
                                            NameCase{"BOOKCASE", 20, "BOOKCASE20.WDX"},
-                                           NameCase{"SEVENCH", 9, "SEVENCH09.WDX"}),
+                                           NameCase{"SEVENCH", 9, "SEVENCH09.WDX"},
+                                           NameCase{"MY_BOOKS", 3, "MY_BOOKS03.WDX"}),
                          [](const auto& row) {
                              return std::string(row.param.catalog) + "_" + std::to_string(row.param.field);
                          });

@@ -62,11 +62,15 @@ TEST(CopyCatalogList, OnlyRealCataloguesAreOffered)
     bytes = TempProgramDir::readFile(wide.datPath());
     bytes.replace(4, 2, test::le16(60));
     TempProgramDir::writeFile(wide.datPath(), bytes);
-    TempProgramDir::writeFile(dir.file("NOT-NAME.DAT"), TempProgramDir::readFile(dir.file("BOOKS.DAT")));
-    TempProgramDir::writeFile(dir.file("NOT-NAME.SET"), TempProgramDir::readFile(dir.file("BOOKS.SET")));
+    // A name a new catalogue could not have is still a catalogue; one that
+    // is no safe file name is not.
+    TempProgramDir::writeFile(dir.file("MY-BOOKS.DAT"), TempProgramDir::readFile(dir.file("BOOKS.DAT")));
+    TempProgramDir::writeFile(dir.file("MY-BOOKS.SET"), TempProgramDir::readFile(dir.file("BOOKS.SET")));
+    TempProgramDir::writeFile(dir.file("WILD*.DAT"), TempProgramDir::readFile(dir.file("BOOKS.DAT")));
+    TempProgramDir::writeFile(dir.file("WILD*.SET"), TempProgramDir::readFile(dir.file("BOOKS.SET")));
     std::filesystem::create_directory(dir.file("FOLDER.DAT"));
 
-    EXPECT_EQ(ListCopyCatalogs(dir.path()), (std::vector<std::string> {"BOOKS", "EMPTY", "MUSIC"}));
+    EXPECT_EQ(ListCopyCatalogs(dir.path()), (std::vector<std::string> {"BOOKS", "EMPTY", "MUSIC", "MY-BOOKS"}));
 }
 
 // ---- the field map ------------------------------------------------------------------

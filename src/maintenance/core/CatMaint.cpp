@@ -1,0 +1,464 @@
+#include "CatMaint.h"
+
+#include "CatMaintFiles.h"
+#include "platform/IndexEngine.h"
+#include "platform/Progress.h"
+#include "platform/UserInterface.h"
+#include "store/CatalogFiles.h"
+#include "store/CatalogSettings.h"
+#include "store/KeyIndex.h"
+#include "store/ProgramSettings.h"
+#include "store/Prompts.h"
+#include "store/SafeOpen.h"
+#include "store/State.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <strings.h>
+
+namespace qiv {
+
+namespace {
+
+CatalogHooks g_hooks;
+
+// The busy pointer for the length of a block, cleared on every way out.
+struct BusyPointer
+{
+    BusyPointer() { SetBusyPointer(); }
+    ~BusyPointer() { ClearBusyPointer(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+std::string fileName(const std::string& path)
+{
+    return FileTitle(path);
+}
+
+// A catalogue's name in the window's boxes.
+std::string shownName(const std::string& name)
+{
+    return upperAscii(name);
+}
+
+void rememberCurrentCatalog(const std::string& pathNoExt)
+{
+    if (!SaveCurrentDB(pathNoExt))
+        MsgBox("QIV.INI could not be written: the catalog to open at the next start is not saved.", MsgButtons::OK,
+            MsgIcon::Exclamation);
+}
+
+// No catalogue is open any more.
+void dropOpenCatalog()
+{
+    ProgramState& s = state();
+    s.CatName.clear();
+    s.DatFile = 0;
+    s.Fields = defaultFieldDefs();
+    s.CatHeader = CatalogHeader {};
+    if (g_hooks.disableCatalogCommands)
+        g_hooks.disableCatalogCommands();
+}
+
+// The first file among names that exists in dir, empty when none does.
+std::string firstExisting(const std::string& dir, const std::vector<std::string>& names)
+{
+    for (const std::string& n : names)
+        if (catalogFileExists(dir + "/" + n))
+            return fileName(onDiskPath(dir + "/" + n));
+    return {};
+}
+
+// The files another catalogue named NAME would have, in dir, other than its
+// entries file: a file left there would be taken over by the catalogue.
+std::string takenFileOf(const std::string& dir, const std::string& name)
+{
+    std::vector<std::string> names = catalogFileNames(name);
+    names.erase(names.begin()); // .DAT: tested on its own
+    return firstExisting(dir, names);
+}
+
+// Writes a new catalogue: default settings, the format, an entries file with
+// its header. On a failure the files written are removed again.
+bool createCatalogFiles(const std::string& dir, const std::string& name, const CatalogFormat& format)
+{
+    const std::string setPath = catalogPath(dir, name, ".SET");
+    const std::string datPath = catalogPath(dir, name, ".DAT");
+    CatalogHeader header = format.Header;
+    header.EntryCount = 0;
+    bool ok = SaveCatalogSettings(name, CatalogSettings {}, dir)
+        && WriteCatalogFormat(dir + "/" + name, format.Fields, header);
+    // Read back what was written, so that a file cut short by a full disk
+    // is not left as a catalogue.
+    FieldDefs readFields;
+    CatalogHeader readHeader;
+    ok = ok && ReadCatalogFormat(dir, name, readFields, readHeader) && readHeader.EntryCount == 0
+        && !layoutDiffers(readHeader, header);
+    if (ok)
+        return true;
+    std::string ignored;
+    removeFile(onDiskPath(datPath), ignored);
+    removeFile(onDiskPath(setPath), ignored);
+    MsgBox(
+        "Catalog " + name + " could not be written in " + dir + ". NEW Aborted.", MsgButtons::OK, MsgIcon::Exclamation);
+    return false;
+}
+
+} // namespace
+
+bool catalogNameIsFree(const std::string& dir, const std::string& name, const std::string& aborted)
+{
+    if (catalogFileExists(catalogPath(dir, name, ".DAT"))) {
+        Beep();
+        MsgBox("Catalog already exists. " + aborted);
+        return false;
+    }
+    const std::string taken = takenFileOf(dir, name);
+    if (!taken.empty()) {
+        Beep();
+        MsgBox("A file named " + taken + " already exists. " + aborted);
+        return false;
+    }
+    return true;
+}
+
+void setCatalogHooks(CatalogHooks hooks)
+{
+    g_hooks = std::move(hooks);
+}
+
+const CatalogHooks& catalogHooks()
+{
+    return g_hooks;
+}
+
+// ---- the list ----------------------------------------------------------------
+
+bool listsBefore(const std::string& a, const std::string& b)
+{
+    const int folded = ::strcasecmp(a.c_str(), b.c_str());
+    return folded != 0 ? folded < 0 : a < b;
+}
+
+CatalogListItem catalogListItem(const std::string& dir, const std::string& name)
+{
+    CatalogListItem item;
+    item.Name = name;
+    FieldDefs fields;
+    CatalogHeader header;
+    if (ReadCatalogFormat(dir, name, fields, header))
+        item.EntryCount = header.EntryCount;
+    return item;
+}
+
+std::vector<CatalogListItem> FillCatalogList(const std::string& dir)
+{
+    std::vector<std::string> stems = datFileStems(dir);
+    std::sort(stems.begin(), stems.end(), listsBefore);
+    std::vector<CatalogListItem> items;
+    for (const std::string& stem : stems) {
+        if (!catalogFileExists(catalogPath(dir, stem, ".SET"))) {
+            MsgBox("Error loading catalog " + shownName(stem));
+            continue;
+        }
+        items.push_back(catalogListItem(dir, stem));
+    }
+    return items;
+}
+
+std::string catalogListLine(const CatalogListItem& item)
+{
+    std::string line = item.Name;
+    if (line.size() < 8)
+        line.append(8 - line.size(), ' ');
+    line += '\t';
+    if (item.EntryCount >= 0)
+        line += std::to_string(item.EntryCount);
+    return line;
+}
+
+// ---- the open catalogue --------------------------------------------------------
+
+bool isOpenCatalog(const std::string& dir, const std::string& name)
+{
+    const ProgramState& s = state();
+    if (s.CatName.empty() || name.empty())
+        return false;
+    const std::string open = catalogPath(s.DataDir, s.CatName, ".DAT");
+    const std::string other = catalogPath(dir, name, ".DAT");
+    if (catalogFileExists(open) && catalogFileExists(other))
+        return sameFile(open, other);
+    // One of them is gone: compare the paths themselves.
+    char a[PATH_MAX];
+    char b[PATH_MAX];
+    const std::string dirA = ::realpath(onDiskPath(s.DataDir).c_str(), a) ? a : s.DataDir;
+    const std::string dirB = ::realpath(onDiskPath(dir).c_str(), b) ? b : dir;
+    return dirA == dirB && ::strcasecmp(s.CatName.c_str(), name.c_str()) == 0;
+}
+
+bool closeOpenCatalog()
+{
+    ProgramState& s = state();
+    if (s.DatFile == 0)
+        return true;
+    const bool ok = CloseCatalog(s.DatFile);
+    s.DatFile = 0;
+    if (!ok)
+        MsgBox("The entry count of catalog " + shownName(s.CatName) + " could not be written.", MsgButtons::OK,
+            MsgIcon::Exclamation);
+    return ok;
+}
+
+bool reopenOpenCatalog()
+{
+    ProgramState& s = state();
+    if (s.CatName.empty())
+        return false;
+    s.DatFile = OpenCatalog(s.DataDir, s.CatName);
+    if (s.DatFile > 0)
+        return true;
+    MsgBox("Catalog " + shownName(s.CatName) + " could not be opened again. No catalog selected.", MsgButtons::OK,
+        MsgIcon::Exclamation);
+    dropOpenCatalog();
+    return false;
+}
+
+// ---- Select ----------------------------------------------------------------------
+
+bool SelectCatalog(const std::string& dir, const std::string& name)
+{
+    ProgramState& s = state();
+    const bool wasOpen = !s.CatName.empty();
+    if (wasOpen) {
+        const bool saved = SaveCatalogSettings(s.CatName, s.CatSettings, s.DataDir);
+        const bool closed = s.DatFile == 0 || CloseCatalog(s.DatFile);
+        s.DatFile = 0;
+        if (!saved || !closed)
+            MsgBox("The settings and entry count of catalog " + shownName(s.CatName) + " could not be saved.",
+                MsgButtons::OK, MsgIcon::Exclamation);
+    }
+
+    const int fileNo = OpenCatalog(dir, name);
+    if (fileNo == 0) {
+        MsgBox("The default catalog is invalid or missing. No catalog selected.", MsgButtons::OK, MsgIcon::Exclamation);
+        if (wasOpen)
+            reopenOpenCatalog();
+        return false;
+    }
+
+    if (!wasOpen && g_hooks.enableCatalogCommands)
+        g_hooks.enableCatalogCommands();
+    s.CatName = name;
+    s.DatFile = fileNo;
+    s.DataDir = dir;
+    if (!ReadCatalogSettings(name, s.CatSettings)) {
+        // No usable settings area: the defaults, not what the catalogue
+        // open before left behind.
+        s.CatSettings = CatalogSettings {};
+        s.CurReportName.clear();
+        s.CaseSensitive = false;
+    }
+    if (!s.CurReportName.empty() && g_hooks.loadReportFormat && !g_hooks.loadReportFormat(s.CurReportName)) {
+        Beep();
+        MsgBox("Report " + s.CurReportName + " is missing or invalid. No report selected.", MsgButtons::OK,
+            MsgIcon::Exclamation);
+        s.CurReportName.clear();
+    }
+    if (g_hooks.showSorted)
+        g_hooks.showSorted(s.CatSettings.Sorted == 1);
+    if (catalogFileExists(catalogPath(dir, name, ".MCR")) && g_hooks.loadMacros)
+        g_hooks.loadMacros();
+    rememberCurrentCatalog(dir + "/" + name);
+    return true;
+}
+
+// ---- New -------------------------------------------------------------------------
+
+std::optional<std::string> takeNewCatalogName(const std::string& typed, const std::string& command)
+{
+    const std::string name = upperAscii(typed);
+    if (isNewCatalogName(name))
+        return name;
+    Beep();
+    MsgBox("A catalog name is 1 to 8 letters and digits. " + command + " Aborted.");
+    return std::nullopt;
+}
+
+std::optional<std::string> NewCatalog(const std::string& dir, const std::string& highlighted, const EditFormat& edit)
+{
+    NamePrompt prompt;
+    prompt.caption = "New Catalog";
+    prompt.prompt = "Enter New Catalog Name";
+    prompt.maxLength = 8;
+    prompt.tag = "0";
+    const std::optional<std::string> typed = EnterName(prompt);
+    if (!typed)
+        return std::nullopt;
+    const std::optional<std::string> name = takeNewCatalogName(*typed, "NEW");
+    if (!name || !catalogNameIsFree(dir, *name, "NEW Aborted."))
+        return std::nullopt;
+
+    CatalogFormat format = defaultCatalogFormat();
+    if (!highlighted.empty()
+        && MsgBox("Copy format from highlighted catalog " + shownName(highlighted) + "?", MsgButtons::YesNo,
+               MsgIcon::Question)
+            == AnsYes) {
+        CatalogFormat other;
+        if (ReadCatalogFormat(dir, highlighted, other.Fields, other.Header)) {
+            format = other;
+            format.Header.EntryCount = 0;
+        } else {
+            MsgBox("Error loading catalog " + shownName(highlighted));
+        }
+    }
+    if (!edit(format, setupCaption(*name)))
+        return std::nullopt;
+    // The prompts and the dialog let the message loop run: look again.
+    if (!catalogNameIsFree(dir, *name, "NEW Aborted."))
+        return std::nullopt;
+    if (!createCatalogFiles(dir, *name, format))
+        return std::nullopt;
+    return name;
+}
+
+// ---- Rename ------------------------------------------------------------------------
+
+std::optional<std::string> RenameCatalog(const std::string& dir, const std::string& name)
+{
+    NamePrompt prompt;
+    prompt.caption = "Rename Catalog";
+    prompt.prompt = "Enter New Catalog Name";
+    prompt.maxLength = 8;
+    prompt.tag = "0";
+    const std::optional<std::string> typed = EnterName(prompt);
+    if (!typed)
+        return std::nullopt;
+    const std::optional<std::string> newName = takeNewCatalogName(*typed, "Rename");
+    if (!newName || !catalogNameIsFree(dir, *newName, "Rename Aborted."))
+        return std::nullopt;
+
+    const bool open = isOpenCatalog(dir, name);
+    if (open)
+        closeOpenCatalog();
+    // Index changes still waiting in the engine go into the files before
+    // the files move.
+    FlushIndexes();
+
+    std::vector<std::pair<std::string, std::string>> done;
+    std::string failedFile;
+    std::string error;
+    {
+        BusyPointer busy;
+        DoEvents();
+        const std::vector<std::string> files = existingCatalogFiles(dir, name);
+        for (const std::string& from : files) {
+            // The part of the file name after the catalogue name: the
+            // extension, or the field digits and ".WDX" of an index file.
+            const std::string leaf = fileName(from);
+            std::string to;
+            if (leaf.size() == name.size() + 4) {
+                to = dir + "/" + *newName + upperAscii(leaf.substr(name.size()));
+            } else {
+                for (int field = 0; field < kFieldCount && to.empty(); ++field)
+                    if (::strcasecmp(IndexFileName(field, name).c_str(), leaf.c_str()) == 0)
+                        to = dir + "/" + IndexFileName(field, *newName);
+            }
+            if (to.empty() || !renameNoReplace(from, to, error)) {
+                failedFile = leaf;
+                if (error.empty())
+                    error = "no name for it";
+                break;
+            }
+            done.emplace_back(from, to);
+        }
+        if (!failedFile.empty()) {
+            // Back to the old names, last moved first.
+            for (auto it = done.rbegin(); it != done.rend(); ++it) {
+                std::string ignored;
+                renameNoReplace(it->second, it->first, ignored);
+            }
+        }
+    }
+
+    if (!failedFile.empty()) {
+        MsgBox("Could not rename " + failedFile + ": " + error + ". Rename Aborted.", MsgButtons::OK,
+            MsgIcon::Exclamation);
+        if (open)
+            reopenOpenCatalog();
+        return std::nullopt;
+    }
+    if (open) {
+        ProgramState& s = state();
+        s.CatName = *newName;
+        if (reopenOpenCatalog())
+            rememberCurrentCatalog(s.DataDir + "/" + *newName);
+    }
+    return newName;
+}
+
+// ---- Delete ------------------------------------------------------------------------
+
+bool DeleteCatalog(const std::string& dir, const std::string& name)
+{
+    if (MsgBox("Really want to delete catalog " + shownName(name) + "?", MsgButtons::YesNo, MsgIcon::Question)
+        != AnsYes)
+        return false;
+
+    const bool open = isOpenCatalog(dir, name);
+    if (open) {
+        // The header is written although the files go: a failure here
+        // matters to nobody, so no box.
+        ProgramState& s = state();
+        CloseCatalog(s.DatFile);
+        s.DatFile = 0;
+    }
+    FlushIndexes();
+
+    std::string failedFile;
+    std::string error;
+    bool anyDeleted = false;
+    {
+        BusyPointer busy;
+        DoEvents();
+        // The entries file goes first: once it is gone the rest is no
+        // catalogue, so a failure later cannot leave half of one.
+        for (const std::string& path : existingCatalogFiles(dir, name)) {
+            const std::string leaf = fileName(path);
+            const bool isIndex = leaf.size() > 4 && ::strcasecmp(leaf.c_str() + leaf.size() - 4, ".WDX") == 0;
+            bool ok = true;
+            if (isIndex) {
+                ok = RemoveIndexFile(path) == kNdxOk;
+                if (!ok)
+                    error = "the file could not be removed";
+            } else {
+                ok = removeFile(path, error);
+            }
+            if (!ok) {
+                failedFile = leaf;
+                break;
+            }
+            anyDeleted = true;
+        }
+    }
+
+    if (!anyDeleted && !failedFile.empty()) {
+        MsgBox("Could not delete " + failedFile + ": " + error + ". Catalog " + shownName(name) + " was not deleted.",
+            MsgButtons::OK, MsgIcon::Exclamation);
+        if (open)
+            reopenOpenCatalog();
+        return false;
+    }
+    if (!failedFile.empty())
+        MsgBox(
+            "Catalog " + shownName(name) + " was deleted, but " + failedFile + " could not be removed: " + error + ".",
+            MsgButtons::OK, MsgIcon::Exclamation);
+    if (open) {
+        dropOpenCatalog();
+        rememberCurrentCatalog("");
+    }
+    return true;
+}
+
+} // namespace qiv

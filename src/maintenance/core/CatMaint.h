@@ -1,0 +1,109 @@
+#pragma once
+// The commands of the catalogue maintenance window on whole catalogues: the
+// list of a directory's catalogues, Select, New, Rename and Delete. The
+// window only shows the list and the buttons and passes the directory it
+// shows and the highlighted catalogue.
+//
+// The open catalogue is the one at state().DataDir with the name
+// state().CatName; a catalogue of the same name in another directory is
+// another catalogue.
+
+#include "CatSetup.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qiv {
+
+// What the main window does when the open catalogue changes. Each is
+// optional; the main window sets them before it shows the maintenance
+// window.
+struct CatalogHooks
+{
+    // A catalogue was selected while none was open: its commands go on.
+    std::function<void()> enableCatalogCommands;
+    // The open catalogue is gone: its commands go off.
+    std::function<void()> disableCatalogCommands;
+    // Loads the report format of that name; false when it is missing or bad.
+    std::function<bool(const std::string& reportName)> loadReportFormat;
+    // The Sorted panel: true "SORTED", false "UNSORTED".
+    std::function<void(bool sorted)> showSorted;
+    // Reads state().DataDir/CatName.MCR into the macro table.
+    std::function<void()> loadMacros;
+};
+
+void setCatalogHooks(CatalogHooks hooks);
+const CatalogHooks& catalogHooks();
+
+// ---- the list ----------------------------------------------------------------
+
+struct CatalogListItem
+{
+    std::string Name; // the file name without ".DAT", as on disk
+    int32_t EntryCount = -1; // -1 when the format cannot be read
+};
+
+// The catalogues of dir in the list's order (names compared ignoring case).
+// A .DAT without its .SET is left out after "Error loading catalog NAME".
+std::vector<CatalogListItem> FillCatalogList(const std::string& dir);
+
+// The list item of one catalogue (its entry count read from its header).
+CatalogListItem catalogListItem(const std::string& dir, const std::string& name);
+
+// The list line: the name blank-padded to 8, a Tab, the entry count.
+std::string catalogListLine(const CatalogListItem& item);
+
+// True when the list puts a before b.
+bool listsBefore(const std::string& a, const std::string& b);
+
+// ---- the open catalogue --------------------------------------------------------
+
+// True when NAME in dir is the open catalogue.
+bool isOpenCatalog(const std::string& dir, const std::string& name);
+
+// Closes the open catalogue (writing its header). False, after a box that
+// names the cause, when the header could not be written.
+bool closeOpenCatalog();
+
+// Opens the catalogue state().CatName of state().DataDir again after a
+// command closed it. When it cannot be opened, no catalogue stays open: the
+// box says so and the main window's catalogue commands go off.
+bool reopenOpenCatalog();
+
+// ---- the commands --------------------------------------------------------------
+
+// Makes NAME of dir the open catalogue, with its settings, report format and
+// macros, and remembers it in QIV.INI. When it cannot be opened the
+// catalogue open before stays open. True when NAME is now open.
+bool SelectCatalog(const std::string& dir, const std::string& name);
+
+// The name typed for New or Rename in upper case, or nullopt (after a box
+// that ends with "NEW Aborted." or "Rename Aborted.") when it is not 1 to 8
+// letters and digits.
+std::optional<std::string> takeNewCatalogName(const std::string& typed, const std::string& command);
+
+// True when no file of a catalogue NAME is in dir. Otherwise, after a beep,
+// the box "Catalog already exists. " or "A file named F already exists. "
+// followed by aborted ("NEW Aborted.").
+bool catalogNameIsFree(const std::string& dir, const std::string& name, const std::string& aborted);
+
+// New: asks the name, offers to copy the format of the highlighted
+// catalogue (empty: none), lets the user edit the format and writes the new
+// catalogue into dir. Nothing is written before the format is confirmed, and
+// a failed write leaves no file of it behind. The new name, or nullopt.
+std::optional<std::string> NewCatalog(const std::string& dir, const std::string& highlighted, const EditFormat& edit);
+
+// Rename: asks the new name and gives every file of NAME the new name. Every
+// file the new name would have is looked for first; when one exists nothing
+// is renamed. A rename that fails half way is undone. The new name, or
+// nullopt.
+std::optional<std::string> RenameCatalog(const std::string& dir, const std::string& name);
+
+// Delete: asks, then deletes every file of NAME. True when the catalogue is
+// gone.
+bool DeleteCatalog(const std::string& dir, const std::string& name);
+
+} // namespace qiv

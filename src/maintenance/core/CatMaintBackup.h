@@ -1,0 +1,48 @@
+#pragma once
+// Backups of whole catalogues. The backup program qivback, installed beside
+// the main program, copies every file of one catalogue into a new folder
+// named after the catalogue and the time, in the folder BACKUP of the
+// catalogue's directory. The maintenance window starts it and waits for it.
+
+#include <ctime>
+#include <string>
+
+namespace qiv {
+
+// The folder of a catalogue's backups, inside the catalogue directory.
+inline constexpr const char* kBackupFolder = "BACKUP";
+
+// qivback's exit statuses.
+enum BackupStatus {
+    BackupDone = 0,
+    BackupUsage = 1, // not one argument, or not a catalogue path
+    BackupNoCatalog = 2, // NAME.DAT or NAME.SET is missing
+    BackupFailed = 3, // a folder or a copy could not be made
+};
+
+struct BackupResult
+{
+    int status = BackupFailed;
+    std::string folder; // the new folder, when done
+    std::string error; // what went wrong, otherwise
+};
+
+// Copies NAME.SET, NAME.DAT, and NAME.MCR, NAME.MEM and the index files of
+// fields 0 to 20 where they exist, of the catalogue at pathNoExt (directory,
+// "/", name) into dir/BACKUP/NAME-YYYYMMDD-HHMMSS (local time of when; a
+// suffix -2, -3, ... when that folder exists). A failure removes what was
+// copied and the new folder.
+BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when);
+
+// Where the window finds the backup program: beside the running program.
+std::string backupProgramPath();
+
+// Starts the backup program at program with the one argument
+// dir + "/" + name, no shell between, and waits for it. The open catalogue
+// is closed before and opened again after, and index changes are written
+// into their files first. A program that is missing, fails to start, or ends
+// with an error gets a box naming the cause; a finished backup gets a box
+// naming its folder. True when the backup was made.
+bool RunBackup(const std::string& program, const std::string& dir, const std::string& name);
+
+} // namespace qiv

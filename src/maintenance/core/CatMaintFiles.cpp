@@ -1,0 +1,192 @@
+#include "CatMaintFiles.h"
+
+#include "platform/Files.h"
+#include "store/CatalogFiles.h"
+#include "store/KeyIndex.h"
+#include "store/State.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qiv {
+
+namespace {
+
+RenameFailureHook g_renameHook;
+
+std::string reason(int err)
+{
+    return std::strerror(err);
+}
+
+// renameat2 with RENAME_NOREPLACE where the file system supports it; a
+// hard link and an unlink elsewhere, which also fail when the target is
+// there.
+int renameWithoutReplacing(const char* from, const char* to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+#endif
+    if (::link(from, to) != 0)
+        return errno;
+    if (::unlink(from) != 0) {
+        const int err = errno;
+        ::unlink(to);
+        return err;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string onDiskPath(const std::string& path)
+{
+    return files::resolveCase(path);
+}
+
+bool catalogFileExists(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && path.back() != '/' && ::stat(onDiskPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa;
+    struct stat sb;
+    return ::stat(onDiskPath(a).c_str(), &sa) == 0 && ::stat(onDiskPath(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
+        && sa.st_ino == sb.st_ino;
+}
+
+std::vector<std::string> catalogFileNames(const std::string& name)
+{
+    std::vector<std::string> names;
+    for (const char* ext : CatalogExtensions)
+        names.push_back(name + ext);
+    for (int field = 0; field < kFieldCount; ++field) {
+        const std::string index = IndexFileName(field, name);
+        if (!index.empty())
+            names.push_back(index);
+    }
+    return names;
+}
+
+std::vector<std::string> existingCatalogFiles(const std::string& dir, const std::string& name, bool includeShared)
+{
+    std::vector<std::string> found;
+    if (!isValidCatalogName(name))
+        return found;
+    std::vector<std::string> others;
+    if (!includeShared) {
+        for (const std::string& stem : datFileStems(dir))
+            if (!sameFile(catalogPath(dir, stem, ".DAT"), catalogPath(dir, name, ".DAT"))
+                && ::strcasecmp(stem.c_str(), name.c_str()) != 0)
+                others.push_back(stem);
+    }
+    for (const char* ext : CatalogExtensions) {
+        const std::string path = catalogPath(dir, name, ext);
+        if (catalogFileExists(path))
+            found.push_back(onDiskPath(path));
+    }
+    for (int field = 0; field < kFieldCount; ++field) {
+        const std::string index = IndexFileName(field, name);
+        if (index.empty() || !catalogFileExists(dir + "/" + index))
+            continue;
+        bool shared = false;
+        for (const std::string& other : others)
+            shared = shared || ::strcasecmp(IndexFileName(field, other).c_str(), index.c_str()) == 0;
+        if (!shared)
+            found.push_back(onDiskPath(dir + "/" + index));
+    }
+    return found;
+}
+
+bool renameNoReplace(const std::string& from, const std::string& to, std::string& error)
+{
+    if (g_renameHook) {
+        if (const int err = g_renameHook(from, to)) {
+            error = reason(err);
+            return false;
+        }
+    }
+    // The target is looked for whatever its case, as every later open of it
+    // would find the file that is there.
+    if (catalogFileExists(to) && !sameFile(from, to)) {
+        error = reason(EEXIST);
+        return false;
+    }
+    if (const int err = renameWithoutReplacing(from.c_str(), to.c_str())) {
+        error = reason(err);
+        return false;
+    }
+    return true;
+}
+
+bool renameReplacing(const std::string& from, const std::string& to, std::string& error)
+{
+    if (g_renameHook) {
+        if (const int err = g_renameHook(from, to)) {
+            error = reason(err);
+            return false;
+        }
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        error = reason(errno);
+        return false;
+    }
+    return true;
+}
+
+bool removeFile(const std::string& path, std::string& error)
+{
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return true;
+    error = reason(errno);
+    return false;
+}
+
+void setRenameFailureHook(RenameFailureHook hook)
+{
+    g_renameHook = std::move(hook);
+}
+
+std::vector<std::string> datFileStems(const std::string& dir)
+{
+    std::vector<std::string> stems;
+    const std::string resolved = onDiskPath(dir);
+    DIR* d = ::opendir(resolved.c_str());
+    if (!d)
+        return stems;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.empty() || name[0] == '.' || name.size() <= 4
+            || ::strcasecmp(name.c_str() + name.size() - 4, ".DAT") != 0)
+            continue;
+        const std::string stem = name.substr(0, name.size() - 4);
+        struct stat st;
+        if (!isValidCatalogName(stem) || ::stat((resolved + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        stems.push_back(stem);
+    }
+    ::closedir(d);
+    return stems;
+}
+
+std::string upperAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+} // namespace qiv

@@ -1,0 +1,46 @@
+#include "CatMaintImport.h"
+
+#include "CatMaint.h"
+#include "CatMaintFiles.h"
+#include "dbase/core/DBaseExchange.h"
+#include "platform/UserInterface.h"
+#include "store/CatalogFiles.h"
+#include "store/Prompts.h"
+
+namespace qiv {
+
+bool ImportDBaseCatalog(const std::string& dbfPath, const std::string& newName, const std::string& dir)
+{
+    return ImportDBase(dbfPath, newName, dir);
+}
+
+std::optional<std::string> ImportCatalog(const std::string& dir)
+{
+    OpenFilePrompt file;
+    file.typeDescription = "DBase III File (*.dbf)";
+    file.pattern = "*.dbf";
+    file.typeEnabled = false;
+    file.patternEnabled = false;
+    const std::optional<std::string> dbfPath = OpenFileDialog(file);
+    if (!dbfPath)
+        return std::nullopt;
+
+    NamePrompt prompt;
+    prompt.caption = "New Catalog";
+    prompt.prompt = "Enter New Catalog Name";
+    prompt.maxLength = 8;
+    prompt.tag = "0";
+    const std::optional<std::string> typed = EnterName(prompt);
+    if (!typed)
+        return std::nullopt;
+    const std::optional<std::string> name = takeNewCatalogName(*typed, "Import");
+    if (!name)
+        return std::nullopt;
+    if (!catalogNameIsFree(dir, *name, "Import Aborted."))
+        return std::nullopt;
+    if (!ImportDBaseCatalog(*dbfPath, *name, dir))
+        return std::nullopt;
+    return name;
+}
+
+} // namespace qiv

@@ -1,0 +1,314 @@
+// Change Format: the edited format is written as the temporary catalogue
+// TMP$$$ first (setup file, and for a change of lengths every entry), the
+// result is checked, and only then do the temporary files take the place of
+// the old ones, each by one rename. Until that moment the catalogue's own
+// files are only read.
+
+#include "CatMaint.h"
+#include "CatMaintFiles.h"
+#include "CatSetup.h"
+#include "platform/Files.h"
+#include "platform/Progress.h"
+#include "platform/UserInterface.h"
+#include "store/CatalogFiles.h"
+#include "store/SafeOpen.h"
+#include "store/State.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qiv {
+
+namespace {
+
+// The old setup file is kept under this name while its replacement is put
+// in place, so that a failure of the second rename can bring it back.
+constexpr const char* kOldSetupExt = ".OST";
+
+struct BusyPointer
+{
+    BusyPointer() { SetBusyPointer(); }
+    ~BusyPointer() { ClearBusyPointer(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// Why a change failed; empty while all goes well.
+struct Failure
+{
+    std::string cause;
+    // The catalogue could not be put back as it was.
+    bool damaged = false;
+    bool failed() const { return !cause.empty(); }
+    bool set(std::string text)
+    {
+        if (cause.empty())
+            cause = std::move(text);
+        return false;
+    }
+};
+
+std::string tmpPath(const std::string& dir, const char* ext)
+{
+    return catalogPath(dir, kRebuildName, ext);
+}
+
+void removeTemporaryFiles(const std::string& dir, bool keepOldSetup = false)
+{
+    std::string ignored;
+    std::vector<const char*> exts = {".SET", ".DAT"};
+    if (!keepOldSetup)
+        exts.push_back(kOldSetupExt);
+    for (const char* ext : exts)
+        if (catalogFileExists(tmpPath(dir, ext)))
+            removeFile(onDiskPath(tmpPath(dir, ext)), ignored);
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(onDiskPath(path), std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
+}
+
+int64_t sizeOf(const std::string& path)
+{
+    struct stat st;
+    return ::stat(onDiskPath(path).c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// Puts the file's contents on the disk before it is renamed into place.
+bool syncFile(const std::string& path)
+{
+    const int fd = ::open(onDiskPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// Writes bytes as a new file at path through the numbered files.
+bool writeNewFile(const std::string& path, const std::string& bytes)
+{
+    const int fileNo = SafeOpen(path, FileBinary);
+    if (fileNo == 0)
+        return false;
+    const bool written = bytes.empty() || files::writeAt(fileNo, 0, bytes.data(), bytes.size());
+    return files::close(fileNo) && written;
+}
+
+// TMP$$$.SET: the old setup file whole (its settings area and every other
+// byte), then the new definitions over it; TMP$$$.DAT: the new header.
+bool writeTemporaryCatalog(
+    const std::string& dir, const CatalogFormat& format, const std::string& oldSetup, Failure& failure)
+{
+    const std::string setPath = tmpPath(dir, ".SET");
+    if (!writeNewFile(setPath, oldSetup))
+        return failure.set("the temporary file " + FileTitle(setPath) + " could not be written");
+    if (!WriteCatalogFormat(dir + "/" + kRebuildName, format.Fields, format.Header))
+        return failure.set("the temporary catalog " + std::string(kRebuildName) + " could not be written");
+    // What was written must read back as the new format.
+    FieldDefs fields;
+    CatalogHeader header;
+    if (!ReadCatalogFormat(dir, kRebuildName, fields, header) || header.EntryCount != format.Header.EntryCount
+        || layoutDiffers(header, format.Header))
+        return failure.set("the temporary catalog " + std::string(kRebuildName) + " did not read back as written");
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].Attr != format.Fields[i].Attr)
+            return failure.set("the temporary catalog " + std::string(kRebuildName) + " did not read back as written");
+    const auto expected = static_cast<int64_t>(std::max<size_t>(oldSetup.size(), 1076));
+    if (sizeOf(setPath) != expected)
+        return failure.set("the temporary file " + FileTitle(setPath) + " has the wrong length");
+    return true;
+}
+
+// The entry in the new layout: each line in use holds the start of its old
+// text, filled with blanks to its new length.
+void convertEntry(
+    const EntryRecord& in, const CatalogHeader& oldHeader, const CatalogHeader& newHeader, EntryRecord& out)
+{
+    out.Status = in.Status;
+    out.NextRec = in.NextRec;
+    out.PrevRec = in.PrevRec;
+    out.MemoRec = in.MemoRec;
+    for (size_t i = 0; i < static_cast<size_t>(kFieldCount); ++i) {
+        const auto newLen = static_cast<size_t>(std::max<int16_t>(newHeader.FieldLen[i], 0));
+        const auto oldLen = static_cast<size_t>(std::max<int16_t>(oldHeader.FieldLen[i], 0));
+        std::string& text = out.Text[i];
+        text.assign(newLen, ' ');
+        if (newLen > 0 && oldLen > 0)
+            text.replace(0, std::min(newLen, oldLen), in.Text[i], 0, std::min(newLen, oldLen));
+    }
+}
+
+// Every entry, deleted ones included, from NAME.DAT into TMP$$$.DAT at the
+// same numbers.
+bool copyEntries(const std::string& dir, const std::string& name, const CatalogHeader& oldHeader,
+    const CatalogHeader& newHeader, Failure& failure)
+{
+    const int32_t count = oldHeader.EntryCount;
+    if (count == 0)
+        return true;
+    const std::string oldPath = catalogPath(dir, name, ".DAT");
+    // Every slot must be there: a file cut short would give entries of NULs.
+    int oldUsed = 0;
+    for (const int16_t w : oldHeader.FieldLen)
+        oldUsed += std::max<int16_t>(w, 0);
+    const int64_t needed = static_cast<int64_t>(count) * oldHeader.RecLen + oldUsed + 16;
+    if (sizeOf(oldPath) < needed)
+        return failure.set(FileTitle(onDiskPath(oldPath)) + " holds fewer entries than its header counts");
+
+    const int oldNo = SafeOpen(onDiskPath(oldPath), FileBinary);
+    if (oldNo == 0)
+        return failure.set(FileTitle(oldPath) + " could not be opened");
+    const int newNo = SafeOpen(tmpPath(dir, ".DAT"), FileBinary);
+    if (newNo == 0) {
+        files::close(oldNo);
+        return failure.set("the temporary file " + std::string(kRebuildName) + ".DAT could not be opened");
+    }
+    EntryRecord in;
+    EntryRecord out;
+    bool ok = true;
+    for (int32_t r = 1; r <= count && ok; ++r) {
+        if (!ReadEntry(in, oldHeader, r, oldNo)) {
+            ok = failure.set("entry " + std::to_string(r) + " could not be read");
+            break;
+        }
+        convertEntry(in, oldHeader, newHeader, out);
+        if (!WriteEntry(out, newHeader, r, newNo))
+            ok = failure.set(
+                "the temporary file " + std::string(kRebuildName) + ".DAT could not be written (the disk may be full)");
+    }
+    ok = ok && (files::sync(newNo) || failure.set("the temporary file could not be written to the disk"));
+    const bool closedNew = files::close(newNo);
+    files::close(oldNo);
+    return ok && (closedNew || failure.set("the temporary file could not be closed"));
+}
+
+// Puts TMP$$$.SET (and TMP$$$.DAT when the entries were rebuilt) in place of
+// the catalogue's files. The setup file goes first; should the entries file
+// then fail, the old setup file comes back, so the catalogue is the old one.
+bool replaceFiles(
+    const std::string& dir, const std::string& name, bool withEntries, const std::string& oldSetup, Failure& failure)
+{
+    const std::string setPath = onDiskPath(catalogPath(dir, name, ".SET"));
+    const std::string datPath = onDiskPath(catalogPath(dir, name, ".DAT"));
+    const std::string keptSet = tmpPath(dir, kOldSetupExt);
+    if (!syncFile(tmpPath(dir, ".SET")) || (withEntries && !syncFile(tmpPath(dir, ".DAT"))))
+        return failure.set("the temporary files could not be written to the disk");
+    if (withEntries && !(writeNewFile(keptSet, oldSetup) && syncFile(keptSet)))
+        return failure.set("a copy of " + FileTitle(setPath) + " could not be kept");
+
+    std::string error;
+    if (!renameReplacing(tmpPath(dir, ".SET"), setPath, error))
+        return failure.set(FileTitle(setPath) + " could not be replaced: " + error);
+    if (withEntries && !renameReplacing(tmpPath(dir, ".DAT"), datPath, error)) {
+        std::string undo;
+        if (!renameReplacing(keptSet, setPath, undo)) {
+            failure.damaged = true;
+            return failure.set(FileTitle(datPath) + " could not be replaced (" + error + ") and " + FileTitle(setPath)
+                + " could not be put back (" + undo + "); the old definitions are kept in " + FileTitle(keptSet));
+        }
+        return failure.set(FileTitle(datPath) + " could not be replaced: " + error);
+    }
+    std::string ignored;
+    removeFile(keptSet, ignored);
+    return true;
+}
+
+bool rewriteCatalog(const std::string& dir, const std::string& name, const CatalogFormat& current,
+    const CatalogFormat& edited, bool rebuild, Failure& failure)
+{
+    removeTemporaryFiles(dir);
+    for (const char* ext : {".SET", ".DAT", kOldSetupExt})
+        if (catalogFileExists(tmpPath(dir, ext)))
+            return failure.set(
+                "the old temporary file " + FileTitle(onDiskPath(tmpPath(dir, ext))) + " could not be removed");
+    std::string oldSetup;
+    if (!readWholeFile(catalogPath(dir, name, ".SET"), oldSetup))
+        return failure.set(FileTitle(catalogPath(dir, name, ".SET")) + " could not be read");
+
+    bool ok = writeTemporaryCatalog(dir, edited, oldSetup, failure);
+    if (ok && rebuild)
+        ok = copyEntries(dir, name, current.Header, edited.Header, failure);
+    if (ok && rebuild) {
+        const int32_t count = edited.Header.EntryCount;
+        const int64_t expected = count == 0 ? kHeaderLen : static_cast<int64_t>(count + 1) * edited.Header.RecLen;
+        if (sizeOf(tmpPath(dir, ".DAT")) != expected)
+            ok = failure.set("the temporary file " + std::string(kRebuildName) + ".DAT has the wrong length");
+    }
+    if (ok) {
+        std::string error;
+        if (!rebuild && !removeFile(onDiskPath(tmpPath(dir, ".DAT")), error))
+            ok = failure.set("the temporary file " + std::string(kRebuildName) + ".DAT could not be removed");
+    }
+    ok = ok && replaceFiles(dir, name, rebuild, oldSetup, failure);
+    removeTemporaryFiles(dir, failure.damaged);
+    return ok;
+}
+
+} // namespace
+
+bool ChangeFormat(const std::string& dir, const std::string& name, const EditFormat& edit)
+{
+    const std::string shown = upperAscii(name);
+    if (::strcasecmp(name.c_str(), kRebuildName) == 0) {
+        MsgBox("The format of catalog " + shown + " cannot be changed: " + kRebuildName
+                + " is the name under which catalogs are rebuilt.",
+            MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
+    CatalogFormat old;
+    if (!ReadCatalogFormat(dir, name, old.Fields, old.Header)) {
+        MsgBox("Error loading catalog " + shown);
+        return false;
+    }
+    CatalogFormat edited = old;
+    if (!edit(edited, setupCaption(name)))
+        return false;
+    DoEvents();
+
+    const bool rebuild = layoutDiffers(old.Header, edited.Header);
+    if (rebuild && MsgBox("Field lengths were changed. About to rebuild catalog.", MsgButtons::OKCancel) != AnsOK)
+        return false;
+
+    const bool open = isOpenCatalog(dir, name);
+    if (open && !closeOpenCatalog()) {
+        reopenOpenCatalog();
+        return false;
+    }
+
+    Failure failure;
+    {
+        BusyPointer busy;
+        // Read again now that the open catalogue's entry count is in its
+        // file; the layout must still be the one the dialog started from.
+        CatalogFormat current;
+        if (!ReadCatalogFormat(dir, name, current.Fields, current.Header))
+            failure.set(FileTitle(catalogPath(dir, name, ".DAT")) + " could not be read");
+        else if (layoutDiffers(current.Header, old.Header) || current.Header.EntryCount < 0
+            || !isUsableLayout(current.Header))
+            failure.set("the catalog's layout on disk is not the one that was edited");
+        else {
+            edited.Header.EntryCount = current.Header.EntryCount;
+            rewriteCatalog(dir, name, current, edited, rebuild, failure);
+        }
+    }
+    if (failure.failed())
+        MsgBox("Change Format failed: " + failure.cause + "."
+                + (failure.damaged ? std::string() : " Catalog " + shown + " was not changed."),
+            MsgButtons::OK, MsgIcon::Exclamation);
+    if (open)
+        reopenOpenCatalog();
+    return !failure.failed();
+}
+
+} // namespace qiv

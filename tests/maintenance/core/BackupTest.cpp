@@ -1,0 +1,138 @@
+// Backups: the copy qivback makes, and the window's start of it.
+
+#include "MaintTestSupport.h"
+#include "maintenance/core/CatMaint.h"
+#include "maintenance/core/CatMaintBackup.h"
+#include "maintenance/core/CatMaintFiles.h"
+#include "store/CatalogFiles.h"
+#include "store/State.h"
+#include "support/CatalogFixture.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace qiv::test {
+namespace {
+
+class BackupTest : public ::testing::Test
+{
+protected:
+    BackupTest()
+    {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        CatalogFixture cat(dir.path(), "BOOKS", {10, 20});
+        cat.setField(0, "Title", 10, AttrKey);
+        EXPECT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"})}));
+        for (const char* f : {"BOOKS.MCR", "BOOKS.MEM", "BOOKSX00.WDX", "BOOKSX20.WDX"})
+            TempProgramDir::writeFile(dir.file(f), std::string("contents of ") + f);
+        makeOther("COINS");
+    }
+
+    void makeOther(const std::string& name)
+    {
+        CatalogFixture other(dir.path(), name, {5});
+        EXPECT_TRUE(other.write());
+    }
+
+    // 2 March 2024, 13:04:05 UTC.
+    static constexpr std::time_t kWhen = 1709384645;
+
+    TempProgramDir dir;
+};
+
+TEST_F(BackupTest, EveryFileOfTheCatalogueIsCopiedIntoADatedFolder)
+{
+    const auto before = snapshot(dir.path());
+    const BackupResult result = BackupCatalogFiles(dir.path() + "/BOOKS", kWhen);
+    ASSERT_EQ(BackupDone, result.status) << result.error;
+    EXPECT_EQ(dir.path() + "/BACKUP/BOOKS-20240302-130405", result.folder);
+    auto expected = before;
+    expected.erase("COINS.DAT");
+    expected.erase("COINS.SET");
+    EXPECT_EQ(expected, snapshot(result.folder));
+    EXPECT_EQ(before, snapshot(dir.path()));
+
+    const BackupResult again = BackupCatalogFiles(dir.path() + "/BOOKS", kWhen);
+    ASSERT_EQ(BackupDone, again.status) << again.error;
+    EXPECT_EQ(dir.path() + "/BACKUP/BOOKS-20240302-130405-2", again.folder);
+}
+
+TEST_F(BackupTest, AMissingCatalogueOrABadArgumentIsAnError)
+{
+    EXPECT_EQ(BackupNoCatalog, BackupCatalogFiles(dir.path() + "/STAMPS", kWhen).status);
+    ::remove(dir.file("COINS.SET").c_str());
+    const BackupResult noSet = BackupCatalogFiles(dir.path() + "/COINS", kWhen);
+    EXPECT_EQ(BackupNoCatalog, noSet.status);
+    EXPECT_NE(std::string::npos, noSet.error.find("COINS.SET is missing"));
+    EXPECT_EQ(BackupUsage, BackupCatalogFiles(dir.path() + "/", kWhen).status);
+    EXPECT_EQ(BackupUsage, BackupCatalogFiles(dir.path() + "/..", kWhen).status);
+    EXPECT_FALSE(catalogFileExists(dir.file("BACKUP")));
+    EXPECT_TRUE(snapshot(dir.path() + "/BACKUP").empty());
+}
+
+TEST_F(BackupTest, ACopyCutShortLeavesNoFolderThatLooksLikeABackup)
+{
+    ::mkdir(dir.file("BACKUP").c_str(), 0755);
+    TempProgramDir::writeFile(dir.file("BOOKS.MEM"), std::string(5000, 'm'));
+    const int status = runInChild([&] { return BackupCatalogFiles(dir.path() + "/BOOKS", kWhen).status; }, 4096);
+    EXPECT_EQ(BackupFailed, status);
+    EXPECT_EQ(0, ::access(dir.file("BACKUP").c_str(), F_OK));
+    EXPECT_NE(0, ::access(dir.file("BACKUP/BOOKS-20240302-130405").c_str(), F_OK));
+}
+
+TEST_F(BackupTest, ADirectoryThatCannotBeWrittenIsAnError)
+{
+    const auto before = snapshot(dir.path());
+    const int status
+        = runInChild([&] { return BackupCatalogFiles(dir.path() + "/BOOKS", kWhen).status; }, 0, dir.path());
+    EXPECT_EQ(BackupFailed, status);
+    EXPECT_EQ(before, snapshot(dir.path()));
+    EXPECT_NE(0, ::access(dir.file("BACKUP").c_str(), F_OK));
+}
+
+// ---- the window's start of the program -----------------------------------------------
+
+TEST_F(BackupTest, TheBackupProgramIsStartedWithTheCataloguePathAndWaitedFor)
+{
+    ScriptedUi ui;
+    ProgramState& s = state();
+    s.DataDir = dir.path();
+    s.CatName = "BOOKS";
+    s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+    ASSERT_GT(s.DatFile, 0);
+    s.CatHeader.EntryCount = 2;
+
+    ui.expectBox(std::nullopt, AnsOK);
+    ASSERT_TRUE(RunBackup(QIVBACK_PATH, dir.path(), "BOOKS"));
+    const std::string& said = ui.shown[0].prompt;
+    const std::string prefix = "Catalog BOOKS was backed up to " + dir.path() + "/BACKUP/BOOKS-";
+    ASSERT_EQ(prefix, said.substr(0, prefix.size()));
+    const std::string folder = said.substr(std::string("Catalog BOOKS was backed up to ").size());
+    EXPECT_EQ(".", folder.substr(folder.size() - 1));
+    EXPECT_EQ(6u, snapshot(folder.substr(0, folder.size() - 1)).size());
+    EXPECT_GT(s.DatFile, 0); // opened again
+    EXPECT_FALSE(ui.busy);
+}
+
+TEST_F(BackupTest, AMissingOrFailingProgramIsReported)
+{
+    ScriptedUi ui;
+    ui.expectBox(std::nullopt, AnsOK);
+    EXPECT_FALSE(RunBackup(dir.file("no-such-program"), dir.path(), "BOOKS"));
+    EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("backup program was not found"));
+
+    ::remove(dir.file("COINS.SET").c_str());
+    ui.expectBox(std::nullopt, AnsOK);
+    EXPECT_FALSE(RunBackup(QIVBACK_PATH, dir.path(), "COINS"));
+    EXPECT_NE(std::string::npos, ui.shown[1].prompt.find("Backup of catalog COINS failed: catalog COINS not found"))
+        << ui.shown[1].prompt;
+    EXPECT_EQ(MsgIcon::Exclamation, ui.shown[1].icon);
+}
+
+} // namespace
+} // namespace qiv::test
