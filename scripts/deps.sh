@@ -6,6 +6,9 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-multimedia-dev
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # Qt Multimedia plays sounds through GStreamer: the WAV parser and the
+  # PulseAudio sink are in the "good" plugins, the ALSA sink on its own.
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
   # Other programs' dBase III readers and writers, which the tests and the
   # benchmarks compare with.
   shapelib python3-dbfread
