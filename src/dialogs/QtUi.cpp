@@ -1,10 +1,10 @@
 #include "QtUi.h"
 
+#include "FilteredLineEdit.h"
 #include "frmEnterName.h"
 #include "frmEnterNumber.h"
 #include "frmGauge.h"
 #include "frmOpen.h"
-#include "FilteredLineEdit.h"
 
 #include "platform/CodePage.h"
 
@@ -79,7 +79,8 @@ QWidget* QtUi::dialogParent()
 
 int QtUi::msgBox(const std::string& prompt, MsgButtons buttons, MsgIcon icon, const std::string& title)
 {
-    QMessageBox box(boxIcon(icon), fromAnsi(title), boxText(prompt), QMessageBox::NoButton, dialogParent());
+    const std::string& caption = title.empty() ? m_defaultTitle : title;
+    QMessageBox box(boxIcon(icon), fromAnsi(caption), boxText(prompt), QMessageBox::NoButton, dialogParent());
     box.setObjectName("MsgBox");
     box.setTextFormat(Qt::PlainText);
     const auto set = boxButtons(buttons);
