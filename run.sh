@@ -5,7 +5,14 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 
 BUILD=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Configure only a new build folder: the build itself runs CMake again when a
+# CMakeLists.txt changed, and otherwise finds nothing to do, so a second start
+# goes straight to the window.
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+  EXTRA=()
+  if command -v ccache >/dev/null; then EXTRA+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${EXTRA[@]}" >/dev/null
+fi
 cmake --build "$BUILD" -j"$(nproc)" --target qivanta qivseed
 
 # The program directory: QIV_HOME, else a per-user folder. A fresh one gets a
