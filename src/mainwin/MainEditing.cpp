@@ -2,10 +2,10 @@
 // and the three copy commands, and the display of an entry.
 
 #include "FieldScreen.h"
-#include "dialogs/WindowHelpers.h"
-#include "core/MainLogic.h"
-#include "dialogs/frmBldIndex.h"
 #include "PicSoundCommands.h"
+#include "core/MainLogic.h"
+#include "dialogs/WindowHelpers.h"
+#include "dialogs/frmBldIndex.h"
 #include "frmQIVMain.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -118,6 +118,9 @@ void frmQIVMain::mnuEEraseScreen_Click()
     s.CurEntry.MemoRec = 0;
     s.CurEntry.PrevRec = 0;
     s.CurEntry.NextRec = 0;
+    // A new entry is typed from its first field, whichever box had the
+    // caret before.
+    focusFirstShownBox();
 }
 
 void frmQIVMain::mnuEDeleteEntry_Click()
