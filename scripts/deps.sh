@@ -9,6 +9,9 @@ PACKAGES=(
   # Qt Multimedia plays sounds through GStreamer: the WAV parser and the
   # PulseAudio sink are in the "good" plugins, the ALSA sink on its own.
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
+  # The window test starts its own X server and window manager and types
+  # into the window as a user would.
+  xvfb openbox xdotool
   # Other programs' dBase III readers and writers, which the tests and the
   # benchmarks compare with.
   shapelib python3-dbfread
