@@ -105,6 +105,10 @@ TEST_F(QtUiBox, ABoxWithoutATitleBearsTheProgramsTitle)
     QStringList titles;
     auto read = [&titles](QWidget* w) {
         titles << w->windowTitle();
+        // Wide enough for the window manager to show the whole title.
+        QFont bold = w->font();
+        bold.setBold(true);
+        EXPECT_GT(w->width(), QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 64);
         static_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
     };
     {
