@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   # Qt Multimedia plays sounds through GStreamer: the WAV parser and the
@@ -17,9 +17,11 @@ PACKAGES=(
   shapelib python3-dbfread
 )
 
+# One query for all of them: run.sh calls this on every start.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null | awk '/install ok installed$/ {print $1}' || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+  if ! grep -qx -- "$p" <<<"$installed"; then
     missing+=("$p")
   fi
 done
