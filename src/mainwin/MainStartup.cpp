@@ -2,26 +2,26 @@
 // program's frame: Exit, Set Security Code, Help and About.
 
 #include "FieldScreen.h"
-#include "PicSoundCommands.h"
-#include "core/MainLogic.h"
-#include "dialogs/Printer.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
+#include "core/MainLogic.h"
+#include "media/core/Macros.h"
 #include "frmAbout.h"
 #include "frmQIVMain.h"
 #include "frmStart.h"
-#include "media/core/Macros.h"
+#include "PicSoundCommands.h"
+#include "dialogs/Printer.h"
 #include "platform/CodePage.h"
 #include "platform/IndexEngine.h"
-#include "platform/ProgramDir.h"
 #include "platform/Progress.h"
+#include "platform/ProgramDir.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/CatalogSettings.h"
-#include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
 #include "store/Prompts.h"
 #include "store/SafeOpen.h"
+#include "store/KeyIndex.h"
 #include "store/State.h"
 
 #include <QApplication>
@@ -86,8 +86,7 @@ bool frmQIVMain::Form_Load()
         if (FileExists(catalogPath(s.DataDir, s.CatName, ".MCR")))
             LoadMacros();
         FieldScreenSetup();
-        setPanel(QStringLiteral("Sorted"),
-            s.CatSettings.Sorted == 1 ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
+        setPanel(QStringLiteral("Sorted"), s.CatSettings.Sorted == 1 ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
     }
     setPanel(QStringLiteral("CatName"), QString::fromStdString(s.CatName));
     setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(s.ReportDest)));

@@ -41,8 +41,7 @@ uint64_t physicalMemoryBytes()
     return 0;
 }
 
-frmAbout::frmAbout(QWidget* parent)
-    : QDialog(parent)
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About QIV"));

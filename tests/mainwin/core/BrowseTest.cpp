@@ -21,7 +21,7 @@ namespace {
 
 SearchCriterion crit(int field, const std::string& text)
 {
-    return SearchCriterion {static_cast<int16_t>(field), text};
+    return SearchCriterion{static_cast<int16_t>(field), text};
 }
 
 EntryRecord entryOf(std::initializer_list<std::pair<int, std::string>> texts, int32_t status = StatusActive)
@@ -57,7 +57,7 @@ protected:
         s.DatFile = OpenCatalog(dir.path(), "CAT");
         ASSERT_NE(0, s.DatFile);
         s.CatSettings.Sorted = sorted;
-        KeyIndexSlots keySlots {};
+        KeyIndexSlots keySlots{};
         ASSERT_TRUE(CreateKeyIndexes(keySlots, s.Fields, s.CatHeader));
         for (size_t i = 0; i < padded.size(); ++i)
             AddEntryKeys(keySlots, padded[i], static_cast<int32_t>(i + 1));
@@ -289,15 +289,15 @@ const EndsCase kEndsCases[] = {
     {"AlphaSearchPastItsKey", BrowseAlphaSearch, roseEntries(), {{"ROSA", 9}},
         [](ProgramState& s) { s.SearchCriteria = {crit(0, "RO")}; }, 1, {3, 4}, "You are at the end.", true, {3, 1},
         "You are at the beginning.", true},
-    {"GlobalSearch", BrowseGlobalSearch,
-        {entryOf({{1, "green"}}), entryOf({{0, "x"}}), entryOf({{1, "GREEN"}}), entryOf({{0, "y"}}, StatusDeleted),
-            entryOf({{0, "evergreen"}})},
-        {},
-        [](ProgramState& s) {
-            s.FindText = "green";
-            s.CaseSensitive = false;
-        },
-        1, {3, 5}, "No matches found.", true, {3, 1}, "No matches found.", true},
+    {"GlobalSearchWithCase", BrowseGlobalSearch,
+     {entryOf({{1, "green"}}), entryOf({{0, "x"}}), entryOf({{1, "Green"}}), entryOf({{0, "y"}}, StatusDeleted),
+      entryOf({{0, "evergreen"}}), entryOf({{1, "greenish"}})},
+     {},
+     [](ProgramState& s) {
+         s.FindText = "green";
+         s.CaseSensitive = true;
+     },
+     1, {5, 6}, "No matches found.", true, {5, 1}, "No matches found.", true},
     {"SeqList", BrowseSeqList,
         {entryOf({{0, "A"}}), entryOf({{0, "B"}}), entryOf({{0, "C"}}, StatusDeleted), entryOf({{0, "D"}}),
             entryOf({{0, "E"}})},
