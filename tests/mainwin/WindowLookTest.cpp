@@ -142,19 +142,21 @@ TEST_F(MainWindowTest, GreyMenuTitlesAndItemsCanBeRead)
         EXPECT_GE(inkContrast(barImage, px), 3.0) << name;
     }
 
-    // A grey item of an open menu: Catalog Maintenance, not built yet.
-    QMenu* file = bar->findChild<QMenu*>(QStringLiteral("mnuFile"));
-    QAction* item = window->action(QStringLiteral("mnuFCatalogMaintenance"));
+    // A grey item of an open menu: without a catalogue there is nothing to
+    // re-index.
+    QMenu* utilities = bar->findChild<QMenu*>(QStringLiteral("mnuUtilities"));
+    QAction* item = window->action(QStringLiteral("mnuUReIndex"));
+    ASSERT_TRUE(utilities->isEnabled());
     ASSERT_FALSE(item->isEnabled());
-    file->popup(window->mapToGlobal(QPoint(0, 0)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(file, 1000));
-    const QImage menuImage = file->grab().toImage();
+    utilities->popup(window->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(utilities, 1000));
+    const QImage menuImage = utilities->grab().toImage();
     const qreal menuRatio = menuImage.devicePixelRatio();
-    const QRect r = file->actionGeometry(item);
+    const QRect r = utilities->actionGeometry(item);
     const QRect px(QPoint(int(r.left() * menuRatio), int(r.top() * menuRatio)),
         QPoint(int(r.right() * menuRatio), int(r.bottom() * menuRatio)));
     EXPECT_GE(inkContrast(menuImage, px), 3.0);
-    file->close();
+    utilities->close();
 }
 
 // --- status panels ----------------------------------------------------------
