@@ -5,7 +5,16 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 
 BUILD=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Configure only a new build folder: the build itself runs CMake again when a
+# CMakeLists.txt changed, and otherwise finds nothing to do, so a second start
+# goes straight to the window. Ninja finds that out in a fraction of the time
+# make takes.
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+  EXTRA=()
+  if command -v ninja >/dev/null; then EXTRA+=(-G Ninja); fi
+  if command -v ccache >/dev/null; then EXTRA+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${EXTRA[@]}" >/dev/null
+fi
 cmake --build "$BUILD" -j"$(nproc)" --target qivanta qivseed qivback
 
 # The program directory: QIV_HOME, else a per-user folder. A fresh one gets a

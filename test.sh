@@ -11,6 +11,9 @@ EXTRA=()
 if [ "${QIV_SANITIZE:-0}" = 1 ]; then EXTRA+=(-DQIV_SANITIZE=ON); BUILD=${BUILD_DIR:-build-asan}; fi
 if [ "${QIV_WERROR:-0}" = 1 ]; then EXTRA+=(-DQIV_WERROR=ON); else EXTRA+=(-DQIV_WERROR=OFF); fi
 if command -v ccache >/dev/null; then EXTRA+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+# A new build folder gets the generator run.sh gives it (an existing one
+# keeps its own: CMake cannot change it).
+if [ ! -f "$BUILD/CMakeCache.txt" ] && command -v ninja >/dev/null; then EXTRA+=(-G Ninja); fi
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${EXTRA[@]}" >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"

@@ -7,6 +7,7 @@
 #include "platform/UserInterface.h"
 
 #include <QApplication>
+#include <QWidget>
 
 int main(int argc, char** argv)
 {
@@ -18,11 +19,21 @@ int main(int argc, char** argv)
         return 0;
 
     qiv::QtUi ui;
+    ui.setDefaultTitle(qiv::kProductTitle);
     qiv::setUi(&ui);
     qiv::frmQIVMain window;
     instance.listen([] {
-        if (auto* w = qobject_cast<qiv::frmQIVMain*>(qiv::FindWindowByTitle(QString::fromLatin1(qiv::kInstancePrefix))))
-            w->bringToFront();
+        // The first window whose caption starts with the product's words:
+        // the main window, or a message box of this copy that bears the
+        // program's title; either way it comes to the front.
+        QWidget* w = qiv::FindWindowByTitle(QString::fromLatin1(qiv::kInstancePrefix));
+        if (auto* main = qobject_cast<qiv::frmQIVMain*>(w)) {
+            main->bringToFront();
+        } else if (w) {
+            w->showNormal();
+            w->raise();
+            w->activateWindow();
+        }
     });
     if (!window.Form_Load())
         return 0;

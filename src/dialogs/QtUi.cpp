@@ -10,9 +10,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <utility>
 #include <vector>
@@ -57,6 +60,21 @@ QString boxText(const std::string& ansi)
     return text;
 }
 
+// A message box is only as wide as its text and buttons; the window
+// manager then cuts its title short. Room for the title in a bold font, with
+// the frame's icon and buttons beside it, keeps it whole.
+void fitTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid || box.windowTitle().isEmpty())
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 4 * QFontMetrics(bold).height() + 48;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+        grid->columnCount());
+}
+
 } // namespace
 
 QtUi::QtUi() = default;
@@ -79,7 +97,8 @@ QWidget* QtUi::dialogParent()
 
 int QtUi::msgBox(const std::string& prompt, MsgButtons buttons, MsgIcon icon, const std::string& title)
 {
-    QMessageBox box(boxIcon(icon), fromAnsi(title), boxText(prompt), QMessageBox::NoButton, dialogParent());
+    const std::string& caption = title.empty() ? m_defaultTitle : title;
+    QMessageBox box(boxIcon(icon), fromAnsi(caption), boxText(prompt), QMessageBox::NoButton, dialogParent());
     box.setObjectName("MsgBox");
     box.setTextFormat(Qt::PlainText);
     const auto set = boxButtons(buttons);
@@ -92,6 +111,7 @@ int QtUi::msgBox(const std::string& prompt, MsgButtons buttons, MsgIcon icon, co
             box.setEscapeButton(b);
     }
     box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
+    fitTitle(box);
     box.exec();
     for (const auto& [button, answer] : made)
         if (box.clickedButton() == button)

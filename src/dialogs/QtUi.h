@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <string>
+
 class QWidget;
 
 namespace qiv {
@@ -32,6 +34,11 @@ public:
     void doEvents() override;
     void setBusyPointer(bool busy) override;
 
+    // The title of a message box that has none of its own: the program's
+    // title (Windows-1252). Without one the window system would name the box
+    // after the executable.
+    void setDefaultTitle(const std::string& title) { m_defaultTitle = title; }
+
     // The gauge window while it is up, else nullptr.
     frmGauge* gauge() const { return m_gauge; }
     bool busyPointer() const { return m_busy; }
@@ -42,6 +49,7 @@ public:
 private:
     QPointer<frmGauge> m_gauge;
     bool m_busy = false;
+    std::string m_defaultTitle;
 };
 
 } // namespace qiv

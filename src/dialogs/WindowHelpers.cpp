@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -35,8 +36,18 @@ void ApplyDialogLook(QWidget* window)
     const QColor grey(0xC0, 0xC0, 0xC0);
     pal.setColor(QPalette::Window, grey);
     pal.setColor(QPalette::Base, grey);
+    SetDisabledTextColours(pal);
     window->setPalette(pal);
     window->setAutoFillBackground(true);
+}
+
+void SetDisabledTextColours(QPalette& palette)
+{
+    // Dark enough for a contrast above 3:1 on #C0C0C0, light enough to tell
+    // from the black of enabled texts.
+    const QColor disabled(0x60, 0x60, 0x60);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabled);
 }
 
 void PlaceTw(QWidget* control, int left, int top, int width, int height)

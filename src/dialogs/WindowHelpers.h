@@ -12,6 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPalette;
 class QPainter;
 class QPoint;
 class QPushButton;
@@ -25,8 +26,12 @@ namespace qiv {
 // use 8.25 point).
 QFont DialogFont(double pointSize = 8.25);
 // Font and the light grey background (#C0C0C0) for the window and its text
-// boxes; children inherit both.
+// boxes, with disabled texts in dark grey; children inherit both.
 void ApplyDialogLook(QWidget* window);
+// Disabled texts, menu titles and items in a dark grey that stays readable on
+// the light grey background (the toolkit's own disabled grey all but
+// vanishes on it).
+void SetDisabledTextColours(QPalette& palette);
 
 // Sets a control's position and size from designed twips.
 void PlaceTw(QWidget* control, int left, int top, int width, int height);

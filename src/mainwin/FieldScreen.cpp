@@ -210,7 +210,7 @@ void FieldScreen::placePictureArea()
     // shown rows reach down to it; then they move below the rows, so a long
     // catalogue never hides them or is hidden by them.
     int rowsBottom = 0;
-    int rowsRight = twipsToPx(9510);
+    int rowsRight = twipsToPx(kImage2LeftTw) + kImageSizePx + 8;
     for (int i = 0; i < kFieldCount; ++i) {
         const QLineEdit* b = m_boxes[static_cast<size_t>(i)];
         if (b && b->isVisibleTo(this)) {

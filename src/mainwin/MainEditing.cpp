@@ -118,6 +118,9 @@ void frmQIVMain::mnuEEraseScreen_Click()
     s.CurEntry.MemoRec = 0;
     s.CurEntry.PrevRec = 0;
     s.CurEntry.NextRec = 0;
+    // A new entry is typed from its first field, whichever box had the
+    // caret before.
+    focusFirstShownBox();
 }
 
 void frmQIVMain::mnuEDeleteEntry_Click()

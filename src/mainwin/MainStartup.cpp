@@ -90,6 +90,7 @@ bool frmQIVMain::Form_Load()
     if (s.CatName.empty()) {
         DisableCatalogCommands();
         setPanel(QStringLiteral("Sorted"), QString());
+        fitToFieldScreen(); // the empty screen needs no scrolling either
     } else {
         CheckSelectedReportFormat();
         if (FileExists(catalogPath(s.DataDir, s.CatName, ".MCR")))

@@ -88,12 +88,27 @@ void mnuEPicSound_Click(frmQIVMain& w)
     s.DlgCancelled = -1;
     if (isReadOnlyRun() || s.CatName.empty())
         return;
+    // The names are stored in the 21st field; a catalogue that gives it no
+    // width cannot keep them, and names typed anyway would be lost on Save.
+    const int width = s.CatHeader.FieldLen[kPicSoundField];
+    if (width <= 0) {
+        MsgBox("This catalogue has no room for picture and sound names.");
+        return;
+    }
     {
         frmPicSound dialog(boxNames(w), &w);
         dialog.exec();
         if (dialog.DlgCancelled != 0)
             return;
-        w.setBoxText(kPicSoundField, dialog.Names());
+        const std::string names = dialog.Names();
+        // Cut to the field's width, the picture's name would be lost or
+        // name another file: nothing is stored then.
+        if (static_cast<int>(rtrim(names).size()) > width) {
+            MsgBox("The picture and sound names take " + std::to_string(rtrim(names).size())
+                + " characters; this catalogue has room for " + std::to_string(width) + ".");
+            return;
+        }
+        w.setBoxText(kPicSoundField, names);
     }
     w.mnuESaveEntry_Click();
     // Show the entry as stored, so that thumbnail, sound icon and menus

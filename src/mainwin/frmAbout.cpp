@@ -28,8 +28,10 @@ uint64_t physicalMemoryBytes()
     QFile meminfo(QStringLiteral("/proc/meminfo"));
     if (!meminfo.open(QIODevice::ReadOnly))
         return 0;
-    while (!meminfo.atEnd()) {
-        const QByteArray line = meminfo.readLine();
+    // The file reports a size of 0, so it is read whole rather than up to a
+    // size-based end.
+    const QByteArray text = meminfo.readAll();
+    for (const QByteArray& line : text.split('\n')) {
         if (line.startsWith("MemTotal:")) {
             const QList<QByteArray> parts = line.simplified().split(' ');
             if (parts.size() >= 2)
@@ -45,25 +47,30 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("About QIV"));
     SetBusyPointer();
     auto* layout = new QVBoxLayout(this);
-    auto add = [this, layout](const char* name, const QString& text) {
+    auto make = [this](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
-        layout->addWidget(l);
         return l;
     };
     QFont big = font();
     big.setBold(true);
     big.setPointSize(big.pointSize() + 4);
-    add("Label1", QStringLiteral("QIVANTA! Your Holdings for WIN'95"))->setFont(big);
-    add("Label2", QString());
+    QLabel* title = make("Label1", QStringLiteral("QIVANTA! Your Holdings for WIN'95"));
+    title->setFont(big);
+    layout->addWidget(title);
+    layout->addWidget(make("Label2", QString()));
     // The running system stands where the original named its Windows
-    // version, processor and memory.
-    add("lblVersion", QSysInfo::prettyProductName());
-    add("Label3", QStringLiteral("Processor:"));
-    add("lblProcessor", QSysInfo::currentCpuArchitecture());
-    add("Label4", QStringLiteral("Memory:"));
+    // version, processor and memory; each caption shares its line with its
+    // value.
+    layout->addWidget(make("lblVersion", QSysInfo::prettyProductName()));
+    auto* facts = new QGridLayout;
+    facts->addWidget(make("Label3", QStringLiteral("Processor:")), 0, 0);
+    facts->addWidget(make("lblProcessor", QSysInfo::currentCpuArchitecture()), 0, 1);
+    facts->addWidget(make("Label4", QStringLiteral("Memory:")), 1, 0);
     const uint64_t mem = physicalMemoryBytes();
-    add("lblMemory", mem ? QString::fromStdString(formatMemoryK(mem)) : QString());
+    facts->addWidget(make("lblMemory", mem ? QString::fromStdString(formatMemoryK(mem)) : QString()), 1, 1);
+    facts->setColumnStretch(1, 1);
+    layout->addLayout(facts);
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);

@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace qiv {
@@ -53,6 +54,33 @@ const PanelDef kPanels[] = {
 
 const QColor kGrey(0xC0, 0xC0, 0xC0);
 
+// The texts a panel can show that may be its widest.
+QStringList widestPanelTexts(const QString& key, const QFontMetrics& fm)
+{
+    QStringList texts;
+    if (key == QLatin1String("Entry")) {
+        // Entry numbers of up to 8 digits, in the widest digit of the font.
+        QChar digit = QLatin1Char('0');
+        for (char c = '1'; c <= '9'; ++c)
+            if (fm.horizontalAdvance(QLatin1Char(c)) > fm.horizontalAdvance(digit))
+                digit = QLatin1Char(c);
+        texts << QStringLiteral("Entry # ") + QString(8, digit);
+    } else if (key == QLatin1String("CatName")) {
+        texts << QStringLiteral("WWWWWWWW"); // a name of 8 characters
+    } else if (key == QLatin1String("Deleted")) {
+        texts << QStringLiteral("SEE MEMO") << QStringLiteral("DELETED");
+    } else if (key == QLatin1String("Sorted")) {
+        texts << QStringLiteral("UNSORTED") << QStringLiteral("SORTED");
+    } else if (key == QLatin1String("RptDest")) {
+        for (int dest = 0; dest <= 4; ++dest)
+            texts << QString::fromStdString(reportDestText(dest));
+    } else if (key == QLatin1String("SearchMode")) {
+        for (int mode = BrowseEdit; mode <= BrowseFindDeleted; ++mode)
+            texts << QString::fromStdString(browseModeText(mode));
+    }
+    return texts;
+}
+
 } // namespace
 
 frmQIVMain::frmQIVMain(QWidget* parent) : QMainWindow(parent)
@@ -64,6 +92,7 @@ frmQIVMain::frmQIVMain(QWidget* parent) : QMainWindow(parent)
     setFont(f);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kGrey);
+    SetDisabledTextColours(pal);
     setPalette(pal);
 
     for (const CommandDef& item : CommandState::menuItems())
@@ -100,6 +129,9 @@ void frmQIVMain::buildMenus()
     for (const auto& [name, caption] : CommandState::menus()) {
         QMenu* menu = bar->addMenu(QString::fromStdString(caption));
         menu->setObjectName(QString::fromStdString(name));
+        // A menu opens in a window of its own, which takes the look of the
+        // main window only when given it.
+        menu->setPalette(palette());
         m_menus.insert(QString::fromStdString(name), menu);
     }
     for (const CommandDef& item : CommandState::menuItems()) {
@@ -160,12 +192,29 @@ void frmQIVMain::buildStatusBar()
         label->setObjectName(QStringLiteral("panel") + QLatin1String(p.key));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        if (p.widthTw > 0)
-            label->setFixedWidth(twipsToPx(p.widthTw));
-        else
-            label->setMinimumWidth(twipsToPx(1300));
         bar->addPermanentWidget(label, p.widthTw > 0 ? 0 : 1);
         m_panels.insert(QLatin1String(p.key), label);
+    }
+    fitPanels();
+}
+
+void frmQIVMain::fitPanels()
+{
+    // Each panel is as wide as designed, or as its widest text needs in the
+    // font in use, whichever is more.
+    for (const PanelDef& p : kPanels) {
+        QLabel* label = m_panels.value(QLatin1String(p.key));
+        const QString text = label->text();
+        int width = twipsToPx(p.widthTw > 0 ? p.widthTw : 1300);
+        for (const QString& widest : widestPanelTexts(QLatin1String(p.key), label->fontMetrics())) {
+            label->setText(widest);
+            width = std::max(width, label->sizeHint().width());
+        }
+        label->setText(text);
+        if (p.widthTw > 0)
+            label->setFixedWidth(width);
+        else
+            label->setMinimumWidth(width);
     }
 }
 
@@ -367,8 +416,15 @@ void frmQIVMain::txtFieldData_GotFocus(int index)
 
 void frmQIVMain::focusFirstShownBox()
 {
-    if (FieldBox* b = m_screen->firstShownBox())
-        b->setFocus();
+    FieldBox* b = m_screen->firstShownBox();
+    if (!b)
+        return;
+    // Remembered here and not only when the box gets the focus: while another
+    // window (the "Saving..." window, a dialog) is the active one the box
+    // gets no focus event, and the activation that follows must give the
+    // caret to this box, not to the one remembered before.
+    m_focusedField = b->index();
+    b->setFocus();
 }
 
 void frmQIVMain::mnuFPrintSetup_Click()
@@ -401,6 +457,8 @@ void frmQIVMain::closeEvent(QCloseEvent* event)
 
 void frmQIVMain::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::FontChange && !m_panels.isEmpty())
+        fitPanels();
     // Coming back to the window gives the box that last had the focus its
     // block caret again.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded) {

@@ -112,6 +112,7 @@ private:
     void buildMenus();
     void buildButtons();
     void buildStatusBar();
+    void fitPanels();
     void connectCommands();
     void InitPaths();
     void InitFontMetrics();

@@ -2,6 +2,7 @@
 
 #include "core/PicSoundFiles.h"
 
+#include "platform/CodePage.h"
 #include "platform/UserInterface.h"
 #include "store/State.h"
 
@@ -32,10 +33,13 @@ public:
                              if (st == QMediaPlayer::StoppedState && m_playing)
                                  finish();
                          });
-        QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player, [this] {
-            if (m_open)
-                finish();
-        });
+        // The player may report one fault several times (a missing decoder
+        // also ends the data stream): only the first counts.
+        QObject::connect(
+            &m_player, &QMediaPlayer::errorOccurred, &m_player, [this](QMediaPlayer::Error, const QString& text) {
+                if (m_open && !m_failed)
+                    fail(text);
+            });
     }
 
     bool open(const std::string& path) override
@@ -47,6 +51,7 @@ public:
             return false;
         m_player.setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
         m_open = true;
+        m_failed = false;
         return true;
     }
 
@@ -79,6 +84,21 @@ public:
     }
 
 private:
+    void fail(const QString& text)
+    {
+        m_failed = true;
+        m_playing = false;
+        const unsigned generation = m_generation;
+        const std::string reason = toAnsi(text);
+        QMetaObject::invokeMethod(
+            &m_player,
+            [this, generation, reason] {
+                if (generation == m_generation && failed)
+                    failed(reason);
+            },
+            Qt::QueuedConnection);
+    }
+
     void finish()
     {
         m_playing = false;
@@ -96,12 +116,20 @@ private:
     QAudioOutput m_output;
     bool m_open = false;
     bool m_playing = false;
+    bool m_failed = false;
     unsigned m_generation = 0;
 };
 
 SoundPlayer* g_installed = nullptr;
 std::unique_ptr<QtSoundPlayer> g_qtPlayer;
 std::string g_soundPlaying;
+// The file of the play in progress, as the messages name it.
+std::string g_soundFile;
+
+void cannotPlay(const std::string& file, const std::string& reason)
+{
+    MsgBox("The sound " + file + " cannot be played: " + reason);
+}
 
 } // namespace
 
@@ -114,6 +142,7 @@ SoundPlayer& soundPlayer()
         p = g_qtPlayer.get();
     }
     p->done = [] { MMControl1_Done(); };
+    p->failed = [](const std::string& reason) { SoundFailed(reason); };
     return *p;
 }
 
@@ -145,6 +174,8 @@ void PlaySoundFile(const std::string& path)
 {
     if (!state().SoundEnabled)
         return;
+    const size_t slash = path.find_last_of('/');
+    g_soundFile = slash == std::string::npos ? path : path.substr(slash + 1);
     SoundPlayer& player = soundPlayer();
     if (player.open(path)) {
         player.play();
@@ -154,12 +185,19 @@ void PlaySoundFile(const std::string& path)
     // Sound plays again instead of stopping a sound that never started.
     g_soundPlaying.clear();
     player.close();
+    cannotPlay(g_soundFile, "the file is missing or cannot be read.");
 }
 
 void MMControl1_Done()
 {
     g_soundPlaying.clear();
     soundPlayer().close();
+}
+
+void SoundFailed(const std::string& reason)
+{
+    MMControl1_Done();
+    cannotPlay(g_soundFile, reason.empty() ? std::string("the sound device refused it.") : reason);
 }
 
 void PlayOrStopSound(const std::string& field21)
@@ -180,6 +218,7 @@ void PlayOrStopSound(const std::string& field21)
     const std::optional<std::string> path = CatalogFilePath(name);
     if (!path) {
         g_soundPlaying.clear(); // a name that leaves the directory: as a failed open
+        cannotPlay(name, "it names no file of the catalogue directory.");
         return;
     }
     PlaySoundFile(*path);

@@ -24,6 +24,10 @@ public:
     // Set by the program; the player calls it when a play has ended or was
     // stopped.
     std::function<void()> done;
+    // Set by the program; the player calls it, instead of done and at most
+    // once per open, when a play it started cannot go on (no decoder for the
+    // file, no sound device), with its reason in Windows-1252.
+    std::function<void(const std::string& reason)> failed;
 };
 
 // The player in use; the first call makes the Qt Multimedia player unless
@@ -38,11 +42,13 @@ void CloseSoundPlayer();
 // The name of the sound that is playing; empty while nothing plays.
 const std::string& SoundPlaying();
 
-// Plays a sound file when sounds are enabled; nothing is reported when the
-// file cannot be opened.
+// Plays a sound file when sounds are enabled. A sound that cannot be opened
+// or played is reported in one message, and the next play can start.
 void PlaySoundFile(const std::string& path);
 // The player's completion: nothing plays any more and the device closes.
 void MMControl1_Done();
+// The player's failure: as the completion, then the message that says why.
+void SoundFailed(const std::string& reason);
 
 // View > Sound for an entry's 21st field: stops the sound that plays, or
 // plays the entry's sound ("No Sound File" when it names none).

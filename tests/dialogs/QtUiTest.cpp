@@ -97,6 +97,29 @@ TEST_F(QtUiBox, ShowsTheConvertedTextTitleAndIcon)
     EXPECT_EQ(AnsOK, MsgBox("Caf\xe9 \x80\r\nLine 2", MsgButtons::OK, MsgIcon::Exclamation, "File Error"));
 }
 
+TEST_F(QtUiBox, ABoxWithoutATitleBearsTheProgramsTitle)
+{
+    qt.setDefaultTitle("QIVANTA Your Holdings");
+    QStringList titles;
+    auto read = [&titles](QWidget* w) {
+        titles << w->windowTitle();
+        // Wide enough for the window manager to show the whole title.
+        QFont bold = w->font();
+        bold.setBold(true);
+        EXPECT_GT(w->width(), QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 64);
+        static_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+    };
+    {
+        ModalScript driver("MsgBox", read);
+        MsgBox("Entry number is out of range.");
+    }
+    {
+        ModalScript driver("MsgBox", read);
+        MsgBox("Disk full", MsgButtons::OK, MsgIcon::Critical, "File Error");
+    }
+    EXPECT_EQ((QStringList {"QIVANTA Your Holdings", "File Error"}), titles);
+}
+
 using QtUiGauge = WithQtUi;
 
 TEST_F(QtUiGauge, GaugeStandsAloneAndItsCancelReachesTheRun)

@@ -44,17 +44,17 @@ public:
     bool openSucceeds = true;
 };
 
-// Closes a viewer that should never have been shown, so that the test
+// Closes a dialog that should never have been shown, so that the test
 // fails instead of hanging in its modal loop.
-class NoViewer
+class NoWindow
 {
 public:
-    NoViewer()
+    explicit NoWindow(const QString& objectName)
     {
         m_poll.setInterval(5);
-        QObject::connect(&m_poll, &QTimer::timeout, [] {
-            if (QWidget* v = visibleTopLevel("frmPicture")) {
-                ADD_FAILURE() << "the viewer was shown";
+        QObject::connect(&m_poll, &QTimer::timeout, [objectName] {
+            if (QWidget* v = visibleTopLevel(objectName)) {
+                ADD_FAILURE() << qPrintable(objectName) << " was shown";
                 static_cast<QDialog*>(v)->done(QDialog::Rejected);
             }
         });
@@ -63,6 +63,15 @@ public:
 
 private:
     QTimer m_poll;
+};
+
+class NoViewer : public NoWindow
+{
+public:
+    NoViewer()
+        : NoWindow(QStringLiteral("frmPicture"))
+    {
+    }
 };
 
 QImage testPicture(int w, int h)
@@ -200,18 +209,33 @@ TEST_F(PicSoundTest, CancelAndEscapeLeaveTheBoxAndTheFileAlone)
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
 }
 
-TEST_F(PicSoundTest, CatalogueWithoutTheFieldDropsTheNamesOnSave)
+TEST_F(PicSoundTest, CatalogueWithoutTheFieldSaysItHasNoRoom)
 {
     makeCatalog({{"ROSE", ""}}, 0);
     showEntry(1);
+    const std::string before = TempProgramDir::readFile(books->datPath());
+    ui.expectBox("This catalogue has no room for picture and sound names.", AnsOK);
+    {
+        NoWindow guard("frmPicSound");
+        mnuEPicSound_Click(*window);
+    }
+    EXPECT_EQ(QString(), names());
+    EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
+}
+
+TEST_F(PicSoundTest, NamesLongerThanTheFieldAreRefusedNotCut)
+{
+    makeCatalog({{"ROSE", "BIRD.WAV"}}, 12);
+    showEntry(1);
+    const std::string before = TempProgramDir::readFile(books->datPath());
     ModalScript script("frmPicSound", [](QWidget* w) {
-        w->findChild<FilteredLineEdit*>("txtWavFile")->setText(QStringLiteral("BIRD.WAV"));
+        w->findChild<FilteredLineEdit*>("txtBmpFile")->setText(QStringLiteral("ROSE.BMP"));
         click(w, "btnOK");
     });
+    ui.expectBox("The picture and sound names take 17 characters; this catalogue has room for 12.", AnsOK);
     mnuEPicSound_Click(*window);
-    EXPECT_EQ(QString(), names());
-    EXPECT_FALSE(itemOn("mnuVPlayWav"));
-    EXPECT_EQ(QStringLiteral("ROSE"), boxText(0));
+    EXPECT_EQ(QStringLiteral("BIRD.WAV"), names());
+    EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
 }
 
 TEST_F(PicSoundTest, NamesForANewEntrySaveItAndLeaveTheEmptyScreen)
@@ -361,11 +385,12 @@ TEST_F(PicSoundTest, SoundPlaysThenASecondChoiceStopsAndAThirdPlaysAgain)
     EXPECT_EQ("Close", player.calls.back());
 }
 
-TEST_F(PicSoundTest, SoundThatCannotBeOpenedSaysNothingAndCanBeTriedAgain)
+TEST_F(PicSoundTest, SoundThatCannotBeOpenedSaysSoOnceAndCanBeTriedAgain)
 {
     makeCatalog({{"ROSE", "BIRD.WAV"}});
     showEntry(1);
     player.openSucceeds = false;
+    ui.expectBox("The sound BIRD.WAV cannot be played: the file is missing or cannot be read.", AnsOK);
     mnuVPlayWav_Click(*window);
     EXPECT_EQ("", SoundPlaying());
     EXPECT_EQ(std::find(player.calls.begin(), player.calls.end(), "Play"), player.calls.end());
@@ -374,7 +399,24 @@ TEST_F(PicSoundTest, SoundThatCannotBeOpenedSaysNothingAndCanBeTriedAgain)
     mnuVPlayWav_Click(*window);
     ASSERT_FALSE(player.calls.empty());
     EXPECT_EQ("Open " + dir.path() + "/BIRD.WAV", player.calls[0]);
-    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(1u, ui.shown.size());
+}
+
+TEST_F(PicSoundTest, SoundThePlayerCannotPlaySaysWhyAndClosesTheDevice)
+{
+    makeCatalog({{"ROSE", "BIRD.WAV"}});
+    showEntry(1);
+    mnuVPlayWav_Click(*window);
+    ASSERT_EQ("BIRD.WAV", SoundPlaying());
+    ui.expectBox("The sound BIRD.WAV cannot be played: No decoder available for type 'audio/x-wav'.", AnsOK);
+    ASSERT_TRUE(player.failed);
+    player.failed("No decoder available for type 'audio/x-wav'.");
+    EXPECT_EQ("", SoundPlaying());
+    EXPECT_EQ("Close", player.calls.back());
+    // The next choice plays again rather than stopping a sound that is over.
+    player.calls.clear();
+    mnuVPlayWav_Click(*window);
+    EXPECT_EQ((std::vector<std::string> {"Open " + dir.path() + "/BIRD.WAV", "Play"}), player.calls);
 }
 
 TEST_F(PicSoundTest, NoSoundNameSaysSoAndAPathNameIsNeverOpened)
@@ -384,6 +426,7 @@ TEST_F(PicSoundTest, NoSoundNameSaysSoAndAPathNameIsNeverOpened)
     ui.expectBox("No Sound File", AnsOK);
     mnuVPlayWav_Click(*window);
     showEntry(2);
+    ui.expectBox("The sound ../X.WAV cannot be played: it names no file of the catalogue directory.", AnsOK);
     mnuVPlayWav_Click(*window);
     EXPECT_TRUE(player.calls.empty());
     EXPECT_EQ("", SoundPlaying());

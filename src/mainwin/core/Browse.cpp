@@ -59,6 +59,85 @@ int32_t walkChain(EntryRecord& entry, bool forward)
     return 0;
 }
 
+// The browse index moves one key forward or back; 0 when there is none.
+int32_t indexStep(bool forward)
+{
+    const int16_t handle = state().IndexHandle;
+    return forward ? NdxNext(handle) : NdxPrev(handle);
+}
+
+// A key whose entry number lies beyond the entry count is left over from
+// entries that are gone (a stale index): the walks pass over it.
+bool staleKey(int32_t n)
+{
+    return n > state().CatHeader.EntryCount;
+}
+
+// Puts the browse index back where a step that found nothing started: on
+// the shown entry, so that the other direction starts from there and its
+// first step moves.
+void undoSteps(int moves, bool forward)
+{
+    for (int i = 0; i < moves; ++i)
+        if (indexStep(!forward) <= 0)
+            break;
+}
+
+// Alpha Search in either direction: the next key whose entry meets the
+// criteria, passing over deleted entries, stale keys and the shown entry;
+// going forward the end point stops it too.
+int32_t alphaSearchStep(EntryRecord& entry, bool forward)
+{
+    const ProgramState& s = state();
+    SetBusyPointer();
+    int moves = 0;
+    for (;;) {
+        const int32_t n = indexStep(forward);
+        if (n <= 0)
+            break;
+        ++moves;
+        if (staleKey(n))
+            continue;
+        if (!readK(entry, n))
+            break;
+        const int m = IsIndexMatch(entry);
+        if (m == MatchStop)
+            break;
+        if (m == MatchFound) {
+            if (forward && IsBeyondRange(entry))
+                break;
+            if (n != s.CurEntryNo) {
+                ClearBusyPointer();
+                return n;
+            }
+        }
+    }
+    undoSteps(moves, forward);
+    return forward ? notFound("You are at the end.", true) : notFound("You are at the beginning.", true);
+}
+
+// Alpha List in either direction: every key in index order, stale ones
+// passed over; going forward the list ends at its end point.
+int32_t alphaListStep(EntryRecord& entry, bool forward)
+{
+    int moves = 0;
+    for (;;) {
+        const int32_t n = indexStep(forward);
+        if (n <= 0)
+            break;
+        ++moves;
+        if (staleKey(n))
+            continue;
+        if (!readK(entry, n) || (forward && IsBeyondRange(entry)))
+            break;
+        return n;
+    }
+    undoSteps(moves, forward);
+    Beep();
+    MsgBox(forward ? "You are at the end." : "You are at the beginning.");
+    return 0;
+}
+
 } // namespace
 
 int32_t SeqSearchNext(EntryRecord& entry)
@@ -103,44 +182,12 @@ int32_t SeqSearchPrev(EntryRecord& entry)
 
 int32_t AlphaSearchNext(EntryRecord& entry)
 {
-    const ProgramState& s = state();
-    SetBusyPointer();
-    for (;;) {
-        const int32_t n = NdxNext(s.IndexHandle);
-        if (n <= 0 || !readK(entry, n))
-            break;
-        const int m = IsIndexMatch(entry);
-        if (m == MatchStop)
-            break;
-        if (m == MatchFound) {
-            if (IsBeyondRange(entry))
-                break;
-            if (n != s.CurEntryNo) {
-                ClearBusyPointer();
-                return n;
-            }
-        }
-    }
-    return notFound("You are at the end.", true);
+    return alphaSearchStep(entry, true);
 }
 
 int32_t AlphaSearchPrev(EntryRecord& entry)
 {
-    const ProgramState& s = state();
-    SetBusyPointer();
-    for (;;) {
-        const int32_t n = NdxPrev(s.IndexHandle);
-        if (n <= 0 || !readK(entry, n))
-            break;
-        const int m = IsIndexMatch(entry);
-        if (m == MatchStop)
-            break;
-        if (m == MatchFound && n != s.CurEntryNo) {
-            ClearBusyPointer();
-            return n;
-        }
-    }
-    return notFound("You are at the beginning.", true);
+    return alphaSearchStep(entry, false);
 }
 
 namespace {
@@ -202,25 +249,12 @@ int32_t SeqListPrev(EntryRecord& entry)
 
 int32_t AlphaListNext(EntryRecord& entry)
 {
-    const ProgramState& s = state();
-    const int32_t n = NdxNext(s.IndexHandle);
-    // The list stops at the first key beyond its end point.
-    if (n > 0 && readK(entry, n) && !IsBeyondRange(entry))
-        return n;
-    Beep();
-    MsgBox("You are at the end.");
-    return 0;
+    return alphaListStep(entry, true);
 }
 
 int32_t AlphaListPrev(EntryRecord& entry)
 {
-    const ProgramState& s = state();
-    const int32_t n = NdxPrev(s.IndexHandle);
-    if (n > 0 && readK(entry, n))
-        return n;
-    Beep();
-    MsgBox("You are at the beginning.");
-    return 0;
+    return alphaListStep(entry, false);
 }
 
 int32_t DeletedNext(EntryRecord& entry)

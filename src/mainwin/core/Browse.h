@@ -13,6 +13,10 @@ namespace qiv {
 
 // The step procedures: each leaves the entry it found in `entry` and answers
 // its number; 0 or CurEntryNo means nothing to show (the user was told).
+// The alphabetical ones walk the browse index IndexHandle, pass over keys
+// whose entry number lies beyond the entry count, and, when they find
+// nothing, leave the index on the shown entry, so that the first step the
+// other way moves.
 int32_t SeqSearchNext(EntryRecord& entry);
 int32_t SeqSearchPrev(EntryRecord& entry);
 int32_t AlphaSearchNext(EntryRecord& entry);

@@ -86,7 +86,12 @@ int32_t AlphaSearchFirst(int16_t& handle)
         if (c.FieldNo == s.KeyField)
             key = std::string(rtrim(c.Text));
     GetSearchKey(key);
-    return NdxFindKey(handle, key);
+    int32_t n = NdxFindKey(handle, key);
+    // A key whose entry number lies beyond the entry count belongs to no
+    // entry (a stale index): the walk starts at the next one.
+    while (n > s.CatHeader.EntryCount)
+        n = NdxNext(handle);
+    return n;
 }
 
 } // namespace qiv

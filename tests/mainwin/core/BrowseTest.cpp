@@ -8,11 +8,14 @@
 #include "store/KeyIndex.h"
 #include "store/State.h"
 #include "support/CatalogFixture.h"
+#include "support/ParamNames.h"
 #include "support/ScriptedUi.h"
 #include "support/RecordBuilders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qiv::test {
 namespace {
@@ -48,6 +51,15 @@ protected:
         CloseKeyIndexes(keySlots);
         s.CurEntryNo = s.CatHeader.EntryCount + 1;
         s.BrowseMode = BrowseMakeEntries;
+    }
+    // Adds a key of field 0 for an entry number the catalogue does not
+    // hold, as an index left over from deleted entries has.
+    void addStaleKey(const std::string& key, int32_t entryNo)
+    {
+        const int16_t h = OpenFieldIndex(0, state().CatHeader, "CAT", 0);
+        ASSERT_GE(h, 0);
+        ASSERT_TRUE(NdxAddKey(h, key, entryNo, 0));
+        NdxClose(h);
     }
     ~BrowseTest() override
     {
@@ -104,24 +116,6 @@ TEST_F(BrowseTest, PreviousInAnEmptyCatalogueStaysInMakeEntries)
     EXPECT_EQ(BrowseMakeEntries, state().BrowseMode);
 }
 
-TEST_F(BrowseTest, SeqSearchBeepsOnlyGoingForward)
-{
-    open({entryOf({{1, "red"}}), entryOf({{1, "blue"}}), entryOf({{1, "RED"}})});
-    ProgramState& s = state();
-    s.SearchCriteria = {crit(1, "red")};
-    s.BrowseMode = BrowseSeqSearch;
-    s.CurEntryNo = 1;
-    EXPECT_EQ(3, next());
-    ui.expectBox("No Match Found", AnsOK);
-    EXPECT_EQ(0, next());
-    EXPECT_EQ(1, ui.beeps);
-    EXPECT_EQ(1, previous());
-    ui.expectBox("No Match Found", AnsOK);
-    EXPECT_EQ(0, previous());
-    EXPECT_EQ(1, ui.beeps); // no beep going back
-    EXPECT_FALSE(ui.busy);
-}
-
 TEST_F(BrowseTest, SortedSeqSearchFollowsTheChainAndSurvivesACycle)
 {
     // Sort order 3, 1, 2; the chain's ends point at themselves.
@@ -154,28 +148,6 @@ TEST_F(BrowseTest, SortedSeqSearchFollowsTheChainAndSurvivesACycle)
     EXPECT_EQ(0, next());
 }
 
-TEST_F(BrowseTest, AlphaSearchSkipsDeletedEntriesAndStopsPastTheKey)
-{
-    open({entryOf({{0, "ROSE"}}), entryOf({{0, "ROBIN"}}, StatusDeleted), entryOf({{0, "ROAD"}}),
-          entryOf({{0, "ROSEMARY"}}), entryOf({{0, "TULIP"}})});
-    ProgramState& s = state();
-    s.KeyField = 0;
-    s.SearchCriteria = {crit(0, "RO")};
-    int16_t handle = -1;
-    const int32_t first = AlphaSearchFirst(handle);
-    ASSERT_GE(handle, 0);
-    s.IndexHandle = handle;
-    EXPECT_EQ(3, first); // ROAD
-    s.CurEntryNo = first;
-    s.BrowseMode = BrowseAlphaSearch;
-    EXPECT_EQ(1, next()); // ROBIN (deleted) is passed over
-    EXPECT_EQ(4, next());
-    ui.expectBox("You are at the end.", AnsOK);
-    EXPECT_EQ(0, next()); // TULIP does not begin with RO
-    EXPECT_EQ(1, previous());
-    EXPECT_EQ(3, previous());
-}
-
 TEST_F(BrowseTest, AlphaSearchFirstIgnoresStartPointsOfOtherFields)
 {
     open({entryOf({{0, "MAPLE"}}), entryOf({{0, "ASH"}})});
@@ -188,54 +160,153 @@ TEST_F(BrowseTest, AlphaSearchFirstIgnoresStartPointsOfOtherFields)
     NdxClose(static_cast<int16_t>(handle));
 }
 
-TEST_F(BrowseTest, AlphaListStopsAtItsEndPoint)
+TEST_F(BrowseTest, AlphaSearchFirstPassesOverAStaleKey)
 {
-    open({entryOf({{0, "APPLE"}}), entryOf({{0, "CHERRY"}}), entryOf({{0, "BANANA"}})});
+    open({entryOf({{0, "APPLE"}}), entryOf({{0, "CHERRY"}})});
+    addStaleKey("BERRY", 7);
     ProgramState& s = state();
     s.KeyField = 0;
-    s.AlphaEndCriteria = {crit(0, "BZ")};
+    s.SearchCriteria = {crit(0, "B")};
     int16_t handle = -1;
-    s.CurEntryNo = AlphaSearchFirst(handle);
-    s.IndexHandle = handle;
-    s.BrowseMode = BrowseAlphaList;
-    EXPECT_EQ(3, next());
-    ui.expectBox("You are at the end.", AnsOK);
-    EXPECT_EQ(0, next());
+    EXPECT_EQ(2, AlphaSearchFirst(handle));
+    NdxClose(handle);
 }
 
-TEST_F(BrowseTest, GlobalSearchListsAndFindDeleted)
+// Next to the end of the hits and Previous back to their beginning, in
+// every mode that steps through the hits of a run. At each end the message
+// comes (with its beep where there is one), a second press at the same end
+// says it again, and the first press the other way moves to the neighbour
+// of the entry shown.
+struct EndsCase
 {
-    open({entryOf({{1, "Green"}}), entryOf({{0, "x"}}, StatusDeleted), entryOf({{1, "green"}}),
-          entryOf({{0, "y"}}, StatusDeleted)});
-    ProgramState& s = state();
-    s.BrowseMode = BrowseGlobalSearch;
-    s.FindText = "green";
-    s.CaseSensitive = true;
-    s.CurEntryNo = 1;
-    EXPECT_EQ(3, next());
-    ui.expectBox("No matches found.", AnsOK);
-    EXPECT_EQ(0, next());
+    const char* label;
+    int mode;
+    std::vector<EntryRecord> entries;
+    std::vector<std::pair<std::string, int32_t>> staleKeys; // key field 0 keys of no entry
+    std::function<void(ProgramState&)> setUp;
+    int32_t start; // the hit shown first
+    std::vector<int32_t> forward; // shown by Next from start until the end
+    const char* endMessage;
+    bool endBeeps;
+    std::vector<int32_t> backward; // shown by Previous from the last until the beginning
+    const char* beginMessage;
+    bool beginBeeps;
+};
 
-    s.BrowseMode = BrowseSeqList;
-    s.ListStartRec = 2;
-    s.ListEndRec = 3;
-    s.CurEntryNo = 2;
-    EXPECT_EQ(3, next());
-    ui.expectBox("End of Current List", AnsOK);
-    EXPECT_EQ(0, next());
-    EXPECT_EQ(2, previous());
-    ui.expectBox("Start of Current List", AnsOK);
-    EXPECT_EQ(0, previous());
-
-    s.BrowseMode = BrowseFindDeleted;
-    s.CurEntryNo = 2;
-    EXPECT_EQ(4, next());
-    ui.expectBox("No More Deleted Records", AnsOK);
-    EXPECT_EQ(0, next());
-    EXPECT_EQ(2, previous());
-    ui.expectBox("Start of Current List", AnsOK);
-    EXPECT_EQ(0, previous());
+void PrintTo(const EndsCase& c, std::ostream* os)
+{
+    *os << c.label;
 }
+
+class BrowseEndsTest : public BrowseTest, public ::testing::WithParamInterface<EndsCase>
+{
+};
+
+TEST_P(BrowseEndsTest, EachEndSaysSoAndTheOtherWayMoves)
+{
+    const EndsCase& c = GetParam();
+    open(c.entries);
+    for (const auto& [key, n] : c.staleKeys)
+        addStaleKey(key, n);
+    ProgramState& s = state();
+    s.KeyField = 0;
+    c.setUp(s);
+    if (c.mode == BrowseAlphaSearch || c.mode == BrowseAlphaList) {
+        // As the alphabetical runs leave it: the index open on the first hit.
+        int16_t handle = -1;
+        ASSERT_EQ(c.start, AlphaSearchFirst(handle));
+        s.IndexHandle = handle;
+    }
+    s.CurEntryNo = c.start;
+    s.BrowseMode = c.mode;
+
+    std::vector<int32_t> shown;
+    ui.expectBox(c.endMessage, AnsOK);
+    for (int32_t n = next(); n != 0; n = next())
+        shown.push_back(n);
+    EXPECT_EQ(c.forward, shown);
+    EXPECT_EQ(c.endBeeps ? 1 : 0, ui.beeps);
+    ui.expectBox(c.endMessage, AnsOK);
+    EXPECT_EQ(0, next()) << "a second Next at the end";
+
+    shown.clear();
+    ui.expectBox(c.beginMessage, AnsOK);
+    for (int32_t n = previous(); n != 0; n = previous())
+        shown.push_back(n);
+    EXPECT_EQ(c.backward, shown);
+    ui.expectBox(c.beginMessage, AnsOK);
+    EXPECT_EQ(0, previous()) << "a second Previous at the beginning";
+    EXPECT_EQ((c.endBeeps ? 2 : 0) + (c.beginBeeps ? 2 : 0), ui.beeps);
+
+    ASSERT_GE(c.backward.size(), 2u);
+    EXPECT_EQ(c.backward[c.backward.size() - 2], next()) << "the first Next after the beginning";
+    EXPECT_EQ(c.mode, s.BrowseMode);
+}
+
+// Keys in field 0's index order for the alphabetical rows: APPLE 7, ROAD 1,
+// ROBIN 2 (deleted), ROSA (stale, entry 9), ROSE 3, ROSEMARY 4, RUBY 5,
+// TULIP 6.
+std::vector<EntryRecord> roseEntries()
+{
+    return {entryOf({{0, "ROAD"}}), entryOf({{0, "ROBIN"}}, StatusDeleted), entryOf({{0, "ROSE"}}),
+        entryOf({{0, "ROSEMARY"}}), entryOf({{0, "RUBY"}}), entryOf({{0, "TULIP"}}), entryOf({{0, "APPLE"}})};
+}
+
+// APPLE 1, BANANA 2, CHERRY 3, DATE 4; kFruitStale adds BERRY (entry 9)
+// among them and ZEBRA (entry 8) at the very end.
+std::vector<EntryRecord> fruitEntries()
+{
+    return {entryOf({{0, "APPLE"}}), entryOf({{0, "BANANA"}}), entryOf({{0, "CHERRY"}}), entryOf({{0, "DATE"}})};
+}
+
+const std::vector<std::pair<std::string, int32_t>> kFruitStale = {{"BERRY", 9}, {"ZEBRA", 8}};
+
+const EndsCase kEndsCases[] = {
+    {"SeqSearch", BrowseSeqSearch,
+        {entryOf({{1, "red"}}), entryOf({{1, "blue"}}), entryOf({{1, "RED"}}), entryOf({{1, "red"}}, StatusDeleted),
+            entryOf({{1, "dark red"}})},
+        {}, [](ProgramState& s) { s.SearchCriteria = {crit(1, "red")}; }, 1, {3, 5}, "No Match Found", true, {3, 1},
+        "No Match Found", false},
+    {"AlphaSearchToItsEndPoint", BrowseAlphaSearch, roseEntries(), {{"ROSA", 9}},
+        [](ProgramState& s) {
+            s.SearchCriteria = {crit(0, "RO")};
+            s.AlphaEndCriteria = {crit(0, "ROSE")};
+        },
+        1, {3, 4}, "You are at the end.", true, {3, 1}, "You are at the beginning.", true},
+    {"AlphaSearchPastItsKey", BrowseAlphaSearch, roseEntries(), {{"ROSA", 9}},
+        [](ProgramState& s) { s.SearchCriteria = {crit(0, "RO")}; }, 1, {3, 4}, "You are at the end.", true, {3, 1},
+        "You are at the beginning.", true},
+    {"GlobalSearchWithCase", BrowseGlobalSearch,
+     {entryOf({{1, "green"}}), entryOf({{0, "x"}}), entryOf({{1, "Green"}}), entryOf({{0, "y"}}, StatusDeleted),
+      entryOf({{0, "evergreen"}}), entryOf({{1, "greenish"}})},
+     {},
+     [](ProgramState& s) {
+         s.FindText = "green";
+         s.CaseSensitive = true;
+     },
+     1, {5, 6}, "No matches found.", true, {5, 1}, "No matches found.", true},
+    {"SeqList", BrowseSeqList,
+        {entryOf({{0, "A"}}), entryOf({{0, "B"}}), entryOf({{0, "C"}}, StatusDeleted), entryOf({{0, "D"}}),
+            entryOf({{0, "E"}})},
+        {},
+        [](ProgramState& s) {
+            s.ListStartRec = 2;
+            s.ListEndRec = 4;
+        },
+        2, {3, 4}, "End of Current List", true, {3, 2}, "Start of Current List", true},
+    {"AlphaListToItsEndPoint", BrowseAlphaList, fruitEntries(), {},
+        [](ProgramState& s) { s.AlphaEndCriteria = {crit(0, "CH")}; }, 1, {2, 3}, "You are at the end.", true, {2, 1},
+        "You are at the beginning.", true},
+    {"AlphaListToTheLastKey", BrowseAlphaList, fruitEntries(), kFruitStale, [](ProgramState&) {}, 1, {2, 3, 4},
+        "You are at the end.", true, {3, 2, 1}, "You are at the beginning.", true},
+    {"FindDeleted", BrowseFindDeleted,
+        {entryOf({{0, "A"}}), entryOf({{0, "B"}}, StatusDeleted), entryOf({{0, "C"}}),
+            entryOf({{0, "D"}}, StatusDeleted), entryOf({{0, "E"}}, StatusDeleted)},
+        {}, [](ProgramState&) {}, 2, {4, 5}, "No More Deleted Records", true, {4, 2}, "Start of Current List", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, BrowseEndsTest, ::testing::ValuesIn(kEndsCases),
+    [](const ::testing::TestParamInfo<EndsCase>& row) { return rowName(row.index, {row.param.label}); });
 
 } // namespace
 } // namespace qiv::test
