@@ -57,6 +57,23 @@ void dropTemporary(const std::string& tempPath)
     ::unlink(tempPath.c_str());
 }
 
+bool readWholeFile(const std::string& path, std::string& bytes)
+{
+    if (!FileExists(path))
+        return false;
+    const int fileNo = SafeOpen(path, FileInput);
+    if (fileNo == 0)
+        return false;
+    const int64_t length = files::length(fileNo);
+    bool ok = length >= 0;
+    if (ok) {
+        bytes.assign(static_cast<size_t>(length), '\0');
+        ok = files::readAt(fileNo, 0, bytes.data(), bytes.size()) == length;
+    }
+    files::close(fileNo);
+    return ok;
+}
+
 bool writeWholeFile(const std::string& path, const std::string& bytes)
 {
     const std::string temp = temporaryPathFor(path);

@@ -28,6 +28,10 @@ bool replaceWithTemporary(const std::string& tempPath, const std::string& finalP
 // Removes a temporary file that is no longer wanted. Quiet.
 void dropTemporary(const std::string& tempPath);
 
+// Reads the whole file at path into bytes. False when it is missing or
+// cannot be read (an open failure may show the "File Error" box).
+bool readWholeFile(const std::string& path, std::string& bytes);
+
 // Writes bytes as the whole file path, through a temporary file. False after
 // one message naming the file when it could not be written; the old file,
 // if any, is then as it was.
