@@ -224,8 +224,10 @@ bool ApplyPrinterFont()
     const PrinterFont& f = reportState().Font;
     if (f.Name.empty())
         return true;
+    // The font is handed to the printer for its next lines; no document is
+    // opened for it, so choosing a font never wastes a sheet.
     ReportDevice* d = printerDevice();
-    return d != nullptr && d->open() && d->setFont(f);
+    return d != nullptr && d->setFont(f);
 }
 
 void PrintReportTitle(bool& error)

@@ -37,7 +37,7 @@ void setReportTitlePrompt(ReportTitlePrompt prompt);
 std::optional<std::string> AskReportTitle();
 
 // Sets the printer's font to the one chosen in the report set-up, when one
-// was chosen (this opens the printer's document). False on a printer error.
+// was chosen. False on a printer error (no printer, or the font refused).
 bool ApplyPrinterFont();
 
 // Starts a printer job: applies the printer font, resets the page counters,

@@ -66,6 +66,8 @@ void LineRecorder::endDocument()
 
 bool LineRecorder::setFont(const PrinterFont& font)
 {
+    if (failSetFont)
+        return false;
     transcript.push_back("<font " + font.Name + " " + std::to_string(font.Size) + ">");
     return true;
 }

@@ -85,6 +85,7 @@ public:
     void failFromLine(int n) { m_failFrom = n <= 0 ? 0 : m_lines + n; }
     bool failOpen = false;
     bool failNewPage = false;
+    bool failSetFont = false;
 
     std::vector<std::string> transcript;
     bool documentOpen = false;

@@ -354,7 +354,7 @@ TEST_F(PageEngine, PrintCurrentEntryAppliesTheChosenFontFirst)
     ASSERT_TRUE(ReadEntry(state().CurEntry, state().CatHeader, 1, state().DatFile));
     PrintCurrentEntry();
     PrintCurrentEntry();
-    EXPECT_EQ(lines({"<open>", "<font Courier New 11>", "Dune", "<font Courier New 11>", "Dune"}), printer.text());
+    EXPECT_EQ(lines({"<font Courier New 11>", "<open>", "Dune", "<font Courier New 11>", "Dune"}), printer.text());
     EXPECT_DOUBLE_EQ(25.0, reportState().FieldTotals[2]) << "the entry is added to the totals each time";
 }
 
@@ -404,7 +404,7 @@ TEST_F(PageEngine, APrinterThatCannotStartAbandonsTheRun)
     EXPECT_FALSE(run.addEntry(1, book("A", "", "")));
 
     // A chosen font that cannot be set: nothing is asked.
-    printer.failOpen = true;
+    printer.failSetFont = true;
     reportState().Font = {"Courier New", 10, false, false, false};
     ReportRun second;
     ui.expectBox("Printer error. Please try again.", AnsOK);
