@@ -1,0 +1,386 @@
+#include "Printing.h"
+
+#include "ReportDevice.h"
+#include "ReportFormat.h"
+#include "ReportState.h"
+#include "Totals.h"
+
+#include "platform/CodePage.h"
+#include "platform/SupportLib.h"
+#include "platform/UserInterface.h"
+#include "store/Prompts.h"
+#include "store/SafeOpen.h"
+#include "store/State.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace qiv {
+
+namespace {
+
+ReportTitlePrompt g_titlePrompt;
+
+constexpr int kTitleWidth = 64; // the page number stands in column 65
+constexpr int kPageNumberTab = 63; // blanks before the page number's sign place
+constexpr int kDashes = 59;
+
+bool toPrinter()
+{
+    return state().ReportDest == DestPrinter;
+}
+
+ReportDevice* output()
+{
+    return toPrinter() ? printerDevice() : reportState().Print.AsciiFile;
+}
+
+bool outputLine(const std::string& line)
+{
+    ReportDevice* d = output();
+    return d != nullptr && d->printLine(line);
+}
+
+int formatLines()
+{
+    return std::clamp(reportState().Current.lines(), 0, kMaxReportLines);
+}
+
+bool placedInRange(const ReportField& f)
+{
+    return f.Row >= 1 && f.Row <= kMaxReportLines && f.Col >= 1 && f.Col <= kPrintLineLen;
+}
+
+// Writes text into line from column col on, over at most maxLen characters
+// and never past column 255.
+void putAt(std::string& line, int col, const std::string& text, size_t maxLen)
+{
+    const size_t start = static_cast<size_t>(col - 1);
+    if (start >= line.size())
+        return;
+    const size_t n = std::min({text.size(), maxLen, line.size() - start});
+    line.replace(start, n, text, 0, n);
+}
+
+std::string fieldName(int item)
+{
+    if (item == kEntryNoItem)
+        return kEntryNoName;
+    return state().Fields[static_cast<size_t>(item)].Name;
+}
+
+void clearPrintLines()
+{
+    for (std::string& l : reportState().Print.PrintLines)
+        l.assign(kPrintLineLen, ' ');
+}
+
+// Fills the print lines with the entry's placed items, in item order (later
+// items overwrite earlier ones where they meet), and adds its sum fields.
+void formatEntryLines(const EntryRecord& e, int32_t entryNo)
+{
+    AddToTotals(e);
+    const ReportFormat& fmt = reportState().Current;
+    for (int i = 0; i < kReportItems; ++i) {
+        const ReportField& f = fmt.Fields[static_cast<size_t>(i)];
+        if (!placedInRange(f))
+            continue;
+        std::string prefix;
+        if (fmt.showTitles()) {
+            prefix = fieldName(i);
+            prefix.resize(kFieldNameLen, ' ');
+            prefix += ": ";
+        }
+        const std::string value = i == kEntryNoItem ? std::to_string(entryNo) : e.Text[static_cast<size_t>(i)];
+        putAt(reportState().Print.PrintLines[static_cast<size_t>(f.Row - 1)], f.Col, prefix + value,
+            prefix.size() + static_cast<size_t>(std::max<int>(f.Width, 0)));
+    }
+}
+
+// The headings: each placed item's field name, without trailing blanks and
+// whatever the item's width, at the item's place.
+bool printColumnHeadings()
+{
+    clearPrintLines();
+    PrintState& p = reportState().Print;
+    const ReportFormat& fmt = reportState().Current;
+    for (int i = 0; i < kReportItems; ++i) {
+        const ReportField& f = fmt.Fields[static_cast<size_t>(i)];
+        if (!placedInRange(f))
+            continue;
+        const std::string name(rtrim(fieldName(i)));
+        putAt(p.PrintLines[static_cast<size_t>(f.Row - 1)], f.Col, name, name.size());
+    }
+    for (int l = 0; l < formatLines(); ++l) {
+        if (!outputLine(std::string(rtrim(p.PrintLines[static_cast<size_t>(l)]))))
+            return false;
+        ++p.LineCount;
+    }
+    p.NewPageFlag = false;
+    return true;
+}
+
+void pageBreakError()
+{
+    Beep();
+    MsgBox("Printer Error.");
+}
+
+// A page break on the printer: the next sheet (after asking for it on single
+// sheets; labels run on without one), the count from 0, and the page number
+// when page numbers are on. A failing step is reported and the next one
+// carried out.
+void newPrinterPage()
+{
+    PrintState& p = reportState().Print;
+    ReportDevice* d = printerDevice();
+    const int paper = state().PaperType;
+    if (paper == PaperSingleSheet)
+        MsgBox("Insert a New Sheet of Paper in the Printer", MsgButtons::OK, MsgIcon::Exclamation);
+    if (paper != PaperLabels && (d == nullptr || !d->newPage()))
+        pageBreakError();
+    p.LineCount = 0;
+    if (currentPageOptions().pageNumbers) {
+        ++p.PageNo;
+        if (d == nullptr || !d->printLine(std::string(kPageNumberTab, ' ') + " " + std::to_string(p.PageNo)))
+            pageBreakError();
+    }
+    p.NewPageFlag = true;
+}
+
+// The separator, the group rule of lock top line and the entry's lines.
+bool writeEntryLines(int32_t entryNo, bool printer)
+{
+    PrintState& p = reportState().Print;
+    const PageOptions o = currentPageOptions();
+    // The printer draws the separator for any value but 0, the file only
+    // for 1.
+    if (printer ? o.dashedLine != 0 : o.dashedLine == 1) {
+        if (!outputLine(dashedLine(entryNo)))
+            return false;
+        ++p.LineCount;
+    }
+    int first = 1;
+    if (o.lockTopLine > 0) {
+        const std::string& top = p.PrintLines[0];
+        if (IsSubstr(top, p.LastTopLine, kTrue) != 0) {
+            // The entry goes on with the group: its top line is not repeated.
+            first = 2;
+        } else {
+            p.LastTopLine = top;
+            if (o.lockTopLine == 1) {
+                if (!outputLine(" "))
+                    return false;
+                ++p.LineCount;
+            }
+        }
+    }
+    for (int l = first; l <= formatLines(); ++l) {
+        if (!outputLine(std::string(rtrim(p.PrintLines[static_cast<size_t>(l - 1)]))))
+            return false;
+        ++p.LineCount;
+    }
+    return true;
+}
+
+bool outputFailed()
+{
+    if (toPrinter())
+        MsgBox("Printer Error");
+    else
+        MsgBox("The ASCII file " + reportState().Print.AsciiPath + " could not be written.");
+    return true;
+}
+
+} // namespace
+
+void setReportTitlePrompt(ReportTitlePrompt prompt)
+{
+    g_titlePrompt = std::move(prompt);
+}
+
+std::optional<std::string> AskReportTitle()
+{
+    if (g_titlePrompt) {
+        std::optional<std::string> title = g_titlePrompt();
+        state().DlgCancelled = title ? 0 : -1;
+        return title;
+    }
+    NamePrompt p;
+    p.caption = "Report Title";
+    p.prompt = "Enter Report Title:";
+    p.maxLength = 130;
+    p.tag = "1";
+    return EnterName(p);
+}
+
+std::string dashedLine(int32_t entryNo)
+{
+    return std::string(kDashes, '-') + "ENTRY:" + std::string(5, ' ') + " " + std::to_string(entryNo);
+}
+
+bool ApplyPrinterFont()
+{
+    const PrinterFont& f = reportState().Font;
+    if (f.Name.empty())
+        return true;
+    // The font is handed to the printer for its next lines; no document is
+    // opened for it, so choosing a font never wastes a sheet.
+    ReportDevice* d = printerDevice();
+    return d != nullptr && d->setFont(f);
+}
+
+void PrintReportTitle(bool& error)
+{
+    error = false;
+    if (state().PaperType == PaperLabels)
+        return;
+    auto stepFailed = [&error] {
+        MsgBox("Printer error. Please try again.");
+        error = true;
+    };
+    if (!ApplyPrinterFont()) {
+        stepFailed();
+        return;
+    }
+    PrintState& p = reportState().Print;
+    p.LineCount = 0;
+    p.PageNo = 1;
+    p.NewPageFlag = true;
+
+    const std::optional<std::string> title = AskReportTitle();
+    if (!title)
+        return;
+
+    ReportDevice* d = printerDevice();
+    auto print = [d](const std::string& line) { return d != nullptr && d->printLine(line); };
+    bool ok = true;
+    for (int k = 0; k < currentPageOptions().topMargin; ++k) {
+        ok = ok && print(" ");
+        --p.LineCount;
+    }
+    if (!ok)
+        stepFailed();
+
+    // The first page's number stands in column 65 of the title line; a
+    // title that reaches past column 64 pushes it to the next line.
+    if (title->size() <= kTitleWidth) {
+        std::string line = *title;
+        line.resize(kTitleWidth, ' ');
+        ok = print(line + "1");
+    } else {
+        ok = print(*title) && print(std::string(kTitleWidth, ' ') + "1");
+    }
+    ok = ok && print(" ");
+    p.LineCount -= 2;
+    if (!ok)
+        stepFailed();
+}
+
+std::string PromptAsciiFileName()
+{
+    ProgramState& s = state();
+    NamePrompt prompt;
+    prompt.caption = "ASCII File";
+    prompt.prompt = "Enter ASCII File Name, Extension will be .TXT";
+    prompt.maxLength = kMaxReportNameLen;
+    prompt.defaultText = s.CatName;
+    prompt.tag = "0";
+    for (;;) {
+        const std::optional<std::string> name = EnterName(prompt);
+        if (!name)
+            return {};
+        // The prompt lets only letters and digits be typed; pasted text is
+        // held to the same rule here, since the name becomes a path.
+        if (!isValidReportName(*name)) {
+            Beep();
+            MsgBox("An ASCII file name is 1 to 8 letters and digits.");
+            continue;
+        }
+        const std::string path = s.ProgDir + "/" + *name + ".TXT";
+        if (FileExists(path)) {
+            const int answer
+                = MsgBox("ASCII File: " + path + " already exists, OVERWRITE?", MsgButtons::YesNo, MsgIcon::Question);
+            if (answer != AnsYes)
+                return {};
+        }
+        PrintState& p = reportState().Print;
+        p.LineCount = 0;
+        p.NewPageFlag = true;
+        return *name;
+    }
+}
+
+bool PrintEntry(int32_t entryNo, const EntryRecord& entry)
+{
+    PrintState& p = reportState().Print;
+    const PageOptions o = currentPageOptions();
+    const bool printer = toPrinter();
+
+    const bool fresh = p.LineCount <= 0;
+    if (fresh)
+        p.LineCount = std::abs(p.LineCount);
+    if (p.LineCount >= o.pageLength && printer)
+        newPrinterPage();
+    if (o.topMargin > 0 && p.NewPageFlag && !fresh) {
+        for (int k = 0; k < o.topMargin; ++k) {
+            if (!outputLine(" "))
+                return outputFailed();
+            ++p.LineCount;
+        }
+    }
+    if (o.colHeadings && p.NewPageFlag && !printColumnHeadings())
+        return outputFailed();
+    p.NewPageFlag = false;
+    clearPrintLines();
+    formatEntryLines(entry, entryNo);
+    if (!writeEntryLines(entryNo, printer))
+        return outputFailed();
+    return false;
+}
+
+bool PrintTotals(int32_t count)
+{
+    if (state().PaperType == PaperLabels)
+        return true;
+    const std::string pad10(10, ' ');
+    if (!outputLine(" ") || !outputLine(pad10 + "TOTAL PRINTED: " + std::to_string(count)) || !outputLine(" "))
+        return false;
+    bool first = true;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (!isSumFieldNo(i))
+            continue;
+        if (first && (!outputLine(pad10 + "ENTRY TOTALS:") || !outputLine(" ")))
+            return false;
+        first = false;
+        std::string name = state().Fields[static_cast<size_t>(i)].Name;
+        name.resize(kFieldNameLen, ' ');
+        if (!outputLine(
+                std::string(15, ' ') + name + ": " + standardFormat(reportState().FieldTotals[static_cast<size_t>(i)])))
+            return false;
+    }
+    return true;
+}
+
+void EndPrintJob()
+{
+    if (ReportDevice* d = printerDevice())
+        d->endDocument();
+}
+
+void PrintCurrentEntry()
+{
+    ProgramState& s = state();
+    // The empty new-entry screen (entry count + 1) has nothing to print yet.
+    if (s.CatName.empty() || s.DatFile == 0 || s.CurEntryNo < 1 || s.CurEntryNo > s.CatHeader.EntryCount)
+        return;
+    const int saved = s.ReportDest;
+    s.ReportDest = DestPrinter;
+    if (ApplyPrinterFont())
+        PrintEntry(s.CurEntryNo, s.CurEntry);
+    else
+        MsgBox("Printer Error.");
+    s.ReportDest = saved;
+}
+
+} // namespace qiv

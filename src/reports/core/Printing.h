@@ -1,0 +1,80 @@
+#pragma once
+// The page engine: lays entries out by the current report format and the
+// catalogue's report options, and writes them with titles, headings, dashed
+// separators, page numbers and totals to the printer (ReportDest 1) or to the
+// open ASCII export (any other destination). Everything here works on
+// reportState().Print, which lives across calls: Print Current Entry adds to
+// the page that is open, and a run starts it afresh.
+//
+// What counts as a line of the page (LineCount): each top-margin line,
+// heading line, dashed separator, blank line before a new group and entry
+// line, and the title block (top margin + 2); the page-number line and the
+// totals block do not. An entry is never split: the page break is tested
+// only before an entry, so a page may run past the page length by the lines
+// of one entry.
+//
+// Lines of an entry or of the headings are written without their trailing
+// blanks (an all-blank line as an empty line); the top-margin lines, the
+// blank line before a new group and the blank lines of the title and totals
+// blocks are lines of one blank.
+//
+// The search and list runs use ReportRun (ReportRun.h) rather than these
+// functions directly.
+
+#include "store/Records.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qiv {
+
+// The report title prompt: the title typed, or nullopt for "No Title". The
+// windows layer installs its title window; without one the name prompt of
+// the user interface is asked (caption "Report Title").
+using ReportTitlePrompt = std::function<std::optional<std::string>()>;
+void setReportTitlePrompt(ReportTitlePrompt prompt);
+std::optional<std::string> AskReportTitle();
+
+// Sets the printer's font to the one chosen in the report set-up, when one
+// was chosen. False on a printer error (no printer, or the font refused).
+bool ApplyPrinterFont();
+
+// Starts a printer job: applies the printer font, resets the page counters,
+// asks for the title and prints the title block (top margin, the title with
+// the page number 1 from column 65, a blank line). On label paper it does
+// nothing at all. On a printer error it shows "Printer error. Please try
+// again." (once per failing step) and sets error; the caller then abandons
+// the run.
+void PrintReportTitle(bool& error);
+
+// Asks for the ASCII file name (letters and digits, up to 8, the catalogue's
+// name offered) and, when ProgDir/NAME.TXT exists, whether to overwrite it.
+// Answers the name as typed, or "" when the user cancelled or refused to
+// overwrite. Resets the page counters for the file.
+std::string PromptAsciiFileName();
+
+// Lays the entry out and outputs it (with the page break, top margin and
+// headings due before it), and adds its sum fields to FieldTotals. Answers
+// true when the output failed, after one message: "Printer Error" for the
+// printer, "The ASCII file PATH could not be written." for the file.
+bool PrintEntry(int32_t entryNo, const EntryRecord& entry);
+
+// The closing lines: a blank line, "TOTAL PRINTED: " and the count, a blank
+// line, then the totals of the sum fields; nothing on label paper. Answers
+// false when the output failed (no message).
+bool PrintTotals(int32_t count);
+
+// Ends the printer's document: the pages go out of the printer.
+void EndPrintJob();
+
+// File > Print Current Entry: the current entry joins the printer's open
+// page (no title, no totals, no end of the job). Nothing on the empty
+// new-entry screen or without a catalogue.
+void PrintCurrentEntry();
+
+// The dashed separator before an entry: 59 hyphens, "ENTRY:", five blanks
+// and the entry number with one leading blank.
+std::string dashedLine(int32_t entryNo);
+
+} // namespace qiv

@@ -1,0 +1,98 @@
+#pragma once
+// The output devices a report is written to. The page engine builds every
+// line itself (titles, headings, separators, page numbers, totals) and hands
+// finished lines to a device, which only puts them on paper or in a file.
+//
+// Three devices stand behind this interface: the program's printer (drawn on
+// a Qt paged paint device by the windows layer, which installs it with
+// setPrinterDevice), the ASCII export file (AsciiFileDevice), and a recorder
+// that keeps a transcript for the tests (LineRecorder).
+
+#include "ReportState.h"
+
+#include <string>
+#include <vector>
+
+namespace qiv {
+
+class ReportDevice
+{
+public:
+    virtual ~ReportDevice() = default;
+
+    // Opens the document and its first page when none is open; an open
+    // document is kept. False when the device failed.
+    virtual bool open() = 0;
+    // One line of text (Windows-1252, no line end), from column 1 of the
+    // next line; column n lies n - 1 average character widths from the left
+    // edge. The device opens itself when needed.
+    virtual bool printLine(const std::string& line) = 0;
+    // Ends the page and starts the next one.
+    virtual bool newPage() = 0;
+    // Ends the document: its pages are released. No open document: nothing.
+    virtual void endDocument() = 0;
+    // The font for the lines that follow (printers only).
+    virtual bool setFont(const PrinterFont& font) = 0;
+};
+
+// The program's printer, nullptr when none is installed (every print then
+// fails as a printer error). Not owned.
+ReportDevice* printerDevice();
+// Installs a printer; nullptr removes it. Answers the one it replaces.
+ReportDevice* setPrinterDevice(ReportDevice* device);
+
+// An ASCII export: each line written with CR LF, in the Windows code page
+// as it is held. Pages and fonts mean nothing to a file.
+class AsciiFileDevice : public ReportDevice
+{
+public:
+    explicit AsciiFileDevice(int fileNo)
+        : m_fileNo(fileNo)
+    {
+    }
+
+    bool open() override { return true; }
+    bool printLine(const std::string& line) override;
+    bool newPage() override { return true; }
+    void endDocument() override { }
+    bool setFont(const PrinterFont&) override { return true; }
+
+private:
+    int m_fileNo;
+};
+
+// Records what a report sends to a printer, for the tests. The transcript
+// holds each line as printed and a marker for every other call:
+//   "<open>" (only when a document was opened), "<page>", "<end>" (only when
+//   a document was open), "<font NAME SIZE>".
+// A recorder can be told to fail from a given line on.
+class LineRecorder : public ReportDevice
+{
+public:
+    bool open() override;
+    bool printLine(const std::string& line) override;
+    bool newPage() override;
+    void endDocument() override;
+    bool setFont(const PrinterFont& font) override;
+
+    // The transcript, one entry per line, each followed by "\n".
+    std::string text() const;
+    // The printed lines of each page, in order (a page break starts the next
+    // list; the end of a document too).
+    std::vector<std::vector<std::string>> pages() const;
+
+    // Every print from the n-th line on (1 = the next) fails; 0 = none.
+    void failFromLine(int n) { m_failFrom = n <= 0 ? 0 : m_lines + n; }
+    bool failOpen = false;
+    bool failNewPage = false;
+    bool failSetFont = false;
+
+    std::vector<std::string> transcript;
+    bool documentOpen = false;
+
+private:
+    int m_lines = 0;
+    int m_failFrom = 0;
+};
+
+} // namespace qiv

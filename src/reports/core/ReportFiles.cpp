@@ -1,0 +1,92 @@
+#include "ReportFiles.h"
+
+#include "platform/Files.h"
+#include "platform/UserInterface.h"
+#include "store/SafeOpen.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace qiv {
+
+std::string temporaryPathFor(const std::string& finalPath)
+{
+    const size_t slash = finalPath.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1);
+    const std::string leaf = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
+    return dir + "." + leaf + ".part";
+}
+
+int openForOutput(const std::string& path, const std::string& shownAs)
+{
+    const int fileNo = files::freeFile();
+    if (fileNo == 0) {
+        MsgBox("The file " + shownAs + " could not be created: too many files are open.");
+        return 0;
+    }
+    for (;;) {
+        const int code = files::open(fileNo, path, files::Output);
+        if (code == 0)
+            return fileNo;
+        // The file layer's own box where it has one for the failure (with
+        // Retry for a device that is not ready); else ours, so the user
+        // always hears why nothing was written.
+        const int answer = FileErrors(code);
+        if (answer == 0)
+            continue;
+        if (answer == 3)
+            MsgBox("The file " + shownAs + " could not be created.");
+        return 0;
+    }
+}
+
+bool replaceWithTemporary(const std::string& tempPath, const std::string& finalPath)
+{
+    // An existing file is found whatever the case of its name and replaced
+    // under the name it has, so no second file of the same name appears.
+    const std::string target = files::resolveCase(finalPath);
+    if (std::rename(tempPath.c_str(), target.c_str()) != 0) {
+        dropTemporary(tempPath);
+        return false;
+    }
+    return true;
+}
+
+void dropTemporary(const std::string& tempPath)
+{
+    ::unlink(tempPath.c_str());
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes)
+{
+    if (!FileExists(path))
+        return false;
+    const int fileNo = SafeOpen(path, FileInput);
+    if (fileNo == 0)
+        return false;
+    const int64_t length = files::length(fileNo);
+    bool ok = length >= 0;
+    if (ok) {
+        bytes.assign(static_cast<size_t>(length), '\0');
+        ok = files::readAt(fileNo, 0, bytes.data(), bytes.size()) == length;
+    }
+    files::close(fileNo);
+    return ok;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& bytes)
+{
+    const std::string temp = temporaryPathFor(path);
+    const int fileNo = openForOutput(temp, path);
+    if (fileNo == 0)
+        return false;
+    bool ok = files::writeAt(fileNo, 0, bytes.data(), bytes.size()) && files::sync(fileNo);
+    ok = files::close(fileNo) && ok;
+    if (ok && replaceWithTemporary(temp, path))
+        return true;
+    dropTemporary(temp);
+    MsgBox("The file " + path + " could not be written.");
+    return false;
+}
+
+} // namespace qiv

@@ -1,0 +1,148 @@
+#include "ReportRun.h"
+
+#include "Printing.h"
+#include "ReportDevice.h"
+#include "ReportFiles.h"
+#include "ReportState.h"
+#include "Totals.h"
+
+#include "platform/Files.h"
+#include "platform/Progress.h"
+#include "platform/UserInterface.h"
+#include "store/State.h"
+
+namespace qiv {
+
+ReportRun::ReportRun()
+    : ReportRun(state().ReportDest)
+{
+}
+
+ReportRun::ReportRun(int dest)
+    : m_dest(dest)
+{
+}
+
+ReportRun::~ReportRun()
+{
+    if (m_started && !m_done && m_dest == DestAsciiFile)
+        closeAscii(false);
+}
+
+bool ReportRun::start()
+{
+    if (m_started || (m_dest != DestPrinter && m_dest != DestAsciiFile))
+        return false;
+    PrintState& p = reportState().Print;
+    p.LastTopLine.clear();
+    ClearBusyPointer();
+    if (m_dest == DestPrinter) {
+        bool error = false;
+        PrintReportTitle(error);
+        if (error)
+            return false;
+        m_started = true;
+        return true;
+    }
+
+    const std::string name = PromptAsciiFileName();
+    if (name.empty())
+        return false;
+    m_path = state().ProgDir + "/" + name + ".TXT";
+    m_tempPath = temporaryPathFor(m_path);
+    m_fileNo = openForOutput(m_tempPath, m_path);
+    if (m_fileNo == 0)
+        return false;
+    m_device = std::make_unique<AsciiFileDevice>(m_fileNo);
+    p.AsciiFile = m_device.get();
+    p.AsciiPath = m_path;
+    m_started = true;
+    return true;
+}
+
+bool ReportRun::addEntry(int32_t entryNo, const EntryRecord& entry)
+{
+    if (!m_started || m_done)
+        return false;
+    // The engine writes where ReportDest points; this run's destination
+    // holds for each of its entries.
+    ProgramState& s = state();
+    const int saved = s.ReportDest;
+    s.ReportDest = m_dest;
+    const bool failed = PrintEntry(entryNo, entry);
+    s.ReportDest = saved;
+    if (failed) {
+        m_done = true;
+        if (m_dest == DestAsciiFile)
+            closeAscii(false);
+        return false;
+    }
+    ++m_count;
+    return true;
+}
+
+bool ReportRun::finish()
+{
+    if (!m_started || m_done)
+        return false;
+    m_done = true;
+    ProgramState& s = state();
+    const int saved = s.ReportDest;
+    s.ReportDest = m_dest;
+    const bool totalsWritten = PrintTotals(m_count);
+    s.ReportDest = saved;
+
+    if (m_dest == DestPrinter) {
+        EndPrintJob();
+        ClearBusyPointer();
+        if (!totalsWritten) {
+            MsgBox("Printer Error");
+            return false;
+        }
+        DisplayTotals("Printed " + std::to_string(m_count) + " entries.");
+        return true;
+    }
+
+    bool ok = totalsWritten && files::sync(m_fileNo);
+    ok = files::close(m_fileNo) && ok;
+    m_fileNo = 0;
+    reportState().Print.AsciiFile = nullptr;
+    m_device.reset();
+    ok = ok && replaceWithTemporary(m_tempPath, m_path);
+    if (!ok)
+        dropTemporary(m_tempPath);
+    ClearBusyPointer();
+    if (!ok) {
+        MsgBox("The ASCII file " + m_path + " could not be written.");
+        return false;
+    }
+    DisplayTotals("Wrote " + std::to_string(m_count) + " entries to ASCII file: " + m_path);
+    return true;
+}
+
+void ReportRun::discard()
+{
+    if (!m_started || m_done)
+        return;
+    m_done = true;
+    if (m_dest == DestAsciiFile)
+        closeAscii(false);
+    else
+        EndPrintJob();
+}
+
+void ReportRun::closeAscii(bool keep)
+{
+    if (m_fileNo != 0) {
+        files::close(m_fileNo);
+        m_fileNo = 0;
+    }
+    PrintState& p = reportState().Print;
+    if (p.AsciiFile == m_device.get())
+        p.AsciiFile = nullptr;
+    m_device.reset();
+    if (!keep)
+        dropTemporary(m_tempPath);
+}
+
+} // namespace qiv
