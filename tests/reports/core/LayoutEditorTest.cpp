@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Items, OverlapRule,
         Overlap {"TitlesTouching", true, 10, 1, 10, 27, 1, false},
         Overlap {"TitlesFromTheLeft", true, 10, 30, 10, 4, 1, false},
         Overlap {"TitlesFromTheLeftOneCloser", true, 10, 30, 10, 5, 1, true}),
-    [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 class Editor : public test::ReportsTest
 {

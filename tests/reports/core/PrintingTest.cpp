@@ -474,7 +474,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextValue,
         Value {"BlanksInside", "1 000", 1000}, Value {"Exponent", "1.5E2x", 150},
         Value {"ExponentWithoutDigits", "3E", 3}, Value {"LeadingPoint", ".5", 0.5}, Value {"SignAlone", "-", 0},
         Value {"Comma", "1,5", 1}, Value {"HugeExponent", "1E999", 0}),
-    [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StandardFormat, GroupsThousandsWithTwoDecimals)
 {

@@ -174,7 +174,7 @@ TEST_P(BadFormatFile, IsRefusedAndTheRecordsKeepWhatTheyHeld)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Formats, BadFormatFile, ::testing::ValuesIn(badFiles()), [](const auto& row) { return row.param.name; });
+    Formats, BadFormatFile, ::testing::ValuesIn(badFiles()), [](const auto& info) { return info.param.name; });
 
 TEST_F(FormatFile, MissingFilesAndNamesThatCannotBeFilesAreRefused)
 {

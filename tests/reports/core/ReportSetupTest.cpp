@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, SetupCheck,
             SetupBox::QVColWidth, "500"},
         Check {"QvWidth65", "60", "3", "500", "65", "Quick View column width must be between 3 and 64.",
             SetupBox::QVColWidth, "500"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Setup, ValuesThatPassedStayStoredWhenALaterBoxFails)
 {
