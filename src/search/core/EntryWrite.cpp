@@ -42,7 +42,17 @@ class KeyIndexSession
 {
 public:
     KeyIndexSession() { OpenKeyIndexes(slots); }
-    ~KeyIndexSession() { CloseKeyIndexes(slots); }
+    ~KeyIndexSession()
+    {
+        // As CloseKeyIndexes, but an index that failed to open (and has
+        // said so) is not closed again, which would only add a second box.
+        for (int n = 1; n <= state().KeyIndexCount && n < static_cast<int>(slots.size()); ++n) {
+            KeyIndexSlot& slot = slots[static_cast<size_t>(n)];
+            if (slot.Handle > -1)
+                NdxClose(slot.Handle);
+            slot.Handle = -1;
+        }
+    }
     KeyIndexSession(const KeyIndexSession&) = delete;
     KeyIndexSession& operator=(const KeyIndexSession&) = delete;
 

@@ -11,7 +11,7 @@ namespace {
 
 SearchCriterion crit(int field, const std::string& text)
 {
-    return SearchCriterion{static_cast<int16_t>(field), text};
+    return SearchCriterion {static_cast<int16_t>(field), text};
 }
 
 EntryRecord entryOf(std::initializer_list<std::pair<int, std::string>> texts, int32_t status = StatusActive)
