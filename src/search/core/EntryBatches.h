@@ -19,7 +19,7 @@ public:
     EntryBatches(
         const CatalogHeader& header, int fileNo, int32_t first, int32_t last, size_t batchBytes = kDefaultBatchBytes);
 
-    static constexpr size_t kDefaultBatchBytes = 1 << 20;
+    static constexpr size_t kDefaultBatchBytes = 256 * 1024;
 
     // Reads the next batch; false when the range is done or the read
     // failed (failed() tells which).

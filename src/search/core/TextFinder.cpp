@@ -4,7 +4,9 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -49,21 +51,51 @@ bool TextFinder::matchesAt(const unsigned char* p) const
     return true;
 }
 
-size_t TextFinder::find(const char* bytes, size_t size, size_t from) const
+#if defined(__x86_64__) && defined(__GNUC__)
+// Thirty-two starting positions at a time, on processors that have AVX2.
+__attribute__((target("avx2"))) size_t TextFinder::scanAvx2(const unsigned char* p, size_t& i, size_t lastStart) const
 {
     const size_t m = m_pattern.size();
-    if (from > size)
-        return npos;
-    if (m == 0)
-        return from;
-    if (size - from < m)
-        return npos;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    const size_t lastStart = size - m; // the last position a match can begin
-    size_t i = from;
+    const __m256i f0 = _mm256_set1_epi8(static_cast<char>(m_first[0]));
+    const __m256i f1 = _mm256_set1_epi8(static_cast<char>(m_first[1]));
+    const __m256i l0 = _mm256_set1_epi8(static_cast<char>(m_last[0]));
+    const __m256i l1 = _mm256_set1_epi8(static_cast<char>(m_last[1]));
+    while (i + 32 <= lastStart + 1) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + m - 1));
+        const __m256i firstOk = _mm256_or_si256(_mm256_cmpeq_epi8(a, f0), _mm256_cmpeq_epi8(a, f1));
+        const __m256i lastOk = _mm256_or_si256(_mm256_cmpeq_epi8(b, l0), _mm256_cmpeq_epi8(b, l1));
+        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(firstOk, lastOk)));
+        while (mask != 0) {
+            const auto bit = static_cast<size_t>(__builtin_ctz(mask));
+            if (matchesAt(p + i + bit))
+                return i + bit;
+            mask &= mask - 1;
+        }
+        i += 32;
+    }
+    return npos;
+}
+#else
+size_t TextFinder::scanAvx2(const unsigned char*, size_t&, size_t) const
+{
+    return npos;
+}
+#endif
+
+size_t TextFinder::scanWide(const unsigned char* p, size_t& i, size_t lastStart) const
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        if (const size_t at = scanAvx2(p, i, lastStart); at != npos)
+            return at;
+    }
+#endif
 #if defined(__SSE2__)
     // Sixteen starting positions at a time: those whose first and last
     // bytes fold to the pattern's are candidates, checked byte by byte.
+    const size_t m = m_pattern.size();
     const __m128i f0 = _mm_set1_epi8(static_cast<char>(m_first[0]));
     const __m128i f1 = _mm_set1_epi8(static_cast<char>(m_first[1]));
     const __m128i l0 = _mm_set1_epi8(static_cast<char>(m_last[0]));
@@ -82,7 +114,27 @@ size_t TextFinder::find(const char* bytes, size_t size, size_t from) const
         }
         i += 16;
     }
+#else
+    (void)p;
+    (void)lastStart;
 #endif
+    return npos;
+}
+
+size_t TextFinder::find(const char* bytes, size_t size, size_t from) const
+{
+    const size_t m = m_pattern.size();
+    if (from > size)
+        return npos;
+    if (m == 0)
+        return from;
+    if (size - from < m)
+        return npos;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const size_t lastStart = size - m; // the last position a match can begin
+    size_t i = from;
+    if (const size_t at = scanWide(p, i, lastStart); at != npos)
+        return at;
     for (; i <= lastStart; ++i) {
         const unsigned char c = p[i];
         if ((c == m_first[0] || c == m_first[1]) && matchesAt(p + i))

@@ -29,6 +29,10 @@ public:
 
 private:
     bool matchesAt(const unsigned char* p) const;
+    // The candidates from i on, many positions per step; answers the first
+    // match, or npos with i left where the wide steps ended.
+    size_t scanWide(const unsigned char* p, size_t& i, size_t lastStart) const;
+    size_t scanAvx2(const unsigned char* p, size_t& i, size_t lastStart) const;
 
     std::string m_pattern; // in its folded form
     unsigned char m_fold[256];

@@ -46,18 +46,28 @@ NumberWalk::NumberWalk(int32_t first, int32_t last, HitTest test)
     m_cur = m_batches.batchLast() + 1;
 }
 
-bool NumberWalk::mayHit(int32_t recNo, const char* slot)
+int32_t NumberWalk::nextCandidate(int32_t from)
 {
-    if (m_test == HitTest::Deleted)
-        return EntrySlotStatus(slot) == StatusDeleted;
+    const int32_t last = m_batches.batchLast();
+    if (m_test == HitTest::Deleted) {
+        for (int32_t r = from; r <= last; ++r)
+            if (EntrySlotStatus(m_batches.slot(r)) == StatusDeleted)
+                return r;
+        return last + 1;
+    }
     if (!m_finder)
-        return true;
-    const size_t start = static_cast<size_t>(recNo - m_batches.batchFirst()) * m_batches.recLen();
+        return from;
+    // One sweep of the batch finds the next slot that holds the text; the
+    // slots before it cannot be hits.
+    const size_t recLen = m_batches.recLen();
+    const size_t start = static_cast<size_t>(from - m_batches.batchFirst()) * recLen;
     if (!m_candidateKnown || m_candidate < start) {
         m_candidate = m_finder->find(m_batches.data(), m_batches.size(), start);
         m_candidateKnown = true;
     }
-    return m_candidate < start + m_batches.recLen();
+    if (m_candidate == TextFinder::npos)
+        return last + 1;
+    return m_batches.batchFirst() + static_cast<int32_t>(m_candidate / recLen);
 }
 
 bool NumberWalk::isHit(const EntryRecord& entry) const
@@ -88,15 +98,19 @@ bool NumberWalk::next(int32_t& entryNo, EntryRecord& entry)
             m_cur = m_batches.batchFirst();
             m_candidateKnown = false;
         }
-        const int32_t r = m_cur++;
-        if (StepProgress()) {
+        // The entries up to the next that may be a hit are passed over in
+        // one report to the gauge; a Cancel among them ends the walk there.
+        const int32_t r = nextCandidate(m_cur);
+        const int32_t upTo = std::min(r, m_batches.batchLast());
+        const int32_t count = upTo - m_cur + 1;
+        m_cur = upTo + 1;
+        if (StepProgressBy(count)) {
             m_cancelled = true;
             return false;
         }
-        const char* slot = m_batches.slot(r);
-        if (!mayHit(r, slot))
+        if (r > upTo)
             continue;
-        if (!DecodeEntrySlot(slot, header, entry))
+        if (!DecodeEntrySlot(m_batches.slot(r), header, entry))
             return false;
         if (isHit(entry)) {
             entryNo = r;

@@ -49,7 +49,9 @@ public:
     bool next(int32_t& entryNo, EntryRecord& entry) override;
 
 private:
-    bool mayHit(int32_t recNo, const char* slot);
+    // The first entry from `from` on, within the batch, that may be a hit
+    // (judged on its bytes); batchLast() + 1 when there is none.
+    int32_t nextCandidate(int32_t from);
     bool isHit(const EntryRecord& entry) const;
 
     HitTest m_test;

@@ -63,7 +63,7 @@ TEST(TextFinder, AgreesWithIsSubstrOnRandomTexts)
     std::mt19937 rng(12345);
     std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
     for (int round = 0; round < 3000; ++round) {
-        std::string text(rng() % 70, ' ');
+        std::string text(rng() % 200, ' ');
         for (char& c : text)
             c = alphabet[pick(rng)];
         std::string pattern;
