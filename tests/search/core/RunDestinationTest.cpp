@@ -13,7 +13,11 @@
 #include "support/ParamNames.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qiv {
 namespace {
@@ -306,6 +310,67 @@ TEST_F(DBaseRun, ACancelledNameMakesNoTable)
     EXPECT_EQ(1u, ui.names.size());
     EXPECT_EQ(0, host.erases);
 }
+
+// ---- a full disk ------------------------------------------------------------
+
+struct DiskFullCase
+{
+    const char* name;
+    int dest;
+    const char* prompt;
+    const char* file;
+};
+
+class DiskFull : public RunTest, public ::testing::WithParamInterface<DiskFullCase>
+{
+};
+
+// The export file cannot grow past a few kilobytes: the run ends with one
+// message, says nothing of success, and an existing file of the name is
+// left as it was. The limit is set in a child process, whose verdict the
+// test reads from its exit code.
+TEST_P(DiskFull, TheFirstFailedWriteEndsTheRunWithOneMessage)
+{
+    const DiskFullCase& c = GetParam();
+    openMany(300);
+    useSimpleFormat();
+    const std::string path = dir.file(c.file);
+    TempProgramDir::writeFile(path, "old contents");
+    ProgramState& s = state();
+    s.ReportDest = c.dest;
+    s.ListStartRec = 1;
+    s.ListEndRec = 300;
+    const pid_t pid = ::fork();
+    ASSERT_NE(-1, pid);
+    if (pid == 0) {
+        ScriptedUi child;
+        child.expectName(c.prompt, "OUT");
+        child.expectBox(std::nullopt, AnsYes); // overwrite
+        child.expectBox(std::nullopt, AnsOK);  // the failure
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{3000, 3000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        RunListRange(host);
+        int code = 0;
+        if (child.shown.size() != 2)
+            code = 10 + static_cast<int>(child.shown.size());
+        else if (child.shown[1].prompt.rfind("Wrote", 0) == 0)
+            code = 20;
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1x: x boxes instead of 2; 20: success was reported";
+    EXPECT_EQ("old contents", TempProgramDir::readFile(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, DiskFull,
+                         ::testing::Values(DiskFullCase{"ascii", DestAsciiFile, "ASCII File", "OUT.TXT"},
+                                           DiskFullCase{"dbase", DestDBase, "DBASE III Export", "OUT.DBF"}),
+                         [](const ::testing::TestParamInfo<DiskFullCase>& row) {
+                             return test::rowName(row.index, {row.param.name});
+                         });
 
 // ---- quick view -------------------------------------------------------------
 
