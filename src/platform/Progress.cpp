@@ -93,8 +93,8 @@ bool StepProgressBy(int32_t items)
         const int32_t quiet = std::min(items - 1, toBoundary);
         if (quiet > 0) {
             p.ProgressCount = p.ProgressCount <= std::numeric_limits<int32_t>::max() - quiet
-                                  ? p.ProgressCount + quiet
-                                  : std::numeric_limits<int32_t>::max();
+                ? p.ProgressCount + quiet
+                : std::numeric_limits<int32_t>::max();
             items -= quiet;
         }
         StepProgress();

@@ -346,9 +346,9 @@ TEST_P(DiskFull, TheFirstFailedWriteEndsTheRunWithOneMessage)
         ScriptedUi child;
         child.expectName(c.prompt, "OUT");
         child.expectBox(std::nullopt, AnsYes); // overwrite
-        child.expectBox(std::nullopt, AnsOK);  // the failure
+        child.expectBox(std::nullopt, AnsOK); // the failure
         ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{3000, 3000};
+        const rlimit limit {3000, 3000};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         RunListRange(host);
         int code = 0;
@@ -366,11 +366,9 @@ TEST_P(DiskFull, TheFirstFailedWriteEndsTheRunWithOneMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, DiskFull,
-                         ::testing::Values(DiskFullCase{"ascii", DestAsciiFile, "ASCII File", "OUT.TXT"},
-                                           DiskFullCase{"dbase", DestDBase, "DBASE III Export", "OUT.DBF"}),
-                         [](const ::testing::TestParamInfo<DiskFullCase>& row) {
-                             return test::rowName(row.index, {row.param.name});
-                         });
+    ::testing::Values(DiskFullCase {"ascii", DestAsciiFile, "ASCII File", "OUT.TXT"},
+        DiskFullCase {"dbase", DestDBase, "DBASE III Export", "OUT.DBF"}),
+    [](const ::testing::TestParamInfo<DiskFullCase>& row) { return test::rowName(row.index, {row.param.name}); });
 
 // ---- quick view -------------------------------------------------------------
 
