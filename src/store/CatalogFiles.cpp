@@ -367,16 +367,6 @@ int32_t EntrySlotStatus(const char* slot)
     return wholeAt(slot);
 }
 
-int EntryTextOffset(const CatalogHeader& header, int field)
-{
-    if (field < 0 || field >= kFieldCount || header.FieldLen[static_cast<size_t>(field)] <= 0)
-        return -1;
-    int offset = 4;
-    for (int i = 0; i < field; ++i)
-        offset += std::max<int>(header.FieldLen[static_cast<size_t>(i)], 0);
-    return offset;
-}
-
 bool WriteEntry(const EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo)
 {
     if (recNo < 1) {

@@ -66,8 +66,6 @@ bool ReadEntry(EntryRecord& entry, const CatalogHeader& header, int32_t recNo, i
 bool DecodeEntrySlot(const char* slot, const CatalogHeader& header, EntryRecord& entry);
 // The status stored at the start of a slot (StatusActive, StatusDeleted...).
 int32_t EntrySlotStatus(const char* slot);
-// Where field's text starts within a slot; -1 for a field not in use.
-int EntryTextOffset(const CatalogHeader& header, int field);
 
 // Writes the entry into slot recNo, each used field's text padded or cut to
 // its width. A number below 1 shows "Bad RecNum" and answers false.

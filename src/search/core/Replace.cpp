@@ -2,6 +2,7 @@
 
 #include "EntryWrite.h"
 #include "RunHost.h"
+#include "TextFinder.h"
 
 #include "platform/CodePage.h"
 #include "platform/Progress.h"
@@ -42,6 +43,8 @@ void replaceRun(RunHost& host, bool allFields)
     host.setMainWindowEnabled(false);
     ShowProgress(static_cast<float>(count + 1 - first), allFields ? "Replacing Globally...." : "Replacing ....", true);
     const bool matchCase = s.CaseSensitive;
+    // Most fields do not hold the text: they are passed over on a quick look.
+    const TextFinder finder(s.FindText, matchCase);
     int64_t replaced = 0;
     bool failed = false;
     EntryRecord entry;
@@ -60,7 +63,8 @@ void replaceRun(RunHost& host, bool allFields)
             if (!allFields && f != r.ReplaceField)
                 continue;
             const int width = s.CatHeader.FieldLen[static_cast<size_t>(f)];
-            if (width <= 0)
+            const std::string& before = entry.Text[static_cast<size_t>(f)];
+            if (width <= 0 || !finder.occursIn(before.data(), before.size()))
                 continue;
             auto text = ReplaceInField(entry.Text[static_cast<size_t>(f)], s.FindText, r.ReplaceText, matchCase, width);
             if (!text)
