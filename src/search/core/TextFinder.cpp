@@ -52,26 +52,52 @@ bool TextFinder::matchesAt(const unsigned char* p) const
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+// The starting positions among 32 whose first and last bytes fold to the
+// pattern's, one bit each. Only byte values cross the call, so that the
+// function keeps the ordinary calling convention.
+__attribute__((target("avx2"))) inline unsigned avx2Candidates(
+    const unsigned char* at, size_t m, const unsigned char first[2], const unsigned char last[2])
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + m - 1));
+    const __m256i firstOk = _mm256_or_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8(static_cast<char>(first[0]))),
+        _mm256_cmpeq_epi8(a, _mm256_set1_epi8(static_cast<char>(first[1]))));
+    const __m256i lastOk = _mm256_or_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8(static_cast<char>(last[0]))),
+        _mm256_cmpeq_epi8(b, _mm256_set1_epi8(static_cast<char>(last[1]))));
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(firstOk, lastOk)));
+}
+
+} // namespace
+
 // Thirty-two starting positions at a time, on processors that have AVX2.
 __attribute__((target("avx2"))) size_t TextFinder::scanAvx2(const unsigned char* p, size_t& i, size_t lastStart) const
 {
     const size_t m = m_pattern.size();
-    const __m256i f0 = _mm256_set1_epi8(static_cast<char>(m_first[0]));
-    const __m256i f1 = _mm256_set1_epi8(static_cast<char>(m_first[1]));
-    const __m256i l0 = _mm256_set1_epi8(static_cast<char>(m_last[0]));
-    const __m256i l1 = _mm256_set1_epi8(static_cast<char>(m_last[1]));
-    while (i + 32 <= lastStart + 1) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + m - 1));
-        const __m256i firstOk = _mm256_or_si256(_mm256_cmpeq_epi8(a, f0), _mm256_cmpeq_epi8(a, f1));
-        const __m256i lastOk = _mm256_or_si256(_mm256_cmpeq_epi8(b, l0), _mm256_cmpeq_epi8(b, l1));
-        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(firstOk, lastOk)));
-        while (mask != 0) {
+    const auto check = [&](size_t at, unsigned mask) {
+        for (; mask != 0; mask &= mask - 1) {
             const auto bit = static_cast<size_t>(__builtin_ctz(mask));
-            if (matchesAt(p + i + bit))
-                return i + bit;
-            mask &= mask - 1;
+            if (matchesAt(p + at + bit))
+                return at + bit;
         }
+        return npos;
+    };
+    // Two blocks a step, tested together: most steps hold no candidate.
+    while (i + 64 <= lastStart + 1) {
+        const unsigned c0 = avx2Candidates(p + i, m, m_first, m_last);
+        const unsigned c1 = avx2Candidates(p + i + 32, m, m_first, m_last);
+        if ((c0 | c1) != 0) {
+            if (const size_t at = check(i, c0); at != npos)
+                return at;
+            if (const size_t at = check(i + 32, c1); at != npos)
+                return at;
+        }
+        i += 64;
+    }
+    while (i + 32 <= lastStart + 1) {
+        if (const size_t at = check(i, avx2Candidates(p + i, m, m_first, m_last)); at != npos)
+            return at;
         i += 32;
     }
     return npos;
