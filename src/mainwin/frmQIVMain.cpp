@@ -118,6 +118,7 @@ frmQIVMain::frmQIVMain(QWidget* parent) : QMainWindow(parent)
     connectCommands();
     m_playMacro = [](int keyCode) { PlayMacroKey(keyCode); };
     m_searchDialog = [this] { return showSearchDialog(this); };
+    connectRunCommands();
     resize(twipsToPx(9510), twipsToPx(6480));
 }
 

@@ -67,6 +67,13 @@ public:
     int speedSearchField(int k) const { return m_speedSearchField[static_cast<size_t>(k)]; }
 
     void mnuVSearch_Click();
+    // The runs of the View menu and search and replace (MainRuns.cpp).
+    void RunSearch();
+    void mnuVListRange_Click();
+    void mnuVListAlpha_Click();
+    void mnuVGlobalSearch_Click();
+    void mnuVFindDeleted_Click();
+    void mnuVReplace_Click();
     // The search run, the search dialog (true when confirmed) and the macro
     // playback the window starts; tests put stand-ins of their own in place.
     void setRunSearch(std::function<void()> run);
@@ -114,6 +121,7 @@ private:
     void buildStatusBar();
     void fitPanels();
     void connectCommands();
+    void connectRunCommands();
     void InitPaths();
     void InitFontMetrics();
     bool runSecurityGate();

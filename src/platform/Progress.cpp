@@ -2,6 +2,7 @@
 
 #include "UserInterface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -75,6 +76,29 @@ bool StepProgress()
         const int value = p.ProgressCount / p.ProgressStep;
         if (p.ProgressShown)
             ui().setGaugeValue(value < p.ProgressMax ? value : p.ProgressMax);
+    }
+    return p.ProgressCancelled;
+}
+
+bool StepProgressBy(int32_t items)
+{
+    ProgressState& p = g_progress;
+    if (!p.ProgressShown)
+        return false;
+    // Whole items up to the next step go by without anything to do; each
+    // step boundary is then one StepProgress call. A Cancel ends the items
+    // there, as it ends a walk item by item.
+    while (items > 0 && p.ProgressShown && !p.ProgressCancelled) {
+        const int32_t toBoundary = p.ProgressStep - p.ProgressCount % p.ProgressStep - 1;
+        const int32_t quiet = std::min(items - 1, toBoundary);
+        if (quiet > 0) {
+            p.ProgressCount = p.ProgressCount <= std::numeric_limits<int32_t>::max() - quiet
+                ? p.ProgressCount + quiet
+                : std::numeric_limits<int32_t>::max();
+            items -= quiet;
+        }
+        StepProgress();
+        --items;
     }
     return p.ProgressCancelled;
 }

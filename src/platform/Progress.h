@@ -29,6 +29,11 @@ int16_t ProgressStepFor(float total);
 
 void ShowProgress(float total, const std::string& message, bool canCancel);
 bool StepProgress();
+// Reports `items` items at once, exactly as that many StepProgress calls
+// would (the gauge moves and the message loop runs at every step it passes),
+// for a long walk that passes over many items without work for them. True
+// once Cancel was pressed; the caller then ends at the last of the items.
+bool StepProgressBy(int32_t items);
 void HideProgress();
 // What the gauge's Cancel button does: sets ProgressCancelled.
 void CancelProgress();

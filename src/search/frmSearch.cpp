@@ -2,6 +2,7 @@
 
 #include "CriteriaRows.h"
 #include "KeyFieldList.h"
+#include "ReportSetupButton.h"
 #include "frmCriteria.h"
 
 #include "dialogs/FilteredLineEdit.h"
@@ -133,8 +134,6 @@ frmSearch::frmSearch(QWidget* parent) : ValueDialog(parent)
 
     cmdClear = MakeButtonTw(this, "cmdClear", tr("Clear"), 105, 6360, 1575, 375);
     cmdRptSetup = MakeButtonTw(this, "cmdRptSetup", tr("&Report/Output Setup"), 1800, 6360, 2130, 375);
-    // Opens the report set-up dialog once that exists.
-    cmdRptSetup->setEnabled(false);
     cmdOK = MakeButtonTw(this, "cmdOK", tr("&OK"), 5385, 6375, 1305, 375);
     cmdOK->setDefault(true);
     cmdCancel = MakeButtonTw(this, "cmdCancel", tr("&Cancel"), 7050, 6375, 1305, 375);
@@ -304,8 +303,7 @@ void frmSearch::cmdClear_Click()
 
 void frmSearch::cmdRptSetup_Click()
 {
-    // The report set-up dialog is not part of the program yet; the button
-    // stays disabled until it is.
+    OpenReportSetup(this);
 }
 
 void frmSearch::cmdOK_Click()

@@ -203,6 +203,28 @@ const SlotLayout& slotLayout(const CatalogHeader& header)
     return last;
 }
 
+// The status, texts and links of a slot, each text copied into the string
+// the record already holds (no allocation when its length is right).
+void decodeSlot(const char* slot, const SlotLayout& layout, EntryRecord& entry)
+{
+    const char* p = slot;
+    entry.Status = wholeAt(p);
+    p += 4;
+    for (int u = 0; u < layout.usedCount; ++u) {
+        const size_t field = layout.usedField[static_cast<size_t>(u)];
+        const auto len = static_cast<size_t>(layout.fieldLen[field]);
+        std::string& text = entry.Text[field];
+        if (text.size() == len)
+            std::memcpy(text.data(), p, len);
+        else
+            text.assign(p, len);
+        p += len;
+    }
+    entry.NextRec = wholeAt(p);
+    entry.PrevRec = wholeAt(p + 4);
+    entry.MemoRec = wholeAt(p + 8);
+}
+
 } // namespace
 
 bool isUsableLayout(const CatalogHeader& header)
@@ -342,23 +364,22 @@ bool ReadEntry(EntryRecord& entry, const CatalogHeader& header, int32_t recNo, i
     if (files::readAt(fileNo, pos, slot, slotLen) < 0)
         return false;
 
-    const char* p = slot;
-    entry.Status = wholeAt(p);
-    p += 4;
-    for (int u = 0; u < layout.usedCount; ++u) {
-        const size_t field = layout.usedField[static_cast<size_t>(u)];
-        const auto len = static_cast<size_t>(layout.fieldLen[field]);
-        std::string& text = entry.Text[field];
-        if (text.size() == len)
-            std::memcpy(text.data(), p, len);
-        else
-            text.assign(p, len);
-        p += len;
-    }
-    entry.NextRec = wholeAt(p);
-    entry.PrevRec = wholeAt(p + 4);
-    entry.MemoRec = wholeAt(p + 8);
+    decodeSlot(slot, layout, entry);
     return true;
+}
+
+bool DecodeEntrySlot(const char* slot, const CatalogHeader& header, EntryRecord& entry)
+{
+    const SlotLayout& layout = slotLayout(header);
+    if (layout.textLen < 0)
+        return false;
+    decodeSlot(slot, layout, entry);
+    return true;
+}
+
+int32_t EntrySlotStatus(const char* slot)
+{
+    return wholeAt(slot);
 }
 
 bool WriteEntry(const EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo)

@@ -69,6 +69,15 @@ bool WriteCatalogHeader(int fileNo, const CatalogHeader& header);
 // Fields of width 0 leave the entry's text as it was.
 bool ReadEntry(EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo);
 
+// Whole catalogues may be read many slots at a time: the bytes of slot n lie
+// at n * RecLen of the entries file, and a caller that has read them (with
+// files::readAt) decodes each slot here exactly as ReadEntry would. False,
+// with the record unchanged, when the header's layout cannot be read. The
+// slot must hold at least the texts' widths plus 16 bytes.
+bool DecodeEntrySlot(const char* slot, const CatalogHeader& header, EntryRecord& entry);
+// The status stored at the start of a slot (StatusActive, StatusDeleted...).
+int32_t EntrySlotStatus(const char* slot);
+
 // Writes the entry into slot recNo, each used field's text padded or cut to
 // its width. A number below 1 shows "Bad RecNum" and answers false.
 bool WriteEntry(const EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo);

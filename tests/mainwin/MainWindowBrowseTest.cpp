@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, SearchOpensTheDialogAndRunsOnlyWhenConfirmed)
         ++dialogs;
         return answer;
     });
-    EXPECT_FALSE(window->action("mnuVSearch")->isEnabled()); // no run yet
+    EXPECT_TRUE(window->action("mnuVSearch")->isEnabled()) << "the real run is built in";
     window->setRunSearch([&runs] { ++runs; });
     ASSERT_TRUE(window->action("mnuVSearch")->isEnabled());
     window->trigger("mnuVSearch");

@@ -152,3 +152,53 @@ TEST(Progress, WithoutAUserInterfaceTheRunGoesOn)
 
 } // namespace
 } // namespace qiv
+
+namespace qiv {
+namespace {
+
+// Reporting items in runs gives the same gauge, the same turns of the
+// message loop and the same Cancel as reporting them one by one.
+TEST(Progress, ItemsInRunsStepTheGaugeAsOneByOne)
+{
+    const int total = 1000;
+    const std::vector<int> runs = {1, 3, 7, 10, 9, 1, 250, 119, 600};
+    std::vector<int> oneByOne;
+    int loopsOneByOne = 0;
+    {
+        test::ScriptedUi ui;
+        ShowProgress(total, "Walking", true);
+        for (int i = 0; i < total; ++i)
+            ASSERT_FALSE(StepProgress());
+        oneByOne = ui.gaugeValues;
+        loopsOneByOne = ui.doEventsCount;
+        HideProgress();
+    }
+    test::ScriptedUi ui;
+    ShowProgress(total, "Walking", true);
+    for (const int n : runs)
+        ASSERT_FALSE(StepProgressBy(n));
+    EXPECT_EQ(oneByOne, ui.gaugeValues);
+    EXPECT_EQ(loopsOneByOne, ui.doEventsCount);
+    EXPECT_EQ(total, progress().ProgressCount);
+    HideProgress();
+}
+
+TEST(Progress, ACancelInARunEndsItAtThatStep)
+{
+    test::ScriptedUi ui;
+    ShowProgress(1000, "Walking", true);
+    ui.cancelAtDoEvents(3); // the third step of ten items
+    EXPECT_TRUE(StepProgressBy(500));
+    EXPECT_EQ(30, progress().ProgressCount) << "no step after the one that was cancelled";
+    EXPECT_TRUE(StepProgressBy(5));
+    EXPECT_EQ(30, progress().ProgressCount);
+    HideProgress();
+    // Without a gauge nothing is counted and the loop does not run.
+    ShowProgress(10, "Short", true);
+    const int loops = ui.doEventsCount;
+    EXPECT_FALSE(StepProgressBy(50));
+    EXPECT_EQ(loops, ui.doEventsCount);
+}
+
+} // namespace
+} // namespace qiv

@@ -1,6 +1,7 @@
 #include "SearchFixture.h"
 
 #include "search/frmCriteria.h"
+#include "search/ReportSetupButton.h"
 #include "search/frmSearch.h"
 
 #include "store/ProgramSettings.h"
@@ -242,7 +243,15 @@ TEST_F(SearchWindow, SequentialAtLoadShowsNoMarking)
         EXPECT_TRUE(test::unmarked(form.rows, row)) << row;
     EXPECT_TRUE(form.chkCaseSense->isChecked());
     EXPECT_FALSE(form.chkCaseSense->isEnabled());
-    EXPECT_FALSE(form.cmdRptSetup->isEnabled());
+    // Report/Output Setup opens the report set-up over the search window.
+    int opened = 0;
+    setReportSetupOpener([&opened, &form](QWidget* parent) {
+        EXPECT_EQ(&form, parent);
+        ++opened;
+    });
+    form.cmdRptSetup->click();
+    setReportSetupOpener({});
+    EXPECT_EQ(1, opened);
 }
 
 TEST_F(SearchWindow, ClearThenCancelLeavesTheListAlone)

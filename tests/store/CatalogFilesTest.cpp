@@ -438,6 +438,45 @@ TEST_F(EntryFile, WriteEntriesGivesTheSlotsOfWriteEntry)
     EXPECT_TRUE(ui.shown.empty());
 }
 
+// Whole catalogues are read many slots at a time: each slot of a block read
+// at once decodes to what ReadEntry reads, slots past the end included.
+TEST_F(EntryFile, SlotsOfABlockDecodeAsReadEntryReadsThem)
+{
+    const CatalogHeader h = header({10, 20}, 4);
+    const int n = openWith(goldenHeader(kMbf3));
+    EntryRecord a;
+    a.Status = StatusActive;
+    a.Text[0] = "ORCHID";
+    a.Text[1] = "Smith";
+    a.NextRec = 3;
+    a.MemoRec = 7;
+    EntryRecord b = a;
+    b.Status = StatusDeleted;
+    b.Text[1] = std::string("with\0nul", 8);
+    ASSERT_TRUE(WriteEntries({a, b}, h, 1, n));
+    std::string block(4 * 54, 'x');
+    ASSERT_GE(files::readAt(n, 54, block.data(), block.size()), 0);
+    for (int32_t r = 1; r <= 4; ++r) {
+        const char* slot = block.data() + (r - 1) * 54;
+        EntryRecord fromBlock;
+        EntryRecord fromFile;
+        ASSERT_TRUE(DecodeEntrySlot(slot, h, fromBlock));
+        ASSERT_TRUE(ReadEntry(fromFile, h, r, n));
+        EXPECT_EQ(fromFile.Status, EntrySlotStatus(slot)) << r;
+        EXPECT_EQ(fromFile.Status, fromBlock.Status) << r;
+        EXPECT_EQ(fromFile.Text, fromBlock.Text) << r;
+        EXPECT_EQ(fromFile.NextRec, fromBlock.NextRec) << r;
+        EXPECT_EQ(fromFile.MemoRec, fromBlock.MemoRec) << r;
+    }
+    EXPECT_EQ(StatusDeleted, EntrySlotStatus(block.data() + 54));
+    EXPECT_EQ(StatusBlank, EntrySlotStatus(block.data() + 3 * 54)) << "past the end";
+    CatalogHeader unusable = h;
+    unusable.RecLen = 20;
+    EntryRecord untouched;
+    EXPECT_FALSE(DecodeEntrySlot(block.data(), unusable, untouched));
+    EXPECT_TRUE(untouched.Text[0].empty());
+}
+
 TEST_F(EntryFile, UnknownFileNumbersAndUnusableLayoutsAreQuietNoOps)
 {
     const CatalogHeader good = header({10}, 1);

@@ -349,6 +349,12 @@ bool CloseDBaseFile(int16_t handle)
     return true;
 }
 
+void DiscardDBaseExport(int16_t handle)
+{
+    if (handle != 0 && handle == g_layer.Handle)
+        abandonExport();
+}
+
 // ---- import -----------------------------------------------------------------
 
 bool OpenDBaseFile(const std::string& dbfPath, int16_t& handle, DbDefinitions& definitions, int32_t& recordCount)

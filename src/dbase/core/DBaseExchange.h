@@ -91,6 +91,11 @@ bool WriteDBaseRecord(const EntryRecord& entry, int16_t handle, int16_t fieldCou
 // (the old file, if any, is left as it was).
 bool CloseDBaseFile(int16_t handle);
 
+// Ends an export without keeping it: the table is closed and its temporary
+// file removed; an existing file of the export's name is left as it was. For
+// a run that found nothing to write. No message.
+void DiscardDBaseExport(int16_t handle);
+
 // ---- import ---------------------------------------------------------------
 
 // Opens a dBase III file for reading only and reads its structure: rows 1

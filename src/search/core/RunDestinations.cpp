@@ -1,0 +1,207 @@
+#include "RunDestinations.h"
+
+#include "QuickView.h"
+#include "RunHost.h"
+
+#include "dbase/core/DBaseExchange.h"
+#include "platform/Progress.h"
+#include "platform/UserInterface.h"
+#include "reports/core/ReportRun.h"
+#include "reports/core/ReportState.h"
+#include "reports/core/Totals.h"
+#include "store/KeyIndex.h"
+#include "store/State.h"
+
+#include <string>
+
+namespace qiv {
+
+namespace {
+
+// 0: the first hit becomes the current entry and the run is over; Next and
+// Previous go on from it in the run's browse mode.
+class MainWindowDestination : public RunDestination
+{
+public:
+    MainWindowDestination(RunHost& host, int browseMode)
+        : m_host(host)
+        , m_mode(browseMode)
+    {
+    }
+
+    Take take(int32_t entryNo, const EntryRecord& entry) override
+    {
+        ProgramState& s = state();
+        s.CurEntryNo = entryNo;
+        s.CurEntry = entry;
+        s.BrowseMode = m_mode;
+        ++m_count;
+        m_host.showHandedOver();
+        return Take::HandedOver;
+    }
+
+private:
+    RunHost& m_host;
+    int m_mode;
+};
+
+// 1 and 3: the printer or an ASCII file, laid out by the report format.
+class ReportDestination : public RunDestination
+{
+public:
+    explicit ReportDestination(int dest)
+        : m_dest(dest)
+        , m_run(dest)
+    {
+    }
+
+    bool prepare() override { return m_run.start(); }
+
+    Take take(int32_t entryNo, const EntryRecord& entry) override
+    {
+        if (!m_run.addEntry(entryNo, entry))
+            return Take::Failed;
+        ++m_count;
+        return Take::More;
+    }
+
+    void finish() override { m_run.finish(); }
+
+    void finishEmpty() override
+    {
+        if (m_dest == DestPrinter)
+            m_run.finish();
+        else
+            m_run.discard();
+    }
+
+private:
+    int m_dest;
+    ReportRun m_run;
+};
+
+// 2: the editable grid, filled up to its row limit and shown at the end.
+class QuickViewDestination : public RunDestination
+{
+public:
+    explicit QuickViewDestination(RunHost& host)
+        : m_host(host)
+    {
+    }
+
+    bool prepare() override
+    {
+        m_grid = std::make_unique<QuickView>();
+        return true;
+    }
+
+    Take take(int32_t entryNo, const EntryRecord& entry) override
+    {
+        if (!m_grid && !prepare())
+            return Take::Failed;
+        if (!m_grid->AddQuickViewRow(entryNo, entry))
+            return Take::Full;
+        ++m_count;
+        return m_grid->full() ? Take::Full : Take::More;
+    }
+
+    void finish() override
+    {
+        if (!m_grid)
+            prepare();
+        // The grid opens the key indexes for each write-back: the browse
+        // index must not stay open on one of the same files meanwhile.
+        ProgramState& s = state();
+        if (s.IndexHandle > -1) {
+            NdxClose(s.IndexHandle);
+            s.IndexHandle = -1;
+        }
+        m_host.showQuickView(*m_grid);
+    }
+
+    void finishEmpty() override { }
+
+private:
+    RunHost& m_host;
+    std::unique_ptr<QuickView> m_grid;
+};
+
+// 4: a new dBase III table in the program directory.
+class DBaseDestination : public RunDestination
+{
+public:
+    ~DBaseDestination() override
+    {
+        if (m_handle != 0)
+            DiscardDBaseExport(m_handle);
+    }
+
+    bool prepare() override
+    {
+        ClearBusyPointer();
+        std::string name;
+        GetDBaseExportName(name);
+        DoEvents();
+        if (name.empty())
+            return false;
+        int16_t columns = 0;
+        if (!CreateDBaseExportFile(state().ProgDir + "/" + name + ".DBF", m_handle, columns)) {
+            m_handle = 0;
+            return false;
+        }
+        m_columns = columns;
+        return true;
+    }
+
+    Take take(int32_t, const EntryRecord& entry) override
+    {
+        AddToTotals(entry);
+        if (!WriteDBaseRecord(entry, m_handle, m_columns))
+            return Take::Failed;
+        ++m_count;
+        return Take::More;
+    }
+
+    void finish() override
+    {
+        const int16_t handle = m_handle;
+        m_handle = 0;
+        const bool kept = CloseDBaseFile(handle);
+        ClearBusyPointer();
+        if (kept)
+            DisplayTotals("Wrote " + std::to_string(dbaseLayer().DBaseRecNo)
+                + " entries to DBASE III file: " + dbaseLayer().ExportPath);
+    }
+
+    void finishEmpty() override
+    {
+        DiscardDBaseExport(m_handle);
+        m_handle = 0;
+    }
+
+    void abandon() override
+    {
+        // The failed write has been shown; closing drops the table.
+        CloseDBaseFile(m_handle);
+        m_handle = 0;
+    }
+
+private:
+    int16_t m_handle = 0;
+    int16_t m_columns = 0;
+};
+
+} // namespace
+
+std::unique_ptr<RunDestination> MakeRunDestination(int reportDest, RunHost& host, int browseMode)
+{
+    switch (reportDest) {
+    case DestPrinter:
+    case DestAsciiFile: return std::make_unique<ReportDestination>(reportDest);
+    case DestQuickView: return std::make_unique<QuickViewDestination>(host);
+    case DestDBase: return std::make_unique<DBaseDestination>();
+    default: return std::make_unique<MainWindowDestination>(host, browseMode);
+    }
+}
+
+} // namespace qiv

@@ -1,0 +1,402 @@
+#include "Runs.h"
+
+#include "Match.h"
+#include "RunDestinations.h"
+#include "RunHost.h"
+#include "Walks.h"
+
+#include "platform/Progress.h"
+#include "platform/UserInterface.h"
+#include "reports/core/ReportState.h"
+#include "reports/core/Totals.h"
+#include "store/CatalogFiles.h"
+#include "store/KeyIndex.h"
+#include "store/State.h"
+
+#include <memory>
+
+namespace qiv {
+
+namespace {
+
+// The busy part of a run: pointer, disabled main window, gauge.
+void goBusy(RunHost& host)
+{
+    SetBusyPointer();
+    host.setMainWindowEnabled(false);
+}
+
+void restore(RunHost& host)
+{
+    host.setMainWindowEnabled(true);
+    HideProgress();
+    ClearBusyPointer();
+}
+
+// Closes the browse index of an alphabetical run; emptyLists also drops the
+// alphabetical start and end lists with it.
+void closeBrowseIndex(bool emptyLists)
+{
+    ProgramState& s = state();
+    if (s.IndexHandle <= -1)
+        return;
+    NdxClose(s.IndexHandle);
+    s.IndexHandle = -1;
+    if (emptyLists) {
+        s.AlphaStartCriteria.clear();
+        s.AlphaEndCriteria.clear();
+    }
+}
+
+bool inCatalog(int32_t entryNo)
+{
+    return entryNo >= 1 && entryNo <= state().CatHeader.EntryCount;
+}
+
+// The search in the key index of KeyField, from the entry AlphaSearchFirst
+// found: until the first hit a key past the search text is passed over; from
+// then on it ends the walk, as does an entry past the end list.
+class IndexSearchWalk : public Walk
+{
+public:
+    explicit IndexSearchWalk(int32_t start)
+        : m_start(start)
+    {
+    }
+
+    bool next(int32_t& entryNo, EntryRecord& entry) override
+    {
+        ProgramState& s = state();
+        if (!m_found) {
+            for (int32_t r = m_start; r > 0; r = NdxNext(s.IndexHandle)) {
+                if (!inCatalog(r))
+                    continue;
+                if (!ReadEntry(entry, s.CatHeader, r, s.DatFile))
+                    return false;
+                if (StepProgress()) {
+                    m_cancelled = true;
+                    return false;
+                }
+                if (IsIndexMatch(entry) == MatchFound) {
+                    if (IsBeyondRange(entry))
+                        return false;
+                    m_found = true;
+                    entryNo = r;
+                    return true;
+                }
+            }
+            return false;
+        }
+        for (;;) {
+            if (StepProgress()) {
+                m_cancelled = true;
+                return false;
+            }
+            const int32_t r = NdxNext(s.IndexHandle);
+            if (r <= 0)
+                return false;
+            if (!inCatalog(r))
+                continue;
+            if (!ReadEntry(entry, s.CatHeader, r, s.DatFile) || IsBeyondRange(entry))
+                return false;
+            const int m = IsIndexMatch(entry);
+            if (m == MatchFound) {
+                entryNo = r;
+                return true;
+            }
+            if (m == MatchStop)
+                return false;
+        }
+    }
+
+private:
+    int32_t m_start;
+    bool m_found = false;
+};
+
+// List Alphabetically's walk: every key from the starting entry on, each a
+// hit, until an entry past the end list.
+class IndexListWalk : public Walk
+{
+public:
+    IndexListWalk(int32_t start, bool turnLoop)
+        : m_next(start)
+        , m_turnLoop(turnLoop)
+    {
+    }
+
+    bool next(int32_t& entryNo, EntryRecord& entry) override
+    {
+        ProgramState& s = state();
+        for (;;) {
+            if (m_started) {
+                m_next = NdxNext(s.IndexHandle);
+                if (m_next <= 0)
+                    return false;
+            }
+            m_started = true;
+            if (StepProgress()) {
+                m_cancelled = true;
+                return false;
+            }
+            if (m_turnLoop)
+                DoEvents();
+            if (!inCatalog(m_next))
+                continue;
+            if (!ReadEntry(entry, s.CatHeader, m_next, s.DatFile) || IsBeyondRange(entry))
+                return false;
+            entryNo = m_next;
+            return true;
+        }
+    }
+
+private:
+    int32_t m_next;
+    bool m_turnLoop;
+    bool m_started = false;
+};
+
+enum class WalkEnd { Done, HandedOver, Failed };
+
+// Hands the walk's hits to the destination, starting with `first` when one
+// is given, until the walk or the destination ends.
+WalkEnd pump(Walk& walk, RunDestination& dest, int32_t firstNo = 0, const EntryRecord* first = nullptr)
+{
+    int32_t n = firstNo;
+    EntryRecord entry;
+    if (first)
+        entry = *first;
+    else if (!walk.next(n, entry))
+        return WalkEnd::Done;
+    for (;;) {
+        switch (dest.take(n, entry)) {
+        case RunDestination::Take::More: break;
+        case RunDestination::Take::Full: return WalkEnd::Done;
+        case RunDestination::Take::HandedOver: return WalkEnd::HandedOver;
+        case RunDestination::Take::Failed: return WalkEnd::Failed;
+        }
+        if (!walk.next(n, entry))
+            return WalkEnd::Done;
+    }
+}
+
+bool asksBeforeItTakes(int dest)
+{
+    return dest == DestPrinter || dest == DestAsciiFile || dest == DestDBase;
+}
+
+// Global Search and Find Deleted: every entry by number, the destination
+// prepared before the gauge is shown.
+void runWholeCatalog(RunHost& host, HitTest test, const char* caption, int browseMode, const char* nothingFound)
+{
+    ProgramState& s = state();
+    InitTotals();
+    const auto dest = MakeRunDestination(s.ReportDest, host, browseMode);
+    if (!dest->prepare())
+        return;
+    goBusy(host);
+    ShowProgress(static_cast<float>(s.CatHeader.EntryCount), caption, true);
+    NumberWalk walk(1, s.CatHeader.EntryCount, test);
+    switch (pump(walk, *dest)) {
+    case WalkEnd::HandedOver: restore(host); return;
+    case WalkEnd::Failed:
+        dest->abandon();
+        restore(host);
+        host.eraseScreen();
+        return;
+    case WalkEnd::Done: break;
+    }
+    restore(host);
+    if (dest->count() == 0) {
+        Beep();
+        MsgBox(nothingFound);
+        dest->finishEmpty();
+    } else {
+        dest->finish();
+    }
+    host.eraseScreen();
+}
+
+} // namespace
+
+void RunSearch(RunHost& host)
+{
+    ProgramState& s = state();
+    host.eraseScreen();
+    DoEvents();
+    InitTotals();
+    goBusy(host);
+    ShowProgress(static_cast<float>(s.CatHeader.EntryCount), "Searching....", true);
+
+    const bool alpha = s.SearchMode == 0;
+    std::unique_ptr<Walk> walk;
+    if (alpha) {
+        const int32_t start = AlphaSearchFirst(s.IndexHandle);
+        if (s.IndexHandle == -1) {
+            restore(host); // the index box has been shown
+            return;
+        }
+        if (start == 0) {
+            closeBrowseIndex(false);
+            restore(host);
+            MsgBox("No Matches Found");
+            return;
+        }
+        walk = std::make_unique<IndexSearchWalk>(start);
+    } else {
+        walk = MakeSequentialSearchWalk();
+    }
+
+    // The first hit is looked for before the destination asks anything: a
+    // search that finds nothing prints no title and makes no file.
+    int32_t firstNo = 0;
+    EntryRecord first;
+    if (!walk->next(firstNo, first)) {
+        closeBrowseIndex(false);
+        restore(host);
+        MsgBox(alpha ? "No Matches Found" : "No Matches Found!!!");
+        return;
+    }
+
+    const auto dest = MakeRunDestination(s.ReportDest, host, alpha ? BrowseAlphaSearch : BrowseSeqSearch);
+    // The end of a run that does not hand over: the index closed with its
+    // lists, the main window back, an empty new entry.
+    const auto endRun = [&] {
+        closeBrowseIndex(true);
+        restore(host);
+        host.eraseScreen();
+    };
+    if (asksBeforeItTakes(s.ReportDest)) {
+        if (!dest->prepare()) {
+            endRun();
+            return;
+        }
+        DoEvents();
+        goBusy(host);
+    } else {
+        dest->prepare();
+    }
+
+    switch (pump(*walk, *dest, firstNo, &first)) {
+    case WalkEnd::HandedOver: restore(host); return;
+    case WalkEnd::Failed:
+        dest->abandon();
+        endRun();
+        return;
+    case WalkEnd::Done: break;
+    }
+    restore(host);
+    dest->finish();
+    endRun();
+}
+
+void RunListRange(RunHost& host)
+{
+    ProgramState& s = state();
+    InitTotals();
+    const int32_t first = s.ListStartRec;
+    const int32_t last = s.ListEndRec;
+    // The dialog lets no other range through; a catalogue that has shrunk
+    // since cannot be listed past its end.
+    if (first < 1 || last < first || last > s.CatHeader.EntryCount)
+        return;
+    const auto dest = MakeRunDestination(s.ReportDest, host, BrowseSeqList);
+    if (s.ReportDest < DestPrinter || s.ReportDest > DestDBase) {
+        EntryRecord entry;
+        if (ReadEntry(entry, s.CatHeader, first, s.DatFile))
+            dest->take(first, entry);
+        return;
+    }
+    ShowProgress(static_cast<float>(last - first + 1), "Listing Entries....", true);
+    if (!dest->prepare()) {
+        HideProgress();
+        return;
+    }
+    goBusy(host);
+    NumberWalk walk(first, last, HitTest::Every);
+    if (pump(walk, *dest) == WalkEnd::Failed) {
+        dest->abandon();
+        restore(host);
+        host.eraseScreen();
+        return;
+    }
+    restore(host);
+    dest->finish();
+    host.eraseScreen();
+}
+
+void RunListAlpha(RunHost& host)
+{
+    ProgramState& s = state();
+    host.eraseScreen();
+    InitTotals();
+
+    int32_t start = 0;
+    if (!s.AlphaStartCriteria.empty()) {
+        start = AlphaSearchFirst(s.IndexHandle);
+        if (start == 0) {
+            // An index that could not be opened has said so already.
+            const bool opened = s.IndexHandle > -1;
+            closeBrowseIndex(false);
+            ClearBusyPointer();
+            if (opened)
+                MsgBox("No Matches Found");
+            return;
+        }
+    } else {
+        s.IndexHandle = OpenFieldIndex(s.KeyField, s.CatHeader, s.CatName, NdxOpenOrCreate);
+        if (s.IndexHandle == -1)
+            return;
+        start = NdxFirst(s.IndexHandle);
+        if (start <= 0) {
+            closeBrowseIndex(false);
+            return;
+        }
+    }
+
+    const auto dest = MakeRunDestination(s.ReportDest, host, BrowseAlphaList);
+    if (s.ReportDest < DestPrinter || s.ReportDest > DestDBase) {
+        EntryRecord entry;
+        if (!inCatalog(start) || !ReadEntry(entry, s.CatHeader, start, s.DatFile)) {
+            closeBrowseIndex(false);
+            return;
+        }
+        dest->take(start, entry); // the index stays open for Next and Previous
+        return;
+    }
+    ShowProgress(static_cast<float>(s.CatHeader.EntryCount), "Listing Alphabetically....", true);
+    if (!dest->prepare()) {
+        HideProgress();
+        closeBrowseIndex(false);
+        return;
+    }
+    goBusy(host);
+    IndexListWalk walk(start, s.ReportDest == DestPrinter);
+    if (pump(walk, *dest) == WalkEnd::Failed) {
+        dest->abandon();
+        restore(host);
+        closeBrowseIndex(true);
+        host.eraseScreen();
+        return;
+    }
+    restore(host);
+    dest->finish();
+    // The quick view has closed the index already; the lists go all the same.
+    closeBrowseIndex(true);
+    s.AlphaStartCriteria.clear();
+    s.AlphaEndCriteria.clear();
+    host.eraseScreen();
+}
+
+void RunGlobalSearch(RunHost& host)
+{
+    runWholeCatalog(host, HitTest::GlobalText, "Searching Globally....", BrowseGlobalSearch, "No Matches Found");
+}
+
+void RunFindDeleted(RunHost& host)
+{
+    runWholeCatalog(
+        host, HitTest::Deleted, "Finding Deleted Entries....", BrowseFindDeleted, "No Deleted Records Found");
+}
+
+} // namespace qiv

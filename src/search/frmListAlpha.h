@@ -1,0 +1,49 @@
+#pragma once
+// List Alphabetically: the key field whose index gives the order, and the
+// buttons to the starting and ending points (frmCriteria). OK leaves the
+// field in KeyField. A catalogue without key field has nothing to list: the
+// dialog then says so and is never shown.
+
+#include "dialogs/ValueDialog.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace qiv {
+
+class frmListAlpha : public ValueDialog
+{
+    Q_OBJECT
+public:
+    explicit frmListAlpha(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QComboBox* cboKeyFields;
+    QPushButton* cmdSetStart;
+    QPushButton* cmdSetEnd;
+    QPushButton* cmdRptSetup;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    // False when the catalogue has no key field (the user has been told).
+    bool hasKeyField() const { return m_hasKeyField; }
+
+    void Form_Load();
+    void cmdSetStart_Click();
+    void cmdSetEnd_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_hasKeyField = false;
+};
+
+// Loads the dialog and, when the catalogue has a key field, shows it
+// modally; true when it was confirmed.
+bool showListAlphaDialog(QWidget* parent);
+
+} // namespace qiv

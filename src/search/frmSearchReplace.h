@@ -1,0 +1,49 @@
+#pragma once
+// Search and Replace: the text to find, the text to put in its place, the
+// first entry to change, and one field or all of them. OK checks the texts
+// and leaves them for the run (FindText and replaceSettings()); Cancel,
+// Escape and the window frame leave everything as it was.
+
+#include "dialogs/ValueDialog.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qiv {
+
+class FilteredLineEdit;
+
+class frmSearchReplace : public ValueDialog
+{
+    Q_OBJECT
+public:
+    explicit frmSearchReplace(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLineEdit* txtSearchString;
+    QLabel* Label2;
+    QLineEdit* txtReplaceString;
+    QLabel* Label4;
+    FilteredLineEdit* txtStartRec;
+    QFrame* Panel3D1;
+    QLabel* Label3;
+    QComboBox* cboFields;
+    QRadioButton* optField;
+    QRadioButton* optGlobal;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    void Form_Load();
+    void optField_Click();
+    void optGlobal_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+};
+
+bool showSearchReplaceDialog(QWidget* parent);
+
+} // namespace qiv

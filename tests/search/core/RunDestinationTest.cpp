@@ -1,0 +1,544 @@
+// What each destination does with a run's hits: the main window's hand-over
+// state, the printer's transcript, the ASCII and dBase III files with their
+// closing messages, the quick-view grid and its row limit; and the gauge's
+// Cancel.
+
+#include "RunFixture.h"
+
+#include "platform/CodePage.h"
+#include "platform/Endian.h"
+#include "platform/Files.h"
+#include "search/core/Runs.h"
+#include "store/KeyIndex.h"
+#include "support/ParamNames.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qiv {
+namespace {
+
+using test::RunTest;
+using test::ScriptedUi;
+using test::TempProgramDir;
+
+using RunFn = void (*)(RunHost&);
+
+SearchCriterion crit(int field, const std::string& text)
+{
+    return SearchCriterion {static_cast<int16_t>(field), text};
+}
+
+// ---- the main window --------------------------------------------------------
+
+struct HandOverCase
+{
+    const char* name;
+    RunFn run;
+    std::function<void(ProgramState&)> setUp;
+    int32_t entry;
+    int mode;
+    bool indexOpen; // an alphabetical run leaves its index open for Next
+    int erases; // Erase Screen before the hand-over
+    bool walks; // the gauge and busy pointer were used
+};
+
+const HandOverCase kHandOvers[] = {
+    {"seq_search", RunSearch, [](ProgramState& s) { s.SearchCriteria = {crit(1, "jones")}; }, 2, BrowseSeqSearch, false,
+        1, true},
+    {"alpha_search", RunSearch,
+        [](ProgramState& s) {
+            s.SearchMode = 0;
+            s.SearchCriteria = {crit(0, "o")};
+        },
+        1, BrowseAlphaSearch, true, 1, true},
+    {"list_range_starts_on_a_deleted_entry", RunListRange,
+        [](ProgramState& s) {
+            s.ListStartRec = 3;
+            s.ListEndRec = 6;
+        },
+        3, BrowseSeqList, false, 0, false},
+    {"list_alpha", RunListAlpha, [](ProgramState& s) { s.AlphaStartCriteria = {crit(0, "M")}; }, 1, BrowseAlphaList,
+        true, 1, false},
+    {"global_search", RunGlobalSearch, [](ProgramState& s) { s.FindText = "ove"; }, 5, BrowseGlobalSearch, false, 0,
+        true},
+    {"find_deleted", RunFindDeleted, [](ProgramState&) {}, 3, BrowseFindDeleted, false, 0, true},
+};
+
+class HandOver : public RunTest, public ::testing::WithParamInterface<HandOverCase>
+{
+};
+
+TEST_P(HandOver, ShowsTheFirstHitInTheRunsBrowseMode)
+{
+    const HandOverCase& c = GetParam();
+    open(test::eightBooks());
+    ProgramState& s = state();
+    s.ReportDest = DestMainWindow;
+    s.SearchMode = 1;
+    s.AlphaEndCriteria = {crit(0, "S")};
+    c.setUp(s);
+    c.run(host);
+    EXPECT_EQ(1, host.handOvers);
+    EXPECT_EQ(c.entry, s.CurEntryNo);
+    EXPECT_EQ(std::string(test::eightBooks()[static_cast<size_t>(c.entry - 1)].title),
+        std::string(rtrim(s.CurEntry.Text[0])));
+    EXPECT_EQ(c.mode, s.BrowseMode);
+    EXPECT_EQ(c.erases, host.erases) << "the hit stays on the screen";
+    EXPECT_TRUE(host.enabled);
+    EXPECT_EQ(c.walks ? 1 : 0, ui.busySets);
+    EXPECT_EQ(c.indexOpen, s.IndexHandle > -1);
+    if (c.indexOpen) {
+        // Next goes on from the hit in key order, the end list still there.
+        EXPECT_EQ(4, NdxNext(s.IndexHandle)) << "ROSE follows ORCHID";
+        EXPECT_EQ(1u, s.AlphaEndCriteria.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, HandOver, ::testing::ValuesIn(kHandOvers),
+    [](const ::testing::TestParamInfo<HandOverCase>& row) { return test::rowName(row.index, {row.param.name}); });
+
+TEST_F(RunTest, NothingFoundForTheMainWindowErasesTheScreen)
+{
+    open(test::eightBooks());
+    ProgramState& s = state();
+    s.ReportDest = DestMainWindow;
+    s.FindText = "xyz";
+    ui.expectBox("No Matches Found", AnsOK);
+    RunGlobalSearch(host);
+    EXPECT_EQ(1, ui.beeps);
+    EXPECT_EQ(0, host.handOvers);
+    EXPECT_EQ(1, host.erases);
+    EXPECT_EQ(s.CatHeader.EntryCount + 1, s.CurEntryNo);
+}
+
+// ---- printer ----------------------------------------------------------------
+
+class PrinterRun : public RunTest
+{
+protected:
+    void SetUp() override
+    {
+        open(test::eightBooks());
+        useSimpleFormat();
+        state().ReportDest = DestPrinter;
+    }
+
+    // The entry lines of the transcript (title block, totals and markers
+    // aside).
+    std::vector<std::string> entryLines() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& l : printer.transcript)
+            if (l.size() > 11 && l[0] != ' ' && l[0] != '<' && l[10] == ' ' && l[11] != ' ')
+                lines.push_back(l);
+        return lines;
+    }
+};
+
+TEST_F(PrinterRun, PrintsTitleEntriesAndTotalsThenSaysHowMany)
+{
+    state().SearchCriteria = {crit(1, "smith")};
+    ui.expectName("Report Title", "MY FLOWERS");
+    ui.expectBox("Printed 2 entries.\r\rTOTALS:\r\rPrice         \t\t:\t13.00\r", AnsOK);
+    RunSearch(host);
+    EXPECT_EQ((std::vector<std::string> {"ORCHID     Smith", "ROSE       Smithers"}), entryLines());
+    const std::string t = printer.text();
+    EXPECT_NE(std::string::npos, t.find("MY FLOWERS"));
+    EXPECT_NE(std::string::npos, t.find("TOTAL PRINTED: 2"));
+    EXPECT_EQ("<end>", printer.transcript.back()) << "the job is ended";
+    EXPECT_EQ(2, host.erases);
+}
+
+TEST_F(PrinterRun, ASearchThatFindsNothingAsksForNoTitle)
+{
+    state().SearchCriteria = {crit(1, "nobody")};
+    ui.expectBox("No Matches Found!!!", AnsOK);
+    RunSearch(host);
+    EXPECT_TRUE(printer.transcript.empty());
+    EXPECT_TRUE(ui.names.empty());
+}
+
+TEST_F(PrinterRun, FindDeletedWithoutDeletedEntriesStillPrintsItsTotals)
+{
+    open({{"ORCHID", "Smith", "10"}});
+    useSimpleFormat();
+    ui.expectName("Report Title", "NONE");
+    ui.expectBox("No Deleted Records Found", AnsOK);
+    ui.expectBox("Printed 0 entries.\r\rTOTALS:\r\rPrice         \t\t:\t0.00\r", AnsOK);
+    RunFindDeleted(host);
+    EXPECT_EQ(1, ui.beeps);
+    EXPECT_NE(std::string::npos, printer.text().find("TOTAL PRINTED: 0"));
+}
+
+TEST_F(PrinterRun, APrinterErrorEndsTheRunWithOneMessage)
+{
+    ProgramState& s = state();
+    s.SearchMode = 0;
+    s.KeyField = 0;
+    s.AlphaStartCriteria = {crit(0, "B")};
+    s.AlphaEndCriteria = {crit(0, "T")};
+    ui.expectName("Report Title", "T");
+    ui.expectBox("Printer Error", AnsOK);
+    printer.failFromLine(5); // the title block takes 2 lines, then entries
+    RunSearch(host);
+    EXPECT_EQ(2u, entryLines().size());
+    EXPECT_EQ(std::string::npos, printer.text().find("TOTAL")) << "no totals after a printer error";
+    EXPECT_EQ(-1, s.IndexHandle);
+    EXPECT_TRUE(s.AlphaStartCriteria.empty()) << "the lists go with the index";
+    EXPECT_TRUE(s.AlphaEndCriteria.empty());
+    EXPECT_TRUE(host.enabled);
+    EXPECT_EQ(2, host.erases);
+}
+
+TEST_F(PrinterRun, ListAlphabeticallyNeitherPrintsNorCountsTheEntryPastTheEnd)
+{
+    ProgramState& s = state();
+    s.KeyField = 0;
+    s.AlphaEndCriteria = {crit(0, "M")};
+    ui.expectName("Report Title", "T");
+    ui.expectBox("Printed 2 entries.\r\rTOTALS:\r\rPrice         \t\t:\t6.00\r", AnsOK);
+    RunListAlpha(host);
+    EXPECT_EQ((std::vector<std::string> {"BEGONIA    Jones", "love       Jones"}), entryLines());
+    EXPECT_TRUE(s.AlphaEndCriteria.empty());
+}
+
+// ---- ASCII file -------------------------------------------------------------
+
+class AsciiRun : public RunTest
+{
+protected:
+    void SetUp() override
+    {
+        open(test::eightBooks());
+        useSimpleFormat();
+        state().ReportDest = DestAsciiFile;
+    }
+};
+
+TEST_F(AsciiRun, WritesTheHitsAndNamesTheFile)
+{
+    state().FindText = "smith";
+    ui.expectName("ASCII File", "OUT");
+    ui.expectBox(
+        "Wrote 3 entries to ASCII file: " + dir.file("OUT.TXT") + "\r\rTOTALS:\r\rPrice         \t\t:\t17.00\r", AnsOK);
+    RunGlobalSearch(host);
+    const std::string text = TempProgramDir::readFile(dir.file("OUT.TXT"));
+    EXPECT_EQ(0u, text.find("ORCHID     Smith\r\nROSE       Smithers\r\nASTER      Smith\r\n"));
+    EXPECT_TRUE(printer.transcript.empty());
+}
+
+TEST_F(AsciiRun, ACancelledNameWritesNothingAndSaysNothing)
+{
+    state().ListStartRec = 1;
+    state().ListEndRec = 8;
+    ui.expectName("ASCII File", ScriptedUi::Cancel);
+    RunListRange(host);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("BOOKS.TXT")));
+    EXPECT_EQ(0, host.erases) << "nothing else changes";
+}
+
+TEST_F(AsciiRun, NothingFoundLeavesNoFileAndAnOldOneAsItWas)
+{
+    TempProgramDir::writeFile(dir.file("OLD.TXT"), "keep me");
+    state().FindText = "xyz";
+    ui.expectName("ASCII File", "OLD");
+    ui.expectBox("ASCII File: " + dir.file("OLD.TXT") + " already exists, OVERWRITE?", AnsYes);
+    ui.expectBox("No Matches Found", AnsOK);
+    RunGlobalSearch(host);
+    EXPECT_EQ("keep me", TempProgramDir::readFile(dir.file("OLD.TXT")));
+    EXPECT_EQ(1, ui.beeps);
+    // Nothing else of the run is left in the program directory.
+    std::vector<std::string> left;
+    for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+        if (f.path().extension() != ".WDX-wal" && f.path().extension() != ".WDX-shm")
+            left.push_back(f.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ((std::vector<std::string> {"BOOKS.DAT", "BOOKS.SET", "BOOKSX00.WDX", "OLD.TXT"}), left);
+}
+
+// ---- dBase III file ---------------------------------------------------------
+
+class DBaseRun : public RunTest
+{
+protected:
+    void SetUp() override
+    {
+        open(test::eightBooks());
+        state().ReportDest = DestDBase;
+    }
+
+    // The record count in a table's header.
+    static int32_t records(const std::string& path)
+    {
+        const std::string bytes = TempProgramDir::readFile(path);
+        return bytes.size() >= 8 ? getLe32(reinterpret_cast<const unsigned char*>(bytes.data()) + 4) : -1;
+    }
+};
+
+TEST_F(DBaseRun, WritesOneRecordPerHitAndSaysWhere)
+{
+    state().ListStartRec = 1;
+    state().ListEndRec = 3;
+    ui.expectName("DBASE III Export", "BOOKS");
+    ui.expectBox(std::nullopt, AnsOK);
+    RunListRange(host);
+    ASSERT_EQ(1u, ui.shown.size());
+    const std::string path = dir.file("BOOKS.DBF");
+    EXPECT_EQ("Wrote 3 entries to DBASE III file: " + path + "\r\rTOTALS:\r\rPrice         \t\t:\t22.00\r",
+        ui.shown[0].prompt);
+    EXPECT_EQ(3, records(path));
+}
+
+TEST_F(DBaseRun, FindDeletedWithoutHitsLeavesNoTable)
+{
+    open({{"ORCHID", "Smith", "10"}});
+    ui.expectName("DBASE III Export", "GONE");
+    ui.expectBox("No Deleted Records Found", AnsOK);
+    RunFindDeleted(host);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("GONE.DBF")));
+}
+
+TEST_F(DBaseRun, ACancelledNameMakesNoTable)
+{
+    ui.expectName("DBASE III Export", ScriptedUi::Cancel);
+    RunFindDeleted(host);
+    EXPECT_EQ(1u, ui.names.size());
+    EXPECT_EQ(0, host.erases);
+}
+
+// ---- a full disk ------------------------------------------------------------
+
+struct DiskFullCase
+{
+    const char* name;
+    int dest;
+    const char* prompt;
+    const char* file;
+};
+
+class DiskFull : public RunTest, public ::testing::WithParamInterface<DiskFullCase>
+{
+};
+
+// The export file cannot grow past a few kilobytes: the run ends with one
+// message, says nothing of success, and an existing file of the name is
+// left as it was. The limit is set in a child process, whose verdict the
+// test reads from its exit code.
+TEST_P(DiskFull, TheFirstFailedWriteEndsTheRunWithOneMessage)
+{
+    const DiskFullCase& c = GetParam();
+    openMany(300);
+    useSimpleFormat();
+    const std::string path = dir.file(c.file);
+    TempProgramDir::writeFile(path, "old contents");
+    ProgramState& s = state();
+    s.ReportDest = c.dest;
+    s.ListStartRec = 1;
+    s.ListEndRec = 300;
+    const pid_t pid = ::fork();
+    ASSERT_NE(-1, pid);
+    if (pid == 0) {
+        ScriptedUi child;
+        child.expectName(c.prompt, "OUT");
+        child.expectBox(std::nullopt, AnsYes); // overwrite
+        child.expectBox(std::nullopt, AnsOK); // the failure
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit {3000, 3000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        RunListRange(host);
+        int code = 0;
+        if (child.shown.size() != 2)
+            code = 10 + static_cast<int>(child.shown.size());
+        else if (child.shown[1].prompt.rfind("Wrote", 0) == 0)
+            code = 20;
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1x: x boxes instead of 2; 20: success was reported";
+    EXPECT_EQ("old contents", TempProgramDir::readFile(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, DiskFull,
+    ::testing::Values(DiskFullCase {"ascii", DestAsciiFile, "ASCII File", "OUT.TXT"},
+        DiskFullCase {"dbase", DestDBase, "DBASE III Export", "OUT.DBF"}),
+    [](const ::testing::TestParamInfo<DiskFullCase>& row) { return test::rowName(row.index, {row.param.name}); });
+
+// ---- quick view -------------------------------------------------------------
+
+class QuickViewRun : public RunTest
+{
+protected:
+    void SetUp() override
+    {
+        open(test::eightBooks());
+        state().ReportDest = DestQuickView;
+        state().KeyField = 0;
+    }
+};
+
+TEST_F(QuickViewRun, AlphabeticalSearchClosesTheIndexBeforeTheGridAndKeepsTheLists)
+{
+    ProgramState& s = state();
+    s.SearchMode = 0;
+    s.AlphaStartCriteria = {crit(0, "M")};
+    s.AlphaEndCriteria = {crit(0, "S")};
+    RunSearch(host);
+    EXPECT_EQ((std::vector<int32_t> {1, 4, 8}), host.gridEntries);
+    EXPECT_EQ(-1, host.indexHandleAtGrid) << "no index open while the grid writes back";
+    EXPECT_EQ(1u, s.AlphaStartCriteria.size());
+    EXPECT_EQ(1u, s.AlphaEndCriteria.size());
+    // The grid's texts without trailing blanks, the columns in field order.
+    EXPECT_EQ((std::vector<std::string> {"ORCHID", "Smith", "10", ""}), host.gridTexts[0]);
+}
+
+TEST_F(QuickViewRun, ListAlphabeticallyEmptiesTheListsAfterTheGrid)
+{
+    ProgramState& s = state();
+    s.AlphaStartCriteria = {crit(0, "M")};
+    RunListAlpha(host);
+    EXPECT_EQ(-1, host.indexHandleAtGrid);
+    EXPECT_TRUE(s.AlphaStartCriteria.empty());
+}
+
+TEST_F(QuickViewRun, ARowLimitOfOneShowsTheFirstHitOnly)
+{
+    state().CatSettings.QVMaxLines = 1;
+    state().FindText = "smith";
+    RunGlobalSearch(host);
+    EXPECT_EQ((std::vector<int32_t> {1}), host.gridEntries);
+}
+
+TEST_F(QuickViewRun, ARangeWithoutHitsShowsAnEmptyGrid)
+{
+    ProgramState& s = state();
+    s.AlphaStartCriteria = {crit(0, "ROSE")};
+    s.AlphaEndCriteria = {crit(0, "A")};
+    RunListAlpha(host);
+    EXPECT_EQ(1, host.grids);
+    EXPECT_TRUE(host.gridEntries.empty());
+}
+
+class QuickViewLimit : public RunTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(QuickViewLimit, NoRunPutsMoreThanTwoThousandRowsInTheGrid)
+{
+    openMany(2100);
+    ProgramState& s = state();
+    s.ReportDest = DestQuickView;
+    s.CatSettings.QVMaxLines = static_cast<int16_t>(GetParam());
+    s.ListStartRec = 1;
+    s.ListEndRec = 2100;
+    RunListRange(host);
+    ASSERT_EQ(2000u, host.gridEntries.size());
+    EXPECT_EQ(2000, host.gridEntries.back());
+    // The walk stopped at the limit: the gauge saw no more than 2000 steps.
+    ASSERT_FALSE(ui.gaugeValues.empty());
+    EXPECT_LE(ui.gaugeValues.back(), 2000 / 21 + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, QuickViewLimit, ::testing::Values(2000, 0, -5, 3000),
+    [](const ::testing::TestParamInfo<int>& row) { return test::rowName(row.index, {test::numberWord(row.param)}); });
+
+// ---- gauge and Cancel -------------------------------------------------------
+
+struct GaugeCase
+{
+    const char* name;
+    RunFn run;
+    const char* caption;
+};
+
+class RunGauge : public RunTest, public ::testing::WithParamInterface<GaugeCase>
+{
+};
+
+TEST_P(RunGauge, ShowsItsCaptionWithCancelOffered)
+{
+    openMany(300);
+    ProgramState& s = state();
+    s.ReportDest = DestQuickView;
+    s.ListStartRec = 1;
+    s.ListEndRec = 300;
+    s.FindText = "B0";
+    EntryRecord e = readBack(7);
+    e.Status = StatusDeleted;
+    ASSERT_TRUE(WriteEntry(e, s.CatHeader, 7, s.DatFile));
+    GetParam().run(host);
+    ASSERT_EQ(1u, ui.gauges.size());
+    EXPECT_EQ(GetParam().caption, ui.gauges[0].message);
+    EXPECT_TRUE(ui.gauges[0].cancelEnabled);
+    EXPECT_EQ(100, ui.gauges[0].upperBound);
+    EXPECT_FALSE(ui.gaugeUp);
+    EXPECT_FALSE(ui.busy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunGauge,
+    ::testing::Values(GaugeCase {"search", RunSearch, "Searching...."},
+        GaugeCase {"list_range", RunListRange, "Listing Entries...."},
+        GaugeCase {"list_alpha", RunListAlpha, "Listing Alphabetically...."},
+        GaugeCase {"global", RunGlobalSearch, "Searching Globally...."},
+        GaugeCase {"deleted", RunFindDeleted, "Finding Deleted Entries...."}),
+    [](const ::testing::TestParamInfo<GaugeCase>& row) { return test::rowName(row.index, {row.param.name}); });
+
+TEST_F(RunTest, CancelBeforeTheFirstHitCountsAsNothingFound)
+{
+    openMany(300);
+    ProgramState& s = state();
+    s.ReportDest = DestPrinter;
+    s.SearchCriteria = {crit(1, "LAST")}; // entry 300 alone
+    ui.cancelAtDoEvents(5);
+    ui.expectBox("No Matches Found!!!", AnsOK);
+    RunSearch(host);
+    EXPECT_EQ(1, ui.cancelsPressed);
+    EXPECT_TRUE(ui.names.empty()) << "no title asked";
+}
+
+TEST_F(RunTest, CancelDuringAPrintingWalkClosesTheReportWithTheCountSoFar)
+{
+    openMany(300);
+    useSimpleFormat();
+    ProgramState& s = state();
+    s.ReportDest = DestPrinter;
+    s.ListStartRec = 1;
+    s.ListEndRec = 300;
+    ui.expectName("Report Title", "T");
+    ui.expectBox(std::nullopt, AnsOK);
+    ui.cancelAtDoEvents(15);
+    RunListRange(host);
+    ASSERT_EQ(1, ui.cancelsPressed);
+    size_t printed = 0;
+    for (const std::string& l : printer.transcript)
+        printed += l.rfind("B", 0) == 0 ? 1 : 0;
+    EXPECT_GT(printed, 0u);
+    EXPECT_LT(printed, 300u);
+    ASSERT_EQ(1u, ui.shown.size());
+    EXPECT_EQ(0u, ui.shown[0].prompt.find("Printed " + std::to_string(printed) + " entries."));
+    EXPECT_NE(std::string::npos, printer.text().find("TOTAL PRINTED: " + std::to_string(printed)));
+    EXPECT_EQ("<end>", printer.transcript.back());
+}
+
+TEST_F(RunTest, CancelAfterTheFirstHitShowsTheGridSoFar)
+{
+    openMany(300);
+    ProgramState& s = state();
+    s.ReportDest = DestQuickView;
+    s.FindText = "b";
+    ui.cancelAtDoEvents(10);
+    RunGlobalSearch(host);
+    EXPECT_EQ(1, ui.cancelsPressed);
+    EXPECT_EQ(1, host.grids);
+    EXPECT_GT(host.gridEntries.size(), 0u);
+    EXPECT_LT(host.gridEntries.size(), 300u);
+}
+
+} // namespace
+} // namespace qiv

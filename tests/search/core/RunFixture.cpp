@@ -1,0 +1,186 @@
+#include "RunFixture.h"
+
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/IndexEngine.h"
+#include "store/CatalogSettings.h"
+#include "store/KeyIndex.h"
+
+#include <cstdio>
+
+namespace qiv::test {
+
+void RecordingHost::setMainWindowEnabled(bool on)
+{
+    if (!on)
+        ++disables;
+    enabled = on;
+}
+
+void RecordingHost::eraseScreen()
+{
+    ++erases;
+    ProgramState& s = state();
+    s.CurEntryNo = s.CatHeader.EntryCount + 1;
+    s.BrowseMode = BrowseMakeEntries;
+    if (s.IndexHandle > -1) {
+        NdxClose(s.IndexHandle);
+        s.IndexHandle = -1;
+    }
+}
+
+void RecordingHost::showHandedOver()
+{
+    ++handOvers;
+}
+
+void RecordingHost::showQuickView(QuickView& grid)
+{
+    ++grids;
+    indexHandleAtGrid = state().IndexHandle;
+    gridEntries.clear();
+    gridTexts.clear();
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        gridEntries.push_back(grid.entryNo(r));
+        std::vector<std::string> row;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            row.push_back(grid.text(r, c));
+        gridTexts.push_back(row);
+    }
+    if (onGrid)
+        onGrid(grid);
+}
+
+const std::vector<Book>& eightBooks()
+{
+    static const std::vector<Book> books = {
+        {"ORCHID", "Smith", "10"},
+        {"BEGONIA", "Jones", "5"},
+        {"MAPLE", "Brown", "7", StatusDeleted},
+        {"ROSE", "Smithers", "3"},
+        {"TULIP", "Love", "2"},
+        {"love", "Jones", "1"},
+        {"ASTER", "Smith", "4", StatusDeleted},
+        {"SMILAX", "Adams", "8", StatusActive, "song.wav"},
+    };
+    return books;
+}
+
+RunTest::RunTest()
+{
+    resetReportState();
+    m_oldPrinter = setPrinterDevice(&printer);
+}
+
+RunTest::~RunTest()
+{
+    ProgramState& s = state();
+    if (s.IndexHandle > -1)
+        NdxClose(s.IndexHandle);
+    if (s.DatFile != 0)
+        files::close(s.DatFile);
+    setPrinterDevice(m_oldPrinter);
+    resetReportState();
+}
+
+void RunTest::open(const std::vector<Book>& books, bool indexDeleted)
+{
+    cat = std::make_unique<CatalogFixture>(dir.path(), "BOOKS", std::initializer_list<int> {});
+    cat->setField(0, "Title", 10, AttrKey);
+    cat->setField(1, "Author", 8);
+    cat->setField(2, "Price", 6, AttrSum);
+    cat->setField(kPicSoundField, "Pictures", 12);
+    std::vector<EntryRecord> records;
+    for (const Book& b : books) {
+        std::vector<std::string> texts(kFieldCount);
+        texts[0] = b.title;
+        texts[1] = b.author;
+        texts[2] = b.price;
+        texts[kPicSoundField] = b.pictures;
+        records.push_back(cat->entry(texts, b.status));
+    }
+    ASSERT_TRUE(cat->write(records));
+
+    ProgramState& s = state();
+    s.CatName = "BOOKS";
+    s.Fields = cat->fields;
+    s.CatHeader = cat->header;
+    KeyIndexSlots keySlots {};
+    ASSERT_TRUE(CreateKeyIndexes(keySlots, cat->fields, cat->header));
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (indexDeleted || records[i].Status == StatusActive) {
+            ASSERT_TRUE(AddEntryKeys(keySlots, records[i], static_cast<int32_t>(i + 1)));
+        }
+    }
+    CloseKeyIndexes(keySlots);
+
+    s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+    ASSERT_NE(0, s.DatFile);
+    ASSERT_TRUE(ReadCatalogSettings("BOOKS", s.CatSettings));
+    s.IndexHandle = -1;
+    s.CurEntryNo = s.CatHeader.EntryCount + 1;
+}
+
+void RunTest::openMany(int n)
+{
+    std::vector<Book> books;
+    for (int i = 1; i <= n; ++i) {
+        char title[16];
+        std::snprintf(title, sizeof title, "B%04d", i);
+        books.push_back({title, i == n ? "LAST" : "Auth", "1"});
+    }
+    open(books);
+}
+
+std::vector<int32_t> RunTest::indexOrder() const
+{
+    std::vector<int32_t> order;
+    const int16_t h = OpenFieldIndex(0, state().CatHeader, "BOOKS", NdxOpenOrCreate);
+    if (h < 0)
+        return order;
+    int32_t n = 0;
+    if (GetFirst(h, n) == kNdxOk)
+        for (; n > 0; n = NdxNext(h))
+            order.push_back(n);
+    NdxClose(h);
+    return order;
+}
+
+std::vector<std::string> RunTest::indexKeys() const
+{
+    std::vector<std::string> keys;
+    for (const int32_t n : indexOrder())
+        keys.push_back(std::string(rtrim(readBack(n).Text[0])) + ":" + std::to_string(n));
+    return keys;
+}
+
+EntryRecord RunTest::readBack(int32_t n) const
+{
+    EntryRecord e;
+    const int f = files::freeFile();
+    files::open(f, cat->datPath(), files::Binary);
+    ReadEntry(e, state().CatHeader, n, f);
+    files::close(f);
+    return e;
+}
+
+std::string RunTest::datBytes() const
+{
+    return TempProgramDir::readFile(cat->datPath());
+}
+
+void RunTest::useSimpleFormat()
+{
+    ReportFormat f;
+    for (ReportField& r : f.Fields)
+        r.Lines = 1;
+    f.Fields[0].Width = 10;
+    f.Fields[0].Row = 1;
+    f.Fields[0].Col = 1;
+    f.Fields[1].Width = 8;
+    f.Fields[1].Row = 1;
+    f.Fields[1].Col = 12;
+    reportState().Current = f;
+}
+
+} // namespace qiv::test

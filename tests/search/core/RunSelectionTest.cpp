@@ -1,0 +1,207 @@
+// Which entries each run selects, and in what order: every run of the View
+// menu over the same small catalogue, sent to the quick view so that the
+// grid's rows show the hits in the order the run found them.
+
+#include "RunFixture.h"
+
+#include "search/core/Runs.h"
+#include "support/ParamNames.h"
+
+namespace qiv {
+namespace {
+
+using test::Book;
+using test::RunTest;
+
+using RunFn = void (*)(RunHost&);
+
+struct SelectionCase
+{
+    const char* name;
+    RunFn run;
+    std::function<void(ProgramState&)> setUp;
+    std::vector<int32_t> hits;
+    std::string nothingFound = {}; // the box of a run that finds nothing
+    bool indexDeleted = false; // the key index holds the deleted entries too
+};
+
+SearchCriterion crit(int field, const std::string& text)
+{
+    return SearchCriterion {static_cast<int16_t>(field), text};
+}
+
+// Books in key order: ASTER 7 (deleted), BEGONIA 2, love 6, MAPLE 3
+// (deleted), ORCHID 1, ROSE 4, SMILAX 8, TULIP 5.
+const SelectionCase kCases[] = {
+    {"seq_search_author", RunSearch, [](ProgramState& s) { s.SearchCriteria = {crit(1, "smith")}; }, {1, 4}},
+    {"seq_search_every_entry_without_criteria", RunSearch, [](ProgramState&) {}, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {"seq_search_all_criteria_must_hold", RunSearch,
+        [](ProgramState& s) {
+            s.SearchCriteria = {crit(1, "smith"), crit(0, "ros")};
+        },
+        {4}},
+    {"seq_search_nothing", RunSearch, [](ProgramState& s) { s.SearchCriteria = {crit(1, "nobody")}; }, {},
+        "No Matches Found!!!"},
+    {"alpha_search_key_prefix", RunSearch,
+        [](ProgramState& s) {
+            s.SearchMode = 0;
+            s.SearchCriteria = {crit(0, "ro")};
+        },
+        {4}},
+    {"alpha_search_key_and_other_field", RunSearch,
+        [](ProgramState& s) {
+            s.SearchMode = 0;
+            s.SearchCriteria = {crit(0, "s"), crit(1, "ada")};
+        },
+        {8}},
+    {"alpha_search_without_key_text_walks_the_index", RunSearch,
+        [](ProgramState& s) {
+            s.SearchMode = 0;
+            s.SearchCriteria = {crit(1, "jones")};
+        },
+        {2, 6}},
+    {"alpha_search_passes_a_deleted_entry_over", RunSearch,
+        [](ProgramState& s) {
+            s.SearchMode = 0;
+            s.SearchCriteria = {crit(1, "smith")};
+        },
+        {1, 4}, "", true},
+    {"alpha_search_between_start_and_end", RunSearch,
+        [](ProgramState& s) {
+            s.SearchMode = 0;
+            s.AlphaStartCriteria = {crit(0, "M")};
+            s.AlphaEndCriteria = {crit(0, "R")};
+        },
+        {1, 4}},
+    {"alpha_search_key_not_there", RunSearch,
+        [](ProgramState& s) {
+            s.SearchMode = 0;
+            s.SearchCriteria = {crit(0, "zz")};
+        },
+        {}, "No Matches Found"},
+    {"list_range_with_deleted", RunListRange,
+        [](ProgramState& s) {
+            s.ListStartRec = 2;
+            s.ListEndRec = 5;
+        },
+        {2, 3, 4, 5}},
+    {"list_range_one_entry", RunListRange,
+        [](ProgramState& s) {
+            s.ListStartRec = 5;
+            s.ListEndRec = 5;
+        },
+        {5}},
+    {"list_alpha_whole_index", RunListAlpha, [](ProgramState&) {}, {2, 6, 1, 4, 8, 5}},
+    {"list_alpha_index_with_deleted", RunListAlpha, [](ProgramState&) {}, {7, 2, 6, 3, 1, 4, 8, 5}, "", true},
+    {"list_alpha_start_and_end", RunListAlpha,
+        [](ProgramState& s) {
+            s.AlphaStartCriteria = {crit(0, "L")};
+            s.AlphaEndCriteria = {crit(0, "O")};
+        },
+        {6, 1}},
+    {"list_alpha_end_only", RunListAlpha, [](ProgramState& s) { s.AlphaEndCriteria = {crit(0, "m")}; }, {2, 6}},
+    {"global_ignoring_case_finds_deleted", RunGlobalSearch, [](ProgramState& s) { s.FindText = "smith"; }, {1, 4, 7}},
+    {"global_with_case", RunGlobalSearch,
+        [](ProgramState& s) {
+            s.FindText = "Love";
+            s.CaseSensitive = true;
+        },
+        {5}},
+    {"global_without_case", RunGlobalSearch, [](ProgramState& s) { s.FindText = "Love"; }, {5, 6}},
+    {"global_in_the_picture_field", RunGlobalSearch, [](ProgramState& s) { s.FindText = "SONG.WAV"; }, {8}},
+    {"global_over_the_gap_between_fields", RunGlobalSearch, [](ProgramState& s) { s.FindText = "IDSmith"; }, {},
+        "No Matches Found"},
+    {"global_nothing", RunGlobalSearch, [](ProgramState& s) { s.FindText = "xyz"; }, {}, "No Matches Found"},
+    {"find_deleted", RunFindDeleted, [](ProgramState&) {}, {3, 7}},
+};
+
+class RunSelection : public RunTest, public ::testing::WithParamInterface<SelectionCase>
+{
+};
+
+TEST_P(RunSelection, HandsTheHitsOverInOrder)
+{
+    const SelectionCase& c = GetParam();
+    open(test::eightBooks(), c.indexDeleted);
+    ProgramState& s = state();
+    s.ReportDest = DestQuickView;
+    s.KeyField = 0;
+    s.SearchMode = 1;
+    c.setUp(s);
+    if (!c.nothingFound.empty())
+        ui.expectBox(c.nothingFound, AnsOK);
+    c.run(host);
+    if (c.nothingFound.empty()) {
+        EXPECT_EQ(1, host.grids);
+        EXPECT_EQ(c.hits, host.gridEntries);
+    } else {
+        EXPECT_EQ(0, host.grids) << "no grid for a run without hits";
+    }
+    EXPECT_TRUE(host.enabled);
+    EXPECT_EQ(-1, s.IndexHandle) << "no index left open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunSelection, ::testing::ValuesIn(kCases),
+    [](const ::testing::TestParamInfo<SelectionCase>& row) { return test::rowName(row.index, {row.param.name}); });
+
+// The sort chain: entries 3, 1, 4, 2 linked in that order; entry 5 was
+// saved after the sort and is not in the chain.
+class ChainSearch : public RunTest
+{
+protected:
+    void SetUp() override
+    {
+        open({{"A", "Smith", "1"}, {"B", "Smith", "1"}, {"C", "Jones", "1"}, {"D", "Smith", "1"}, {"E", "Smith", "1"}});
+        const int32_t order[] = {3, 1, 4, 2};
+        ProgramState& s = state();
+        for (size_t i = 0; i < 4; ++i) {
+            EntryRecord e = readBack(order[i]);
+            e.PrevRec = order[i > 0 ? i - 1 : 0];
+            e.NextRec = order[i < 3 ? i + 1 : 3];
+            ASSERT_TRUE(WriteEntry(e, s.CatHeader, order[i], s.DatFile));
+        }
+        s.CatSettings.Sorted = 1;
+        s.CatSettings.FirstRec = 3;
+        s.CatSettings.LastRec = 2;
+        s.ReportDest = DestQuickView;
+        s.SearchMode = 1;
+    }
+};
+
+TEST_F(ChainSearch, FollowsTheChainToItsLastEntry)
+{
+    state().SearchCriteria = {crit(1, "smith")};
+    RunSearch(host);
+    EXPECT_EQ((std::vector<int32_t> {1, 4, 2}), host.gridEntries);
+}
+
+TEST_F(ChainSearch, FindsTheLastEntryOfTheChainAlone)
+{
+    state().SearchCriteria = {crit(0, "B")};
+    RunSearch(host);
+    EXPECT_EQ((std::vector<int32_t> {2}), host.gridEntries);
+}
+
+TEST_F(ChainSearch, ADamagedChainEndsTheWalk)
+{
+    // Entry 4 points back at entry 3: the walk stops instead of circling.
+    EntryRecord e = readBack(4);
+    e.NextRec = 3;
+    ASSERT_TRUE(WriteEntry(e, state().CatHeader, 4, state().DatFile));
+    RunSearch(host);
+    EXPECT_EQ((std::vector<int32_t> {3, 1, 4}), host.gridEntries);
+}
+
+TEST_F(ChainSearch, AChainOfOneEntry)
+{
+    ProgramState& s = state();
+    EntryRecord e = readBack(4);
+    e.NextRec = e.PrevRec = 4;
+    ASSERT_TRUE(WriteEntry(e, s.CatHeader, 4, s.DatFile));
+    s.CatSettings.FirstRec = s.CatSettings.LastRec = 4;
+    RunSearch(host);
+    EXPECT_EQ((std::vector<int32_t> {4}), host.gridEntries);
+}
+
+} // namespace
+} // namespace qiv
