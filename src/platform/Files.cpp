@@ -166,6 +166,22 @@ bool fillWindow(int fileNo, OpenFile& f, int64_t pos)
     return true;
 }
 
+// An errno that stands for an error code, for opens a test makes fail.
+int errnoForCode(int code)
+{
+    switch (code) {
+    case ErrFileNotFound: return ENOENT;
+    case ErrPathNotFound: return ENOTDIR;
+    case ErrDiskFull: return ENOSPC;
+    case ErrPermissionDenied: return EACCES;
+    case ErrDeviceUnavailable: return ENXIO;
+    case ErrTooManyFiles: return EMFILE;
+    case ErrBadFileName: return ENAMETOOLONG;
+    case ErrFileAlreadyOpen: return EBUSY;
+    default: return EIO;
+    }
+}
+
 bool isWriteOnlyMode(Mode m)
 {
     return m == Output || m == Append;
@@ -302,7 +318,7 @@ int open(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode_t p
         return ErrBadFileName;
     if (g_hook) {
         if (const int code = g_hook(rawPath, mode)) {
-            g_lastError = EIO;
+            g_lastError = errnoForCode(code);
             return code;
         }
     }

@@ -655,6 +655,36 @@ int64_t queryNumber(sqlite3* db, const char* sql)
     return value;
 }
 
+bool directoryWritable(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    if (::access(dir.c_str(), W_OK) == 0)
+        return true;
+    noteSysError(errno, path.c_str());
+    return false;
+}
+
+// "file:" URI of a path, opened as a file that nobody changes.
+std::string immutableUri(const std::string& path)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char ch : path) {
+        const auto u = static_cast<unsigned char>(ch);
+        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || ch == '/'
+            || ch == '.' || ch == '-' || ch == '_';
+        if (plain) {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += hex[u >> 4];
+            uri += hex[u & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 ConnPtr openExisting(const std::string& path, const struct stat& st)
 {
     bool wal = false;
@@ -678,14 +708,33 @@ ConnPtr openExisting(const std::string& path, const struct stat& st)
     configure(c->db);
     // Our marker table, read through SQLite: a damaged schema fails here.
     // Nothing here writes: a file that is only read stays as it was.
-    if (queryNumber(c->db, "SELECT layout FROM qiv_wdx_info") != kLayoutVersion) {
+    int64_t layout = queryNumber(c->db, "SELECT layout FROM qiv_wdx_info");
+    if (layout == -1 && ((g_stepRc & 0xFF) == SQLITE_CANTOPEN || (g_stepRc & 0xFF) == SQLITE_READONLY)
+        && !directoryWritable(path)) {
+        // A file in the write-ahead log mode in a folder that cannot be
+        // written (a write-protected catalogue): SQLite cannot make the
+        // files it reads such a file with, so it is read as a file nobody
+        // changes. Its writes fail with the folder's refusal.
+        const int refusal = g_sysErr != 0 && g_sysErr != ENOENT ? g_sysErr : EACCES;
+        c->shut();
+        clearNotes();
+        c->db = openDb(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        if (!c->db) {
+            failed(path);
+            return nullptr;
+        }
+        configure(c->db);
+        layout = queryNumber(c->db, "SELECT layout FROM qiv_wdx_info");
+        c->writeRefusal = refusal;
+    }
+    if (layout != kLayoutVersion) {
         failed(path, g_stepRc == 0 || (g_stepRc & 0xFF) == SQLITE_ERROR ? kErrDamaged : 0);
         return nullptr;
     }
     // A build that was cut short before its end may have left the file
     // without its second index: it is made at the first change.
     c->entryIndexMissing = queryNumber(c->db, "SELECT count(*) FROM sqlite_schema WHERE name = 'qiv_keys_entry'") != 1;
-    if (sqlite3_db_readonly(c->db, "main") == 1)
+    if (c->writeRefusal == 0 && sqlite3_db_readonly(c->db, "main") == 1)
         c->writeRefusal = ::access(path.c_str(), W_OK) != 0 && errno != 0 ? errno : EACCES;
     c->dev = st.st_dev;
     c->ino = st.st_ino;
