@@ -2,6 +2,7 @@
 // program's frame: Exit, Set Security Code, Help and About.
 
 #include "FieldScreen.h"
+#include "core/FrameWrites.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
 #include "core/MainLogic.h"
@@ -181,14 +182,12 @@ void frmQIVMain::Form_Unload()
     CloseSoundPlayer();
     ProgramState& s = state();
     if (s.IndexHandle > -1) {
-        NdxClose(s.IndexHandle);
+        // The browse index only reads: closing it has nothing to lose.
+        static_cast<void>(NdxClose(s.IndexHandle));
         s.IndexHandle = -1;
     }
-    if (!s.CatName.empty()) {
-        CloseCatalog(s.DatFile);
-        s.DatFile = 0;
-        SaveCatalogSettings(s.CatName, s.CatSettings, s.DataDir);
-    }
+    if (!s.CatName.empty())
+        CloseCatalogAtShutDown();
 }
 
 void frmQIVMain::mnuFExit_Click()
@@ -213,8 +212,7 @@ void frmQIVMain::mnuUSetSecurityCode_Click()
         MsgBox("Invalid Code");
         return;
     }
-    state().LockData.SecurityCode = static_cast<int16_t>(*code);
-    SaveLockFile();
+    StoreSecurityCode(static_cast<int16_t>(*code));
 }
 
 void frmQIVMain::mnuHContents_Click()

@@ -11,6 +11,10 @@
 // reported is set when a box has already told the user about this failure
 // (SafeOpen's "File Error" boxes, the index boxes): the command that meets
 // it then shows nothing more, so one failure gives one message.
+//
+// changed is set when the failure left part of the change in a file: the
+// writes made before it could not be put back either. Without it, a failed
+// store write has left every file as it was.
 
 #include <string>
 #include <utility>
@@ -28,6 +32,7 @@ struct [[nodiscard]] IoResult
     int err = 0; // 0 = done
     std::string path; // the file concerned (full path), may be empty
     bool reported = false; // the user has been told already
+    bool changed = false; // part of the change stayed in a file
 
     explicit operator bool() const noexcept { return err == 0; }
 
@@ -48,6 +53,15 @@ struct [[nodiscard]] IoResult
         return *this;
     }
 };
+
+// A close that failed after the writes before it went through: their bytes
+// may well be in the file.
+inline IoResult closeFailure(int err, std::string path)
+{
+    IoResult r = IoResult::failed(err, std::move(path));
+    r.changed = true;
+    return r;
+}
 
 // Why a file could not be written, as the end of a sentence that names the
 // file: "the disk holding BOOKS.DAT is full", "you have no permission to

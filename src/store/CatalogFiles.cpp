@@ -389,11 +389,11 @@ IoResult WriteCatalogFormat(const std::string& pathNoExt, const FieldDefs& field
     r &= undo.write(setNo, kMarkerPos, kMarker, sizeof kMarker);
     r &= undo.write(datNo, 0, head.data(), head.size());
     if (!r)
-        undo.undo();
+        r.changed = !undo.undo();
     for (const int no : {setNo, datNo}) {
         const std::string path = files::pathOf(no);
         if (!files::close(no))
-            r &= IoResult::failed(files::lastError(), path);
+            r &= closeFailure(files::lastError(), path);
     }
     if (!r)
         removeMade();

@@ -422,7 +422,7 @@ IoResult StoreEntry(const EntryRecord& entry, int32_t recNo)
             header.EntryCount += 1;
         return r;
     }
-    undoChange(j, s.DatFile, header, keys, journal);
+    r.changed = !undoChange(j, s.DatFile, header, keys, journal);
     return r;
 }
 

@@ -41,8 +41,8 @@ namespace qiv {
 // entry's key of its field. recNo EntryCount + 1 stores a new entry: the
 // count rises (in state().CatHeader too) and the header is written. All or
 // nothing, as above; shows no message: the caller reports the answer once.
-// After a failure, RecoveryPending() tells whether the undo is still owed
-// (the journal stayed).
+// After a failure, changed tells that the undo is still owed (the journal
+// stayed and RecoveryPending() is true).
 IoResult StoreEntry(const EntryRecord& entry, int32_t recNo);
 
 // Undoes a change of dir/NAME that was cut short, from its journal: the

@@ -207,12 +207,12 @@ IoResult SaveLockFile()
     WriteUndo undo;
     IoResult r = undo.write(fileNo, kLockDataOffset, bytes.data(), bytes.size());
     if (!r)
-        undo.undo();
+        r.changed = !undo.undo();
     const std::string opened = files::pathOf(fileNo);
     if (!files::close(fileNo))
-        r &= IoResult::failed(files::lastError(), opened);
-    if (!r && !existed)
-        ::unlink(opened.c_str()); // made empty just now: gone again
+        r &= closeFailure(files::lastError(), opened);
+    if (!r && !existed && ::unlink(opened.c_str()) == 0)
+        r.changed = false; // made empty just now: gone again
     return r;
 }
 

@@ -20,6 +20,14 @@ bool readK(EntryRecord& entry, int32_t k)
     return ReadEntry(entry, s.CatHeader, k, s.DatFile);
 }
 
+// A walk that met an index it could not read stops there: the box has
+// named the file, and the list is not at its end.
+int32_t indexFailed()
+{
+    ClearBusyPointer();
+    return state().CurEntryNo;
+}
+
 int32_t notFound(const char* message, bool beep)
 {
     ClearBusyPointer();
@@ -107,7 +115,9 @@ int32_t AlphaSearchNext(EntryRecord& entry)
     SetBusyPointer();
     for (;;) {
         const int32_t n = NdxNext(s.IndexHandle);
-        if (n <= 0 || !readK(entry, n))
+        if (n < 0)
+            return indexFailed();
+        if (n == 0 || !readK(entry, n))
             break;
         const int m = IsIndexMatch(entry);
         if (m == MatchStop)
@@ -130,7 +140,9 @@ int32_t AlphaSearchPrev(EntryRecord& entry)
     SetBusyPointer();
     for (;;) {
         const int32_t n = NdxPrev(s.IndexHandle);
-        if (n <= 0 || !readK(entry, n))
+        if (n < 0)
+            return indexFailed();
+        if (n == 0 || !readK(entry, n))
             break;
         const int m = IsIndexMatch(entry);
         if (m == MatchStop)
@@ -204,6 +216,8 @@ int32_t AlphaListNext(EntryRecord& entry)
 {
     const ProgramState& s = state();
     const int32_t n = NdxNext(s.IndexHandle);
+    if (n < 0)
+        return 0; // the index could not be read: the box has said so
     // The list stops at the first key beyond its end point.
     if (n > 0 && readK(entry, n) && !IsBeyondRange(entry))
         return n;
@@ -216,6 +230,8 @@ int32_t AlphaListPrev(EntryRecord& entry)
 {
     const ProgramState& s = state();
     const int32_t n = NdxPrev(s.IndexHandle);
+    if (n < 0)
+        return 0; // the index could not be read: the box has said so
     if (n > 0 && readK(entry, n))
         return n;
     Beep();

@@ -12,7 +12,9 @@
 namespace qiv {
 
 // The step procedures: each leaves the entry it found in `entry` and answers
-// its number; 0 or CurEntryNo means nothing to show (the user was told).
+// its number; 0 or CurEntryNo means nothing to show (the user was told). A
+// key index that cannot be read (damaged) stops the step with its own box,
+// never as the end of the list.
 int32_t SeqSearchNext(EntryRecord& entry);
 int32_t SeqSearchPrev(EntryRecord& entry);
 int32_t AlphaSearchNext(EntryRecord& entry);

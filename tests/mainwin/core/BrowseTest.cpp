@@ -44,15 +44,16 @@ protected:
         KeyIndexSlots keySlots{};
         ASSERT_TRUE(CreateKeyIndexes(keySlots, s.Fields, s.CatHeader));
         for (size_t i = 0; i < padded.size(); ++i)
-            AddEntryKeys(keySlots, padded[i], static_cast<int32_t>(i + 1));
-        CloseKeyIndexes(keySlots);
+            ASSERT_TRUE(AddEntryKeys(keySlots, padded[i], static_cast<int32_t>(i + 1)));
+        ASSERT_TRUE(CloseKeyIndexes(keySlots));
         s.CurEntryNo = s.CatHeader.EntryCount + 1;
         s.BrowseMode = BrowseMakeEntries;
     }
     ~BrowseTest() override
     {
-        if (state().IndexHandle > -1)
-            NdxClose(static_cast<int16_t>(state().IndexHandle));
+        if (state().IndexHandle > -1) {
+            EXPECT_TRUE(NdxClose(static_cast<int16_t>(state().IndexHandle)));
+        }
     }
 
     // Steps Next (or Previous) and returns the number shown, 0 for none.
@@ -185,7 +186,7 @@ TEST_F(BrowseTest, AlphaSearchFirstIgnoresStartPointsOfOtherFields)
     s.SearchCriteria = {crit(0, "MAPLE")}; // not looked at: a start list exists
     int16_t handle = -1;
     EXPECT_EQ(2, AlphaSearchFirst(handle));
-    NdxClose(static_cast<int16_t>(handle));
+    EXPECT_TRUE(NdxClose(static_cast<int16_t>(handle)));
 }
 
 TEST_F(BrowseTest, AlphaListStopsAtItsEndPoint)
