@@ -254,7 +254,7 @@ const FailCase kFailCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, EntryUpdateFailures, ::testing::ValuesIn(kFailCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- a disk that stays full: the undo fails too, the journal undoes it -----------
 
