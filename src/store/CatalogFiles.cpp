@@ -90,10 +90,13 @@ std::string capitalized(std::string text)
     return text;
 }
 
-// "You have no permission to read BOOKS.SET." for an open that failed.
+// "You have no permission to read BOOKS.SET." for an open that failed;
+// empty when SafeOpen's box has told the user already.
 std::string openFailureText(const std::string& path)
 {
     IoResult r = LastSafeOpenFailure();
+    if (r.reported)
+        return {};
     if (r.path.empty())
         r.path = path;
     return capitalized(readFailureText(r)) + ".";

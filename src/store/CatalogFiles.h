@@ -48,7 +48,8 @@ int OpenCatalog(const std::string& dir, const std::string& name);
 
 // Why the last OpenCatalog refused its catalogue, as one or two sentences
 // for a message ("BOOKS.DAT is missing.", "The header of BOOKS.DAT is
-// damaged: ..."); empty when it opened it.
+// damaged: ..."); empty when it opened it, and when a "File Error" box has
+// told the user why already (a file that could not be opened).
 std::string OpenCatalogRefusal();
 
 // Writes state().CatHeader into the entries file and closes it (closed

@@ -19,6 +19,10 @@ constexpr const char* kAddText = "Error adding Key to Index";
 constexpr const char* kCloseText = "Error Closing Index File";
 constexpr const char* kGetText = "Error Getting Key";
 
+// How a failure of one step is told: with its own box, not at all (the
+// caller reports it), or not again (a box of the same command has told it).
+enum class Tell { Box, Caller, Told };
+
 // Handles that have failed, with their failure: not used again until closed.
 std::map<int16_t, IoResult>& failedHandles()
 {
@@ -39,10 +43,6 @@ std::string capitalized(std::string text)
     return text;
 }
 
-// How a failure of one step is told: with its own box, not at all (the
-// caller reports it), or not again (a box of the same command has told it).
-enum class Tell { Box, Caller, Told };
-
 // Marks the handle failed with the engine's last failure and tells it. The
 // answer is the failure.
 IoResult failHandle(int16_t handle, const char* text, bool reading, Tell tell)
@@ -51,7 +51,7 @@ IoResult failHandle(int16_t handle, const char* text, bool reading, Tell tell)
     if (r.err == 0)
         r.err = EIO;
     if (tell == Tell::Box)
-        MsgBox(std::string(text) + ": " + IndexFailureText(r, reading));
+        MsgBox(std::string(text) + ": " + IndexFailureText(r, reading, false));
     r.reported = tell != Tell::Caller;
     failedHandles()[handle] = r;
     return r;
@@ -129,16 +129,19 @@ template <typename Op> IoResult eachSlot(const KeyIndexSlots& keySlots, Op op)
 
 } // namespace
 
-std::string IndexFailureText(const IoResult& failure, bool reading)
+std::string IndexFailureText(const IoResult& failure, bool reading, bool sentence)
 {
+    std::string text;
     if (failure.err == kErrDamaged)
-        return (failure.path.empty() ? std::string("The index file") : failure.fileName())
+        text = (failure.path.empty() ? std::string("the index file") : failure.fileName())
             + " is damaged. Re-indexing the catalogue rebuilds it.";
-    if (failure.err == kErrRefused && failure.path.empty())
-        return "The index file name could not be made from the catalogue name.";
-    return capitalized(reading && failure.err != ENOSPC && failure.err != EDQUOT ? readFailureText(failure)
-                                                                                 : writeFailureText(failure))
-        + ".";
+    else if (failure.err == kErrRefused && failure.path.empty())
+        text = "the index file name could not be made from the catalogue name.";
+    else
+        text = (reading && failure.err != ENOSPC && failure.err != EDQUOT ? readFailureText(failure)
+                                                                          : writeFailureText(failure))
+            + ".";
+    return sentence ? capitalized(text) : text;
 }
 
 std::string IndexFileName(int fieldNo, const std::string& catName)
@@ -194,7 +197,9 @@ bool NdxOpen(const std::string& path, int16_t& handle, int16_t mode)
     return false;
 }
 
-IoResult NdxClose(int16_t handle)
+namespace {
+
+IoResult closeHandle(int16_t handle, Tell tell)
 {
     if (handle < 0)
         return IoResult::done();
@@ -213,9 +218,19 @@ IoResult NdxClose(int16_t handle)
     if (rc == kNdxBadHandle)
         return IoResult::refused(true);
     IoResult r = LastIndexFailure();
-    MsgBox(std::string(kCloseText) + ": " + IndexFailureText(r, false));
-    r.reported = true;
+    if (r.err == 0)
+        r.err = EIO;
+    if (tell == Tell::Box)
+        MsgBox(std::string(kCloseText) + ": " + IndexFailureText(r, false, false));
+    r.reported = tell != Tell::Caller;
     return r;
+}
+
+} // namespace
+
+IoResult NdxClose(int16_t handle)
+{
+    return closeHandle(handle, Tell::Box);
 }
 
 IoResult NdxAddKey(int16_t handle, const std::string& key, int32_t entryNo, int32_t order)
@@ -347,7 +362,7 @@ IoResult CloseKeyIndexes(KeyIndexSlots& keySlots)
     const int count = state().KeyIndexCount;
     for (int n = 1; n <= count && n < static_cast<int>(keySlots.size()); ++n) {
         KeyIndexSlot& slot = keySlots[static_cast<size_t>(n)];
-        first &= NdxClose(slot.Handle);
+        first &= closeHandle(slot.Handle, tellAfter(first));
         slot.Handle = -1;
     }
     return first;

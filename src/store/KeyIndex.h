@@ -110,9 +110,11 @@ IoResult DeleteEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry
 IoResult DeleteKeyIndexFiles();
 
 // The text of a box or message about a failed index operation: the cause
-// as a sentence naming the file, and for a damaged file that re-indexing
-// rebuilds it ("BOOKSX00.WDX is damaged. Re-indexing the catalogue rebuilds
-// it."). reading: the failure met a read (open, walk, look-up).
-std::string IndexFailureText(const IoResult& failure, bool reading);
+// naming the file, and for a damaged file that re-indexing rebuilds it
+// ("BOOKSX00.WDX is damaged. Re-indexing the catalogue rebuilds it."), with
+// its first letter in capitals when it stands as a sentence of its own
+// rather than after "Error Getting Key: ". reading: the failure met a read
+// (open, walk, look-up).
+std::string IndexFailureText(const IoResult& failure, bool reading, bool sentence = true);
 
 } // namespace qiv

@@ -6,9 +6,11 @@
 #include "store/State.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WriteFailure.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -37,17 +39,13 @@ TEST_P(IndexFileNameTest, NameFollowsCatalogueAndField)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IndexFileNameTest,
-                         ::testing::Values(NameCase{"ABC", 3, "ABCXXX03.WDX"}, NameCase{"A", 0, "AXXXXX00.WDX"},
-                                           NameCase{"ABCDEF", 20, "ABCDEF20.WDX"},
-                                           // Longer names are taken whole, so that
-                                           // COLLECTS and COLLECTR keep apart.
-                                           NameCase{"COLLECTS", 12, "COLLECTS12.WDX"},
-                                           NameCase{"COLLECTR", 12, "COLLECTR12.WDX"},
-                                           NameCase{"BOOKCASE", 20, "BOOKCASE20.WDX"},
-                                           NameCase{"SEVENCH", 9, "SEVENCH09.WDX"}),
-                         [](const auto& row) {
-                             return std::string(row.param.catalog) + "_" + std::to_string(row.param.field);
-                         });
+    ::testing::Values(NameCase {"ABC", 3, "ABCXXX03.WDX"}, NameCase {"A", 0, "AXXXXX00.WDX"},
+        NameCase {"ABCDEF", 20, "ABCDEF20.WDX"},
+        // Longer names are taken whole, so that
+        // COLLECTS and COLLECTR keep apart.
+        NameCase {"COLLECTS", 12, "COLLECTS12.WDX"}, NameCase {"COLLECTR", 12, "COLLECTR12.WDX"},
+        NameCase {"BOOKCASE", 20, "BOOKCASE20.WDX"}, NameCase {"SEVENCH", 9, "SEVENCH09.WDX"}),
+    [](const auto& row) { return std::string(row.param.catalog) + "_" + std::to_string(row.param.field); });
 
 // ---- a catalogue in the program state --------------------------------------------
 
@@ -276,6 +274,32 @@ TEST_F(KeyIndexTest, ForeignFileGivesOneBoxAndItsSlotIsNotUsedAgain)
     EXPECT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(OpenIndexHandleCount(), 0);
     EXPECT_EQ(TempProgramDir::readFile(alien), bytes);
+}
+
+TEST_F(KeyIndexTest, AFullDiskGivesOneBoxForAllTheIndexesAndKeepsNoPart)
+{
+    ScriptedUi ui;
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
+    ASSERT_TRUE(AddEntryKeys(keySlots, entry({"a", "TULIP", "Blue"}), 1));
+    ASSERT_TRUE(CloseKeyIndexes(keySlots));
+
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
+    ASSERT_TRUE(AddEntryKeys(keySlots, entry({"b", "ROSE", "Red"}), 2));
+    ui.expectBox("Error Closing Index File: the disk holding BOOKSX01.WDX is full.", AnsOK);
+    {
+        test::FailWrite fail(1, ENOSPC, test::FailWrite::Persist::Yes);
+        const IoResult r = CloseKeyIndexes(keySlots);
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(r.reported);
+        EXPECT_EQ(ENOSPC, r.err);
+    }
+    EXPECT_EQ(1u, ui.shown.size());
+    EXPECT_EQ(OpenIndexHandleCount(), 0);
+    // Neither index keeps the key that could not be committed.
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
+    EXPECT_EQ(walk(keySlots[1].Handle), (std::vector<int32_t> {1}));
+    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t> {1}));
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
 }
 
 TEST_F(KeyIndexTest, CreateKeyIndexesStopsAtAFailureAndClosesWhatItOpened)

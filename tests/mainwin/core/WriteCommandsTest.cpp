@@ -26,6 +26,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <sys/stat.h>
 
 namespace qiv::test {
 namespace {
@@ -268,6 +269,68 @@ INSTANTIATE_TEST_SUITE_P(Commands, WriteCommands,
                     : e == EACCES ? "NoPermission"
                                   : "IoError");
     });
+
+} // namespace
+} // namespace qiv::test
+
+namespace qiv::test {
+namespace {
+
+// A catalogue the user can read but not write: each command says so once,
+// with nothing touched, and shut-down closes it without a word.
+TEST(ReadOnlyCatalogue, EachCommandGivesOneMessageAndShutDownNone)
+{
+    TempProgramDir dir;
+    InitIndexes();
+    CatalogFixture books(dir.path(), "BOOKS", {});
+    books.setField(0, "Title", 12, AttrKey);
+    books.setField(1, "Author", 20, AttrKey);
+    ASSERT_TRUE(books.write({books.entry({"Emma", "Austen"}), books.entry({"Dune", "Herbert"})}));
+    {
+        setProgramDir(dir.path());
+        state().CatName = "BOOKS";
+        state().DatFile = OpenCatalog(dir.path(), "BOOKS");
+        ASSERT_NE(0, state().DatFile);
+        KeyIndexSlots keySlots {};
+        ASSERT_TRUE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
+        ASSERT_TRUE(AddEntryKeys(keySlots, books.entry({"Emma", "Austen"}), 1));
+        ASSERT_TRUE(AddEntryKeys(keySlots, books.entry({"Dune", "Herbert"}), 2));
+        ASSERT_TRUE(CloseKeyIndexes(keySlots));
+        FlushIndexes();
+        CloseAllIndexes();
+        files::closeAll();
+    }
+    const auto before = folderBytes(dir.path());
+    ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0755)); // others may read, not write
+
+    const std::string outcome = runUnprivileged([&]() -> std::string {
+        resetState();
+        setProgramDir(dir.path());
+        ProgramState& s = state();
+        s.CatName = "BOOKS";
+        s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+        if (s.DatFile == 0)
+            return "the catalogue did not open for reading: " + OpenCatalogRefusal();
+        ScriptedUi ui;
+        const std::string refused = "you have no permission to change BOOKS.DAT. Nothing was changed.";
+        ui.expectBox(std::string(kSaveFailed) + ": " + refused, AnsOK);
+        ui.expectBox(std::string(kDeleteFailed) + ": " + refused, AnsOK);
+        s.CurEntryNo = 1;
+        ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile);
+        if (SaveCurrentEntry(screenOf({"Persuasion", "Austen"})) != SaveOutcome::Failed)
+            return "Save answered success";
+        if (DeleteCurrentEntry() != DeleteOutcome::Failed)
+            return "Delete answered success";
+        if (!CloseCatalogAtShutDown())
+            return "shut-down answered a failure";
+        if (ui.shown.size() != 2)
+            return std::to_string(ui.shown.size()) + " boxes";
+        return {};
+    });
+    EXPECT_EQ("", outcome);
+    CloseAllIndexes();
+    EXPECT_TRUE(before == folderBytes(dir.path())) << "a file changed";
+}
 
 } // namespace
 } // namespace qiv::test
