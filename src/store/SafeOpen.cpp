@@ -78,7 +78,6 @@ int FileErrors(int code)
     case 76: prompt = "That path doesn't exist."; break;
     case 54: prompt = "Can't open your file for that type of access."; break;
     case 55: prompt = "That file is already open."; break;
-    case 70: prompt = "You have no permission to use that file, or its disk is write-protected."; break;
     case 62:
         prompt = std::string("This file has a nonstandard end-of-file marker,")
             + "or an attempt was made to read beyond " + "the end-of-file marker.";

@@ -72,7 +72,7 @@ TEST(FileFailures, OpenFailuresKeepTheirErrno)
     EXPECT_EQ(ENOENT, files::lastError());
     EXPECT_EQ(files::ErrFileNotFound, files::open(no, dir.file("NONE.TXT"), files::Input));
     EXPECT_EQ(ENOENT, files::lastError());
-    // Permission errors are code 70, which has a box of its own.
+    // Permission errors are code 70 rather than the catch-all 75.
     EXPECT_EQ(files::ErrPermissionDenied, files::errorFromErrno(EACCES, false));
     EXPECT_EQ(files::ErrPermissionDenied, files::errorFromErrno(EPERM, false));
     EXPECT_EQ(files::ErrPermissionDenied, files::errorFromErrno(EROFS, false));

@@ -265,14 +265,12 @@ TEST(CatalogRefusal, NotACatalogueNameAndAnUnreadableFile)
     ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0755));
     ASSERT_EQ(0, ::chmod(cat.setPath().c_str(), 0644));
     const std::string outcome = test::runUnprivileged([&]() -> std::string {
-        ScriptedUi ui;
-        ui.expectBox("You have no permission to use that file, or its disk is write-protected.", AnsOK);
+        ScriptedUi ui; // the open shows no box of its own: the refusal says why
         if (OpenCatalog(dir.path(), "BOOKS") != 0)
             return "an unreadable catalogue opened";
-        // The File Error box has said why: nothing more to tell.
-        if (!OpenCatalogRefusal().empty())
-            return "a second reason: " + OpenCatalogRefusal();
-        return ui.shown.size() == 1 ? std::string() : "the box was not shown";
+        if (OpenCatalogRefusal() != "You have no permission to read BOOKS.DAT.")
+            return "the refusal said: " + OpenCatalogRefusal();
+        return ui.shown.empty() ? std::string() : "a box was shown";
     });
     EXPECT_EQ("", outcome);
 }
