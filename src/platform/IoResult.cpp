@@ -60,6 +60,9 @@ std::string readFailureText(const IoResult& r)
 std::string failureMessage(const std::string& what, const IoResult& r, const std::string& outcome)
 {
     std::string text = what + ": " + writeFailureText(r) + ".";
+    const std::string name = r.fileName();
+    if (r.err == kErrDamaged && name.size() > 4 && name.compare(name.size() - 4, 4, ".WDX") == 0)
+        text += " Re-indexing the catalogue rebuilds it.";
     if (!outcome.empty())
         text += " " + outcome;
     return text;

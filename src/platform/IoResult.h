@@ -75,7 +75,8 @@ std::string readFailureText(const IoResult& r);
 // A whole message: what could not be done, the cause, and what became of the
 // change, e.g. failureMessage("The entry could not be saved", r, "Nothing was
 // changed.") gives "The entry could not be saved: the disk holding BOOKS.DAT
-// is full. Nothing was changed."
+// is full. Nothing was changed." A damaged key index (a .WDX file) adds that
+// re-indexing the catalogue rebuilds it.
 std::string failureMessage(const std::string& what, const IoResult& r, const std::string& outcome);
 
 } // namespace qiv

@@ -334,3 +334,35 @@ TEST(ReadOnlyCatalogue, EachCommandGivesOneMessageAndShutDownNone)
 
 } // namespace
 } // namespace qiv::test
+
+namespace qiv::test {
+namespace {
+
+TEST(DamagedIndex, SaveIsRefusedWithOneMessageThatSaysReindexingRebuildsIt)
+{
+    TempProgramDir dir;
+    InitIndexes();
+    CatalogFixture books(dir.path(), "BOOKS", {});
+    books.setField(0, "Title", 12, AttrKey);
+    ASSERT_TRUE(books.write({books.entry({"Emma"})}));
+    TempProgramDir::writeFile(dir.file("BOOKSX00.WDX"), std::string(4096, 'x'));
+    const auto before = folderBytes(dir.path());
+    setProgramDir(dir.path());
+    ProgramState& s = state();
+    s.CatName = "BOOKS";
+    s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+    ASSERT_NE(0, s.DatFile);
+    s.CurEntryNo = 1;
+    ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile));
+    ScriptedUi ui;
+    ui.expectBox("The entry could not be saved: BOOKSX00.WDX is damaged. Re-indexing the catalogue rebuilds it. "
+                 "Nothing was changed.",
+        AnsOK);
+    EXPECT_EQ(SaveOutcome::Failed, SaveCurrentEntry(screenOf({"Persuasion"})));
+    CloseAllIndexes();
+    files::closeAll();
+    EXPECT_TRUE(before == folderBytes(dir.path())) << "a file changed";
+}
+
+} // namespace
+} // namespace qiv::test
