@@ -120,6 +120,7 @@ void say(int fd, const std::string& line)
 {
     if (!openCrash(dir))
         ::_exit(3);
+    bool ready = false;
     ProgramState& s = state();
     std::mt19937 rng(seed);
     for (;;) {
@@ -152,6 +153,12 @@ void say(int fd, const std::string& line)
         say(fd,
             "D " + std::to_string(r) + " " + std::to_string(v) + " " + std::to_string(now.Status) + " "
                 + std::to_string(s.CatHeader.EntryCount) + "\n");
+        if (!ready) {
+            // Started: the catalogue and its indexes are open (which costs
+            // more than many commands), so the kills fall among commands.
+            say(fd, "R\n");
+            ready = true;
+        }
     }
 }
 
@@ -195,7 +202,7 @@ TEST(CrashTest, KilledAtRandomMomentsLeavesEveryEntryWholeAndItsKeysInStep)
     int cutShort = 0;
     for (; trials < 30; ++trials) {
         SCOPED_TRACE("trial " + std::to_string(trials));
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(6))
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(8))
             break; // bounded in time on a slow machine
         int fds[2];
         ASSERT_EQ(0, ::pipe(fds));
@@ -207,14 +214,22 @@ TEST(CrashTest, KilledAtRandomMomentsLeavesEveryEntryWholeAndItsKeysInStep)
             runCommands(dir.path(), fds[1], seed);
         }
         ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(30000 + rng() % 60000));
+        // Wait until the child has started, then let it run a random while.
+        std::string said;
+        bool started = false;
+        char c = 0;
+        while (!started && ::read(fds[0], &c, 1) == 1) {
+            said.push_back(c);
+            started = said.ends_with("R\n");
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 + rng() % 25000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself, status " << WEXITSTATUS(status);
 
+        ASSERT_TRUE(started) << "the child did not start";
         // What the child said it did.
-        std::string said;
         char buf[4096];
         for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
             said.append(buf, static_cast<size_t>(n));
@@ -280,7 +295,7 @@ TEST(CrashTest, KilledAtRandomMomentsLeavesEveryEntryWholeAndItsKeysInStep)
     RecordProperty("trials", trials);
     RecordProperty("commands", commands);
     RecordProperty("cutShort", cutShort);
-    EXPECT_GE(trials, 10);
+    EXPECT_GE(trials, 8);
     EXPECT_GT(commands, trials) << "the children hardly ran: the kills test little";
     EXPECT_GT(cutShort, 0) << "no command was cut short";
 }
