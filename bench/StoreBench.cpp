@@ -1,11 +1,15 @@
 // Speed of the catalogue store at 10^5 and 10^6 entries: writing and reading
 // the entries file (beside a plain read of the same file in 1 MiB blocks),
-// building a key index, a key look-up with a short walk, and the index work
-// of one Save. Data goes into a temporary directory that is removed at exit.
+// building a key index, a key look-up with a short walk, the index work of
+// one Save, and one Save as the user makes it (StoreEntry: the journal, the
+// slot and every key index, all or nothing) in a catalogue of three key
+// fields, the first after the catalogue is opened and later ones. Data goes
+// into a temporary directory that is removed at exit.
 
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
 #include "store/CatalogFiles.h"
+#include "store/EntryUpdate.h"
 #include "store/KeyIndex.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
@@ -65,19 +69,21 @@ CatalogHeader headerFor(int32_t n)
     return h;
 }
 
-FieldDefs fieldsFor()
+// The first keyFields fields are key fields: two in the catalogues of the
+// index benchmarks, three in the one of the Save benchmark.
+FieldDefs fieldsFor(int keyFields = 2)
 {
     FieldDefs defs = defaultFieldDefs();
-    defs[0].Attr = AttrKey;
-    defs[1].Attr = AttrKey;
+    for (int f = 0; f < keyFields; ++f)
+        defs[static_cast<size_t>(f)].Attr = AttrKey;
     return defs;
 }
 
-void fillEntry(EntryRecord& e, int32_t r, uint32_t version)
+void fillEntry(EntryRecord& e, int32_t r, uint32_t version, int keyFields = 2)
 {
     e.Status = StatusActive;
     for (size_t f = 0; f < std::size(kWidths); ++f)
-        e.Text[f] = textFor(r, static_cast<int>(f), f < 2 ? version : 0, kWidths[f]);
+        e.Text[f] = textFor(r, static_cast<int>(f), static_cast<int>(f) < keyFields ? version : 0, kWidths[f]);
     e.NextRec = e.PrevRec = e.MemoRec = 0;
 }
 
@@ -103,7 +109,7 @@ public:
 
     std::string dir;
     std::set<int64_t> catalogs; // entry counts whose catalogue is written
-    std::set<int64_t> indexes;  // ... whose key indexes are built
+    std::set<int64_t> indexes; // ... whose key indexes are built
     std::map<int64_t, std::vector<uint8_t>> versions;
 };
 
@@ -113,13 +119,14 @@ Workspace& ws()
     return w;
 }
 
-std::string catName(int64_t n)
+std::string catName(int64_t n, int keyFields = 2)
 {
-    // Catalogue names have at most 8 characters: BENCH5, BENCH6.
+    // Catalogue names have at most 8 characters: BENCH5, BENCH6, and with
+    // three key fields SAVE5, SAVE6.
     int digits = 0;
     for (int64_t v = n; v >= 10; v /= 10)
         ++digits;
-    return "BENCH" + std::to_string(digits);
+    return (keyFields == 2 ? "BENCH" : "SAVE") + std::to_string(digits);
 }
 
 std::string datPath(int64_t n)
@@ -137,23 +144,25 @@ void selectCatalog(int64_t n)
     s.CatHeader = headerFor(static_cast<int32_t>(n));
 }
 
-bool writeCatalog(int64_t n)
+bool writeCatalog(int64_t n, int keyFields = 2)
 {
     const CatalogHeader header = headerFor(static_cast<int32_t>(n));
-    if (!WriteCatalogFormat(ws().dir + "/" + catName(n), fieldsFor(), header))
+    if (!WriteCatalogFormat(ws().dir + "/" + catName(n, keyFields), fieldsFor(keyFields), header))
         return false;
-    const int fileNo = SafeOpen(datPath(n), FileBinary);
+    const int fileNo = SafeOpen(ws().dir + "/" + catName(n, keyFields) + ".DAT", FileBinary);
     if (fileNo == 0)
         return false;
     EntryRecord e;
     bool ok = true;
     for (int32_t r = 1; r <= n; ++r) {
-        fillEntry(e, r, 0);
+        fillEntry(e, r, 0, keyFields);
         ok = WriteEntry(e, header, r, fileNo) && ok;
     }
     ok = files::close(fileNo) && ok;
-    ws().catalogs.insert(n);
-    ws().versions[n].assign(static_cast<size_t>(n) + 1, 0);
+    if (keyFields == 2) {
+        ws().catalogs.insert(n);
+        ws().versions[n].assign(static_cast<size_t>(n) + 1, 0);
+    }
     return ok;
 }
 
@@ -176,9 +185,11 @@ void ensureIndexes(int64_t n)
     EntryRecord e;
     for (int32_t r = 1; r <= n; ++r) {
         fillEntry(e, r, ws().versions[n][static_cast<size_t>(r)]);
-        AddEntryKeys(keySlots, e, r);
+        if (!AddEntryKeys(keySlots, e, r))
+            std::abort();
     }
-    CloseKeyIndexes(keySlots);
+    if (!CloseKeyIndexes(keySlots))
+        std::abort();
     FlushIndexes();
     ws().indexes.insert(n);
 }
@@ -217,8 +228,8 @@ void BM_WriteEntries(benchmark::State& st)
     }
     const int64_t bytes = n * headerFor(0).RecLen;
     st.SetBytesProcessed(st.iterations() * bytes);
-    st.counters["entries/s"] = benchmark::Counter(static_cast<double>(st.iterations() * n),
-                                                  benchmark::Counter::kIsRate);
+    st.counters["entries/s"]
+        = benchmark::Counter(static_cast<double>(st.iterations() * n), benchmark::Counter::kIsRate);
 }
 
 void BM_RawRead(benchmark::State& st)
@@ -283,11 +294,13 @@ void BM_IndexBuild(benchmark::State& st)
         }
         for (int32_t r = 1; r <= n; ++r)
             AddKey(h, textFor(r, 0, 0, kWidths[0]), r, 0);
-        CloseNDX(h);
+        if (CloseNDX(h) != kNdxOk) {
+            st.SkipWithError("close failed");
+            break;
+        }
         FlushIndexes(); // the file complete on disk
     }
-    st.counters["keys/s"] = benchmark::Counter(static_cast<double>(st.iterations() * n),
-                                               benchmark::Counter::kIsRate);
+    st.counters["keys/s"] = benchmark::Counter(static_cast<double>(st.iterations() * n), benchmark::Counter::kIsRate);
 }
 
 void BM_KeyLookupWalk10(benchmark::State& st)
@@ -308,7 +321,8 @@ void BM_KeyLookupWalk10(benchmark::State& st)
         found += e != 0;
         benchmark::DoNotOptimize(e);
     }
-    NdxClose(h);
+    if (!NdxClose(h))
+        st.SkipWithError("close failed");
     st.counters["found"] = static_cast<double>(found);
 }
 
@@ -336,10 +350,11 @@ void saveUpdate(benchmark::State& st, bool cold)
         uint8_t& v = versions[static_cast<size_t>(r)];
         fillEntry(before, r, v);
         fillEntry(after, r, static_cast<uint32_t>(v + 1));
-        OpenKeyIndexes(keySlots);
-        DeleteEntryKeys(keySlots, before, r);
-        AddEntryKeys(keySlots, after, r);
-        CloseKeyIndexes(keySlots);
+        if (!OpenKeyIndexes(keySlots) || !DeleteEntryKeys(keySlots, before, r) || !AddEntryKeys(keySlots, after, r)
+            || !CloseKeyIndexes(keySlots)) {
+            st.SkipWithError("the index update failed");
+            break;
+        }
         ++v;
     }
 }
@@ -354,6 +369,105 @@ void BM_SaveIndexUpdateColdOpen(benchmark::State& st)
     saveUpdate(st, true);
 }
 
+// ---- Save as the user makes it ------------------------------------------------------
+
+// The catalogue of three key fields with its indexes, opened as Select opens
+// it; built once per size.
+std::set<int64_t> g_saveCatalogs;
+std::map<int64_t, std::vector<uint8_t>> g_saveVersions;
+
+bool openSaveCatalog(int64_t n)
+{
+    ProgramState& s = state();
+    if (!g_saveCatalogs.count(n)) {
+        if (!writeCatalog(n, 3))
+            return false;
+        s.DataDir = ws().dir;
+        s.CatName = catName(n, 3);
+        s.Fields = fieldsFor(3);
+        s.CatHeader = headerFor(static_cast<int32_t>(n));
+        KeyIndexSlots keySlots;
+        if (!CreateKeyIndexes(keySlots, s.Fields, s.CatHeader))
+            return false;
+        EntryRecord e;
+        for (int32_t r = 1; r <= n; ++r) {
+            fillEntry(e, r, 0, 3);
+            if (!AddEntryKeys(keySlots, e, r))
+                return false;
+        }
+        if (!CloseKeyIndexes(keySlots))
+            return false;
+        FlushIndexes();
+        g_saveCatalogs.insert(n);
+        g_saveVersions[n].assign(static_cast<size_t>(n) + 1, 0);
+    }
+    s.DataDir = ws().dir;
+    s.CatName = catName(n, 3);
+    s.DatFile = OpenCatalog(ws().dir, s.CatName);
+    return s.DatFile != 0;
+}
+
+void closeSaveCatalog()
+{
+    ProgramState& s = state();
+    if (s.DatFile != 0 && !CloseCatalog(s.DatFile))
+        std::abort();
+    s.DatFile = 0;
+    // Every index file let go, as at the end of a run: the next open of the
+    // catalogue starts from nothing.
+    CloseAllIndexes();
+}
+
+// One Save of a random existing entry with new texts in every key field.
+bool saveOne(int64_t n, std::mt19937& rng)
+{
+    std::uniform_int_distribution<int32_t> pick(1, static_cast<int32_t>(n));
+    const int32_t r = pick(rng);
+    uint8_t& v = g_saveVersions[n][static_cast<size_t>(r)];
+    EntryRecord e;
+    fillEntry(e, r, static_cast<uint32_t>(v + 1), 3);
+    if (!StoreEntry(e, r))
+        return false;
+    ++v;
+    return true;
+}
+
+void BM_SaveEntry(benchmark::State& st)
+{
+    const int64_t n = st.range(0);
+    if (!openSaveCatalog(n)) {
+        st.SkipWithError("the catalogue could not be made or opened");
+        return;
+    }
+    std::mt19937 rng(11);
+    if (!saveOne(n, rng)) // the first after the open is measured below
+        st.SkipWithError("save failed");
+    for (auto _ : st) {
+        if (!saveOne(n, rng)) {
+            st.SkipWithError("save failed");
+            break;
+        }
+    }
+    closeSaveCatalog();
+}
+
+void BM_SaveEntryFirstAfterOpen(benchmark::State& st)
+{
+    const int64_t n = st.range(0);
+    std::mt19937 rng(13);
+    for (auto _ : st) {
+        st.PauseTiming();
+        closeSaveCatalog();
+        const bool opened = openSaveCatalog(n);
+        st.ResumeTiming();
+        if (!opened || !saveOne(n, rng)) {
+            st.SkipWithError("open or save failed");
+            break;
+        }
+    }
+    closeSaveCatalog();
+}
+
 constexpr int64_t kSmall = 100000;
 constexpr int64_t kLarge = 1000000;
 
@@ -364,5 +478,7 @@ BENCHMARK(BM_IndexBuild)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmar
 BENCHMARK(BM_KeyLookupWalk10)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveIndexUpdate)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveIndexUpdateColdOpen)->Arg(kSmall)->Arg(kLarge)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveEntry)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveEntryFirstAfterOpen)->Arg(kLarge)->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 } // namespace

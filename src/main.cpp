@@ -9,8 +9,13 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <csignal>
+
 int main(int argc, char** argv)
 {
+    // A file that reaches the size limit set for the process fails its
+    // write (EFBIG), which the program reports, instead of ending it.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qivanta"));
 

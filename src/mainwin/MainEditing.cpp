@@ -112,7 +112,8 @@ void frmQIVMain::mnuEEraseScreen_Click()
     setPanel(QStringLiteral("SearchMode"), QString::fromStdString(browseModeText(1)));
     s.BrowseMode = 1;
     if (s.IndexHandle > -1) {
-        NdxClose(s.IndexHandle);
+        // The browse index only reads: closing it has nothing to lose.
+        static_cast<void>(NdxClose(s.IndexHandle));
         s.IndexHandle = -1;
     }
     s.CurEntry.MemoRec = 0;

@@ -2,6 +2,7 @@
 // program's frame: Exit, Set Security Code, Help and About.
 
 #include "FieldScreen.h"
+#include "core/FrameWrites.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
 #include "core/MainLogic.h"
@@ -86,7 +87,13 @@ bool frmQIVMain::Form_Load()
         if (isReadOnlyRun())
             SetReadOnly(box);
     }
-    OpenCurrentCatalog();
+    if (const std::string refused = OpenCurrentCatalog(); !refused.empty()) {
+        // The last catalogue is there but was refused: say why, once,
+        // rather than starting as if there were none.
+        if (const std::string why = OpenCatalogRefusal(); !why.empty())
+            MsgBox("The catalog " + refused + " could not be opened. " + why, MsgButtons::OK,
+                   MsgIcon::Exclamation);
+    }
     if (s.CatName.empty()) {
         DisableCatalogCommands();
         setPanel(QStringLiteral("Sorted"), QString());
@@ -182,14 +189,12 @@ void frmQIVMain::Form_Unload()
     CloseSoundPlayer();
     ProgramState& s = state();
     if (s.IndexHandle > -1) {
-        NdxClose(s.IndexHandle);
+        // The browse index only reads: closing it has nothing to lose.
+        static_cast<void>(NdxClose(s.IndexHandle));
         s.IndexHandle = -1;
     }
-    if (!s.CatName.empty()) {
-        CloseCatalog(s.DatFile);
-        s.DatFile = 0;
-        SaveCatalogSettings(s.CatName, s.CatSettings, s.DataDir);
-    }
+    if (!s.CatName.empty())
+        CloseCatalogAtShutDown();
 }
 
 void frmQIVMain::mnuFExit_Click()
@@ -214,8 +219,7 @@ void frmQIVMain::mnuUSetSecurityCode_Click()
         MsgBox("Invalid Code");
         return;
     }
-    state().LockData.SecurityCode = static_cast<int16_t>(*code);
-    SaveLockFile();
+    StoreSecurityCode(static_cast<int16_t>(*code));
 }
 
 void frmQIVMain::mnuHContents_Click()

@@ -93,8 +93,7 @@ void frmEditMacro::cmdSave_Click()
     const int n = FilterMacro(toAnsi(txtMacroText->text()), m_buffer);
     // The file drops trailing blanks, so memory does too: both hold the same
     // macro after the save.
-    state().MacroText[static_cast<size_t>(slot)] = std::string(rtrim(std::string_view(m_buffer).substr(0, static_cast<size_t>(n))));
-    SaveMacros();
+    StoreMacro(slot, std::string(rtrim(std::string_view(m_buffer).substr(0, static_cast<size_t>(n)))));
 }
 
 void frmEditMacro::cmdOK_Click()

@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <strings.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qiv::files {
 
@@ -36,11 +36,21 @@ struct OpenFile
     dev_t dev = 0;
     ino_t ino = 0;
     int64_t seqPos = 0; // position of sequential reads and writes
+    int writeRefusal = 0; // errno of a read-write open that fell back to reading
     ReadWindow window;
 };
 
 std::array<OpenFile, kMaxFiles + 1> g_files;
 OpenFailureHook g_hook;
+WriteFailureHook g_writeHook;
+int g_lastError = 0;
+
+// Records the errno of a failure and answers false, for the bool results.
+bool failWith(int err)
+{
+    g_lastError = err;
+    return false;
+}
 // The numbers whose window holds bytes: the ones a write must bring up to
 // date. Seldom more than two.
 std::vector<int> g_windowed;
@@ -156,6 +166,22 @@ bool fillWindow(int fileNo, OpenFile& f, int64_t pos)
     return true;
 }
 
+// An errno that stands for an error code, for opens a test makes fail.
+int errnoForCode(int code)
+{
+    switch (code) {
+    case ErrFileNotFound: return ENOENT;
+    case ErrPathNotFound: return ENOTDIR;
+    case ErrDiskFull: return ENOSPC;
+    case ErrPermissionDenied: return EACCES;
+    case ErrDeviceUnavailable: return ENXIO;
+    case ErrTooManyFiles: return EMFILE;
+    case ErrBadFileName: return ENAMETOOLONG;
+    case ErrFileAlreadyOpen: return EBUSY;
+    default: return EIO;
+    }
+}
+
 bool isWriteOnlyMode(Mode m)
 {
     return m == Output || m == Append;
@@ -186,7 +212,7 @@ int errorFromErrno(int err, bool parentMissing)
     case ENOTDIR: return ErrPathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS:
+    case EROFS: return ErrPermissionDenied;
     case EISDIR:
     case ETXTBSY: return ErrPathFileAccess;
     case ENOSPC:
@@ -246,6 +272,27 @@ void setOpenFailureHook(OpenFailureHook hook)
     g_hook = std::move(hook);
 }
 
+void setWriteFailureHook(WriteFailureHook hook)
+{
+    g_writeHook = std::move(hook);
+}
+
+int writeFailureFor(const std::string& path)
+{
+    return g_writeHook ? g_writeHook(path) : 0;
+}
+
+int lastError()
+{
+    return g_lastError;
+}
+
+int writeRefusal(int fileNo)
+{
+    const OpenFile* f = get(fileNo);
+    return f ? f->writeRefusal : 0;
+}
+
 int freeFile()
 {
     for (int n = 1; n <= kMaxFiles; ++n)
@@ -256,10 +303,13 @@ int freeFile()
 
 int open(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode_t perms)
 {
+    g_lastError = EINVAL;
     if (fileNo < 1 || fileNo > kMaxFiles || rawPath.empty())
         return ErrBadFileNameOrNumber;
-    if (g_files[static_cast<size_t>(fileNo)].fd >= 0)
+    if (g_files[static_cast<size_t>(fileNo)].fd >= 0) {
+        g_lastError = EBUSY;
         return ErrFileAlreadyOpen;
+    }
     if (mode < Output || mode > Binary)
         return ErrBadFileMode;
     if (mode == Random && recLen < 1)
@@ -267,8 +317,10 @@ int open(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode_t p
     if (rawPath.find('\0') != std::string::npos)
         return ErrBadFileName;
     if (g_hook) {
-        if (const int code = g_hook(rawPath, mode))
+        if (const int code = g_hook(rawPath, mode)) {
+            g_lastError = errnoForCode(code);
             return code;
+        }
     }
     const std::string path = resolveCase(rawPath);
 
@@ -279,11 +331,15 @@ int open(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode_t p
         for (int n = 1; n <= kMaxFiles; ++n) {
             const OpenFile& f = g_files[static_cast<size_t>(n)];
             if (f.fd >= 0 && f.dev == st.st_dev && f.ino == st.st_ino
-                && (isWriteOnlyMode(f.mode) || isWriteOnlyMode(mode)))
+                && (isWriteOnlyMode(f.mode) || isWriteOnlyMode(mode))) {
+                g_lastError = EBUSY;
                 return ErrFileAlreadyOpen;
+            }
         }
-        if (S_ISDIR(st.st_mode))
+        if (S_ISDIR(st.st_mode)) {
+            g_lastError = EISDIR;
             return ErrPathFileAccess;
+        }
     }
 
     int flags = O_CLOEXEC;
@@ -295,16 +351,24 @@ int open(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode_t p
     case Binary: flags |= O_RDWR | O_CREAT; break;
     }
     int fd = ::open(path.c_str(), flags, perms);
-    if (fd < 0 && (errno == EACCES || errno == EROFS) && (mode == Random || mode == Binary)) {
+    int refusal = 0;
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS) && (mode == Random || mode == Binary)) {
         // Read and write access is tried first, then reading alone, so a
-        // write-protected catalogue can still be read.
+        // write-protected catalogue can still be read. Its writes then fail
+        // with the reason of the refusal, not with a bad descriptor; and
+        // when reading fails too, that reason is the one reported.
+        refusal = errno;
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            errno = refusal;
     }
     if (fd < 0) {
         const int err = errno;
+        g_lastError = err;
         return errorFromErrno(err, !dirExists(parentOf(path)));
     }
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        g_lastError = EISDIR;
         ::close(fd);
         return ErrPathFileAccess;
     }
@@ -316,6 +380,7 @@ int open(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode_t p
     f.dev = st.st_dev;
     f.ino = st.st_ino;
     f.seqPos = mode == Append ? static_cast<int64_t>(st.st_size) : 0;
+    f.writeRefusal = refusal;
     return 0;
 }
 
@@ -326,8 +391,9 @@ bool close(int fileNo)
         return false;
     dropWindow(fileNo);
     const bool ok = ::close(f->fd) == 0;
-    *f = OpenFile{};
-    return ok;
+    const int err = errno;
+    *f = OpenFile {};
+    return ok || failWith(err);
 }
 
 void closeAll()
@@ -365,10 +431,10 @@ int64_t length(int fileNo)
 int64_t readAt(int fileNo, int64_t pos, void* buf, size_t n)
 {
     OpenFile* f = get(fileNo);
-    if (!f || pos < 0 || f->mode == Output || f->mode == Append)
+    if (!f || pos < 0 || f->mode == Output || f->mode == Append || n > static_cast<size_t>(INT64_MAX - pos)) {
+        g_lastError = EBADF;
         return -1;
-    if (n > static_cast<size_t>(INT64_MAX - pos))
-        return -1;
+    }
     auto* out = static_cast<char*>(buf);
     ReadWindow& w = f->window;
     const int64_t off = pos - w.start;
@@ -381,8 +447,10 @@ int64_t readAt(int fileNo, int64_t pos, void* buf, size_t n)
     if (n > kReadAheadMax / 2) {
         // Large reads gain nothing from a copy in between.
         const int64_t got = preadFull(f->fd, out, n, pos);
-        if (got < 0)
+        if (got < 0) {
+            g_lastError = errno;
             return -1;
+        }
         std::memset(out + got, 0, n - static_cast<size_t>(got));
         return got;
     }
@@ -393,8 +461,10 @@ int64_t readAt(int fileNo, int64_t pos, void* buf, size_t n)
     while (done < n) {
         const int64_t at = pos + static_cast<int64_t>(done);
         if (w.span == 0 || at < w.start || at - w.start >= static_cast<int64_t>(w.span)) {
-            if (!fillWindow(fileNo, *f, at))
+            if (!fillWindow(fileNo, *f, at)) {
+                g_lastError = errno;
                 return -1;
+            }
         }
         const auto from = static_cast<size_t>(at - w.start);
         const size_t take = std::min(n - done, w.span - from);
@@ -409,22 +479,35 @@ int64_t readAt(int fileNo, int64_t pos, void* buf, size_t n)
 bool writeAt(int fileNo, int64_t pos, const void* buf, size_t n)
 {
     OpenFile* f = get(fileNo);
-    if (!f || pos < 0 || f->mode == Input)
-        return false;
+    if (!f)
+        return failWith(EBADF);
+    if (f->writeRefusal)
+        return failWith(f->writeRefusal);
+    if (pos < 0 || f->mode == Input)
+        return failWith(EBADF);
     if (n > static_cast<size_t>(INT64_MAX - pos))
-        return false;
+        return failWith(EFBIG);
     const auto* in = static_cast<const char*>(buf);
+    // A write made to fail puts half of its bytes in first.
+    const int hooked = writeFailureFor(f->path);
+    const size_t upTo = hooked ? n / 2 : n;
     size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pwrite(f->fd, in + done, n - done, static_cast<off_t>(pos) + static_cast<off_t>(done));
+    while (done < upTo) {
+        const ssize_t r = ::pwrite(f->fd, in + done, upTo - done, static_cast<off_t>(pos) + static_cast<off_t>(done));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0) {
-            // Part of the bytes may have reached the file.
+            // Part of the bytes may have reached the file. A write that
+            // answers 0 has met the end of the space there is.
+            const int err = r < 0 ? errno : ENOSPC;
             forgetFile(*f);
-            return false;
+            return failWith(err);
         }
         done += static_cast<size_t>(r);
+    }
+    if (hooked) {
+        forgetFile(*f);
+        return failWith(hooked);
     }
     if (n > 0) // writing nothing does not grow the file
         fileChanged(*f, pos, in, n);
@@ -434,8 +517,15 @@ bool writeAt(int fileNo, int64_t pos, const void* buf, size_t n)
 bool truncate(int fileNo, int64_t size)
 {
     OpenFile* f = get(fileNo);
-    if (!f || size < 0 || ::ftruncate(f->fd, static_cast<off_t>(size)) != 0)
-        return false;
+    if (!f || size < 0)
+        return failWith(EBADF);
+    if (f->writeRefusal)
+        return failWith(f->writeRefusal);
+    if (::ftruncate(f->fd, static_cast<off_t>(size)) != 0) {
+        const int err = errno;
+        forgetFile(*f);
+        return failWith(err);
+    }
     fileChanged(*f, size, nullptr, 0);
     return true;
 }
@@ -443,7 +533,9 @@ bool truncate(int fileNo, int64_t size)
 bool sync(int fileNo)
 {
     OpenFile* f = get(fileNo);
-    return f && ::fsync(f->fd) == 0;
+    if (!f)
+        return failWith(EBADF);
+    return ::fsync(f->fd) == 0 || failWith(errno);
 }
 
 bool print(int fileNo, const std::string& text)

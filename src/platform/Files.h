@@ -85,6 +85,29 @@ bool atEof(int fileNo);
 using OpenFailureHook = std::function<int(const std::string& path, Mode mode)>;
 void setOpenFailureHook(OpenFailureHook hook);
 
+// Tests may make writes fail: the hook is asked before every write to a
+// file, through this layer or through the key index engine's own files,
+// with the file's path, and answers the errno with which that write is to
+// fail (0 = let it go ahead). A write made to fail puts the first half of
+// its bytes into the file before it fails, as a disk that fills up in the
+// middle of a write does.
+using WriteFailureHook = std::function<int(const std::string& path)>;
+void setWriteFailureHook(WriteFailureHook hook);
+// What the hook answers for a write to path (0 without a hook).
+int writeFailureFor(const std::string& path);
+
+// The errno of the last operation of this layer that failed (open, read,
+// write, truncate, sync or close); 0 before any failure. An open refused
+// before the system was asked (a file already open, a bad mode) sets EINVAL
+// or EBUSY.
+int lastError();
+
+// A file opened for reading and writing that could only be opened for
+// reading (a write-protected file or disk): the errno of the refused open
+// (EACCES, EPERM or EROFS), which every write through the number then fails
+// with. 0 when the number can be written, or is not open.
+int writeRefusal(int fileNo);
+
 // The error code for an errno value met while opening.
 int errorFromErrno(int err, bool parentMissing);
 

@@ -44,11 +44,305 @@ constexpr size_t kMaxIdleFiles = 16;
 
 constexpr int kMaxHandle = 32767;
 
+// ---- failures ------------------------------------------------------------------
+//
+// What went wrong is gathered while an operation runs: the SQLite result of
+// the step that failed, and the errno and file of the system call that
+// failed under it (seen by the file layer below). An operation that fails
+// turns them into the failure that LastIndexFailure() answers.
+
+int g_stepRc = 0;
+int g_sysErr = 0;
+std::string g_sysPath;
+IoResult g_failure;
+
+void clearNotes()
+{
+    g_stepRc = 0;
+    g_sysErr = 0;
+    g_sysPath.clear();
+}
+
+void noteRc(int rc)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE && g_stepRc == 0)
+        g_stepRc = rc;
+}
+
+// The index file a log or journal file belongs to: the user knows the .WDX.
+std::string indexFileOf(const char* path)
+{
+    std::string p = path ? path : "";
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const size_t n = std::strlen(suffix);
+        if (p.size() > n && p.compare(p.size() - n, n, suffix) == 0) {
+            p.resize(p.size() - n);
+            break;
+        }
+    }
+    return p;
+}
+
+void noteSysError(int err, const char* path)
+{
+    if (g_sysErr != 0)
+        return; // the first failure is the cause; what follows is its echo
+    g_sysErr = err != 0 ? err : EIO;
+    g_sysPath = indexFileOf(path);
+}
+
+int errnoOfNotes()
+{
+    switch (g_stepRc & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT: return kErrDamaged;
+    case SQLITE_FULL: return g_sysErr == EDQUOT || g_sysErr == EFBIG ? g_sysErr : ENOSPC;
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return g_sysErr != 0 ? g_sysErr : EACCES;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return EBUSY;
+    case SQLITE_NOMEM: return ENOMEM;
+    default: return g_sysErr != 0 ? g_sysErr : EIO;
+    }
+}
+
+// Records the failure of an operation on the file at path and answers
+// kNdxFailed.
+int32_t failed(const std::string& path, int err = 0)
+{
+    const int e = err != 0 ? err : errnoOfNotes();
+    g_failure = IoResult::failed(e, !g_sysPath.empty() && e == g_sysErr ? g_sysPath : path);
+    return kNdxFailed;
+}
+
+// ---- the file layer under SQLite ----------------------------------------------
+//
+// SQLite reaches its files through a layer of our own over the system's,
+// which asks the file layer's write-failure hook before each write (so tests
+// can make index writes fail as they make entry writes fail) and keeps the
+// errno of every failed call, which SQLite itself does not pass up.
+
+constexpr const char* kVfsName = "qiv";
+sqlite3_vfs* g_realVfs = nullptr;
+sqlite3_vfs g_vfs;
+
+struct ShimFile
+{
+    sqlite3_file base;
+    const char* path; // SQLite keeps the name alive until the file closes
+};
+
+sqlite3_file* realOf(sqlite3_file* f)
+{
+    return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(ShimFile));
+}
+
+const char* shimPath(sqlite3_file* f)
+{
+    return reinterpret_cast<ShimFile*>(f)->path;
+}
+
+// Runs a call of the real file and notes the errno when it fails.
+template <typename Call> int forwardNoting(sqlite3_file* f, Call call, bool shortReadIsFine = false)
+{
+    errno = 0;
+    const int rc = call(realOf(f));
+    if (rc != SQLITE_OK && !(shortReadIsFine && rc == SQLITE_IOERR_SHORT_READ)) {
+        const int err = errno;
+        noteSysError(rc == SQLITE_FULL && err == 0 ? ENOSPC : err, shimPath(f));
+    }
+    return rc;
+}
+
+int shimClose(sqlite3_file* f)
+{
+    sqlite3_file* r = realOf(f);
+    return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+}
+
+int shimRead(sqlite3_file* f, void* buf, int amt, sqlite3_int64 off)
+{
+    return forwardNoting(
+        f, [&](sqlite3_file* r) { return r->pMethods->xRead(r, buf, amt, off); }, true);
+}
+
+int shimWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off)
+{
+    if (const int err = files::writeFailureFor(shimPath(f))) {
+        // As in the file layer: half the bytes reach the file first.
+        sqlite3_file* r = realOf(f);
+        if (amt / 2 > 0)
+            r->pMethods->xWrite(r, buf, amt / 2, off);
+        noteSysError(err, shimPath(f));
+        return err == ENOSPC || err == EDQUOT || err == EFBIG ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+    }
+    return forwardNoting(f, [&](sqlite3_file* r) { return r->pMethods->xWrite(r, buf, amt, off); });
+}
+
+int shimTruncate(sqlite3_file* f, sqlite3_int64 size)
+{
+    return forwardNoting(f, [&](sqlite3_file* r) { return r->pMethods->xTruncate(r, size); });
+}
+
+int shimSync(sqlite3_file* f, int flags)
+{
+    return forwardNoting(f, [&](sqlite3_file* r) { return r->pMethods->xSync(r, flags); });
+}
+
+int shimFileSize(sqlite3_file* f, sqlite3_int64* size)
+{
+    return forwardNoting(f, [&](sqlite3_file* r) { return r->pMethods->xFileSize(r, size); });
+}
+
+int shimLock(sqlite3_file* f, int level)
+{
+    sqlite3_file* r = realOf(f);
+    return r->pMethods->xLock(r, level);
+}
+
+int shimUnlock(sqlite3_file* f, int level)
+{
+    sqlite3_file* r = realOf(f);
+    return r->pMethods->xUnlock(r, level);
+}
+
+int shimCheckReservedLock(sqlite3_file* f, int* out)
+{
+    sqlite3_file* r = realOf(f);
+    return r->pMethods->xCheckReservedLock(r, out);
+}
+
+int shimFileControl(sqlite3_file* f, int op, void* arg)
+{
+    sqlite3_file* r = realOf(f);
+    return r->pMethods->xFileControl(r, op, arg);
+}
+
+int shimSectorSize(sqlite3_file* f)
+{
+    sqlite3_file* r = realOf(f);
+    return r->pMethods->xSectorSize(r);
+}
+
+int shimDeviceCharacteristics(sqlite3_file* f)
+{
+    sqlite3_file* r = realOf(f);
+    return r->pMethods->xDeviceCharacteristics(r);
+}
+
+int shimShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out)
+{
+    return forwardNoting(f, [&](sqlite3_file* r) {
+        return r->pMethods->iVersion >= 2 ? r->pMethods->xShmMap(r, page, size, extend, out) : SQLITE_IOERR;
+    });
+}
+
+int shimShmLock(sqlite3_file* f, int offset, int n, int flags)
+{
+    sqlite3_file* r = realOf(f);
+    return r->pMethods->iVersion >= 2 ? r->pMethods->xShmLock(r, offset, n, flags) : SQLITE_IOERR;
+}
+
+void shimShmBarrier(sqlite3_file* f)
+{
+    sqlite3_file* r = realOf(f);
+    if (r->pMethods->iVersion >= 2)
+        r->pMethods->xShmBarrier(r);
+}
+
+int shimShmUnmap(sqlite3_file* f, int deleteFlag)
+{
+    sqlite3_file* r = realOf(f);
+    return r->pMethods->iVersion >= 2 ? r->pMethods->xShmUnmap(r, deleteFlag) : SQLITE_OK;
+}
+
+int shimFetch(sqlite3_file* f, sqlite3_int64 off, int amt, void** out)
+{
+    sqlite3_file* r = realOf(f);
+    if (r->pMethods->iVersion >= 3)
+        return r->pMethods->xFetch(r, off, amt, out);
+    *out = nullptr;
+    return SQLITE_OK;
+}
+
+int shimUnfetch(sqlite3_file* f, sqlite3_int64 off, void* p)
+{
+    sqlite3_file* r = realOf(f);
+    return r->pMethods->iVersion >= 3 ? r->pMethods->xUnfetch(r, off, p) : SQLITE_OK;
+}
+
+const sqlite3_io_methods kShimMethods = {
+    3,
+    shimClose,
+    shimRead,
+    shimWrite,
+    shimTruncate,
+    shimSync,
+    shimFileSize,
+    shimLock,
+    shimUnlock,
+    shimCheckReservedLock,
+    shimFileControl,
+    shimSectorSize,
+    shimDeviceCharacteristics,
+    shimShmMap,
+    shimShmLock,
+    shimShmBarrier,
+    shimShmUnmap,
+    shimFetch,
+    shimUnfetch,
+};
+
+int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
+{
+    auto* shim = reinterpret_cast<ShimFile*>(f);
+    shim->base.pMethods = nullptr;
+    shim->path = name ? name : "";
+    sqlite3_file* r = realOf(f);
+    r->pMethods = nullptr;
+    errno = 0;
+    const int rc = g_realVfs->xOpen(g_realVfs, name, r, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        noteSysError(errno, shim->path);
+        if (r->pMethods)
+            r->pMethods->xClose(r);
+        return rc;
+    }
+    shim->base.pMethods = &kShimMethods;
+    return SQLITE_OK;
+}
+
+bool registerVfs()
+{
+    if (g_realVfs)
+        return true;
+    if (sqlite3_initialize() != SQLITE_OK)
+        return false;
+    sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
+    if (!real)
+        return false;
+    g_vfs = *real;
+    g_vfs.pNext = nullptr;
+    g_vfs.zName = kVfsName;
+    g_vfs.szOsFile = static_cast<int>(sizeof(ShimFile)) + real->szOsFile;
+    g_vfs.xOpen = shimOpen;
+    g_realVfs = real;
+    if (sqlite3_vfs_register(&g_vfs, 0) != SQLITE_OK) {
+        g_realVfs = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// ---- statements and connections --------------------------------------------------
+
 enum StmtId {
     StInsert,
     StDupMax,
     StFindOne,
     StDelete,
+    StDeleteEntry,
     StFirst,
     StLast,
     StNext,
@@ -66,6 +360,7 @@ const char* const kStmtSql[StCount] = {
     "SELECT ifnull(max(dup) + 1, 0) FROM qiv_keys WHERE fold = ?1 AND ord = ?2 AND entry = ?3",
     "SELECT fold, ord, entry, dup FROM qiv_keys WHERE entry = ?1 AND fold = ?2 ORDER BY ord, dup LIMIT 1",
     "DELETE FROM qiv_keys WHERE fold = ?1 AND ord = ?2 AND entry = ?3 AND dup = ?4",
+    "DELETE FROM qiv_keys WHERE entry = ?1",
     "SELECT fold, ord, entry, dup FROM qiv_keys ORDER BY fold, ord, entry, dup LIMIT 1",
     "SELECT fold, ord, entry, dup FROM qiv_keys ORDER BY fold DESC, ord DESC, entry DESC, dup DESC LIMIT 1",
     "SELECT fold, ord, entry, dup FROM qiv_keys WHERE (fold, ord, entry, dup) > (?1, ?2, ?3, ?4)"
@@ -91,13 +386,22 @@ struct KeyPos
 struct Connection
 {
     sqlite3* db = nullptr;
-    std::array<sqlite3_stmt*, StCount> st{};
+    // Prepared at first use: opening a file for one Save needs few of them.
+    std::array<sqlite3_stmt*, StCount> st {};
     dev_t dev = 0;
     ino_t ino = 0;
     std::string path;
     int handles = 0;
     bool inTxn = false;
+    bool wrote = false; // the transaction holds changes
     bool dead = false; // its file was deleted under open handles
+    // The file keeps its changes in a write-ahead log. A file found in the
+    // older journal mode is read as it is and switched only when it is
+    // first written, so a file that is only read is never changed.
+    bool wal = false;
+    // The file could be opened for reading only: every write fails with
+    // this errno before SQLite is asked.
+    int writeRefusal = 0;
     // A file made anew collects its keys here until anything else is done
     // with it, then puts them in in key order: a million keys in random
     // order go in several times faster so.
@@ -110,6 +414,22 @@ struct Connection
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() { shut(); }
+
+    // The statement, prepared when first asked for; nullptr when it cannot
+    // be (a damaged schema).
+    sqlite3_stmt* stmt(StmtId id)
+    {
+        sqlite3_stmt*& s = st[static_cast<size_t>(id)];
+        if (!s) {
+            const int rc = sqlite3_prepare_v3(db, kStmtSql[id], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+            if (rc != SQLITE_OK) {
+                noteRc(rc);
+                sqlite3_finalize(s);
+                s = nullptr;
+            }
+        }
+        return s;
+    }
 
     // Finalizes the statements and closes the database; a pending
     // transaction is rolled back by the close.
@@ -124,6 +444,7 @@ struct Connection
             db = nullptr;
         }
         inTxn = false;
+        wrote = false;
         bulk = false;
         pending.clear();
     }
@@ -148,7 +469,10 @@ struct HandleRec
 class StmtUse
 {
 public:
-    explicit StmtUse(sqlite3_stmt* s) : m_s(s) {}
+    explicit StmtUse(sqlite3_stmt* s)
+        : m_s(s)
+    {
+    }
     ~StmtUse()
     {
         sqlite3_reset(m_s);
@@ -161,6 +485,13 @@ public:
 private:
     sqlite3_stmt* m_s;
 };
+
+int step(sqlite3_stmt* s)
+{
+    const int rc = sqlite3_step(s);
+    noteRc(rc);
+    return rc;
+}
 
 void bindBlob(sqlite3_stmt* s, int i, const std::string& b)
 {
@@ -194,13 +525,18 @@ KeyPos readPos(sqlite3_stmt* s)
 
 bool execOnce(sqlite3* db, const char* sql)
 {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        noteRc(sqlite3_extended_errcode(db));
+    return rc == SQLITE_OK;
 }
 
 bool runStmt(sqlite3_stmt* s)
 {
+    if (!s)
+        return false;
     StmtUse use(s);
-    return sqlite3_step(s) == SQLITE_DONE;
+    return step(s) == SQLITE_DONE;
 }
 
 uint32_t be32(const unsigned char* p)
@@ -218,109 +554,188 @@ bool fileExists(const std::string& path, off_t* size = nullptr)
     return true;
 }
 
+enum class HeaderCheck { Ours, NotOurs, Unreadable };
+
 // Checks the database header with a plain read before SQLite sees the
 // file, so a file that is not ours is never touched: the SQLite mark, our
 // application id and layout version, and (when no write-ahead log holds
-// newer pages) that the file is as long as its header says.
-bool headerIsOurs(const std::string& path, const struct stat& st)
+// newer pages) that the file is as long as its header says. wal tells
+// whether the file is in write-ahead log mode.
+HeaderCheck checkHeader(const std::string& path, const struct stat& st, bool& wal)
 {
     if (st.st_size < 512)
-        return false;
+        return HeaderCheck::NotOurs;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        noteSysError(errno, path.c_str());
+        return HeaderCheck::Unreadable;
+    }
     unsigned char h[100];
     const ssize_t n = ::pread(fd, h, sizeof h, 0);
+    if (n < 0)
+        noteSysError(errno, path.c_str());
     ::close(fd);
+    if (n < 0)
+        return HeaderCheck::Unreadable;
     if (n != static_cast<ssize_t>(sizeof h))
-        return false;
+        return HeaderCheck::NotOurs;
     if (std::memcmp(h, "SQLite format 3", 16) != 0)
-        return false;
+        return HeaderCheck::NotOurs;
     if (be32(h + 68) != kAppId || be32(h + 60) != kLayoutVersion)
-        return false;
+        return HeaderCheck::NotOurs;
     uint32_t pageSize = (uint32_t(h[16]) << 8) | h[17];
     if (pageSize == 1)
         pageSize = 65536;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
-        return false;
+        return HeaderCheck::NotOurs;
     const uint32_t pages = be32(h + 28);
     const bool countValid = pages > 0 && be32(h + 24) == be32(h + 92);
     off_t walSize = 0;
     const bool walHolds = fileExists(path + "-wal", &walSize) && walSize > 0;
     if (countValid && !walHolds && st.st_size < static_cast<off_t>(pages) * pageSize)
-        return false;
-    return true;
+        return HeaderCheck::NotOurs;
+    wal = h[18] == 2 && h[19] == 2;
+    return HeaderCheck::Ours;
 }
 
-bool prepareAll(Connection& c)
-{
-    for (int i = 0; i < StCount; ++i) {
-        if (sqlite3_prepare_v3(c.db, kStmtSql[i], -1, SQLITE_PREPARE_PERSISTENT, &c.st[static_cast<size_t>(i)],
-                               nullptr)
-            != SQLITE_OK)
-            return false;
-    }
-    return true;
-}
-
-// Settings of every connection: the write-ahead log with syncs only at
-// checkpoints, a page cache big enough for a bulk build, and a cap on the
-// log file left behind after a big transaction.
+// Settings of every connection: a page cache big enough for a bulk build,
+// and a cap on the log file left behind after a big transaction. SQLite
+// never waits for the disk (synchronous off): the entries file beside the
+// index files is not synced either, and the program's guarantee is against
+// the program being killed, which loses nothing the system already holds;
+// what a power loss can cost is said in the README.
 void configure(sqlite3* db)
 {
     sqlite3_busy_timeout(db, 2000);
-    execOnce(db, "PRAGMA journal_mode=WAL");
-    execOnce(db, "PRAGMA synchronous=NORMAL");
+    execOnce(db, "PRAGMA synchronous=OFF");
     execOnce(db, "PRAGMA cache_size=-65536");
     execOnce(db, "PRAGMA journal_size_limit=8388608");
 }
 
 sqlite3* openDb(const std::string& path, int flags)
 {
+    if (!registerVfs())
+        return nullptr;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, kVfsName);
+    if (rc != SQLITE_OK) {
+        noteRc(db ? sqlite3_extended_errcode(db) : rc);
         sqlite3_close_v2(db);
         return nullptr;
     }
+    sqlite3_extended_result_codes(db, 1);
     return db;
 }
 
 bool fillIdentity(Connection& c)
 {
     struct stat st;
-    if (::stat(c.path.c_str(), &st) != 0)
+    if (::stat(c.path.c_str(), &st) != 0) {
+        noteSysError(errno, c.path.c_str());
         return false;
+    }
     c.dev = st.st_dev;
     c.ino = st.st_ino;
     return true;
 }
 
+// Runs a one-row query that answers a number; -1 when it fails.
+int64_t queryNumber(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    int64_t value = -1;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            value = sqlite3_column_int64(s, 0);
+    }
+    noteRc(rc);
+    sqlite3_finalize(s);
+    return value;
+}
+
+bool directoryWritable(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    if (::access(dir.c_str(), W_OK) == 0)
+        return true;
+    noteSysError(errno, path.c_str());
+    return false;
+}
+
+// "file:" URI of a path, opened as a file that nobody changes.
+std::string immutableUri(const std::string& path)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char ch : path) {
+        const auto u = static_cast<unsigned char>(ch);
+        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || ch == '/'
+            || ch == '.' || ch == '-' || ch == '_';
+        if (plain) {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += hex[u >> 4];
+            uri += hex[u & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 ConnPtr openExisting(const std::string& path, const struct stat& st)
 {
-    if (!S_ISREG(st.st_mode) || !headerIsOurs(path, st))
+    bool wal = false;
+    if (!S_ISREG(st.st_mode)) {
+        failed(path, kErrDamaged);
         return nullptr;
+    }
+    switch (checkHeader(path, st, wal)) {
+    case HeaderCheck::Ours: break;
+    case HeaderCheck::NotOurs: failed(path, kErrDamaged); return nullptr;
+    case HeaderCheck::Unreadable: failed(path); return nullptr;
+    }
     auto c = std::make_shared<Connection>();
     c->path = path;
+    c->wal = wal;
     c->db = openDb(path, SQLITE_OPEN_READWRITE);
-    if (!c->db)
+    if (!c->db) {
+        failed(path);
         return nullptr;
-    // Our marker table, read through SQLite: a damaged schema fails here.
-    {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(c->db, "SELECT layout FROM qiv_wdx_info", -1, &s, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(s);
-            return nullptr;
-        }
-        const bool ok = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int64(s, 0) == kLayoutVersion;
-        sqlite3_finalize(s);
-        if (!ok)
-            return nullptr;
     }
     configure(c->db);
-    // A build that was cut short before its end may have left the file
-    // without its second index; the file is ours, so it is made now.
-    if (!execOnce(c->db, kEntryIndex) || !prepareAll(*c))
+    // Our marker table, read through SQLite: a damaged schema fails here.
+    // Nothing here writes: a file that is only read stays as it was.
+    int64_t layout = queryNumber(c->db, "SELECT layout FROM qiv_wdx_info");
+    if (layout == -1 && ((g_stepRc & 0xFF) == SQLITE_CANTOPEN || (g_stepRc & 0xFF) == SQLITE_READONLY)
+        && !directoryWritable(path)) {
+        // A file in the write-ahead log mode in a folder that cannot be
+        // written (a write-protected catalogue): SQLite cannot make the
+        // files it reads such a file with, so it is read as a file nobody
+        // changes. Its writes fail with the folder's refusal.
+        const int refusal = g_sysErr != 0 && g_sysErr != ENOENT ? g_sysErr : EACCES;
+        c->shut();
+        clearNotes();
+        c->db = openDb(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        if (!c->db) {
+            failed(path);
+            return nullptr;
+        }
+        configure(c->db);
+        layout = queryNumber(c->db, "SELECT layout FROM qiv_wdx_info");
+        c->writeRefusal = refusal;
+    }
+    if (layout != kLayoutVersion) {
+        failed(path, g_stepRc == 0 || (g_stepRc & 0xFF) == SQLITE_ERROR ? kErrDamaged : 0);
         return nullptr;
+    }
+    // A build that was cut short before its end may have left the file
+    // without its second index: it is made at the first change.
+    c->entryIndexMissing = queryNumber(c->db, "SELECT count(*) FROM sqlite_schema WHERE name = 'qiv_keys_entry'") != 1;
+    if (c->writeRefusal == 0 && sqlite3_db_readonly(c->db, "main") == 1)
+        c->writeRefusal = ::access(path.c_str(), W_OK) != 0 && errno != 0 ? errno : EACCES;
     c->dev = st.st_dev;
     c->ino = st.st_ino;
     return c;
@@ -331,36 +746,47 @@ bool removeFileAndLogs(const std::string& path)
     bool ok = true;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         const std::string p = path + suffix;
-        if (::unlink(p.c_str()) != 0 && errno != ENOENT)
+        if (::unlink(p.c_str()) != 0 && errno != ENOENT) {
+            noteSysError(errno, path.c_str());
             ok = false;
+        }
     }
     return ok;
 }
 
 ConnPtr createNew(const std::string& path)
 {
-    if (!removeFileAndLogs(path))
+    if (!removeFileAndLogs(path)) {
+        failed(path);
         return nullptr;
+    }
     auto c = std::make_shared<Connection>();
     c->path = path;
     c->db = openDb(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (!c->db)
+    if (!c->db) {
+        failed(path);
+        ::unlink(path.c_str());
         return nullptr;
+    }
     const std::string marks = "PRAGMA application_id=" + std::to_string(static_cast<int32_t>(kAppId))
-                              + ";PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";";
+        + ";PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";";
     // The tables and marks go straight into the new file, not into the
     // log, so that the file is known as ours even if the program stops
     // before its first checkpoint. The file is new: nothing to journal.
     if (!execOnce(c->db, "PRAGMA journal_mode=OFF") || !execOnce(c->db, "PRAGMA synchronous=OFF")
         || !execOnce(c->db, "BEGIN") || !execOnce(c->db, kSchema) || !execOnce(c->db, marks.c_str())
-        || !execOnce(c->db, "COMMIT")) {
+        || !execOnce(c->db, "COMMIT") || !execOnce(c->db, "PRAGMA journal_mode=WAL")) {
+        failed(path);
         c->shut();
-        ::unlink(path.c_str());
+        removeFileAndLogs(path);
         return nullptr;
     }
     configure(c->db);
-    if (!prepareAll(*c) || !fillIdentity(*c))
+    c->wal = true;
+    if (!fillIdentity(*c)) {
+        failed(path);
         return nullptr;
+    }
     c->bulk = true;
     c->entryIndexMissing = true;
     return c;
@@ -370,38 +796,73 @@ bool beginIfNeeded(Connection& c)
 {
     if (c.inTxn)
         return true;
-    if (!runStmt(c.st[StBegin]))
+    if (!runStmt(c.stmt(StBegin)))
         return false;
     c.inTxn = true;
+    c.wrote = false;
+    return true;
+}
+
+// Makes the connection ready to change its file: not a read-only file, in
+// write-ahead log mode (a file in the older journal mode is switched now,
+// between transactions, before its first change), inside a transaction.
+bool readyToWrite(Connection& c)
+{
+    if (c.writeRefusal != 0) {
+        noteSysError(c.writeRefusal, c.path.c_str());
+        noteRc(SQLITE_READONLY);
+        return false;
+    }
+    if (!c.wal) {
+        if (c.inTxn && !c.wrote) {
+            // Only reads so far: ending the transaction loses nothing.
+            runStmt(c.stmt(StRollback));
+            c.inTxn = false;
+        }
+        if (!c.inTxn) {
+            if (!execOnce(c.db, "PRAGMA journal_mode=WAL"))
+                return false;
+            c.wal = true;
+        }
+    }
+    if (!beginIfNeeded(c))
+        return false;
+    c.wrote = true;
     return true;
 }
 
 // Inserts one key: as copy 0, or after the copies already there.
 bool insertKey(Connection& c, KeyPos p)
 {
-    sqlite3_stmt* ins = c.st[StInsert];
+    sqlite3_stmt* ins = c.stmt(StInsert);
+    if (!ins)
+        return false;
     {
         StmtUse use(ins);
         bindPos(ins, p);
         const int rc = sqlite3_step(ins);
         if (rc == SQLITE_DONE)
             return true;
-        if (rc != SQLITE_CONSTRAINT)
+        if ((rc & 0xFF) != SQLITE_CONSTRAINT) {
+            noteRc(rc);
             return false;
+        }
     }
     {
-        sqlite3_stmt* s = c.st[StDupMax];
+        sqlite3_stmt* s = c.stmt(StDupMax);
+        if (!s)
+            return false;
         StmtUse use(s);
         bindBlob(s, 1, p.fold);
         sqlite3_bind_int64(s, 2, p.ord);
         sqlite3_bind_int64(s, 3, p.entry);
-        if (sqlite3_step(s) != SQLITE_ROW)
+        if (step(s) != SQLITE_ROW)
             return false;
         p.dup = sqlite3_column_int64(s, 0);
     }
     StmtUse use(ins);
     bindPos(ins, p);
-    return sqlite3_step(ins) == SQLITE_DONE;
+    return step(ins) == SQLITE_DONE;
 }
 
 // Ends the collecting of a new file: its keys go in in key order, and from
@@ -416,6 +877,7 @@ bool flushPending(Connection& c)
     std::sort(keys.begin(), keys.end(), [](const KeyPos& a, const KeyPos& b) {
         return std::tie(a.fold, a.ord, a.entry) < std::tie(b.fold, b.ord, b.entry);
     });
+    c.wrote = true;
     bool ok = true;
     for (const KeyPos& p : keys)
         ok = insertKey(c, p) && ok;
@@ -432,20 +894,35 @@ bool ensureEntryIndex(Connection& c)
     return true;
 }
 
+void rollback(Connection& c)
+{
+    if (c.db && !sqlite3_get_autocommit(c.db))
+        runStmt(c.stmt(StRollback));
+    c.inTxn = false;
+    c.wrote = false;
+    c.pending.clear();
+    c.bulk = false;
+}
+
 bool commit(Connection& c)
 {
     if (!c.inTxn)
         return true;
-    const bool keysIn = flushPending(c) && ensureEntryIndex(c);
-    if (keysIn && runStmt(c.st[StCommit])) {
+    if (!c.wrote && !c.bulk) {
+        // A transaction of reads only: nothing to write.
+        runStmt(c.stmt(StCommit));
         c.inTxn = false;
+        return true;
+    }
+    const bool keysIn = flushPending(c) && ensureEntryIndex(c);
+    if (keysIn && runStmt(c.stmt(StCommit))) {
+        c.inTxn = false;
+        c.wrote = false;
         return true;
     }
     // A commit that cannot be made is given up, so the file stays as it was
     // at the last commit and the connection can go on.
-    if (!sqlite3_get_autocommit(c.db))
-        runStmt(c.st[StRollback]);
-    c.inTxn = false;
+    rollback(c);
     return false;
 }
 
@@ -482,7 +959,7 @@ public:
     ~Registry() { closeAll(); }
 
     std::vector<ConnPtr> conns; // every connection whose file is not deleted
-    std::vector<std::optional<HandleRec>> handles{1};
+    std::vector<std::optional<HandleRec>> handles {1};
     uint64_t clock = 0;
 
     HandleRec* find(int16_t h)
@@ -575,9 +1052,11 @@ Registry& reg()
 // than the look-up itself.
 Connection* liveConn(HandleRec* h, bool adding = false)
 {
-    if (!h || !h->conn || h->conn->dead || !h->conn->db || !beginIfNeeded(*h->conn))
+    if (!h || !h->conn || !h->conn->db)
         return nullptr;
     Connection* c = h->conn.get();
+    if (c->dead || !beginIfNeeded(*c))
+        return nullptr;
     if (c->bulk && !adding && !flushPending(*c))
         return nullptr;
     return c;
@@ -585,22 +1064,29 @@ Connection* liveConn(HandleRec* h, bool adding = false)
 
 // The handle's record and its connection, ready for work; the answer is
 // kNdxOk, or the code the operation returns (an unknown handle, a file that
-// is gone or failed).
+// is gone or failed, with the failure recorded).
 int32_t useHandle(int16_t handle, HandleRec*& h, Connection*& c, bool adding = false)
 {
+    clearNotes();
     h = reg().find(handle);
     if (!h)
         return kNdxBadHandle;
     c = liveConn(h, adding);
-    return c ? kNdxOk : kNdxFailed;
+    if (c)
+        return kNdxOk;
+    const ConnPtr& conn = h->conn;
+    return failed(conn ? conn->path : std::string(), conn && (conn->dead || !conn->db) ? ENOENT : 0);
 }
 
-int32_t moveCursor(HandleRec& h, sqlite3_stmt* s, const KeyPos* from, int32_t& entryNo, bool pastEndWhenNone)
+int32_t moveCursor(HandleRec& h, Connection& c, StmtId id, const KeyPos* from, int32_t& entryNo, bool pastEndWhenNone)
 {
+    sqlite3_stmt* s = c.stmt(id);
+    if (!s)
+        return failed(c.path);
     StmtUse use(s);
     if (from)
         bindPos(s, *from);
-    const int rc = sqlite3_step(s);
+    const int rc = step(s);
     if (rc == SQLITE_ROW) {
         h.cursor.pos = readPos(s);
         h.cursor.state = Cursor::At;
@@ -612,7 +1098,7 @@ int32_t moveCursor(HandleRec& h, sqlite3_stmt* s, const KeyPos* from, int32_t& e
             h.cursor.state = Cursor::PastEnd;
         return kNdxNoKey;
     }
-    return kNdxFailed;
+    return failed(c.path);
 }
 
 } // namespace
@@ -629,11 +1115,12 @@ int32_t InitIndexes()
     // The registry is made here, at start, so that it outlives whatever is
     // made after it and still closes its files at exit.
     reg();
-    return sqlite3_initialize() == SQLITE_OK ? kNdxOk : kNdxFailed;
+    return registerVfs() ? kNdxOk : kNdxFailed;
 }
 
 int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode)
 {
+    clearNotes();
     handle = -1;
     if (path.empty() || (mode != kNdxModeOpen && mode != kNdxModeCreate))
         return kNdxBadHandle;
@@ -645,9 +1132,11 @@ int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode)
     const std::string real = files::resolveCase(path);
     struct stat st;
     const bool exists = ::stat(real.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        return failed(real, errno);
     r.dropStale(real, exists ? &st : nullptr);
     if (exists && !S_ISREG(st.st_mode))
-        return kNdxFailed;
+        return failed(real, kErrDamaged);
     ConnPtr c = exists ? r.findConn(st.st_dev, st.st_ino) : nullptr;
     if (c && c->handles == 0 && c->path != real) {
         // The file was renamed, or is reached by another name: an idle
@@ -657,7 +1146,7 @@ int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode)
         r.dropConn(c);
         c = nullptr;
         if (::stat(real.c_str(), &st) != 0)
-            return kNdxFailed;
+            return failed(real, errno);
     }
 
     if (mode == kNdxModeOpen) {
@@ -673,8 +1162,8 @@ int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode)
         // Other handles hold the file: empty it in place, so they see the
         // new, empty index.
         c->pending.clear();
-        if (!beginIfNeeded(*c) || !runStmt(c->st[StClear]))
-            return kNdxFailed;
+        if (!readyToWrite(*c) || !runStmt(c->stmt(StClear)))
+            return failed(c->path);
     } else {
         if (c)
             r.dropConn(c);
@@ -686,13 +1175,14 @@ int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode)
 
     ++c->handles;
     c->lastUse = ++r.clock;
-    r.handles[static_cast<size_t>(h)] = HandleRec{c, Cursor{}};
+    r.handles[static_cast<size_t>(h)] = HandleRec {c, Cursor {}};
     handle = h;
     return kNdxOk;
 }
 
 int32_t CloseNDX(int16_t handle)
 {
+    clearNotes();
     Registry& r = reg();
     HandleRec* h = r.find(handle);
     if (!h)
@@ -706,7 +1196,34 @@ int32_t CloseNDX(int16_t handle)
     c->lastUse = ++r.clock;
     if (c->handles == 0)
         r.trimIdle();
-    return ok ? kNdxOk : kNdxFailed;
+    return ok ? kNdxOk : failed(c->path);
+}
+
+int32_t CommitNDX(int16_t handle)
+{
+    HandleRec* h = nullptr;
+    Connection* c = nullptr;
+    clearNotes();
+    h = reg().find(handle);
+    if (!h)
+        return kNdxBadHandle;
+    c = h->conn.get();
+    if (c->dead || !c->db)
+        return failed(c->path, ENOENT);
+    return commit(*c) ? kNdxOk : failed(c->path);
+}
+
+int32_t RollbackNDX(int16_t handle)
+{
+    clearNotes();
+    HandleRec* h = reg().find(handle);
+    if (!h)
+        return kNdxBadHandle;
+    Connection* c = h->conn.get();
+    if (c->dead || !c->db)
+        return kNdxOk; // nothing of it is in any file
+    rollback(*c);
+    return kNdxOk;
 }
 
 int32_t AddKey(int16_t handle, const std::string& key, int32_t entryNo, int32_t order)
@@ -715,12 +1232,14 @@ int32_t AddKey(int16_t handle, const std::string& key, int32_t entryNo, int32_t 
     Connection* c = nullptr;
     if (const int32_t rc = useHandle(handle, h, c, true); rc != kNdxOk)
         return rc;
-    KeyPos p{FoldIndexKey(key), order, entryNo, 0};
+    KeyPos p {FoldIndexKey(key), order, entryNo, 0};
     if (c->bulk) {
         c->pending.push_back(std::move(p));
         return kNdxOk;
     }
-    return insertKey(*c, std::move(p)) ? kNdxOk : kNdxFailed;
+    if (!readyToWrite(*c))
+        return failed(c->path);
+    return insertKey(*c, std::move(p)) ? kNdxOk : failed(c->path);
 }
 
 int32_t DeleteKey(int16_t handle, const std::string& key, int32_t entryNo)
@@ -729,26 +1248,46 @@ int32_t DeleteKey(int16_t handle, const std::string& key, int32_t entryNo)
     Connection* c = nullptr;
     if (const int32_t rc = useHandle(handle, h, c); rc != kNdxOk)
         return rc;
-    if (!ensureEntryIndex(*c))
-        return kNdxFailed;
+    if (!readyToWrite(*c) || !ensureEntryIndex(*c))
+        return failed(c->path);
     KeyPos p;
     {
         const std::string fold = FoldIndexKey(key);
-        sqlite3_stmt* s = c->st[StFindOne];
+        sqlite3_stmt* s = c->stmt(StFindOne);
+        if (!s)
+            return failed(c->path);
         StmtUse use(s);
         sqlite3_bind_int64(s, 1, entryNo);
         bindBlob(s, 2, fold);
-        const int rc = sqlite3_step(s);
+        const int rc = step(s);
         if (rc == SQLITE_DONE)
             return kNdxNoKey;
         if (rc != SQLITE_ROW)
-            return kNdxFailed;
+            return failed(c->path);
         p = readPos(s);
     }
-    sqlite3_stmt* del = c->st[StDelete];
+    sqlite3_stmt* del = c->stmt(StDelete);
+    if (!del)
+        return failed(c->path);
     StmtUse use(del);
     bindPos(del, p);
-    return sqlite3_step(del) == SQLITE_DONE ? kNdxOk : kNdxFailed;
+    return step(del) == SQLITE_DONE ? kNdxOk : failed(c->path);
+}
+
+int32_t DeleteEntryKeysOf(int16_t handle, int32_t entryNo)
+{
+    HandleRec* h = nullptr;
+    Connection* c = nullptr;
+    if (const int32_t rc = useHandle(handle, h, c); rc != kNdxOk)
+        return rc;
+    if (!readyToWrite(*c) || !ensureEntryIndex(*c))
+        return failed(c->path);
+    sqlite3_stmt* del = c->stmt(StDeleteEntry);
+    if (!del)
+        return failed(c->path);
+    StmtUse use(del);
+    sqlite3_bind_int64(del, 1, entryNo);
+    return step(del) == SQLITE_DONE ? kNdxOk : failed(c->path);
 }
 
 int32_t GetFirst(int16_t handle, int32_t& entryNo)
@@ -758,7 +1297,7 @@ int32_t GetFirst(int16_t handle, int32_t& entryNo)
     Connection* c = nullptr;
     if (const int32_t rc = useHandle(handle, h, c); rc != kNdxOk)
         return rc;
-    return moveCursor(*h, c->st[StFirst], nullptr, entryNo, false);
+    return moveCursor(*h, *c, StFirst, nullptr, entryNo, false);
 }
 
 int32_t GetNext(int16_t handle, int32_t& entryNo)
@@ -771,7 +1310,7 @@ int32_t GetNext(int16_t handle, int32_t& entryNo)
     if (h->cursor.state != Cursor::At)
         return kNdxNoKey;
     const KeyPos from = h->cursor.pos;
-    return moveCursor(*h, c->st[StNext], &from, entryNo, false);
+    return moveCursor(*h, *c, StNext, &from, entryNo, false);
 }
 
 int32_t GetPrev(int16_t handle, int32_t& entryNo)
@@ -782,15 +1321,12 @@ int32_t GetPrev(int16_t handle, int32_t& entryNo)
     if (const int32_t rc = useHandle(handle, h, c); rc != kNdxOk)
         return rc;
     switch (h->cursor.state) {
-    case Cursor::Unset:
-        return kNdxNoKey;
-    case Cursor::PastEnd:
-        return moveCursor(*h, c->st[StLast], nullptr, entryNo, false);
-    case Cursor::At:
-        break;
+    case Cursor::Unset: return kNdxNoKey;
+    case Cursor::PastEnd: return moveCursor(*h, *c, StLast, nullptr, entryNo, false);
+    case Cursor::At: break;
     }
     const KeyPos from = h->cursor.pos;
-    return moveCursor(*h, c->st[StPrev], &from, entryNo, false);
+    return moveCursor(*h, *c, StPrev, &from, entryNo, false);
 }
 
 int32_t GetKey(int16_t handle, const std::string& text, int32_t& entryNo)
@@ -801,10 +1337,12 @@ int32_t GetKey(int16_t handle, const std::string& text, int32_t& entryNo)
     if (const int32_t rc = useHandle(handle, h, c); rc != kNdxOk)
         return rc;
     const std::string fold = FoldIndexKey(text);
-    sqlite3_stmt* s = c->st[StSeek];
+    sqlite3_stmt* s = c->stmt(StSeek);
+    if (!s)
+        return failed(c->path);
     StmtUse use(s);
     bindBlob(s, 1, fold);
-    const int rc = sqlite3_step(s);
+    const int rc = step(s);
     if (rc == SQLITE_ROW) {
         h->cursor.pos = readPos(s);
         h->cursor.state = Cursor::At;
@@ -815,7 +1353,12 @@ int32_t GetKey(int16_t handle, const std::string& text, int32_t& entryNo)
         h->cursor.state = Cursor::PastEnd;
         return kNdxNoKey;
     }
-    return kNdxFailed;
+    return failed(c->path);
+}
+
+IoResult LastIndexFailure()
+{
+    return g_failure;
 }
 
 void FlushIndexes()
@@ -826,7 +1369,7 @@ void FlushIndexes()
         commit(*c);
         if (c->handles == 0) {
             idle.push_back(c);
-        } else {
+        } else if (c->wal) {
             // Files still in use: everything into the file itself, so that
             // a copy of the .WDX alone is complete.
             sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -843,6 +1386,7 @@ void CloseAllIndexes()
 
 int32_t RemoveIndexFile(const std::string& path)
 {
+    clearNotes();
     Registry& r = reg();
     const std::string real = files::resolveCase(path);
     struct stat st;
@@ -859,7 +1403,7 @@ int32_t RemoveIndexFile(const std::string& path)
         }
     }
     r.dropStale(real, nullptr);
-    return removeFileAndLogs(real) ? kNdxOk : kNdxFailed;
+    return removeFileAndLogs(real) ? kNdxOk : failed(real);
 }
 
 int32_t ReplaceIndexFile(const std::string& from, const std::string& to)

@@ -16,15 +16,34 @@
 // it stands on by value: keys added or deleted under it do not disturb it.
 //
 // Work on a file is gathered in one transaction, begun at the first
-// operation and committed when any handle on that file is closed, so a bulk
-// build of a million keys pays for one commit, and a short update that ends
-// with a close is in the file when the close returns. A file made anew in
+// operation and committed by CommitNDX or when any handle on that file is
+// closed, so a bulk build of a million keys pays for one commit, and a short
+// update that ends with a close is in the file when the close returns.
+// RollbackNDX drops the pending changes instead: the file stays as it was at
+// its last commit. A commit either puts every change of its transaction into
+// the file or none (a commit that fails is rolled back). A file made anew in
 // mode 2 collects the keys added to it and puts them in, in key order, at
-// the first other operation on it (or its close). FlushIndexes commits what
+// the first other operation on it (or its commit). FlushIndexes commits what
 // is pending; the engine also does so when the program ends. A file no
 // handle holds may stay open, idle, for the next open of it.
 //
+// Opening and reading never change a file: a file that is only read stays
+// byte for byte as it was. Changes go through a log file beside the .WDX
+// (NAME.WDX-wal) and into the .WDX itself at checkpoints and when the last
+// handle's file is let go. The engine does not wait for the disk: a commit
+// is safe against the program being killed at any moment (the system keeps
+// what was written), not against a power loss, which can leave an index
+// file damaged; re-indexing rebuilds it.
+//
+// Every operation that answers kNdxFailed records why: LastIndexFailure()
+// gives the errno of the system call that failed (ENOSPC, EACCES, EIO, ...)
+// or kErrDamaged for a file that is not an index file or is damaged inside,
+// with the index file concerned. Writes to index files go through the file
+// layer's write-failure hook (Files.h), so tests can make them fail.
+//
 // Not thread-safe: the program calls it from one thread.
+
+#include "IoResult.h"
 
 #include <cstdint>
 #include <string>
@@ -34,17 +53,17 @@ namespace qiv {
 
 // Results of the index operations.
 constexpr int32_t kNdxOk = 0;
-constexpr int32_t kNdxFailed = -1;    // not an index file, damaged, or an I/O error
+constexpr int32_t kNdxFailed = -1; // not an index file, damaged, or an I/O error
 constexpr int32_t kNdxBadHandle = -2; // no such handle, or a bad argument
-constexpr int32_t kNdxNoFile = -3;    // open in mode 0: the file does not exist
-constexpr int32_t kNdxNoKey = -4;     // no (further) key; DeleteKey: no such key
-constexpr int32_t kNdxTooMany = -5;   // every handle number is in use
+constexpr int32_t kNdxNoFile = -3; // open in mode 0: the file does not exist
+constexpr int32_t kNdxNoKey = -4; // no (further) key; DeleteKey: no such key
+constexpr int32_t kNdxTooMany = -5; // every handle number is in use
 
 // Keys are significant up to this many characters.
 constexpr int kNdxKeyLength = 24;
 
 // Open modes.
-constexpr int16_t kNdxModeOpen = 0;   // open an existing file
+constexpr int16_t kNdxModeOpen = 0; // open an existing file
 constexpr int16_t kNdxModeCreate = 2; // create the file anew, empty
 
 // Called once before the other operations; calling it again does no harm.
@@ -60,12 +79,21 @@ int32_t InitIndexes();
 int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode);
 // Closes the handle, committing the pending changes of its file.
 int32_t CloseNDX(int16_t handle);
+// Commits the pending changes of the handle's file (of every handle on it).
+int32_t CommitNDX(int16_t handle);
+// Drops the pending changes of the handle's file (of every handle on it);
+// the file stays as it was at its last commit. Always kNdxOk for a handle
+// that exists.
+int32_t RollbackNDX(int16_t handle);
 
 int32_t AddKey(int16_t handle, const std::string& key, int32_t entryNo, int32_t order);
 // Removes one key of that text and entry number, whatever its order value:
 // of several, the one with the lowest order value, the first added of equal
 // ones.
 int32_t DeleteKey(int16_t handle, const std::string& key, int32_t entryNo);
+// Removes every key of that entry number, whatever its text (kNdxOk also
+// when there was none).
+int32_t DeleteEntryKeysOf(int16_t handle, int32_t entryNo);
 
 // The cursor moves. After any result other than kNdxOk, entryNo is 0 and
 // the cursor has not moved. A new handle's cursor stands nowhere: GetNext
@@ -105,6 +133,10 @@ int32_t ReplaceIndexFile(const std::string& from, const std::string& to);
 // The form in which a key is compared: cut to 24 characters, trailing
 // blanks dropped, upper case.
 std::string FoldIndexKey(std::string_view key);
+
+// Why the last operation that answered kNdxFailed failed, and on which
+// file.
+IoResult LastIndexFailure();
 
 // Number of handles open (for checks and tests).
 int OpenIndexHandleCount();

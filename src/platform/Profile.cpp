@@ -4,22 +4,24 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-namespace qiv
-{
+namespace qiv {
 
-namespace
-{
+namespace {
 
 // A settings file is a few hundred bytes; anything far larger is not one of
 // ours and is neither read nor rewritten.
 constexpr qint64 kMaxIniSize = 4 * 1024 * 1024;
 
 enum class ReadResult { Ok, Missing, Failed };
+
+int g_readErr = 0; // errno of the last read that failed
 
 QString fsName(const std::string& path)
 {
@@ -29,13 +31,18 @@ QString fsName(const std::string& path)
 ReadResult readIni(const std::string& path, std::string& bytes)
 {
     bytes.clear();
+    g_readErr = EIO;
     QFile file(fsName(files::resolveCase(path)));
     if (!file.exists())
         return ReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        g_readErr = file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
         return ReadResult::Failed;
-    if (file.size() > kMaxIniSize)
+    }
+    if (file.size() > kMaxIniSize) {
+        g_readErr = EFBIG;
         return ReadResult::Failed;
+    }
     const QByteArray data = file.read(kMaxIniSize + 1);
     if (data.size() > kMaxIniSize || file.error() != QFileDevice::NoError)
         return ReadResult::Failed;
@@ -122,6 +129,38 @@ bool parseKey(std::string_view line, std::string_view& key, std::string_view& va
     return !key.empty();
 }
 
+// Replaces the file at path with bytes: written under a name of its own in
+// the same folder through the file layer (whose errno and write-failure
+// hook apply), synced, given the old file's permissions and renamed over
+// it. On failure the new file is removed and the old one stays.
+IoResult replaceFile(const std::string& path, const std::string& bytes)
+{
+    const std::string temp = path + ".new";
+    struct stat old;
+    const bool existed = ::stat(path.c_str(), &old) == 0;
+    const int no = files::freeFile();
+    if (no == 0)
+        return IoResult::failed(EMFILE, path);
+    if (files::open(no, temp, files::Output, 0, existed ? (old.st_mode & 07777) : 0644) != 0)
+        return IoResult::failed(files::lastError(), path);
+    const bool written = files::writeAt(no, 0, bytes.data(), bytes.size()) && files::sync(no);
+    const int writeErr = files::lastError();
+    const bool closed = files::close(no);
+    const int err = !written ? writeErr : files::lastError();
+    if (!written || !closed) {
+        ::unlink(temp.c_str());
+        return IoResult::failed(err, path);
+    }
+    if (existed)
+        ::chmod(temp.c_str(), old.st_mode & 07777); // the open kept any mode the file already had
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int renameErr = errno;
+        ::unlink(temp.c_str());
+        return IoResult::failed(renameErr, path);
+    }
+    return IoResult::done();
+}
+
 bool fitsOnOneLine(const std::string& s)
 {
     return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
@@ -152,7 +191,7 @@ std::string GetProfileString(
     return def;
 }
 
-bool WriteProfileString(
+IoResult WriteProfileString(
     const std::string& section, const std::string& key, const std::string& value, const std::string& iniPath)
 {
     const std::string_view sec = trim(section);
@@ -160,11 +199,11 @@ bool WriteProfileString(
     if (sec.empty() || k.empty() || !fitsOnOneLine(section) || !fitsOnOneLine(key) || !fitsOnOneLine(value)
         || sec.find(']') != std::string_view::npos || k.find('=') != std::string_view::npos || sec.front() == '['
         || k.front() == '[' || k.front() == ';' || k.front() == '#')
-        return false;
+        return IoResult::failed(kErrRefused, iniPath, true);
 
     std::string bytes;
     if (readIni(iniPath, bytes) == ReadResult::Failed)
-        return false; // never replace a file that could not be read
+        return IoResult::failed(g_readErr, iniPath); // never replace a file that could not be read
     std::vector<std::string> lines = splitLines(bytes);
     const std::string keyLine = std::string(k) + "=" + std::string(trim(value));
 
@@ -208,14 +247,7 @@ bool WriteProfileString(
         out += "\r\n";
     }
 
-    QSaveFile file(fsName(files::resolveCase(iniPath)));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return replaceFile(files::resolveCase(iniPath), out);
 }
 
 } // namespace qiv

@@ -8,12 +8,14 @@
 // a well-formed "key=value" line under a well-formed "[section]" line.
 // Writing changes only the one line of the key (or adds it) and keeps every
 // other section, key, comment and the order of the lines; the file is
-// replaced atomically, so a failed write leaves the old file as it was.
+// replaced atomically (a new file written beside it, synced, then renamed
+// over it), so a failed write leaves the old file as it was.
+
+#include "IoResult.h"
 
 #include <string>
 
-namespace qiv
-{
+namespace qiv {
 
 // The value of key in section, leading and trailing blanks and tabs removed;
 // def when the file, the section or the key is missing. Section and key
@@ -24,11 +26,12 @@ std::string GetProfileString(
 
 // Sets key in section to value: an existing key line is replaced in place,
 // a new key is added after the last line of its section, a new section is
-// added at the end of the file. Lines are written with CR LF. Answers false
-// when nothing was written: a name or value that cannot be stored on one
-// line (CR, LF or NUL; "=" in the key; "]" in the section; an empty name),
-// an existing file that cannot be read, or a failed write.
-bool WriteProfileString(
+// added at the end of the file. Lines are written with CR LF. Fails, with
+// nothing written, for a name or value that cannot be stored on one line
+// (CR, LF or NUL; "=" in the key; "]" in the section; an empty name:
+// kErrRefused), an existing file that cannot be read, or a failed write (the
+// errno of the failed call).
+IoResult WriteProfileString(
     const std::string& section, const std::string& key, const std::string& value, const std::string& iniPath);
 
 } // namespace qiv

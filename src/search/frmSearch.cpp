@@ -327,7 +327,11 @@ void frmSearch::cmdOK_Click()
     } else {
         s.SearchMode = 1;
     }
-    SaveSearchMode(s.SearchMode);
+    // QIV.INI is replaced whole or not at all: on failure it keeps the mode
+    // saved before, and this one holds until the program ends.
+    if (const IoResult r = SaveSearchMode(s.SearchMode); !r && !r.reported)
+        MsgBox(failureMessage("The search mode could not be saved", r, "It holds until the program ends."),
+               MsgButtons::OK, MsgIcon::Exclamation);
     confirm();
 }
 

@@ -1,8 +1,10 @@
 #include "CatalogFiles.h"
 
 #include "CatalogSettings.h"
+#include "EntryUpdate.h"
 #include "SafeOpen.h"
 #include "State.h"
+#include "WriteUndo.h"
 #include "platform/CodePage.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
@@ -11,8 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qiv {
@@ -47,8 +51,8 @@ int32_t wholeAt(const char* p)
     if (exponent == 0)
         return 0;
     if (exponent >= 129 && exponent <= 152) {
-        const uint32_t mantissa = 0x800000u | (static_cast<uint32_t>(b[2] & 0x7F) << 16)
-                                  | (static_cast<uint32_t>(b[1]) << 8) | b[0];
+        const uint32_t mantissa
+            = 0x800000u | (static_cast<uint32_t>(b[2] & 0x7F) << 16) | (static_cast<uint32_t>(b[1]) << 8) | b[0];
         const int shift = 152 - exponent;
         if ((mantissa & ((1u << shift) - 1)) == 0) {
             const auto magnitude = static_cast<int32_t>(mantissa >> shift);
@@ -60,44 +64,97 @@ int32_t wholeAt(const char* p)
     return value;
 }
 
+std::string headerBytes(const CatalogHeader& header)
+{
+    ByteWriter w;
+    w.whole(header.EntryCount);
+    for (const int16_t len : header.FieldLen)
+        w.le16(len);
+    w.le16(header.RecLen);
+    w.zeros(6); // Reserved
+    return w.data();
+}
+
 void resetCatalogSetup(FieldDefs& fields, CatalogHeader& header)
 {
-    header = CatalogHeader{};
+    header = CatalogHeader {};
     fields = defaultFieldDefs();
 }
 
 enum class FormatRead { Ok, Missing, Failed };
 
-// Reads both files into the given records; they are changed only on Ok.
-FormatRead readFormat(const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header)
+std::string capitalized(std::string text)
 {
-    if (!isValidCatalogName(name))
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+// "You have no permission to read BOOKS.SET." for an open that failed;
+// empty when SafeOpen's box has told the user already.
+std::string openFailureText(const std::string& path)
+{
+    IoResult r = LastSafeOpenFailure();
+    if (r.reported)
+        return {};
+    if (r.path.empty())
+        r.path = path;
+    return capitalized(readFailureText(r)) + ".";
+}
+
+std::string notAName(const std::string& name)
+{
+    return "\"" + name + "\" is not a catalogue name: a name has 1 to 8 letters and digits.";
+}
+
+// Reads both files into the given records; they are changed only on Ok.
+// why gets the reason of any other answer.
+FormatRead readFormat(
+    const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header, std::string& why)
+{
+    if (!isValidCatalogName(name)) {
+        why = notAName(name);
         return FormatRead::Missing;
+    }
     const std::string setPath = catalogPath(dir, name, ".SET");
     const std::string datPath = catalogPath(dir, name, ".DAT");
     // Both opens below would create a missing file, so look first.
-    if (!FileExists(setPath) || !FileExists(datPath))
+    if (!FileExists(setPath) || !FileExists(datPath)) {
+        why = name + (FileExists(setPath) ? ".DAT" : ".SET") + " is missing.";
         return FormatRead::Missing;
+    }
 
     std::string defs(kFieldDefsLen, '\0');
     const int setNo = SafeOpen(setPath, FileRandom, kFieldDefLen);
-    if (setNo == 0)
+    if (setNo == 0) {
+        why = openFailureText(setPath);
         return FormatRead::Failed;
-    const bool setOk = files::length(setNo) >= kFieldDefsLen
-                       && files::readAt(setNo, 0, defs.data(), defs.size()) == kFieldDefsLen;
+    }
+    const bool setLong = files::length(setNo) >= kFieldDefsLen;
+    const bool setRead = setLong && files::readAt(setNo, 0, defs.data(), defs.size()) == kFieldDefsLen;
+    const int setErr = files::lastError();
     files::close(setNo);
-    if (!setOk)
+    if (!setRead) {
+        why = setLong ? capitalized(readFailureText(IoResult::failed(setErr, setPath))) + "."
+                      : name + ".SET is too short to hold the field definitions: it is damaged.";
         return FormatRead::Failed;
+    }
 
     std::string head(kHeaderLen, '\0');
     const int datNo = SafeOpen(datPath, FileRandom, kHeaderLen);
-    if (datNo == 0)
+    if (datNo == 0) {
+        why = openFailureText(datPath);
         return FormatRead::Failed;
-    const bool datOk = files::length(datNo) >= kHeaderLen
-                       && files::readAt(datNo, 0, head.data(), head.size()) == kHeaderLen;
+    }
+    const bool datLong = files::length(datNo) >= kHeaderLen;
+    const bool datRead = datLong && files::readAt(datNo, 0, head.data(), head.size()) == kHeaderLen;
+    const int datErr = files::lastError();
     files::close(datNo);
-    if (!datOk)
+    if (!datRead) {
+        why = datLong ? capitalized(readFailureText(IoResult::failed(datErr, datPath))) + "."
+                      : name + ".DAT is too short to hold its header: it is damaged.";
         return FormatRead::Failed;
+    }
 
     FieldDefs newFields;
     ByteReader d(defs);
@@ -109,17 +166,30 @@ FormatRead readFormat(const std::string& dir, const std::string& name, FieldDefs
     CatalogHeader newHeader = header;
     ByteReader h(head);
     const std::string count = h.bytes(4);
-    if (!mbfToWhole(reinterpret_cast<const unsigned char*>(count.data()), newHeader.EntryCount))
+    if (!mbfToWhole(reinterpret_cast<const unsigned char*>(count.data()), newHeader.EntryCount)) {
+        why = "The header of " + name + ".DAT is damaged: its entry count is not a whole number.";
         return FormatRead::Failed;
+    }
     for (int16_t& w : newHeader.FieldLen)
         w = h.le16();
     newHeader.RecLen = h.le16();
-    if (!d.ok() || !h.ok())
+    if (!d.ok() || !h.ok()) {
+        why = "The header of " + name + ".DAT is damaged.";
         return FormatRead::Failed;
+    }
 
     fields = newFields;
     header = newHeader;
     return FormatRead::Ok;
+}
+
+std::string g_refusal;
+
+// Records why OpenCatalog refuses and answers 0.
+int refuse(std::string why)
+{
+    g_refusal = std::move(why);
+    return 0;
 }
 
 } // namespace
@@ -178,11 +248,11 @@ int usableTextLength(const CatalogHeader& header)
 struct SlotLayout
 {
     bool known = false;
-    std::array<int16_t, kFieldCount> fieldLen{};
+    std::array<int16_t, kFieldCount> fieldLen {};
     int16_t recLen = 0;
     int textLen = -1;
     int usedCount = 0;
-    std::array<uint8_t, kFieldCount> usedField{};
+    std::array<uint8_t, kFieldCount> usedField {};
 };
 
 // The layout of the header's slots. Whole catalogues are read entry by entry
@@ -234,8 +304,9 @@ bool isUsableLayout(const CatalogHeader& header)
 
 int OpenCatalog(const std::string& dir, const std::string& name)
 {
+    g_refusal.clear();
     if (!isValidCatalogName(name))
-        return 0;
+        return refuse(notAName(name));
     ProgramState& st = state();
     const std::string datPath = catalogPath(dir, name, ".DAT");
     const std::string setPath = catalogPath(dir, name, ".SET");
@@ -243,98 +314,140 @@ int OpenCatalog(const std::string& dir, const std::string& name)
     // Missing or empty files: refused, the records keep what they held.
     const int64_t datSize = FileExists(datPath) ? fileSize(datPath) : -1;
     if (datSize <= 0)
-        return 0;
+        return refuse(name + (datSize < 0 ? ".DAT is missing." : ".DAT is empty."));
     const int64_t setSize = FileExists(setPath) ? fileSize(setPath) : -1;
     if (setSize <= 0)
-        return 0;
+        return refuse(name + (setSize < 0 ? ".SET is missing." : ".SET is empty."));
 
     // Files too short to hold a header or the definitions, and formats that
     // cannot be read, are refused with the records reset.
-    if (datSize < kHeaderLen || setSize < kFieldDefsLen
-        || readFormat(dir, name, st.Fields, st.CatHeader) != FormatRead::Ok) {
+    std::string why;
+    if (datSize < kHeaderLen)
+        why = name + ".DAT is too short to hold its header: it is damaged.";
+    else if (setSize < kFieldDefsLen)
+        why = name + ".SET is too short to hold the field definitions: it is damaged.";
+    if (!why.empty() || readFormat(dir, name, st.Fields, st.CatHeader, why) != FormatRead::Ok) {
         resetCatalogSetup(st.Fields, st.CatHeader);
-        return 0;
+        return refuse(why);
     }
 
     // A negative count is refused with the records as read.
     if (st.CatHeader.EntryCount < 0)
-        return 0;
+        return refuse("The header of " + name + ".DAT is damaged: its entry count is negative.");
 
     // Widths that do not fit the slot length would make every slot overlap
     // its neighbour: refused like a catalogue with a bad first entry.
     if (!isUsableLayout(st.CatHeader)) {
         resetCatalogSetup(st.Fields, st.CatHeader);
-        return 0;
+        return refuse("The header of " + name + ".DAT is damaged: its field widths do not fit its record length.");
     }
 
     const int fileNo = SafeOpen(datPath, FileBinary);
     if (fileNo == 0)
-        return 0;
+        return refuse(openFailureText(datPath));
+
+    // A change that was cut short is undone before anything is read: the
+    // first entry may be the one that was being written. A catalogue whose
+    // change cannot be undone now (a write-protected disk) still opens for
+    // reading; its next change tries again first.
+    static_cast<void>(RecoverCatalog(dir, name, fileNo, st.Fields, st.CatHeader));
+
     if (st.CatHeader.EntryCount == 0)
         return fileNo;
 
     EntryRecord first;
-    if (ReadEntry(first, st.CatHeader, 1, fileNo)
-        && (first.Status == StatusActive || first.Status == StatusDeleted))
-        return fileNo;
-
+    if (ReadEntry(first, st.CatHeader, 1, fileNo)) {
+        if (first.Status == StatusActive || first.Status == StatusDeleted)
+            return fileNo;
+        why = "The first entry of " + name + ".DAT is neither active nor deleted: the file is damaged.";
+    } else {
+        why = capitalized(readFailureText(IoResult::failed(files::lastError(), datPath))) + ".";
+    }
     files::close(fileNo);
     resetCatalogSetup(st.Fields, st.CatHeader);
-    return 0;
+    return refuse(why);
 }
 
-bool CloseCatalog(int fileNo)
+std::string OpenCatalogRefusal()
+{
+    return g_refusal;
+}
+
+IoResult CloseCatalog(int fileNo)
 {
     if (!files::isOpen(fileNo))
-        return false;
-    const bool written = WriteCatalogHeader(fileNo, state().CatHeader);
-    const bool closed = files::close(fileNo);
-    return written && closed;
+        return IoResult::failed(EBADF, {});
+    IoResult r = WriteCatalogHeader(fileNo, state().CatHeader);
+    const std::string path = files::pathOf(fileNo);
+    if (!files::close(fileNo))
+        r &= IoResult::failed(files::lastError(), path);
+    return r;
 }
 
 bool ReadCatalogFormat(const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header)
 {
-    return readFormat(dir, name, fields, header) == FormatRead::Ok;
+    std::string why;
+    return readFormat(dir, name, fields, header, why) == FormatRead::Ok;
 }
 
-bool WriteCatalogFormat(const std::string& pathNoExt, const FieldDefs& fields, const CatalogHeader& header)
+IoResult WriteCatalogFormat(const std::string& pathNoExt, const FieldDefs& fields, const CatalogHeader& header)
 {
     ByteWriter defs;
     for (const FieldDef& f : fields) {
         defs.fixed(AnsiToOem(f.Name), kFieldNameLen, ' ');
         defs.le16(f.Attr);
     }
+    const std::string head = headerBytes(header);
 
     // Both files are opened for access at any byte and written in place, so
-    // the settings area and the entry slots of existing files survive.
-    const int setNo = SafeOpen(pathNoExt + ".SET", FileBinary);
+    // the settings area and the entry slots of existing files survive. Both
+    // are open before either is written, so that a failure can put back
+    // what was written; a file made here is removed again.
+    const std::string setPath = pathNoExt + ".SET";
+    const std::string datPath = pathNoExt + ".DAT";
+    const bool setExisted = FileExists(setPath);
+    const bool datExisted = FileExists(datPath);
+    auto removeMade = [&] {
+        if (!setExisted)
+            ::unlink(files::resolveCase(setPath).c_str());
+        if (!datExisted)
+            ::unlink(files::resolveCase(datPath).c_str());
+    };
+    const int setNo = SafeOpen(setPath, FileBinary);
     if (setNo == 0)
-        return false;
-    bool ok = files::writeAt(setNo, 0, defs.data().data(), defs.size())
-              && files::writeAt(setNo, kMarkerPos, kMarker, sizeof kMarker);
-    ok = files::close(setNo) && ok;
-    if (!ok)
-        return false;
+        return LastSafeOpenFailure();
+    const int datNo = SafeOpen(datPath, FileBinary);
+    if (datNo == 0) {
+        const IoResult failure = LastSafeOpenFailure();
+        files::close(setNo);
+        removeMade();
+        return failure;
+    }
 
-    const int datNo = SafeOpen(pathNoExt + ".DAT", FileBinary);
-    if (datNo == 0)
-        return false;
-    ok = WriteCatalogHeader(datNo, header);
-    ok = files::close(datNo) && ok;
-    return ok;
+    WriteUndo undo;
+    IoResult r = undo.write(setNo, 0, defs.data().data(), defs.size());
+    r &= undo.write(setNo, kMarkerPos, kMarker, sizeof kMarker);
+    r &= undo.write(datNo, 0, head.data(), head.size());
+    if (!r)
+        r.changed = !undo.undo();
+    for (const int no : {setNo, datNo}) {
+        const std::string path = files::pathOf(no);
+        if (!files::close(no))
+            r &= closeFailure(files::lastError(), path);
+    }
+    if (!r)
+        removeMade();
+    return r;
 }
 
-bool WriteCatalogHeader(int fileNo, const CatalogHeader& header)
+IoResult WriteCatalogHeader(int fileNo, const CatalogHeader& header)
 {
     if (!files::isOpen(fileNo))
-        return false;
-    ByteWriter w;
-    w.whole(header.EntryCount);
-    for (const int16_t len : header.FieldLen)
-        w.le16(len);
-    w.le16(header.RecLen);
-    w.zeros(6); // Reserved
-    return files::writeAt(fileNo, 0, w.data().data(), w.size());
+        return IoResult::failed(EBADF, {});
+    const std::string bytes = headerBytes(header);
+    if (!files::writeAt(fileNo, 0, bytes.data(), bytes.size()))
+        return IoResult::failed(files::lastError(), files::pathOf(fileNo));
+    return IoResult::done();
 }
 
 bool ReadEntry(EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo)
@@ -382,24 +495,6 @@ int32_t EntrySlotStatus(const char* slot)
     return wholeAt(slot);
 }
 
-bool WriteEntry(const EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo)
-{
-    if (recNo < 1) {
-        MsgBox("Bad RecNum", MsgButtons::OK, MsgIcon::None, "");
-        return false;
-    }
-    if (recNo > kMaxWholeSingle || !isUsableLayout(header) || !files::isOpen(fileNo))
-        return false;
-
-    // The whole slot is built first and written with one positional write:
-    // a crash leaves either the old or the new record as far as the system
-    // allows, and a text of the wrong length can never reach the links or
-    // the next slot.
-    const std::string slot = EntrySlotBytes(entry, header);
-    const int64_t pos = static_cast<int64_t>(recNo) * header.RecLen;
-    return files::writeAt(fileNo, pos, slot.data(), slot.size());
-}
-
 std::string EntrySlotBytes(const EntryRecord& entry, const CatalogHeader& header)
 {
     ByteWriter w;
@@ -416,24 +511,48 @@ std::string EntrySlotBytes(const EntryRecord& entry, const CatalogHeader& header
     return w.data();
 }
 
-bool WriteEntries(const std::vector<EntryRecord>& entries, const CatalogHeader& header, int32_t firstRecNo,
-                  int fileNo)
+IoResult WriteEntries(const std::vector<EntryRecord>& entries, const CatalogHeader& header, int32_t firstRecNo,
+                      int fileNo)
 {
     const int64_t last = static_cast<int64_t>(firstRecNo) + static_cast<int64_t>(entries.size()) - 1;
-    if (firstRecNo < 1 || last > kMaxWholeSingle || !isUsableLayout(header) || !files::isOpen(fileNo))
-        return false;
+    if (!files::isOpen(fileNo))
+        return IoResult::failed(EBADF, {});
+    if (firstRecNo < 1 || last > kMaxWholeSingle || !isUsableLayout(header))
+        return IoResult::failed(kErrRefused, files::pathOf(fileNo));
     std::string bytes;
     bytes.reserve(entries.size() * static_cast<size_t>(header.RecLen));
     for (const EntryRecord& e : entries)
         bytes += EntrySlotBytes(e, header);
     const int64_t pos = static_cast<int64_t>(firstRecNo) * header.RecLen;
-    return files::writeAt(fileNo, pos, bytes.data(), bytes.size());
+    if (!files::writeAt(fileNo, pos, bytes.data(), bytes.size()))
+        return IoResult::failed(files::lastError(), files::pathOf(fileNo));
+    return IoResult::done();
 }
 
-void InitCatalogSetup(const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header)
+IoResult WriteEntry(const EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo)
+{
+    if (recNo < 1) {
+        MsgBox("Bad RecNum", MsgButtons::OK, MsgIcon::None, "");
+        return IoResult::refused(true);
+    }
+    if (!files::isOpen(fileNo))
+        return IoResult::failed(EBADF, {});
+    if (recNo > kMaxWholeSingle || !isUsableLayout(header))
+        return IoResult::failed(kErrRefused, files::pathOf(fileNo));
+
+    // The whole slot is built first and written with one positional write:
+    // a text of the wrong length can never reach the links or the next slot.
+    const std::string slot = EntrySlotBytes(entry, header);
+    const int64_t pos = static_cast<int64_t>(recNo) * header.RecLen;
+    if (!files::writeAt(fileNo, pos, slot.data(), slot.size()))
+        return IoResult::failed(files::lastError(), files::pathOf(fileNo));
+    return IoResult::done();
+}
+
+IoResult InitCatalogSetup(const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header)
 {
     resetCatalogSetup(fields, header);
-    SaveCatalogSettings(name, CatalogSettings{}, dir);
+    return SaveCatalogSettings(name, CatalogSettings {}, dir);
 }
 
 bool IsKeyField(int attr)

@@ -7,8 +7,13 @@
 // File numbers are those of platform/Files.h as SafeOpen hands them out. Every
 // operation on file number 0 or on a number that is not open does nothing and
 // answers false.
+//
+// The writes answer an IoResult: done, or why not (the errno of the failed
+// call and the file), converting to bool explicitly. A write that fails part
+// way puts back what it had written, so the files stay as they were.
 
 #include "Records.h"
+#include "platform/IoResult.h"
 
 #include <cstdint>
 #include <string>
@@ -46,11 +51,21 @@ bool isNewCatalogName(const std::string& name);
 bool isUsableLayout(const CatalogHeader& header);
 
 // Opens dir/NAME.DAT for byte access and fills state().CatHeader and
-// state().Fields. Answers the file number, 0 when the catalogue is refused.
+// state().Fields. Answers the file number, 0 when the catalogue is refused;
+// OpenCatalogRefusal() then says why. A change of an entry that was cut
+// short (the program killed while saving) is undone here, before anything
+// is read (see store/EntryUpdate.h).
 int OpenCatalog(const std::string& dir, const std::string& name);
 
-// Writes state().CatHeader into the entries file and closes it.
-bool CloseCatalog(int fileNo);
+// Why the last OpenCatalog refused its catalogue, as one or two sentences
+// for a message ("BOOKS.DAT is missing.", "The header of BOOKS.DAT is
+// damaged: ..."); empty when it opened it, and when a "File Error" box has
+// told the user why already (a file that could not be opened).
+std::string OpenCatalogRefusal();
+
+// Writes state().CatHeader into the entries file and closes it (closed
+// also when the write fails).
+IoResult CloseCatalog(int fileNo);
 
 // Reads the 21 field definitions of dir/NAME.SET and the header of
 // dir/NAME.DAT. False, with both records unchanged, when a file is missing,
@@ -59,11 +74,13 @@ bool ReadCatalogFormat(const std::string& dir, const std::string& name, FieldDef
 
 // Writes the field definitions (and the marker at byte 1072) into
 // pathNoExt.SET and the header into pathNoExt.DAT, in place: the settings
-// area and the entry slots of existing files stay as they were.
-bool WriteCatalogFormat(const std::string& pathNoExt, const FieldDefs& fields, const CatalogHeader& header);
+// area and the entry slots of existing files stay as they were. All or
+// nothing: on failure both files are as before (a file it created is
+// removed again).
+IoResult WriteCatalogFormat(const std::string& pathNoExt, const FieldDefs& fields, const CatalogHeader& header);
 
 // Writes the 54 header bytes at byte 0 of an open entries file.
-bool WriteCatalogHeader(int fileNo, const CatalogHeader& header);
+IoResult WriteCatalogHeader(int fileNo, const CatalogHeader& header);
 
 // Reads slot recNo. A number below 1 shows "Bad RecNum" and answers false.
 // Fields of width 0 leave the entry's text as it was.
@@ -79,21 +96,26 @@ bool DecodeEntrySlot(const char* slot, const CatalogHeader& header, EntryRecord&
 int32_t EntrySlotStatus(const char* slot);
 
 // Writes the entry into slot recNo, each used field's text padded or cut to
-// its width. A number below 1 shows "Bad RecNum" and answers false.
-bool WriteEntry(const EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo);
+// its width, in one write. A number below 1 shows "Bad RecNum" and answers
+// a reported failure. This writes the slot alone: Save, Delete and Undelete
+// go through StoreEntry (store/EntryUpdate.h), which keeps the key indexes
+// in step.
+IoResult WriteEntry(const EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo);
 
 // The bytes of slot recNo for an entry, exactly header.RecLen long.
 std::string EntrySlotBytes(const EntryRecord& entry, const CatalogHeader& header);
 
 // Writes entries into the consecutive slots from firstRecNo on, in one write
-// (a catalogue made in one pass). False when a number is out of range
-// (nothing is written) or the write fails (part of it may have been).
-bool WriteEntries(const std::vector<EntryRecord>& entries, const CatalogHeader& header, int32_t firstRecNo,
-                  int fileNo);
+// (a catalogue made in one pass). Fails with kErrRefused when a number is
+// out of range (nothing is written), or with the errno of a write that
+// failed (part of it may have reached the file: the caller, which is making
+// a new catalogue, removes it).
+IoResult WriteEntries(const std::vector<EntryRecord>& entries, const CatalogHeader& header, int32_t firstRecNo,
+                      int fileNo);
 
 // A new or reset definition (no fields in use, "Line 1" to "Line 21", plain),
 // and the default settings saved into dir/NAME.SET.
-void InitCatalogSetup(const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header);
+IoResult InitCatalogSetup(const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header);
 
 bool IsKeyField(int attr);
 bool IsSumField(int attr);

@@ -3,10 +3,13 @@
 #include "CatalogFiles.h"
 #include "SafeOpen.h"
 #include "State.h"
+#include "WriteUndo.h"
 #include "platform/CodePage.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/Mbf.h"
+
+#include <unistd.h>
 
 namespace qiv {
 
@@ -18,7 +21,6 @@ constexpr int64_t kFirstRunStart = 336;
 constexpr int64_t kSecondRunStart = 622;
 // From byte 622 on every value opens a 16-byte slot.
 constexpr size_t kSlotPad = 14;
-
 
 } // namespace
 
@@ -97,10 +99,10 @@ bool ReadCatalogSettings(const std::string& name, CatalogSettings& settings)
     return true;
 }
 
-bool SaveCatalogSettings(const std::string& name, const CatalogSettings& settings, const std::string& dir)
+IoResult SaveCatalogSettings(const std::string& name, const CatalogSettings& settings, const std::string& dir)
 {
     if (!isValidCatalogName(name))
-        return false;
+        return IoResult::failed(kErrRefused, catalogPath(dir, name, ".SET"));
     const ProgramState& st = state();
 
     ByteWriter first;
@@ -119,19 +121,28 @@ bool SaveCatalogSettings(const std::string& name, const CatalogSettings& setting
     ByteWriter second;
     const int16_t caseFlag = st.CaseSensitive ? 0 : 1;
     for (const int16_t v : {settings.TopMargin, settings.QVColWidth, settings.LockTopLine, settings.QVMaxLines,
-                            caseFlag, settings.Spare1, settings.Spare2}) {
+             caseFlag, settings.Spare1, settings.Spare2}) {
         second.le16(v);
         second.zeros(kSlotPad);
     }
     second.le16(settings.PageNumbers);
 
-    const int fileNo = SafeOpen(catalogPath(dir, name, ".SET"), FileBinary);
+    const std::string path = catalogPath(dir, name, ".SET");
+    const bool existed = FileExists(path);
+    const int fileNo = SafeOpen(path, FileBinary);
     if (fileNo == 0)
-        return false;
-    bool ok = files::writeAt(fileNo, kFirstRunStart, first.data().data(), first.size())
-              && files::writeAt(fileNo, kSecondRunStart, second.data().data(), second.size());
-    ok = files::close(fileNo) && ok;
-    return ok;
+        return LastSafeOpenFailure();
+    WriteUndo undo;
+    IoResult r = undo.write(fileNo, kFirstRunStart, first.data().data(), first.size());
+    r &= undo.write(fileNo, kSecondRunStart, second.data().data(), second.size());
+    if (!r)
+        r.changed = !undo.undo();
+    const std::string opened = files::pathOf(fileNo);
+    if (!files::close(fileNo))
+        r &= closeFailure(files::lastError(), opened);
+    if (!r && !existed && ::unlink(opened.c_str()) == 0)
+        r.changed = false; // made just now: gone again
+    return r;
 }
 
 } // namespace qiv

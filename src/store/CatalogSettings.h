@@ -4,6 +4,7 @@
 // quick-view limits and the search case flag.
 
 #include "Records.h"
+#include "platform/IoResult.h"
 
 #include <string>
 
@@ -22,7 +23,8 @@ bool ReadCatalogSettings(const std::string& name, CatalogSettings& settings);
 // Writes the settings into dir/NAME.SET (created when missing). The report
 // name and case flag written are always those of state().CurReportName and
 // state().CaseSensitive, whatever the record holds. Bytes 0 to 335 and 412 to
-// 621 of the file are never written.
-bool SaveCatalogSettings(const std::string& name, const CatalogSettings& settings, const std::string& dir);
+// 621 of the file are never written. All or nothing: when a write fails, the
+// bytes already written are put back (a file made here is removed again).
+IoResult SaveCatalogSettings(const std::string& name, const CatalogSettings& settings, const std::string& dir);
 
 } // namespace qiv

@@ -4,6 +4,7 @@
 #include "CatalogSettings.h"
 #include "SafeOpen.h"
 #include "State.h"
+#include "WriteUndo.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
@@ -14,11 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qiv
-{
+namespace qiv {
 
-namespace
-{
+namespace {
 
 constexpr int kLockDataLen = kLockTextLen + 4; // Text, Value1, SecurityCode
 constexpr mode_t kLockFilePerms = 0600;
@@ -58,17 +57,18 @@ int16_t readSetting(const char* section, const char* key, long min, long max, in
 }
 
 // The security file is created for its owner only. An existing file (in any
-// case of its name) is left as it is.
-bool createLockFileIfMissing(const std::string& path)
+// case of its name) is left as it is. Answers 0 when the file was there, 1
+// when it was made now, -1 when it could not be made.
+int createLockFileIfMissing(const std::string& path)
 {
     struct stat st;
     if (::lstat(files::resolveCase(path).c_str(), &st) == 0)
-        return true;
+        return 0;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kLockFilePerms);
     if (fd < 0)
-        return errno == EEXIST;
+        return errno == EEXIST ? 0 : -1;
     ::close(fd);
-    return true;
+    return 1;
 }
 
 std::string lockRecordBytes(const LockInfo& lock)
@@ -112,12 +112,12 @@ std::string GetCurrentCatalog()
     return onDisk.size() > 4 ? onDisk.substr(0, onDisk.size() - 4) : name;
 }
 
-void OpenCurrentCatalog()
+std::string OpenCurrentCatalog()
 {
     ProgramState& st = state();
     st.CatName = GetCurrentCatalog();
     if (st.CatName.empty())
-        return;
+        return {};
     st.DatFile = OpenCatalog(st.DataDir, st.CatName);
     if (st.DatFile > 0) {
         if (!ReadCatalogSettings(st.CatName, st.CatSettings)) {
@@ -127,10 +127,12 @@ void OpenCurrentCatalog()
             st.CurReportName.clear();
             st.CaseSensitive = false;
         }
-    } else {
-        st.DatFile = 0;
-        st.CatName.clear();
+        return {};
     }
+    std::string refused = std::move(st.CatName);
+    st.DatFile = 0;
+    st.CatName.clear();
+    return refused;
 }
 
 int16_t GetSearchMode()
@@ -138,10 +140,10 @@ int16_t GetSearchMode()
     return readSetting("Search", "SearchMode", 0, 1, kDefaultSearchMode);
 }
 
-bool SaveSearchMode(int mode)
+IoResult SaveSearchMode(int mode)
 {
     if (mode < 0 || mode > 1)
-        return false;
+        return IoResult::failed(kErrRefused, state().IniPath);
     return WriteProfileString("Search", "SearchMode", std::to_string(mode), state().IniPath);
 }
 
@@ -150,14 +152,14 @@ int16_t GetReportDest()
     return readSetting("Reports", "ReportDest", 0, 4, kDefaultReportDest);
 }
 
-bool SaveReportDest(int dest)
+IoResult SaveReportDest(int dest)
 {
     if (dest < 0 || dest > 4)
-        return false;
+        return IoResult::failed(kErrRefused, state().IniPath);
     return WriteProfileString("Reports", "ReportDest", std::to_string(dest), state().IniPath);
 }
 
-bool SaveCurrentDB(const std::string& pathNoExt)
+IoResult SaveCurrentDB(const std::string& pathNoExt)
 {
     return WriteProfileString("Database", "CurrentDB", pathNoExt, state().IniPath);
 }
@@ -188,42 +190,55 @@ bool LoadLockFile()
     return true;
 }
 
-bool SaveLockFile()
+IoResult SaveLockFile()
 {
     const LockInfo& lock = state().LockData;
+    const std::string path = lockFilePath();
     // -1 marks a read-only run in memory; stored, it would be taken for a
     // real code at the next start.
     if (lock.SecurityCode == kReadOnlyCode)
-        return false;
-    const std::string path = lockFilePath();
-    createLockFileIfMissing(path);
+        return IoResult::failed(kErrRefused, path);
+    const bool existed = createLockFileIfMissing(path) == 0;
     const int fileNo = SafeOpen(path, FileBinary);
-    if (fileNo == 0)
-        return false;
+    if (fileNo == 0) {
+        if (!existed)
+            ::unlink(path.c_str());
+        return LastSafeOpenFailure();
+    }
     const std::string bytes = lockRecordBytes(lock);
-    const bool written = files::writeAt(fileNo, kLockDataOffset, bytes.data(), bytes.size());
-    const bool closed = files::close(fileNo);
-    return written && closed;
+    WriteUndo undo;
+    IoResult r = undo.write(fileNo, kLockDataOffset, bytes.data(), bytes.size());
+    if (!r)
+        r.changed = !undo.undo();
+    const std::string opened = files::pathOf(fileNo);
+    if (!files::close(fileNo))
+        r &= closeFailure(files::lastError(), opened);
+    if (!r && !existed && ::unlink(opened.c_str()) == 0)
+        r.changed = false; // made empty just now: gone again
+    return r;
 }
 
-bool writeDefaultLockFile(const std::string& path)
+IoResult writeDefaultLockFile(const std::string& path)
 {
     struct stat st;
     if (path.empty() || ::lstat(files::resolveCase(path).c_str(), &st) == 0)
-        return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kLockFilePerms);
-    if (fd < 0)
-        return false;
+        return IoResult::failed(kErrRefused, path);
+    const int no = files::freeFile();
+    if (no == 0)
+        return IoResult::failed(EMFILE, path);
+    if (files::open(no, path, files::Binary, 0, kLockFilePerms) != 0)
+        return IoResult::failed(files::lastError(), path);
     LockInfo lock;
     lock.SecurityCode = kNoLockCode;
     const std::string bytes = std::string(kLockDataOffset, '\0') + lockRecordBytes(lock);
-    const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    const bool closed = ::close(fd) == 0;
-    if (!ok || !closed) {
+    IoResult r;
+    if (!files::writeAt(no, 0, bytes.data(), bytes.size()))
+        r = IoResult::failed(files::lastError(), path);
+    if (!files::close(no))
+        r &= IoResult::failed(files::lastError(), path);
+    if (!r)
         ::unlink(path.c_str());
-        return false;
-    }
-    return true;
+    return r;
 }
 
 } // namespace qiv

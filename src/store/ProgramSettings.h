@@ -7,11 +7,12 @@
 // carried Text (Windows code page), 82 to 83 Value1 and 84 to 85 the
 // security code, both 16-bit little-endian.
 
+#include "platform/IoResult.h"
+
 #include <cstdint>
 #include <string>
 
-namespace qiv
-{
+namespace qiv {
 
 constexpr int16_t kDefaultSearchMode = 1; // sequential
 constexpr int16_t kDefaultReportDest = 0; // main window
@@ -27,21 +28,23 @@ constexpr int kLockTextLen = 40;
 std::string GetCurrentCatalog();
 
 // Opens the last catalogue with its settings, or leaves state().CatName
-// empty (no message) when there is none or it is refused.
-void OpenCurrentCatalog();
+// empty (no message) when there is none or it is refused. Answers the name
+// of a last catalogue that was there but refused (OpenCatalogRefusal() says
+// why), empty otherwise.
+std::string OpenCurrentCatalog();
 
 // [Search] SearchMode: 0 alphabetical, 1 sequential; 1 when missing, empty
 // or out of range; a text that is not a number reads as 0.
 int16_t GetSearchMode();
-bool SaveSearchMode(int mode);
+IoResult SaveSearchMode(int mode);
 
 // [Reports] ReportDest: 0 to 4; 0 when missing, empty, not a number or out
 // of range.
 int16_t GetReportDest();
-bool SaveReportDest(int dest);
+IoResult SaveReportDest(int dest);
 
 // [Database] CurrentDB := the catalogue's directory, "/" and its name.
-bool SaveCurrentDB(const std::string& pathNoExt);
+IoResult SaveCurrentDB(const std::string& pathNoExt);
 
 // Fills state().LockData from QIVLOCK.SET, which is created empty (owner
 // read and write only) when missing. Bytes missing from a short file read
@@ -51,12 +54,14 @@ bool SaveCurrentDB(const std::string& pathNoExt);
 bool LoadLockFile();
 
 // Writes state().LockData at bytes 42 to 85 of QIVLOCK.SET, leaving bytes 0
-// to 41 alone. The read-only mark -1 is never written: with it nothing is
-// written and the answer is false.
-bool SaveLockFile();
+// to 41 alone; a write that fails part way is put back. The read-only mark
+// -1 is never written: with it nothing is written and the answer is a
+// failure (kErrRefused).
+IoResult SaveLockFile();
 
 // A fresh security file at path that asks for no password (code 999),
-// written only when no file of that name exists. True when it was written.
-bool writeDefaultLockFile(const std::string& path);
+// written only when no file of that name exists (kErrRefused, with EEXIST's
+// meaning, when one does). Done when it was written.
+IoResult writeDefaultLockFile(const std::string& path);
 
 } // namespace qiv

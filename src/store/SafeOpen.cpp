@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/UserInterface.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -49,10 +50,17 @@ bool nameMatches(const std::string& pattern, const std::string& name)
         return true;
     const size_t n = pattern.size();
     return n >= 2 && pattern.compare(n - 2, 2, ".*") == 0 && name.find('.') == std::string::npos
-           && wildcardMatch(pattern.substr(0, n - 2).c_str(), name.c_str());
+        && wildcardMatch(pattern.substr(0, n - 2).c_str(), name.c_str());
 }
 
+IoResult g_lastFailure;
+
 } // namespace
+
+IoResult LastSafeOpenFailure()
+{
+    return g_lastFailure;
+}
 
 int FileErrors(int code)
 {
@@ -71,8 +79,8 @@ int FileErrors(int code)
     case 54: prompt = "Can't open your file for that type of access."; break;
     case 55: prompt = "That file is already open."; break;
     case 62:
-        prompt = std::string("This file has a nonstandard end-of-file marker,") + "or an attempt was made to read beyond "
-                 + "the end-of-file marker.";
+        prompt = std::string("This file has a nonstandard end-of-file marker,")
+            + "or an attempt was made to read beyond " + "the end-of-file marker.";
         break;
     default: return 3;
     }
@@ -83,14 +91,20 @@ int FileErrors(int code)
 int SafeOpen(const std::string& path, int mode, int recLen)
 {
     const int fileNo = files::freeFile();
-    if (fileNo == 0 || mode < FileOutput || mode > FileBinary)
+    if (fileNo == 0 || mode < FileOutput || mode > FileBinary) {
+        g_lastFailure = IoResult::failed(fileNo == 0 ? EMFILE : EINVAL, path);
         return 0;
+    }
     for (;;) {
         const int code = files::open(fileNo, path, static_cast<files::Mode>(mode), recLen);
         if (code == 0)
             return fileNo;
-        if (FileErrors(code) != 0)
+        const int err = files::lastError();
+        const int action = FileErrors(code);
+        if (action != 0) {
+            g_lastFailure = IoResult::failed(err, path, action != 3);
             return 0;
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 // Opening the program's own files with the "File Error" boxes, and the two
 // small path helpers beside it.
 
+#include "platform/IoResult.h"
+
 #include <string>
 
 namespace qiv {
@@ -11,6 +13,10 @@ enum SafeOpenMode { FileOutput = 1, FileInput = 2, FileAppend = 3, FileRandom = 
 // Answers the file number, 0 when nothing was opened. recLen counts only in
 // FileRandom. The caller closes the file (files::close).
 int SafeOpen(const std::string& path, int mode, int recLen = 0);
+
+// Why the last SafeOpen that answered 0 failed: the errno of the open, the
+// path, and whether a "File Error" box told the user (reported).
+IoResult LastSafeOpenFailure();
 
 // Shows the box for a known file error code. 0 = retry, 2 = give up,
 // 3 = the code is not one of ours (no box).

@@ -102,8 +102,10 @@ struct ProgramState
     std::string SelectedFile;
 };
 
-// The four files of one catalogue, in the order delete and rename take them.
-inline const char* const CatalogExtensions[4] = {".DAT", ".SET", ".MCR", ".MEM"};
+// The files of one catalogue besides its key indexes, in the order delete
+// and rename take them: the journal of a change cut short (store/
+// EntryUpdate.h) goes with the entries it belongs to.
+inline const char* const CatalogExtensions[5] = {".DAT", ".SET", ".MCR", ".MEM", ".JNL"};
 
 ProgramState& state();
 

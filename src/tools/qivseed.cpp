@@ -3,15 +3,16 @@
 // lock. Written through the program's own store, so the files are exactly
 // what the program itself writes. Nothing that exists is overwritten.
 
+#include "platform/Files.h"
+#include "platform/IndexEngine.h"
 #include "store/CatalogFiles.h"
 #include "store/CatalogSettings.h"
 #include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
-#include "platform/Files.h"
-#include "platform/IndexEngine.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -37,6 +38,24 @@ const Book kBooks[] = {
     {"Walden", "Thoreau, Henry David", "Ticknor and Fields", "1854", "6.50", "C2"},
 };
 
+// Says what failed and why, removes the sample catalogue's files made so
+// far (so that the next run makes them again rather than finding a broken
+// catalogue there), and answers the exit status.
+int failed(const std::string& why, const std::string& dir)
+{
+    std::fprintf(stderr, "qivseed: %s\n", why.c_str());
+    qiv::CloseAllIndexes();
+    qiv::files::closeAll();
+    for (const char* file : {"BOOKS.DAT", "BOOKS.SET", "BOOKS.JNL", "BOOKSX00.WDX", "BOOKSX01.WDX"})
+        qiv::RemoveIndexFile(dir + "/" + file); // removes any file with its logs
+    return 1;
+}
+
+int failed(const char* what, const qiv::IoResult& r, const std::string& dir)
+{
+    return failed(std::string(what) + ": " + qiv::writeFailureText(r), dir);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,46 +65,58 @@ int main(int argc, char** argv)
         return 2;
     }
     using namespace qiv;
+    // A file-size limit makes writes fail (EFBIG) instead of ending the tool.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::string dir = argv[1];
     setProgramDir(dir);
     ProgramState& s = state();
-    writeDefaultLockFile(dir + "/QIVLOCK.SET");
+    // An existing security file is kept (a refusal); any other failure ends.
+    if (const IoResult r = writeDefaultLockFile(dir + "/QIVLOCK.SET"); !r && r.err != kErrRefused) {
+        std::fprintf(stderr, "qivseed: the security file: %s\n", writeFailureText(r).c_str());
+        return 1;
+    }
     if (FileExists(dir + "/BOOKS.DAT") || FileExists(dir + "/QIV.INI"))
         return 0;
 
     InitIndexes();
     FieldDefs fields;
     CatalogHeader header;
-    InitCatalogSetup(dir, "BOOKS", fields, header);
+    if (const IoResult r = InitCatalogSetup(dir, "BOOKS", fields, header); !r)
+        return failed("the sample catalogue's settings", r, dir);
     const struct
     {
         const char* name;
         int width;
         int16_t attr;
     } layout[] = {
-        {"Title", 40, AttrKey},  {"Author", 30, AttrKey}, {"Publisher", 25, AttrPlain},
-        {"Year", 4, AttrPlain},  {"Price", 8, AttrSum},   {"Shelf", 6, AttrPlain},
+        {"Title", 40, AttrKey},
+        {"Author", 30, AttrKey},
+        {"Publisher", 25, AttrPlain},
+        {"Year", 4, AttrPlain},
+        {"Price", 8, AttrSum},
+        {"Shelf", 6, AttrPlain},
     };
     for (size_t i = 0; i < std::size(layout); ++i) {
         std::string name = layout[i].name;
         name.resize(kFieldNameLen, ' ');
-        fields[i] = FieldDef{name, layout[i].attr};
+        fields[i] = FieldDef {name, layout[i].attr};
         header.FieldLen[i] = static_cast<int16_t>(layout[i].width);
     }
     header.FieldLen[kPicSoundField] = 25; // sound and picture names
     header.RecLen = static_cast<int16_t>(recordLengthFor(header.FieldLen));
     header.EntryCount = 0;
-    WriteCatalogFormat(dir + "/BOOKS", fields, header);
+    if (const IoResult r = WriteCatalogFormat(dir + "/BOOKS", fields, header); !r)
+        return failed("the sample catalogue's format", r, dir);
 
     s.DataDir = dir;
     s.CatName = "BOOKS";
     s.DatFile = OpenCatalog(dir, "BOOKS");
     if (s.DatFile == 0) {
-        std::fprintf(stderr, "qivseed: could not create the sample catalogue\n");
-        return 1;
+        return failed("could not open the sample catalogue: " + OpenCatalogRefusal(), dir);
     }
-    KeyIndexSlots slots{};
-    CreateKeyIndexes(slots, s.Fields, s.CatHeader);
+    KeyIndexSlots slots {};
+    if (const IoResult r = CreateKeyIndexes(slots, s.Fields, s.CatHeader); !r)
+        return failed("the sample catalogue's key indexes", r, dir);
     int32_t n = 0;
     for (const Book& b : kBooks) {
         EntryRecord e;
@@ -97,12 +128,20 @@ int main(int argc, char** argv)
             e.Text[i] = t;
         }
         ++n;
-        WriteEntry(e, s.CatHeader, n, s.DatFile);
-        AddEntryKeys(slots, e, n);
+        IoResult r = WriteEntry(e, s.CatHeader, n, s.DatFile);
+        if (r)
+            r = AddEntryKeys(slots, e, n);
+        if (!r)
+            return failed("the sample entries", r, dir);
     }
-    CloseKeyIndexes(slots);
+    if (const IoResult r = CloseKeyIndexes(slots); !r)
+        return failed("the sample catalogue's key indexes", r, dir);
+    FlushIndexes();
     s.CatHeader.EntryCount = n;
-    CloseCatalog(s.DatFile);
-    SaveCurrentDB(dir + "/BOOKS");
+    if (const IoResult r = CloseCatalog(s.DatFile); !r)
+        return failed("the sample catalogue", r, dir);
+    s.DatFile = 0;
+    if (const IoResult r = SaveCurrentDB(dir + "/BOOKS"); !r)
+        return failed("QIV.INI", r, dir);
     return 0;
 }

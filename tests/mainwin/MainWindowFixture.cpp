@@ -57,8 +57,8 @@ void MainWindowTest::installBooks(const std::vector<EntryRecord>& records, int s
     KeyIndexSlots keySlots{};
     ASSERT_TRUE(CreateKeyIndexes(keySlots, books->fields, books->header));
     for (size_t i = 0; i < records.size(); ++i)
-        AddEntryKeys(keySlots, records[i], static_cast<int32_t>(i + 1));
-    CloseKeyIndexes(keySlots);
+        ASSERT_TRUE(AddEntryKeys(keySlots, records[i], static_cast<int32_t>(i + 1)));
+    ASSERT_TRUE(CloseKeyIndexes(keySlots));
     resetState();
     setProgramDir(dir.path());
     ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", dir.path() + "/BOOKS", dir.file("QIV.INI")));
@@ -82,7 +82,7 @@ std::vector<int32_t> MainWindowTest::indexOrder(int field) const
         return order;
     for (int32_t n = NdxFirst(h); n > 0; n = NdxNext(h))
         order.push_back(n);
-    NdxClose(h);
+    EXPECT_TRUE(NdxClose(h));
     return order;
 }
 

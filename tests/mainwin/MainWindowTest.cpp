@@ -277,6 +277,25 @@ TEST_F(MainWindowTest, WithoutACatalogueNothingIsWrittenAndCommandsAreGrey)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file(".SET"))));
 }
 
+TEST_F(MainWindowTest, ARefusedLastCatalogueIsNamedOnceAtStartUp)
+{
+    makeBooks(kThree);
+    // A header whose count is not a whole number: the store refuses it.
+    std::string dat = TempProgramDir::readFile(books->datPath());
+    dat[2] = '\x01';
+    dat[3] = '\x99';
+    TempProgramDir::writeFile(books->datPath(), dat);
+    ui.expectBox(std::nullopt, AnsOK);
+    ASSERT_TRUE(load());
+    ASSERT_EQ(1u, ui.shown.size());
+    EXPECT_EQ(0u, ui.shown[0].prompt.rfind("The catalog BOOKS could not be opened. ", 0)) << ui.shown[0].prompt;
+    EXPECT_GT(ui.shown[0].prompt.size(), std::string("The catalog BOOKS could not be opened. ").size());
+    EXPECT_TRUE(state().CatName.empty());
+    EXPECT_FALSE(window->action("mnuESaveEntry")->isEnabled());
+    window->close();
+    EXPECT_EQ(dat, TempProgramDir::readFile(books->datPath())) << "a refused catalogue is not written";
+}
+
 // The security gate by code range, answered through the number prompt.
 struct GateCase
 {

@@ -238,6 +238,9 @@ TEST_P(EmptyScreenTest, ShowsNoScrollBars)
     if (GetParam().damagedCatalogue) {
         makeBooks(kThree);
         TempProgramDir::writeFile(books->datPath(), std::string(40, '\x7f'));
+        ui.expectBox("The catalog BOOKS could not be opened. BOOKS.DAT is too short to hold its header: it is "
+                     "damaged.",
+            AnsOK);
     } else {
         writeLock(999);
     }

@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(CreateKeyIndexes(keySlots, s.Fields, s.CatHeader));
         for (size_t i = 0; i < records.size(); ++i)
             ASSERT_TRUE(AddEntryKeys(keySlots, records[i], static_cast<int32_t>(i + 1)));
-        CloseKeyIndexes(keySlots);
+        ASSERT_TRUE(CloseKeyIndexes(keySlots));
     }
 
     void TearDown() override { files::close(state().DatFile); }

@@ -620,7 +620,7 @@ TEST(InitCatalogSetup, ResetsTheRecordsAndSavesDefaultsIntoTheGivenDirectory)
     ASSERT_EQ(0, ::mkdir(other.c_str(), 0755));
     FieldDefs fields = titleFields();
     CatalogHeader h = header({10, 20}, 5);
-    InitCatalogSetup(other, "FRESH", fields, h);
+    ASSERT_TRUE(InitCatalogSetup(other, "FRESH", fields, h));
     EXPECT_EQ(0, h.EntryCount);
     EXPECT_EQ(0, h.RecLen);
     EXPECT_EQ((std::array<int16_t, kFieldCount>{}), h.FieldLen);
@@ -680,7 +680,7 @@ TEST(CatalogNames, OperationsRefuseABadNameWithoutTouchingAFile)
     for (const char* bad : {"../ESCAPE", "A*", "..", "A\\B"}) {
         EXPECT_EQ(0, OpenCatalog(dir.path(), bad)) << bad;
         EXPECT_FALSE(ReadCatalogFormat(dir.path(), bad, fields, h)) << bad;
-        InitCatalogSetup(dir.path(), bad, fields, h);
+        EXPECT_FALSE(InitCatalogSetup(dir.path(), bad, fields, h));
     }
     EXPECT_TRUE(stateIsMarked());
     EXPECT_FALSE(FileExists(dir.file("*")));

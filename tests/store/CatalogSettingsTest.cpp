@@ -228,7 +228,7 @@ TEST_F(CatalogSettingsTest, DefaultsSavedWhileAReportIsSelectedReadBackAsNone)
     state().CaseSensitive = true;
     FieldDefs fields;
     CatalogHeader h;
-    InitCatalogSetup(dir.path(), "COINS", fields, h);
+    ASSERT_TRUE(InitCatalogSetup(dir.path(), "COINS", fields, h));
     const std::string file = TempProgramDir::readFile(setPath());
     EXPECT_EQ(padded("SALES", 14) + le16(0), file.substr(336, 16));
     EXPECT_EQ(le16(0), file.substr(686, 2)); // case matching on

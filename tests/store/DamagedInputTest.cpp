@@ -9,10 +9,14 @@
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WriteFailure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace qiv {
@@ -23,21 +27,21 @@ using test::ScriptedUi;
 using test::TempProgramDir;
 
 enum class Outcome {
-    RefusedKept,   // missing or empty file: the records keep what they held
-    RefusedReset,  // refused with the records reset to a blank definition
+    RefusedKept, // missing or empty file: the records keep what they held
+    RefusedReset, // refused with the records reset to a blank definition
     RefusedAsRead, // negative count: refused with the records as read
-    Opens,         // opened with the given count
+    Opens, // opened with the given count
 };
 
 struct Damage
 {
     std::string name;
-    char file;      // 'S' the setup file, 'D' the entries file
-    int cutAt;      // keep only this many bytes; -1 keeps them all
-    int flipAt;     // byte whose bits are flipped; -1 none
-    int mask;       // the bits flipped
+    char file; // 'S' the setup file, 'D' the entries file
+    int cutAt; // keep only this many bytes; -1 keeps them all
+    int flipAt; // byte whose bits are flipped; -1 none
+    int mask; // the bits flipped
     Outcome outcome;
-    int32_t count;  // EntryCount after opening, or as read
+    int32_t count; // EntryCount after opening, or as read
 };
 
 void PrintTo(const Damage& d, std::ostream* os)
@@ -131,7 +135,7 @@ TEST_P(DamagedCatalog, IsRefusedOrOpensWithoutChangingAByte)
     const std::string datBefore = TempProgramDir::readFile(cat.datPath());
 
     // Something no catalogue would hold, to see whether the records moved.
-    state().CatHeader = CatalogHeader{};
+    state().CatHeader = CatalogHeader {};
     state().CatHeader.EntryCount = 77;
     state().Fields[0].Name = "SENTINEL      ";
 
@@ -176,13 +180,100 @@ TEST_P(DamagedCatalog, IsRefusedOrOpensWithoutChangingAByte)
         EXPECT_TRUE(files::close(fileNo));
         break;
     }
+    // A refusal says why; an open says nothing.
+    EXPECT_EQ(fileNo == 0, !OpenCatalogRefusal().empty()) << OpenCatalogRefusal();
     EXPECT_EQ(1, files::freeFile()) << "a file was left open";
     EXPECT_EQ(setBefore, TempProgramDir::readFile(cat.setPath()));
     EXPECT_EQ(datBefore, TempProgramDir::readFile(cat.datPath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedCatalog, ::testing::ValuesIn(damages()),
-                         [](const ::testing::TestParamInfo<Damage>& row) { return row.param.name; });
+    [](const ::testing::TestParamInfo<Damage>& row) { return row.param.name; });
+
+// What OpenCatalog says when it refuses, for each kind of refusal.
+struct Refusal
+{
+    const char* name;
+    std::function<void(CatalogFixture&, const std::string& dir)> spoil;
+    const char* text;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+void changeByte(const std::string& path, size_t at, char value)
+{
+    std::string bytes = TempProgramDir::readFile(path);
+    bytes[at] = value;
+    TempProgramDir::writeFile(path, bytes);
+}
+
+class CatalogRefusals : public ::testing::TestWithParam<Refusal>
+{
+};
+
+TEST_P(CatalogRefusals, SayWhy)
+{
+    TempProgramDir dir;
+    ScriptedUi ui;
+    CatalogFixture cat(dir.path(), "BOOKS", {10, 20});
+    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"})}));
+    GetParam().spoil(cat, dir.path());
+    EXPECT_EQ(0, OpenCatalog(dir.path(), "BOOKS"));
+    EXPECT_EQ(GetParam().text, OpenCatalogRefusal());
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CatalogRefusals,
+    ::testing::Values(
+        Refusal {"EntriesMissing", [](CatalogFixture& c, const std::string&) { std::remove(c.datPath().c_str()); },
+            "BOOKS.DAT is missing."},
+        Refusal {"EntriesEmpty",
+            [](CatalogFixture& c, const std::string&) { TempProgramDir::writeFile(c.datPath(), ""); },
+            "BOOKS.DAT is empty."},
+        Refusal {"SetupMissing", [](CatalogFixture& c, const std::string&) { std::remove(c.setPath().c_str()); },
+            "BOOKS.SET is missing."},
+        Refusal {"HeaderCutShort",
+            [](CatalogFixture& c, const std::string&) { TempProgramDir::writeFile(c.datPath(), "short"); },
+            "BOOKS.DAT is too short to hold its header: it is damaged."},
+        Refusal {"DefinitionsCutShort",
+            [](CatalogFixture& c, const std::string&) {
+                TempProgramDir::writeFile(c.setPath(), TempProgramDir::readFile(c.setPath()).substr(0, 100));
+            },
+            "BOOKS.SET is too short to hold the field definitions: it is damaged."},
+        Refusal {"CountNotWhole", [](CatalogFixture& c, const std::string&) { changeByte(c.datPath(), 0, 1); },
+            "The header of BOOKS.DAT is damaged: its entry count is not a whole number."},
+        Refusal {"CountNegative", [](CatalogFixture& c, const std::string&) { changeByte(c.datPath(), 2, '\x80'); },
+            "The header of BOOKS.DAT is damaged: its entry count is negative."},
+        Refusal {"WidthsPastTheSlot", [](CatalogFixture& c, const std::string&) { changeByte(c.datPath(), 4, 90); },
+            "The header of BOOKS.DAT is damaged: its field widths do not fit its record length."},
+        Refusal {"FirstEntryBlank", [](CatalogFixture& c, const std::string&) { changeByte(c.datPath(), 57, 0); },
+            "The first entry of BOOKS.DAT is neither active nor deleted: the file is damaged."}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(CatalogRefusal, NotACatalogueNameAndAnUnreadableFile)
+{
+    TempProgramDir dir;
+    EXPECT_EQ(0, OpenCatalog(dir.path(), "../BOOKS"));
+    EXPECT_EQ("\"../BOOKS\" is not a catalogue name: a name has 1 to 8 letters and digits.", OpenCatalogRefusal());
+
+    CatalogFixture cat(dir.path(), "BOOKS", {10});
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}));
+    ASSERT_EQ(0, ::chmod(cat.datPath().c_str(), 0));
+    ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0755));
+    ASSERT_EQ(0, ::chmod(cat.setPath().c_str(), 0644));
+    const std::string outcome = test::runUnprivileged([&]() -> std::string {
+        ScriptedUi ui; // the open shows no box of its own: the refusal says why
+        if (OpenCatalog(dir.path(), "BOOKS") != 0)
+            return "an unreadable catalogue opened";
+        if (OpenCatalogRefusal() != "You have no permission to read BOOKS.DAT.")
+            return "the refusal said: " + OpenCatalogRefusal();
+        return ui.shown.empty() ? std::string() : "a box was shown";
+    });
+    EXPECT_EQ("", outcome);
+}
 
 } // namespace
 } // namespace qiv

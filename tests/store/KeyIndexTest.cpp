@@ -1,14 +1,16 @@
 // The key-field index layer: file names, opening with the program's boxes,
 // and keeping every key index of the open catalogue in step with entries.
 
-#include "platform/IndexEngine.h"
 #include "store/KeyIndex.h"
+#include "platform/IndexEngine.h"
 #include "store/State.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WriteFailure.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -109,7 +111,7 @@ protected:
 TEST_F(KeyIndexTest, OpenKeyIndexesCreatesMissingFilesSilently)
 {
     ScriptedUi ui; // any box fails the test
-    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
     ASSERT_EQ(state().KeyIndexCount, 2);
     EXPECT_EQ(keySlots[1].FieldNo, 1);
     EXPECT_EQ(keySlots[2].FieldNo, 2);
@@ -117,7 +119,7 @@ TEST_F(KeyIndexTest, OpenKeyIndexesCreatesMissingFilesSilently)
     EXPECT_GE(keySlots[2].Handle, 1);
     EXPECT_TRUE(std::filesystem::exists(dir.file("BOOKSX01.WDX")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("BOOKSX02.WDX")));
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
     EXPECT_EQ(keySlots[1].Handle, -1);
     EXPECT_EQ(OpenIndexHandleCount(), 0);
     EXPECT_TRUE(ui.shown.empty());
@@ -126,7 +128,7 @@ TEST_F(KeyIndexTest, OpenKeyIndexesCreatesMissingFilesSilently)
 TEST_F(KeyIndexTest, KeysAreCutToTwentyFourAndTrimmed)
 {
     ScriptedUi ui;
-    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
     const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     // 26 letters and 4 blanks in the 30-wide field; ROSE and 6 blanks in the
     // 10-wide one.
@@ -134,50 +136,50 @@ TEST_F(KeyIndexTest, KeysAreCutToTwentyFourAndTrimmed)
     // A text equal to entry 1's in its first 24 characters has an equal key,
     // so entry order decides, though "A" sorts before "YZ".
     ASSERT_TRUE(AddEntryKeys(keySlots, entry({"x", "rose", letters.substr(0, 24) + "A"}), 2));
-    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t> {1, 2}));
     EXPECT_EQ(NdxFindKey(keySlots[2].Handle, letters.substr(0, 24)), 1);
     EXPECT_EQ(NdxFindKey(keySlots[1].Handle, "ROSE      "), 1);
     EXPECT_EQ(NdxNext(keySlots[1].Handle), 2);
     // The untrimmed texts of a sort build delete like trimmed ones.
     EXPECT_TRUE(DeleteEntryKeys(keySlots, entry({"x", "ROSE", letters}), 1));
-    EXPECT_EQ(walk(keySlots[1].Handle), (std::vector<int32_t>{2}));
-    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t>{2}));
-    CloseKeyIndexes(keySlots);
+    EXPECT_EQ(walk(keySlots[1].Handle), (std::vector<int32_t> {2}));
+    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t> {2}));
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
 }
 
 TEST_F(KeyIndexTest, SavingThenDeletingAnEntryLeavesTheIndexesAsTheyWere)
 {
     ScriptedUi ui;
-    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
     ASSERT_TRUE(AddEntryKeys(keySlots, entry({"a", "TULIP", "Blue"}), 1));
     ASSERT_TRUE(AddEntryKeys(keySlots, entry({"b", "ROSE", "Red"}), 2));
     ASSERT_TRUE(AddEntryKeys(keySlots, entry({"c", "ROSE", "red"}), 3));
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
 
     auto snapshot = [&] {
-        OpenKeyIndexes(keySlots);
-        std::vector<std::vector<int32_t>> v{walk(keySlots[1].Handle), walk(keySlots[2].Handle)};
-        CloseKeyIndexes(keySlots);
+        EXPECT_TRUE(OpenKeyIndexes(keySlots));
+        std::vector<std::vector<int32_t>> v {walk(keySlots[1].Handle), walk(keySlots[2].Handle)};
+        EXPECT_TRUE(CloseKeyIndexes(keySlots));
         return v;
     };
     const auto before = snapshot();
-    ASSERT_EQ(before[0], (std::vector<int32_t>{2, 3, 1}));
+    ASSERT_EQ(before[0], (std::vector<int32_t> {2, 3, 1}));
 
     // Save a new entry 4, then delete it, each within its own open and close.
     const EntryRecord e4 = entry({"d", "ROSE", "Purple"});
-    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
     ASSERT_TRUE(AddEntryKeys(keySlots, e4, 4));
-    CloseKeyIndexes(keySlots);
-    EXPECT_EQ(snapshot()[0], (std::vector<int32_t>{2, 3, 4, 1}));
-    OpenKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
+    EXPECT_EQ(snapshot()[0], (std::vector<int32_t> {2, 3, 4, 1}));
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
     ASSERT_TRUE(DeleteEntryKeys(keySlots, e4, 4));
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
     EXPECT_EQ(snapshot(), before);
 
     // Deleting a key that is not there is no failure.
-    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
     EXPECT_TRUE(DeleteEntryKeys(keySlots, e4, 4));
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -186,11 +188,11 @@ TEST_F(KeyIndexTest, CatalogueWithoutKeyFieldsHasNoIndexes)
     ScriptedUi ui;
     setField(1, 10, AttrPlain);
     setField(2, 30, AttrSum);
-    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
     EXPECT_EQ(state().KeyIndexCount, 0);
     EXPECT_TRUE(AddEntryKeys(keySlots, entry({"a", "b", "c"}), 1));
     EXPECT_TRUE(DeleteEntryKeys(keySlots, entry({"a", "b", "c"}), 1));
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
     EXPECT_FALSE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
     EXPECT_EQ(OpenIndexHandleCount(), 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -199,15 +201,15 @@ TEST_F(KeyIndexTest, CatalogueWithoutKeyFieldsHasNoIndexes)
 TEST_F(KeyIndexTest, CreateKeyIndexesEmptiesExistingIndexes)
 {
     ScriptedUi ui;
-    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
     ASSERT_TRUE(AddEntryKeys(keySlots, entry({"a", "TULIP", "Blue"}), 1));
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
 
     ASSERT_TRUE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
     EXPECT_EQ(state().KeyIndexCount, 2);
     EXPECT_TRUE(walk(keySlots[1].Handle).empty());
     EXPECT_TRUE(walk(keySlots[2].Handle).empty());
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
 }
 
 TEST_F(KeyIndexTest, EndsOfTheIndexAnswerZero)
@@ -226,7 +228,7 @@ TEST_F(KeyIndexTest, EndsOfTheIndexAnswerZero)
     EXPECT_EQ(NdxPrev(h), 7); // the cursor stayed on the last key
     EXPECT_EQ(NdxFindKey(h, "ZEBRA"), 0);
     EXPECT_EQ(NdxFindKey(h, "S   "), 8);
-    NdxClose(h);
+    EXPECT_TRUE(NdxClose(h));
 }
 
 TEST_F(KeyIndexTest, OrderBelowOneCountsAsZero)
@@ -237,19 +239,22 @@ TEST_F(KeyIndexTest, OrderBelowOneCountsAsZero)
     ASSERT_TRUE(NdxAddKey(h, "SAME", 4, 0));
     ASSERT_TRUE(NdxAddKey(h, "SAME", 3, 1));
     // -3 went in as 0: entry 4 (order 0) before 5 (order 0), then 3 (order 1).
-    EXPECT_EQ(walk(h), (std::vector<int32_t>{4, 5, 3}));
-    NdxClose(h);
+    EXPECT_EQ(walk(h), (std::vector<int32_t> {4, 5, 3}));
+    EXPECT_TRUE(NdxClose(h));
 }
 
-TEST_F(KeyIndexTest, ForeignFileGivesTheOpeningBoxAndTheOtherIndexesGoOn)
+TEST_F(KeyIndexTest, ForeignFileGivesOneBoxAndItsSlotIsNotUsedAgain)
 {
     const std::string alien = dir.file("BOOKSX01.WDX");
     const std::string bytes = "not an index file at all" + std::string(1000, '.');
     TempProgramDir::writeFile(alien, bytes);
 
     ScriptedUi ui;
-    ui.expectBox("", AnsOK);
-    OpenKeyIndexes(keySlots);
+    ui.expectBox("BOOKSX01.WDX is damaged. Re-indexing the catalogue rebuilds it.", AnsOK);
+    const IoResult opened = OpenKeyIndexes(keySlots);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(opened.reported);
+    EXPECT_EQ(opened.err, kErrDamaged);
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].title, "ERROR OPENING INDEX FILE");
     EXPECT_EQ(ui.shown[0].icon, MsgIcon::Exclamation);
@@ -258,25 +263,48 @@ TEST_F(KeyIndexTest, ForeignFileGivesTheOpeningBoxAndTheOtherIndexesGoOn)
     EXPECT_EQ(keySlots[1].Handle, -1);
     EXPECT_GE(keySlots[2].Handle, 1);
 
-    // The slot with -1 fails with the layer's boxes; the good one is kept.
-    ui.expectBox("Error adding Key to Index", AnsOK);
-    EXPECT_FALSE(AddEntryKeys(keySlots, entry({"a", "ROSE", "Red"}), 1));
-    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t>{1}));
+    // The slot whose open failed is left out without another box: the
+    // command has been told. The good one is kept.
+    const IoResult added = AddEntryKeys(keySlots, entry({"a", "ROSE", "Red"}), 1);
+    EXPECT_FALSE(added);
+    EXPECT_TRUE(added.reported);
+    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t> {1}));
     EXPECT_FALSE(DeleteEntryKeys(keySlots, entry({"a", "ROSE", "Red"}), 1));
     EXPECT_EQ(NdxNext(-1), 0);
     EXPECT_EQ(NdxPrev(-1), 0);
     EXPECT_EQ(NdxFindKey(-1, "A"), 0);
     ui.expectBox("Error Getting Key", AnsOK);
     EXPECT_EQ(NdxFirst(-1), -1);
-    ui.expectBox("Error Closing Index File", AnsOK);
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots)); // the good one commits; -1 is no error
+    EXPECT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(OpenIndexHandleCount(), 0);
     EXPECT_EQ(TempProgramDir::readFile(alien), bytes);
-    // The other boxes are plain: no title, no icon.
-    for (size_t i = 1; i < ui.shown.size(); ++i) {
-        EXPECT_EQ(ui.shown[i].title, "");
-        EXPECT_EQ(ui.shown[i].icon, MsgIcon::None);
+}
+
+TEST_F(KeyIndexTest, AFullDiskGivesOneBoxForAllTheIndexesAndKeepsNoPart)
+{
+    ScriptedUi ui;
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
+    ASSERT_TRUE(AddEntryKeys(keySlots, entry({"a", "TULIP", "Blue"}), 1));
+    ASSERT_TRUE(CloseKeyIndexes(keySlots));
+
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
+    ASSERT_TRUE(AddEntryKeys(keySlots, entry({"b", "ROSE", "Red"}), 2));
+    ui.expectBox("Error Closing Index File: the disk holding BOOKSX01.WDX is full.", AnsOK);
+    {
+        test::FailWrite fail(1, ENOSPC, test::FailWrite::Persist::Yes);
+        const IoResult r = CloseKeyIndexes(keySlots);
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(r.reported);
+        EXPECT_EQ(ENOSPC, r.err);
     }
+    EXPECT_EQ(1u, ui.shown.size());
+    EXPECT_EQ(OpenIndexHandleCount(), 0);
+    // Neither index keeps the key that could not be committed.
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
+    EXPECT_EQ(walk(keySlots[1].Handle), (std::vector<int32_t> {1}));
+    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t> {1}));
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
 }
 
 TEST_F(KeyIndexTest, CreateKeyIndexesStopsAtAFailureAndClosesWhatItOpened)
@@ -284,26 +312,26 @@ TEST_F(KeyIndexTest, CreateKeyIndexesStopsAtAFailureAndClosesWhatItOpened)
     // A directory where the second index file belongs cannot be replaced.
     std::filesystem::create_directory(dir.file("BOOKSX02.WDX"));
     ScriptedUi ui;
-    ui.expectBox("", AnsOK);
+    ui.expectBox("BOOKSX02.WDX is damaged. Re-indexing the catalogue rebuilds it.", AnsOK);
     EXPECT_FALSE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
     EXPECT_EQ(ui.shown.at(0).title, "ERROR OPENING INDEX FILE");
     EXPECT_EQ(state().KeyIndexCount, 0);
     EXPECT_EQ(keySlots[1].Handle, -1);
     EXPECT_EQ(OpenIndexHandleCount(), 0);
-    CloseKeyIndexes(keySlots); // nothing left to close, so no box
+    EXPECT_TRUE(CloseKeyIndexes(keySlots)); // nothing left to close, so no box
 }
 
 TEST_F(KeyIndexTest, CataloguesSharingSixCharactersKeepTheirOwnIndexes)
 {
     ScriptedUi ui;
     state().CatName = "COLLECTS";
-    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
     ASSERT_TRUE(AddEntryKeys(keySlots, entry({"", "STAMP"}), 1));
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
     state().CatName = "COLLECTR";
-    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
     EXPECT_TRUE(walk(keySlots[1].Handle).empty());
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
     EXPECT_TRUE(std::filesystem::exists(dir.file("COLLECTS01.WDX")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("COLLECTR01.WDX")));
 }
@@ -311,20 +339,20 @@ TEST_F(KeyIndexTest, CataloguesSharingSixCharactersKeepTheirOwnIndexes)
 TEST_F(KeyIndexTest, DeletingIndexFiles)
 {
     ScriptedUi ui;
-    OpenKeyIndexes(keySlots);
-    CloseKeyIndexes(keySlots);
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
     TempProgramDir::writeFile(dir.file("BOOKSX03.WDX"), "a plain field's sort index");
-    DeleteFieldIndex(3, "BOOKS");
+    EXPECT_TRUE(DeleteFieldIndex(3, "BOOKS"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("BOOKSX03.WDX")));
-    DeleteFieldIndex(3, "BOOKS"); // missing: no error, no box
+    EXPECT_TRUE(DeleteFieldIndex(3, "BOOKS")); // missing: no error, no box
 
-    DeleteKeyIndexFiles();
+    EXPECT_TRUE(DeleteKeyIndexFiles());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
     // The next open in mode 0 makes the index anew, empty, without a box.
-    OpenKeyIndexes(keySlots);
+    ASSERT_TRUE(OpenKeyIndexes(keySlots));
     EXPECT_TRUE(walk(keySlots[1].Handle).empty());
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -344,9 +372,9 @@ TEST(KeyIndexNames, OnlyACataloguesOwnNameAndFieldsMakeAFileName)
     const std::string outside = dir.file("x03.WDX");
     TempProgramDir::writeFile(outside, "keep");
     state().DataDir = dir.file("sub");
-    DeleteFieldIndex(3, "../x");
+    EXPECT_FALSE(DeleteFieldIndex(3, "../x"));
     EXPECT_EQ("keep", TempProgramDir::readFile(outside));
-    ui.expectBox("", AnsOK);
+    ui.expectBox("The index file name could not be made from the catalogue name.", AnsOK);
     EXPECT_EQ(-1, OpenFieldIndex(3, state().CatHeader, "../x", 0));
     EXPECT_EQ("ERROR OPENING INDEX FILE", ui.shown.back().title);
 }

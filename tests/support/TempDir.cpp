@@ -19,6 +19,7 @@ TempProgramDir::TempProgramDir()
     CloseAllIndexes();
     files::closeAll();
     files::setOpenFailureHook({});
+    files::setWriteFailureHook({});
     resetState();
     setProgramDir(m_path);
 }
@@ -28,6 +29,7 @@ TempProgramDir::~TempProgramDir()
     CloseAllIndexes();
     files::closeAll();
     files::setOpenFailureHook({});
+    files::setWriteFailureHook({});
     resetState();
 }
 

@@ -203,7 +203,7 @@ bool closeOpenCatalog()
     ProgramState& s = state();
     if (s.DatFile == 0)
         return true;
-    const bool ok = CloseCatalog(s.DatFile);
+    const bool ok = static_cast<bool>(CloseCatalog(s.DatFile));
     s.DatFile = 0;
     if (!ok)
         MsgBox("The entry count of catalog " + shownName(s.CatName) + " could not be written.", MsgButtons::OK,
@@ -232,8 +232,8 @@ bool SelectCatalog(const std::string& dir, const std::string& name)
     ProgramState& s = state();
     const bool wasOpen = !s.CatName.empty();
     if (wasOpen) {
-        const bool saved = SaveCatalogSettings(s.CatName, s.CatSettings, s.DataDir);
-        const bool closed = s.DatFile == 0 || CloseCatalog(s.DatFile);
+        const bool saved = static_cast<bool>(SaveCatalogSettings(s.CatName, s.CatSettings, s.DataDir));
+        const bool closed = s.DatFile == 0 || static_cast<bool>(CloseCatalog(s.DatFile));
         s.DatFile = 0;
         if (!saved || !closed)
             MsgBox("The settings and entry count of catalog " + shownName(s.CatName) + " could not be saved.",
@@ -411,7 +411,7 @@ bool DeleteCatalog(const std::string& dir, const std::string& name)
         // The header is written although the files go: a failure here
         // matters to nobody, so no box.
         ProgramState& s = state();
-        CloseCatalog(s.DatFile);
+        (void)CloseCatalog(s.DatFile);
         s.DatFile = 0;
     }
     FlushIndexes();

@@ -69,7 +69,7 @@ bool writeBlankSlots(int fileNo, const CatalogHeader& header, int count)
         blank.Text[i].assign(static_cast<size_t>(std::max<int16_t>(header.FieldLen[i], 0)), ' ');
     bool ok = true;
     for (int n = 1; n <= count && ok; ++n)
-        ok = WriteEntry(blank, header, header.EntryCount + n, fileNo);
+        ok = static_cast<bool>(WriteEntry(blank, header, header.EntryCount + n, fileNo));
     ok = ok && files::sync(fileNo);
     if (ok)
         return true;

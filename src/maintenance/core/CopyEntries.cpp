@@ -262,7 +262,7 @@ bool CopyRun::copyAll(bool& cancelled)
     raised.EntryCount = base + count;
     if (!WriteCatalogHeader(m_dstNo, raised)) {
         // Part of the header may have gone out: the old one goes back.
-        WriteCatalogHeader(m_dstNo, m_dstHeader);
+        static_cast<void>(WriteCatalogHeader(m_dstNo, m_dstHeader));
         return fail("the header of " + m_dest + " could not be written");
     }
     return true;

@@ -45,7 +45,7 @@ bool EntryBatch::flush()
     if (m_count == 0)
         return true;
     m_entries.resize(m_count);
-    const bool ok = WriteEntries(m_entries, m_header, m_first, m_fileNo);
+    const bool ok = static_cast<bool>(WriteEntries(m_entries, m_header, m_first, m_fileNo));
     if (!ok)
         m_failedAt = m_first;
     m_count = 0;

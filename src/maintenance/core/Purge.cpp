@@ -163,12 +163,13 @@ bool PurgeRun::putInPlace(WorkFile& work, const std::string& datPath, const Cata
     st.CatSettings.Sorted = 0;
     if (!SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir)) {
         st.CatSettings = before;
-        SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir);
+        // The save writes nothing when it fails; the second one only makes sure.
+        static_cast<void>(SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir));
         return fail("the catalog settings could not be saved");
     }
     if (std::rename(work.path().c_str(), datPath.c_str()) != 0) {
         st.CatSettings = before;
-        SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir);
+        static_cast<void>(SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir));
         return fail("the new entries file could not be put in place");
     }
     // The work file's number already holds the new file; a number opened

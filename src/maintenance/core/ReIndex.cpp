@@ -66,7 +66,7 @@ bool KeyIndexRebuild::create(bool quiet)
 bool KeyIndexRebuild::add(const EntryRecord& entry, int32_t entryNo)
 {
     state().KeyIndexCount = static_cast<int>(m_slots.size());
-    return AddEntryKeys(m_keySlots, entry, entryNo);
+    return static_cast<bool>(AddEntryKeys(m_keySlots, entry, entryNo));
 }
 
 bool KeyIndexRebuild::finish()
@@ -148,8 +148,12 @@ ReIndexOutcome ReIndexCatalog()
 
     if (cancelled) {
         rebuild.discard();
-        DeleteKeyIndexFiles();
-        MsgBox("Indexing aborted. Index files have been deleted.");
+        if (const IoResult r = DeleteKeyIndexFiles(); !r)
+            MsgBox(failureMessage("Indexing aborted. The index files could not all be deleted", r,
+                                  "Re-index the catalogue to rebuild them."),
+                   MsgButtons::OK, MsgIcon::Exclamation);
+        else
+            MsgBox("Indexing aborted. Index files have been deleted.");
         return ReIndexOutcome::Cancelled;
     }
     if (unreadable > 0) {

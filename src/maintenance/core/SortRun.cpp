@@ -20,6 +20,13 @@ namespace qiv {
 
 namespace {
 
+// The end of the message that tells what became of a sort index that was
+// thrown away.
+std::string indexGoneText(const IoResult& deleted)
+{
+    return deleted ? " index has been deleted." : " index could not be deleted; the next sort replaces it.";
+}
+
 std::string fieldName(const FieldDefs& fields, int16_t fieldNo)
 {
     return std::string(rtrim(fields[static_cast<size_t>(fieldNo)].Name));
@@ -99,8 +106,7 @@ SortBuildResult buildLevel(int16_t fieldNo, const CatalogHeader& header, const F
                 position[static_cast<size_t>(e)] = static_cast<int32_t>(i + 1);
         }
         if (!complete) {
-            DeleteFieldIndex(fieldNo, name);
-            MsgBox("Sorting aborted. " + lineName + " index has been deleted.");
+            MsgBox("Sorting aborted. " + lineName + indexGoneText(DeleteFieldIndex(fieldNo, name)));
             return SortBuildResult::Cancelled;
         }
     }
@@ -146,22 +152,21 @@ SortBuildResult buildLevel(int16_t fieldNo, const CatalogHeader& header, const F
     if (!cancelled && failure.empty() && closed)
         return SortBuildResult::Built;
     order.clear();
-    DeleteFieldIndex(fieldNo, name);
+    const std::string gone = indexGoneText(DeleteFieldIndex(fieldNo, name));
     if (cancelled) {
-        MsgBox("Sorting aborted. " + lineName + " index has been deleted.");
+        MsgBox("Sorting aborted. " + lineName + gone);
         return SortBuildResult::Cancelled;
     }
     if (failure.empty())
         failure = "the " + lineName + " index could not be written";
-    MsgBox(
-        "Sorting failed: " + failure + ". " + lineName + " index has been deleted; the sort order was left as it was.");
+    MsgBox("Sorting failed: " + failure + ". " + lineName + gone + " The sort order was left as it was.");
     return SortBuildResult::Failed;
 }
 
 bool saveSettings()
 {
     ProgramState& st = state();
-    return SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir);
+    return static_cast<bool>(SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir));
 }
 
 // Links every entry to its neighbours in the order of level 0. The entries

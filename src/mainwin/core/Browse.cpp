@@ -20,6 +20,14 @@ bool readK(EntryRecord& entry, int32_t k)
     return ReadEntry(entry, s.CatHeader, k, s.DatFile);
 }
 
+// A walk that met an index it could not read stops there: the box has
+// named the file, and the list is not at its end.
+int32_t indexFailed()
+{
+    ClearBusyPointer();
+    return state().CurEntryNo;
+}
+
 int32_t notFound(const char* message, bool beep)
 {
     ClearBusyPointer();
@@ -93,7 +101,9 @@ int32_t alphaSearchStep(EntryRecord& entry, bool forward)
     int moves = 0;
     for (;;) {
         const int32_t n = indexStep(forward);
-        if (n <= 0)
+        if (n < 0)
+            return indexFailed(); // the index could not be read: its box has said so
+        if (n == 0)
             break;
         ++moves;
         if (staleKey(n))
@@ -123,7 +133,9 @@ int32_t alphaListStep(EntryRecord& entry, bool forward)
     int moves = 0;
     for (;;) {
         const int32_t n = indexStep(forward);
-        if (n <= 0)
+        if (n < 0)
+            return 0; // the index could not be read: its box has said so
+        if (n == 0)
             break;
         ++moves;
         if (staleKey(n))

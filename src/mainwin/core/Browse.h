@@ -17,6 +17,8 @@ namespace qiv {
 // whose entry number lies beyond the entry count, and, when they find
 // nothing, leave the index on the shown entry, so that the first step the
 // other way moves.
+// A key index that cannot be read (damaged) stops the step with its own
+// box, never as the end of the list.
 int32_t SeqSearchNext(EntryRecord& entry);
 int32_t SeqSearchPrev(EntryRecord& entry);
 int32_t AlphaSearchNext(EntryRecord& entry);

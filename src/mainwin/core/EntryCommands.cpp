@@ -2,25 +2,23 @@
 
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
-#include "store/KeyIndex.h"
+#include "store/EntryUpdate.h"
 #include "store/State.h"
 
 namespace qiv {
 
 namespace {
 
-constexpr const char* kWriteFailed = "The entry could not be written. Nothing was changed.";
-
-// Opens the key indexes for one command and closes them on every path.
-class KeyIndexSession
+// Tells one failure of an entry command, unless a box already has.
+void reportFailure(const char* what, const IoResult& r)
 {
-public:
-    KeyIndexSession() { OpenKeyIndexes(slots); }
-    ~KeyIndexSession() { CloseKeyIndexes(slots); }
-    KeyIndexSession(const KeyIndexSession&) = delete;
-    KeyIndexSession& operator=(const KeyIndexSession&) = delete;
-    KeyIndexSlots slots{};
-};
+    if (r.reported)
+        return;
+    const char* outcome = r.changed ? "It could not be put back as it was either; that is done when the "
+                                      "catalogue is next opened."
+                                    : "Nothing was changed.";
+    MsgBox(failureMessage(what, r, outcome), MsgButtons::OK, MsgIcon::Exclamation);
+}
 
 } // namespace
 
@@ -48,30 +46,18 @@ SaveOutcome SaveCurrentEntry(const ScreenTexts& screen)
     ProgramState& s = state();
     if (s.DatFile == 0 || s.CurEntryNo < 1 || s.CurEntryNo > s.CatHeader.EntryCount + 1)
         return SaveOutcome::Failed;
-    const int32_t r = s.CurEntryNo;
     const bool wasNew = isNewEntry();
-    const EntryRecord before = s.CurEntry;
-
-    KeyIndexSession keys;
-    if (!wasNew)
-        DeleteEntryKeys(keys.slots, s.CurEntry, r);
     EntryRecord updated = s.CurEntry;
     BuildEntryFromScreen(updated, screen);
     updated.Status = StatusActive;
-    if (!WriteEntry(updated, s.CatHeader, r, s.DatFile)) {
-        // Put back the keys taken out above, so the indexes match the file.
-        if (!wasNew)
-            AddEntryKeys(keys.slots, before, r);
-        MsgBox(kWriteFailed);
+    // The slot and every key index, all or nothing: the keys of the entry
+    // as stored go, those of its new texts come.
+    if (const IoResult r = StoreEntry(updated, s.CurEntryNo); !r) {
+        reportFailure(kSaveFailed, r);
         return SaveOutcome::Failed;
     }
     s.CurEntry = std::move(updated);
-    AddEntryKeys(keys.slots, s.CurEntry, r);
-    if (!wasNew)
-        return SaveOutcome::SavedExisting;
-    s.CatHeader.EntryCount += 1;
-    WriteCatalogHeader(s.DatFile, s.CatHeader);
-    return SaveOutcome::SavedNew;
+    return wasNew ? SaveOutcome::SavedNew : SaveOutcome::SavedExisting;
 }
 
 DeleteOutcome DeleteCurrentEntry()
@@ -86,13 +72,9 @@ DeleteOutcome DeleteCurrentEntry()
         return DeleteOutcome::SaveInstead;
     EntryRecord deleted = s.CurEntry;
     deleted.Status = StatusDeleted;
-    if (!WriteEntry(deleted, s.CatHeader, s.CurEntryNo, s.DatFile)) {
-        MsgBox(kWriteFailed);
+    if (const IoResult r = StoreEntry(deleted, s.CurEntryNo); !r) {
+        reportFailure(kDeleteFailed, r);
         return DeleteOutcome::Failed;
-    }
-    {
-        KeyIndexSession keys;
-        DeleteEntryKeys(keys.slots, s.CurEntry, s.CurEntryNo);
     }
     s.CurEntry = std::move(deleted);
     return DeleteOutcome::Deleted;
@@ -104,19 +86,16 @@ bool UndeleteCurrentEntry()
     if (s.CurEntry.Status != StatusDeleted || s.DatFile == 0 || isNewEntry() || s.CurEntryNo < 1
         || s.CurEntryNo > s.CatHeader.EntryCount)
         return false;
+    // The keys went out of the indexes with Delete; without them an
+    // undeleted entry would not be found by alphabetical searches, so they
+    // come back with the slot.
     EntryRecord active = s.CurEntry;
     active.Status = StatusActive;
-    if (!WriteEntry(active, s.CatHeader, s.CurEntryNo, s.DatFile)) {
-        MsgBox(kWriteFailed);
+    if (const IoResult r = StoreEntry(active, s.CurEntryNo); !r) {
+        reportFailure(kUndeleteFailed, r);
         return false;
     }
     s.CurEntry = std::move(active);
-    // The keys went out of the indexes with Delete; without them an
-    // undeleted entry would not be found by alphabetical searches. Taking
-    // them out first keeps an index that still held them free of doubles.
-    KeyIndexSession keys;
-    DeleteEntryKeys(keys.slots, s.CurEntry, s.CurEntryNo);
-    AddEntryKeys(keys.slots, s.CurEntry, s.CurEntryNo);
     return true;
 }
 

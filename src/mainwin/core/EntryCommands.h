@@ -22,25 +22,34 @@ bool isNewEntry();
 // blanks, or cut, to exactly its width. Unused fields keep their text.
 void BuildEntryFromScreen(EntryRecord& entry, const ScreenTexts& screen);
 
+// The first words of the one message a failed command shows, followed by
+// the cause and the file: "The entry could not be saved: the disk holding
+// BOOKSX00.WDX is full. Nothing was changed."
+constexpr const char* kSaveFailed = "The entry could not be saved";
+constexpr const char* kDeleteFailed = "The entry could not be deleted";
+constexpr const char* kUndeleteFailed = "The entry could not be undeleted";
+
 enum class SaveOutcome {
     SavedExisting, // the screen keeps showing the entry
-    SavedNew,      // the count went up; the caller erases the screen
-    Failed,        // nothing changed: count, keys and current entry as before
+    SavedNew, // the count went up; the caller erases the screen
+    Failed, // nothing changed: count, keys and current entry as before
 };
 
 // Stores the screen as the current entry at CurEntryNo and brings the key
-// indexes in step.
+// indexes in step, all or nothing (store/EntryUpdate.h). A failure shows
+// one message naming the cause and the file.
 SaveOutcome SaveCurrentEntry(const ScreenTexts& screen);
 
 enum class DeleteOutcome { Deleted, SaveInstead, NotApplicable, Failed };
 
-// Marks the current entry deleted (its keys leave the indexes). An entry
-// that is already deleted is to be saved instead; the new-entry screen has
-// nothing to delete.
+// Marks the current entry deleted (its keys leave the indexes), all or
+// nothing. An entry that is already deleted is to be saved instead; the
+// new-entry screen has nothing to delete.
 DeleteOutcome DeleteCurrentEntry();
 
-// Marks a deleted current entry active again and puts its keys back.
-// False when there was nothing to undelete or the write failed.
+// Marks a deleted current entry active again and puts its keys back, all or
+// nothing. False when there was nothing to undelete or the change failed
+// (one message has said why).
 bool UndeleteCurrentEntry();
 
 // Reads entry n into a record of its own, for the copy commands.

@@ -2,9 +2,13 @@
 
 #include "platform/Endian.h"
 #include "platform/Files.h"
+#include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
+#include "store/WriteUndo.h"
+
+#include <unistd.h>
 
 namespace qiv {
 
@@ -135,18 +139,47 @@ bool LoadMacros()
     return true;
 }
 
-bool SaveMacros()
+IoResult SaveMacros()
 {
     const ProgramState& s = state();
     if (!isValidCatalogName(s.CatName))
-        return false;
-    const int f = SafeOpen(macroFilePath(), FileBinary);
+        return IoResult::failed(kErrRefused, {});
+    const std::string path = macroFilePath();
+    const bool existed = FileExists(path);
+    const int f = SafeOpen(path, FileBinary);
     if (f == 0)
-        return false;
+        return LastSafeOpenFailure();
     const std::string bytes = EncodeMacroFile(s.MacroText);
-    const bool ok = files::writeAt(f, 0, bytes.data(), bytes.size());
-    files::close(f);
-    return ok;
+    WriteUndo undo;
+    IoResult r = undo.write(f, 0, bytes.data(), bytes.size());
+    if (!r)
+        r.changed = !undo.undo();
+    const std::string opened = files::pathOf(f);
+    if (!files::close(f))
+        r &= closeFailure(files::lastError(), opened);
+    if (!r && !existed && ::unlink(opened.c_str()) == 0)
+        r.changed = false; // made just now: gone again
+    return r;
+}
+
+bool StoreMacro(int slot, const std::string& stored)
+{
+    ProgramState& s = state();
+    if (slot < 0 || slot >= kMacroSlots)
+        return false;
+    std::string& text = s.MacroText[static_cast<size_t>(slot)];
+    const std::string before = text;
+    text = stored;
+    const IoResult r = SaveMacros();
+    if (r)
+        return true;
+    // Memory keeps what the file keeps.
+    text = before;
+    if (!r.reported)
+        MsgBox(failureMessage("The macro could not be saved", r,
+                   r.changed ? "The macro file may hold part of it." : "Nothing was changed."),
+            MsgButtons::OK, MsgIcon::Exclamation);
+    return false;
 }
 
 } // namespace qiv

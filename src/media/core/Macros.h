@@ -9,6 +9,8 @@
 // in slot order, no header. A record is the text filled up to 68 bytes with
 // blanks, then the little-endian 16-bit number 2 (ignored when read).
 
+#include "platform/IoResult.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -16,7 +18,7 @@
 
 namespace qiv {
 
-constexpr int kMacroKeySlots = 29;  // slot 29 is stored but has no key
+constexpr int kMacroKeySlots = 29; // slot 29 is stored but has no key
 constexpr int kMacroTextLen = 68;
 constexpr int kMacroRecordLen = 70;
 constexpr int kMacroFileLen = 2100; // 30 records
@@ -51,8 +53,14 @@ std::array<std::string, 30> DecodeMacroFile(const std::string& bytes);
 // file.
 bool LoadMacros();
 
-// Writes state().MacroText to DataDir/CatName.MCR, creating it when needed.
-// False when it could not be opened (SafeOpen has shown its box) or written.
-bool SaveMacros();
+// Writes state().MacroText to DataDir/CatName.MCR, creating it when needed,
+// all or nothing: a write that fails is put back (a file made here is
+// removed again). A failed open has been reported by SafeOpen's box.
+IoResult SaveMacros();
+
+// Save in the macro editor: slot's stored text becomes `stored` and the file
+// is rewritten. On failure the slot keeps its old text, as the file does,
+// and one message says why. True when saved.
+bool StoreMacro(int slot, const std::string& stored);
 
 } // namespace qiv

@@ -6,13 +6,14 @@
 #include "store/CatalogFiles.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
+#include "store/WriteUndo.h"
+
+#include <unistd.h>
 
 namespace qiv {
 
 namespace {
 
-constexpr const char* kMemoWriteFailed = "The memo could not be written.";
-constexpr const char* kEntryWriteFailed = "The entry could not be written.";
 constexpr const char* kMemoFileFull = "The memo file has no room for another memo.";
 
 bool catalogueOpen()
@@ -30,7 +31,10 @@ int64_t recordStart(int64_t rec)
 class MemoFile
 {
 public:
-    explicit MemoFile(const std::string& path) : no(SafeOpen(path, FileRandom, kMemoLen)) {}
+    explicit MemoFile(const std::string& path)
+        : no(SafeOpen(path, FileRandom, kMemoLen))
+    {
+    }
     ~MemoFile()
     {
         if (no != 0)
@@ -43,16 +47,29 @@ public:
 
 // Writes CurEntry with the memo link rec; on failure the entry in memory
 // keeps its old link, as the file does.
-bool linkEntry(int32_t rec)
+IoResult linkEntry(int32_t rec)
 {
     ProgramState& s = state();
-    const int32_t before = s.CurEntry.MemoRec;
-    s.CurEntry.MemoRec = rec;
-    if (WriteEntry(s.CurEntry, s.CatHeader, s.CurEntryNo, s.DatFile))
-        return true;
-    s.CurEntry.MemoRec = before;
-    MsgBox(kEntryWriteFailed);
-    return false;
+    EntryRecord linked = s.CurEntry;
+    linked.MemoRec = rec;
+    // Only the link changes, so the keys stay as they are: the slot alone is
+    // written.
+    IoResult r = WriteEntry(linked, s.CatHeader, s.CurEntryNo, s.DatFile);
+    if (r)
+        s.CurEntry.MemoRec = rec;
+    return r;
+}
+
+// One message for a failed memo command: the memo file's writes were put
+// back (or could not be), the entry's link is as before.
+MemoStatus failedWith(const char* what, const IoResult& r)
+{
+    if (!r.reported)
+        MsgBox(failureMessage(what, r,
+                   r.changed ? "Part of it may be in the memo file; the entry's link to its memo is as it was."
+                             : "Nothing was changed."),
+            MsgButtons::OK, MsgIcon::Exclamation);
+    return MemoStatus::WriteFailed;
 }
 
 } // namespace
@@ -125,12 +142,14 @@ MemoStatus SaveMemo(const std::string& text)
         return MemoStatus::Refused;
     const std::string record = memoRecordFor(text);
 
-    MemoFile file(memoFilePath());
+    const std::string path = memoFilePath();
+    const bool existed = FileExists(path);
+    MemoFile file(path);
     if (file.no == 0)
         return MemoStatus::OpenFailed;
     const int64_t length = files::length(file.no);
     if (length < 0)
-        return MemoStatus::WriteFailed;
+        return failedWith(kMemoSaveFailed, IoResult::failed(files::lastError(), path));
 
     int64_t rec = state().CurEntry.MemoRec;
     // No memo yet, or a link to a record the file does not hold: the memo
@@ -142,19 +161,25 @@ MemoStatus SaveMemo(const std::string& text)
         return MemoStatus::Refused;
     }
 
+    // The memo first, then the entry's link to it; a failure of either puts
+    // the memo file back, so the two never disagree.
     const int64_t start = recordStart(rec);
-    bool ok = true;
+    WriteUndo undo;
+    IoResult r;
     // A short last record is filled out with blanks before the new one.
     if (start > length) {
         const std::string fill(static_cast<size_t>(start - length), ' ');
-        ok = files::writeAt(file.no, length, fill.data(), fill.size());
+        r = undo.write(file.no, length, fill.data(), fill.size());
     }
-    ok = ok && files::writeAt(file.no, start, record.data(), record.size());
-    if (!ok) {
-        MsgBox(kMemoWriteFailed);
-        return MemoStatus::WriteFailed;
-    }
-    return linkEntry(static_cast<int32_t>(rec)) ? MemoStatus::Done : MemoStatus::WriteFailed;
+    r &= undo.write(file.no, start, record.data(), record.size());
+    if (r)
+        r = linkEntry(static_cast<int32_t>(rec));
+    if (r)
+        return MemoStatus::Done;
+    r.changed = !undo.undo();
+    if (!existed && !r.changed && files::length(file.no) == 0)
+        ::unlink(files::pathOf(file.no).c_str()); // made just now: gone again
+    return failedWith(kMemoSaveFailed, r);
 }
 
 MemoStatus RemoveMemo()
@@ -169,22 +194,28 @@ MemoStatus RemoveMemo()
     const std::string path = memoFilePath();
     // A record the file does not hold has nothing to blank: only the link
     // goes. A missing memo file is not created for it.
-    if (FileExists(path)) {
-        MemoFile file(path);
-        if (file.no == 0)
-            return MemoStatus::OpenFailed;
-        const int64_t length = files::length(file.no);
-        if (length < 0)
-            return MemoStatus::WriteFailed;
-        if (recordStart(rec) < length) {
-            const std::string blanks(kMemoLen, ' ');
-            if (!files::writeAt(file.no, recordStart(rec), blanks.data(), blanks.size())) {
-                MsgBox(kMemoWriteFailed);
-                return MemoStatus::WriteFailed;
-            }
-        }
+    if (!FileExists(path)) {
+        const IoResult r = linkEntry(0);
+        return r ? MemoStatus::Done : failedWith(kMemoRemoveFailed, r);
     }
-    return linkEntry(0) ? MemoStatus::Done : MemoStatus::WriteFailed;
+    MemoFile file(path);
+    if (file.no == 0)
+        return MemoStatus::OpenFailed;
+    const int64_t length = files::length(file.no);
+    if (length < 0)
+        return failedWith(kMemoRemoveFailed, IoResult::failed(files::lastError(), path));
+    WriteUndo undo;
+    IoResult r;
+    if (recordStart(rec) < length) {
+        const std::string blanks(kMemoLen, ' ');
+        r = undo.write(file.no, recordStart(rec), blanks.data(), blanks.size());
+    }
+    if (r)
+        r = linkEntry(0);
+    if (r)
+        return MemoStatus::Done;
+    r.changed = !undo.undo();
+    return failedWith(kMemoRemoveFailed, r);
 }
 
 } // namespace qiv

@@ -26,12 +26,12 @@ std::string memoRecordFor(const std::string& text);
 int64_t nextMemoRecord(int64_t fileLength);
 
 enum class MemoStatus {
-    Done,        // read, written or removed
-    NoMemo,      // the current entry has no memo
-    Missing,     // the entry's record lies past the end of the memo file
-    OpenFailed,  // the memo file could not be opened (already reported)
-    WriteFailed, // the memo file or the entries file could not be written
-    Refused,     // no catalogue open, or no room for another record
+    Done, // read, written or removed
+    NoMemo, // the current entry has no memo
+    Missing, // the entry's record lies past the end of the memo file
+    OpenFailed, // the memo file could not be opened (already reported)
+    WriteFailed, // the memo file or the entries file could not be written (told)
+    Refused, // no catalogue open, or no room for another record
 };
 
 struct MemoText
@@ -47,14 +47,22 @@ MemoText ReadMemoRecord();
 // ReadMemo as the editor takes it: just the text.
 std::string ReadMemo();
 
+// The first words of the one message a failed memo command shows, followed
+// by the cause and the file: "The memo could not be saved: the disk holding
+// BOOKS.MEM is full. Nothing was changed."
+constexpr const char* kMemoSaveFailed = "The memo could not be saved";
+constexpr const char* kMemoRemoveFailed = "The memo could not be removed";
+
 // Stores text (CR LF line breaks) as CurEntry's memo: in its own record when
 // it has one, else in a new record appended to the file. CurEntry then goes
-// to the entries file at CurEntryNo with its MemoRec. On failure the entry in
-// memory is as before.
+// to the entries file at CurEntryNo with its MemoRec. All or nothing: on
+// failure the memo file is put back, the entry in memory and on disk is as
+// before, and one message says why (WriteFailed).
 MemoStatus SaveMemo(const std::string& text);
 
-// Blanks CurEntry's memo record and unlinks it (MemoRec 0, entry rewritten).
-// NoMemo (after the "No memo to delete." box) when there is none.
+// Blanks CurEntry's memo record and unlinks it (MemoRec 0, entry rewritten),
+// all or nothing as SaveMemo. NoMemo (after the "No memo to delete." box)
+// when there is none.
 MemoStatus RemoveMemo();
 
 } // namespace qiv

@@ -11,12 +11,11 @@ namespace qiv {
 
 // Puts newEntry in the place of oldEntry (as last read) at slot recNo of the
 // open catalogue (state(): CatHeader, DatFile), and brings the key indexes
-// in step: the old keys are taken out (only when oldEntry is active), the
-// slot is written, and the new keys go in (only when newEntry is active),
-// each at most once. The indexes are left alone when no key changes. All
-// or nothing: when a step fails, what was changed is put back (the old slot
-// and the old keys) and one message names the entry and the cause; the
-// answer is then false.
+// in step through the store's all-or-nothing entry change: the entry number
+// loses its keys and, when newEntry is active, gains its new ones, each
+// once. The indexes are left alone when no key changes. When a step fails,
+// nothing has changed (or the store finishes the undo at the next open) and
+// one message names the entry and the cause; the answer is then false.
 bool ReplaceEntry(int32_t recNo, const EntryRecord& oldEntry, const EntryRecord& newEntry);
 
 } // namespace qiv

@@ -24,7 +24,8 @@ bool IsBeyondRange(const EntryRecord& entry);
 
 // Opens the KeyField index (handle -1 on failure) and finds the first key
 // of the search, passing over keys of entries beyond the entry count; 0 when
-// there is none.
+// there is none, -1 when the index could not be read (a box has named it and
+// said that re-indexing rebuilds it).
 int32_t AlphaSearchFirst(int16_t& handle);
 // Cuts a search key to the key field's width, at most 24 characters.
 void GetSearchKey(std::string& key);

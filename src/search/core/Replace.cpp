@@ -35,7 +35,7 @@ void replaceRun(RunHost& host, bool allFields)
     // The write-backs open the key indexes themselves: the browse index of an
     // alphabetical run must not stay open on one of them meanwhile.
     if (s.IndexHandle > -1) {
-        NdxClose(s.IndexHandle);
+        static_cast<void>(NdxClose(s.IndexHandle)); // a read-only walk: nothing to lose
         s.IndexHandle = -1;
     }
 

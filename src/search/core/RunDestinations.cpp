@@ -113,7 +113,7 @@ public:
         // index must not stay open on one of the same files meanwhile.
         ProgramState& s = state();
         if (s.IndexHandle > -1) {
-            NdxClose(s.IndexHandle);
+            static_cast<void>(NdxClose(s.IndexHandle)); // a read-only walk: nothing to lose
             s.IndexHandle = -1;
         }
         m_host.showQuickView(*m_grid);

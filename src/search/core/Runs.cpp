@@ -40,7 +40,7 @@ void closeBrowseIndex(bool emptyLists)
     ProgramState& s = state();
     if (s.IndexHandle <= -1)
         return;
-    NdxClose(s.IndexHandle);
+    static_cast<void>(NdxClose(s.IndexHandle)); // a read-only walk: nothing to lose
     s.IndexHandle = -1;
     if (emptyLists) {
         s.AlphaStartCriteria.clear();
@@ -68,7 +68,8 @@ public:
     {
         ProgramState& s = state();
         if (!m_found) {
-            for (int32_t r = m_start; r > 0; r = NdxNext(s.IndexHandle)) {
+            int32_t r = m_start;
+            for (; r > 0; r = NdxNext(s.IndexHandle)) {
                 if (!inCatalog(r))
                     continue;
                 if (!ReadEntry(entry, s.CatHeader, r, s.DatFile))
@@ -85,6 +86,7 @@ public:
                     return true;
                 }
             }
+            m_failed = r < 0;
             return false;
         }
         for (;;) {
@@ -93,8 +95,10 @@ public:
                 return false;
             }
             const int32_t r = NdxNext(s.IndexHandle);
-            if (r <= 0)
+            if (r <= 0) {
+                m_failed = r < 0;
                 return false;
+            }
             if (!inCatalog(r))
                 continue;
             if (!ReadEntry(entry, s.CatHeader, r, s.DatFile) || IsBeyondRange(entry))
@@ -131,8 +135,10 @@ public:
         for (;;) {
             if (m_started) {
                 m_next = NdxNext(s.IndexHandle);
-                if (m_next <= 0)
+                if (m_next <= 0) {
+                    m_failed = m_next < 0;
                     return false;
+                }
             }
             m_started = true;
             if (StepProgress()) {
@@ -167,7 +173,7 @@ WalkEnd pump(Walk& walk, RunDestination& dest, int32_t firstNo = 0, const EntryR
     if (first)
         entry = *first;
     else if (!walk.next(n, entry))
-        return WalkEnd::Done;
+        return walk.failed() ? WalkEnd::Failed : WalkEnd::Done;
     for (;;) {
         switch (dest.take(n, entry)) {
         case RunDestination::Take::More: break;
@@ -176,7 +182,7 @@ WalkEnd pump(Walk& walk, RunDestination& dest, int32_t firstNo = 0, const EntryR
         case RunDestination::Take::Failed: return WalkEnd::Failed;
         }
         if (!walk.next(n, entry))
-            return WalkEnd::Done;
+            return walk.failed() ? WalkEnd::Failed : WalkEnd::Done;
     }
 }
 
@@ -236,10 +242,11 @@ void RunSearch(RunHost& host)
             restore(host); // the index box has been shown
             return;
         }
-        if (start == 0) {
+        if (start <= 0) {
             closeBrowseIndex(false);
             restore(host);
-            MsgBox("No Matches Found");
+            if (start == 0)
+                MsgBox("No Matches Found"); // below 0 the index's box has said why
             return;
         }
         walk = std::make_unique<IndexSearchWalk>(start);
@@ -254,7 +261,8 @@ void RunSearch(RunHost& host)
     if (!walk->next(firstNo, first)) {
         closeBrowseIndex(false);
         restore(host);
-        MsgBox(alpha ? "No Matches Found" : "No Matches Found!!!");
+        if (!walk->failed())
+            MsgBox(alpha ? "No Matches Found" : "No Matches Found!!!");
         return;
     }
 
@@ -334,9 +342,9 @@ void RunListAlpha(RunHost& host)
     int32_t start = 0;
     if (!s.AlphaStartCriteria.empty()) {
         start = AlphaSearchFirst(s.IndexHandle);
-        if (start == 0) {
-            // An index that could not be opened has said so already.
-            const bool opened = s.IndexHandle > -1;
+        if (start <= 0) {
+            // An index that could not be opened or read has said so already.
+            const bool opened = s.IndexHandle > -1 && start == 0;
             closeBrowseIndex(false);
             ClearBusyPointer();
             if (opened)

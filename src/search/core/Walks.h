@@ -32,11 +32,14 @@ public:
     // The next hit into entry (a work record whose unused fields keep what
     // they hold); false when the walk is over.
     virtual bool next(int32_t& entryNo, EntryRecord& entry) = 0;
-    // Why the last next() answered false.
+    // Why the last next() answered false: the gauge's Cancel, or a key
+    // index that could not be read (its box has said so).
     bool cancelled() const { return m_cancelled; }
+    bool failed() const { return m_failed; }
 
 protected:
     bool m_cancelled = false;
+    bool m_failed = false;
 };
 
 // Entries first to last of the open catalogue (state(): CatHeader,

@@ -483,9 +483,9 @@ TEST_F(CatMaintTest, RenamingTheOpenCatalogueKeepsItOpenUnderTheNewName)
     openAsCurrent(dir.path(), "BOOKS");
     // A real key index with a change the engine may still hold back.
     KeyIndexSlots keySlots;
-    OpenKeyIndexes(keySlots);
+    EXPECT_TRUE(OpenKeyIndexes(keySlots));
     ASSERT_TRUE(AddEntryKeys(keySlots, state().CurEntry, 1));
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
     state().CatHeader.EntryCount = 2;
 
     ui.expectName("Rename Catalog", "NOVELS");
@@ -499,7 +499,7 @@ TEST_F(CatMaintTest, RenamingTheOpenCatalogueKeepsItOpenUnderTheNewName)
     int16_t h = -1;
     ASSERT_TRUE(NdxOpen(dir.file("NOVELS00.WDX"), h, NdxOpenOrCreate));
     EXPECT_EQ(1, NdxFirst(h));
-    NdxClose(h);
+    EXPECT_TRUE(NdxClose(h));
 }
 
 TEST_F(CatMaintTest, ACatalogueWithALongerNameIsRenamedWithItsIndexFiles)
@@ -560,8 +560,8 @@ TEST_F(CatMaintTest, DeletingTheOpenCatalogueTakesItsIndexFilesAndLeavesNoneOpen
     makeCatalog(dir.path(), "BOOKS");
     openAsCurrent(dir.path(), "BOOKS");
     KeyIndexSlots keySlots;
-    OpenKeyIndexes(keySlots); // creates BOOKSX00.WDX for the key field
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(OpenKeyIndexes(keySlots)); // creates BOOKSX00.WDX for the key field
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
     ASSERT_TRUE(catalogFileExists(dir.file("BOOKSX00.WDX")));
     ASSERT_TRUE(SaveCurrentDB(dir.path() + "/BOOKS"));
 

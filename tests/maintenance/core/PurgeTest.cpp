@@ -143,9 +143,9 @@ TEST_F(PurgeTest, LeavesTheCatalogueUnsortedAndItsKeyIndexesOnTheNewNumbers)
         EntryRecord e;
         for (int32_t r = 1; r <= 5; ++r) {
             ASSERT_TRUE(ReadEntry(e, state().CatHeader, r, state().DatFile));
-            AddEntryKeys(keySlots, e, r);
+            EXPECT_TRUE(AddEntryKeys(keySlots, e, r));
         }
-        CloseKeyIndexes(keySlots);
+        EXPECT_TRUE(CloseKeyIndexes(keySlots));
     }
     const std::string setBefore = set();
     ScriptedUi ui;

@@ -72,7 +72,7 @@ protected:
             ASSERT_TRUE(ReadEntry(e, cat.header, r, fileNo));
             ASSERT_TRUE(AddEntryKeys(keySlots, e, r));
         }
-        CloseKeyIndexes(keySlots);
+        EXPECT_TRUE(CloseKeyIndexes(keySlots));
         files::close(fileNo);
         state().CatName = saved;
     }
@@ -251,8 +251,8 @@ TEST_F(ReIndexTest, DiskFullLeavesTheOldIndexesAsTheyWere)
         ASSERT_TRUE(CreateKeyIndexes(keySlots, cat.fields, cat.header));
         EntryRecord e = cat.entry({"old", "old"});
         for (int32_t r = 1; r <= 10; ++r)
-            AddEntryKeys(keySlots, e, r);
-        CloseKeyIndexes(keySlots);
+            EXPECT_TRUE(AddEntryKeys(keySlots, e, r));
+        EXPECT_TRUE(CloseKeyIndexes(keySlots));
         FlushIndexes();
     }
     const std::string old0 = TempProgramDir::readFile(index(0));

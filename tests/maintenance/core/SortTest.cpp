@@ -238,7 +238,7 @@ TEST_F(SortTest, SortingOnAKeyLineLeavesItsKeyIndexComplete)
     // Every entry's key, as Save and Delete work it out, is in the index
     // exactly once.
     KeyIndexSlots keySlots;
-    OpenKeyIndexes(keySlots);
+    EXPECT_TRUE(OpenKeyIndexes(keySlots));
     EntryRecord e;
     for (int32_t r = 1; r <= 3; ++r) {
         ASSERT_TRUE(ReadEntry(e, state().CatHeader, r, state().DatFile));
@@ -247,7 +247,7 @@ TEST_F(SortTest, SortingOnAKeyLineLeavesItsKeyIndexComplete)
     }
     int32_t first = 0;
     EXPECT_EQ(GetFirst(keySlots[1].Handle, first), kNdxNoKey);
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
 }
 
 TEST_F(SortTest, EmptyCatalogueBuildsNothingAndStaysUnsorted)

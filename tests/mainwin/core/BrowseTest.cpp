@@ -44,11 +44,11 @@ protected:
         s.DatFile = OpenCatalog(dir.path(), "CAT");
         ASSERT_NE(0, s.DatFile);
         s.CatSettings.Sorted = sorted;
-        KeyIndexSlots keySlots{};
+        KeyIndexSlots keySlots {};
         ASSERT_TRUE(CreateKeyIndexes(keySlots, s.Fields, s.CatHeader));
         for (size_t i = 0; i < padded.size(); ++i)
-            AddEntryKeys(keySlots, padded[i], static_cast<int32_t>(i + 1));
-        CloseKeyIndexes(keySlots);
+            ASSERT_TRUE(AddEntryKeys(keySlots, padded[i], static_cast<int32_t>(i + 1)));
+        ASSERT_TRUE(CloseKeyIndexes(keySlots));
         s.CurEntryNo = s.CatHeader.EntryCount + 1;
         s.BrowseMode = BrowseMakeEntries;
     }
@@ -59,12 +59,13 @@ protected:
         const int16_t h = OpenFieldIndex(0, state().CatHeader, "CAT", 0);
         ASSERT_GE(h, 0);
         ASSERT_TRUE(NdxAddKey(h, key, entryNo, 0));
-        NdxClose(h);
+        EXPECT_TRUE(NdxClose(h));
     }
     ~BrowseTest() override
     {
-        if (state().IndexHandle > -1)
-            NdxClose(static_cast<int16_t>(state().IndexHandle));
+        if (state().IndexHandle > -1) {
+            EXPECT_TRUE(NdxClose(static_cast<int16_t>(state().IndexHandle)));
+        }
     }
 
     // Steps Next (or Previous) and returns the number shown, 0 for none.
@@ -157,7 +158,7 @@ TEST_F(BrowseTest, AlphaSearchFirstIgnoresStartPointsOfOtherFields)
     s.SearchCriteria = {crit(0, "MAPLE")}; // not looked at: a start list exists
     int16_t handle = -1;
     EXPECT_EQ(2, AlphaSearchFirst(handle));
-    NdxClose(static_cast<int16_t>(handle));
+    EXPECT_TRUE(NdxClose(static_cast<int16_t>(handle)));
 }
 
 TEST_F(BrowseTest, AlphaSearchFirstPassesOverAStaleKey)
@@ -169,7 +170,52 @@ TEST_F(BrowseTest, AlphaSearchFirstPassesOverAStaleKey)
     s.SearchCriteria = {crit(0, "B")};
     int16_t handle = -1;
     EXPECT_EQ(2, AlphaSearchFirst(handle));
-    NdxClose(handle);
+    EXPECT_TRUE(NdxClose(handle));
+}
+
+TEST_F(BrowseTest, ADamagedIndexStopsTheWalkWithItsOwnBoxNotAsTheEnd)
+{
+    std::vector<EntryRecord> entries;
+    for (int i = 1; i <= 3000; ++i)
+        entries.push_back(entryOf({{0, "K" + std::to_string(10000 + i)}}));
+    open(entries);
+    CloseAllIndexes();
+    // Scribble over pages in the middle of the index file: the walk meets
+    // them after the first keys.
+    const std::string path = dir.file("CATXXX00.WDX");
+    std::string bytes = TempProgramDir::readFile(path);
+    const size_t page = 4096;
+    const size_t pages = bytes.size() / page;
+    ASSERT_GT(pages, 10u);
+    for (size_t p = pages / 3; p < 2 * pages / 3; ++p)
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(p * page),
+            bytes.begin() + static_cast<std::ptrdiff_t>(p * page + 8), '\xEE');
+    TempProgramDir::writeFile(path, bytes);
+
+    ProgramState& s = state();
+    s.KeyField = 0;
+    s.SearchCriteria = {crit(0, "K")};
+    int16_t handle = -1;
+    const int32_t first = AlphaSearchFirst(handle);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(1, first);
+    s.IndexHandle = handle;
+    s.CurEntryNo = first;
+    s.BrowseMode = BrowseAlphaSearch;
+    ui.expectBox("Error Getting Key: CATXXX00.WDX is damaged. Re-indexing the catalogue rebuilds it.", AnsOK);
+    int shown = 1;
+    while (next() != 0)
+        ++shown;
+    EXPECT_LT(shown, 3000);
+    ASSERT_EQ(1u, ui.shown.size()); // not "You are at the end."
+    // The index is not used again: a further step says nothing more, and
+    // closing it answers the failure already told.
+    EXPECT_EQ(0, next());
+    EXPECT_EQ(1u, ui.shown.size());
+    const IoResult closed = NdxClose(handle);
+    EXPECT_EQ(kErrDamaged, closed.err);
+    EXPECT_TRUE(closed.reported);
+    s.IndexHandle = -1;
 }
 
 // Next to the end of the hits and Previous back to their beginning, in

@@ -41,8 +41,9 @@ protected:
     }
     ~MemoTest() override
     {
-        if (state().DatFile != 0)
-            CloseCatalog(state().DatFile);
+        if (state().DatFile != 0) {
+            EXPECT_TRUE(CloseCatalog(state().DatFile));
+        }
     }
 
     // Makes entry n the current one, as the main window does when it moves.

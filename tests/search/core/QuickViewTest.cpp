@@ -10,8 +10,10 @@
 #include "reports/core/Totals.h"
 #include "search/core/QuickView.h"
 #include "store/KeyIndex.h"
+#include "support/WriteFailure.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace qiv {
 namespace {
@@ -102,7 +104,7 @@ TEST_F(QuickViewGrid, AChangedKeyMovesInTheIndexOnce)
     {
         const int16_t h = OpenFieldIndex(0, state().CatHeader, "BOOKS", NdxOpenOrCreate);
         ASSERT_TRUE(NdxAddKey(h, "ZINNIA", 2, 0));
-        NdxClose(h);
+        EXPECT_TRUE(NdxClose(h));
     }
     ASSERT_TRUE(grid.writeBack(0, 0, "ZINNIA"));
     const std::vector<std::string> keys = indexKeys();
@@ -159,10 +161,8 @@ TEST_F(QuickViewGrid, AFailedWriteChangesNothingAndSaysSoOnce)
     QuickView grid = gridOf({2});
     const std::string before = datBytes();
     const std::vector<std::string> keys = indexKeys();
-    makeEntriesFileReadOnly();
-    ui.expectBox("Entry 2 could not be saved: the entries file could not be written. The entry may hold part of "
-                 "the change.",
-        AnsOK);
+    test::FailWrite full(1, ENOSPC, test::FailWrite::Persist::Yes);
+    ui.expectBox("Entry 2 could not be saved: the disk holding BOOKS.JNL is full. Nothing was changed.", AnsOK);
     EXPECT_FALSE(grid.writeBack(0, 0, "ZINNIA"));
     EXPECT_EQ(before, datBytes());
     EXPECT_EQ(keys, indexKeys()) << "the old key is back, the new one never stayed";
@@ -175,8 +175,7 @@ TEST_F(QuickViewGrid, AnIndexThatCannotBeOpenedStopsTheWriteBeforeTheFile)
     const std::string before = datBytes();
     CloseAllIndexes();
     TempProgramDir::writeFile(dir.file("BOOKSX00.WDX"), std::string(600, 'x'));
-    ui.expectBox(std::nullopt, AnsOK); // the index's own box
-    ui.expectBox("Entry 2 could not be saved: a key index could not be opened. Nothing was changed.", AnsOK);
+    ui.expectBox(std::nullopt, AnsOK); // the index's own box, and no second one
     EXPECT_FALSE(grid.writeBack(0, 0, "ZINNIA"));
     EXPECT_EQ(before, datBytes());
 }

@@ -7,7 +7,10 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "search/core/Replace.h"
+#include "support/WriteFailure.h"
 #include "support/ParamNames.h"
+
+#include <cerrno>
 
 namespace qiv {
 namespace {
@@ -139,13 +142,12 @@ TEST_F(ReplaceKeys, TheFirstFailedWriteEndsTheRunWithOneMessage)
     open(kBooks);
     const std::string before = datBytes();
     ProgramState& s = state();
-    files::close(s.DatFile);
-    ASSERT_EQ(0, files::open(s.DatFile, cat->datPath(), files::Input));
     s.FindText = "r";
     replaceSettings() = ReplaceSettings {"R", 1, false, 1};
-    ui.expectBox("Entry 1 could not be saved: the entries file could not be written. The entry may hold part of the "
-                 "change.",
-        AnsOK);
+    // The disk fills up in the middle of the slot's write; putting the old
+    // bytes back in their place needs no new room.
+    test::FailWrite full(1, ENOSPC);
+    ui.expectBox("Entry 1 could not be saved: the disk holding BOOKS.DAT is full. Nothing was changed.", AnsOK);
     FieldReplace(host);
     EXPECT_EQ(before, datBytes());
     EXPECT_EQ(0, ui.beeps) << "no \"No Matches Found\" after a failure";

@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
+#include "platform/IndexEngine.h"
 #include "search/core/Runs.h"
 #include "store/KeyIndex.h"
 #include "support/ParamNames.h"
@@ -193,6 +194,37 @@ TEST_F(PrinterRun, APrinterErrorEndsTheRunWithOneMessage)
     EXPECT_TRUE(s.AlphaEndCriteria.empty());
     EXPECT_TRUE(host.enabled);
     EXPECT_EQ(2, host.erases);
+}
+
+// A key index whose pages are damaged in the middle: the alphabetical run
+// that meets them stops with the index's own box and never ends as if the
+// list were complete (no totals, no closing text).
+TEST_F(RunTest, ADamagedIndexEndsAnAlphabeticalRunWithItsOwnBoxOnly)
+{
+    openMany(3000);
+    useSimpleFormat();
+    CloseAllIndexes();
+    const std::string path = dir.file("BOOKSX00.WDX");
+    std::string bytes = TempProgramDir::readFile(path);
+    const size_t page = 4096;
+    const size_t pages = bytes.size() / page;
+    ASSERT_GT(pages, 10u);
+    for (size_t p = pages / 3; p < 2 * pages / 3; ++p)
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(p * page),
+            bytes.begin() + static_cast<std::ptrdiff_t>(p * page + 8), '\xEE');
+    TempProgramDir::writeFile(path, bytes);
+
+    ProgramState& s = state();
+    s.ReportDest = DestPrinter;
+    s.SearchMode = 0;
+    s.KeyField = 0;
+    s.SearchCriteria = {crit(0, "B")};
+    ui.expectName("Report Title", "T");
+    ui.expectBox("Error Getting Key: BOOKSX00.WDX is damaged. Re-indexing the catalogue rebuilds it.", AnsOK);
+    RunSearch(host);
+    EXPECT_EQ(std::string::npos, printer.text().find("TOTAL")) << "no totals after the index failed";
+    EXPECT_EQ(-1, s.IndexHandle);
+    EXPECT_TRUE(host.enabled);
 }
 
 TEST_F(PrinterRun, ListAlphabeticallyNeitherPrintsNorCountsTheEntryPastTheEnd)

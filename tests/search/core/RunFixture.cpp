@@ -24,7 +24,7 @@ void RecordingHost::eraseScreen()
     s.CurEntryNo = s.CatHeader.EntryCount + 1;
     s.BrowseMode = BrowseMakeEntries;
     if (s.IndexHandle > -1) {
-        NdxClose(s.IndexHandle);
+        EXPECT_TRUE(NdxClose(s.IndexHandle));
         s.IndexHandle = -1;
     }
 }
@@ -75,8 +75,9 @@ RunTest::RunTest()
 RunTest::~RunTest()
 {
     ProgramState& s = state();
-    if (s.IndexHandle > -1)
-        NdxClose(s.IndexHandle);
+    if (s.IndexHandle > -1) {
+        EXPECT_TRUE(NdxClose(s.IndexHandle));
+    }
     if (s.DatFile != 0)
         files::close(s.DatFile);
     setPrinterDevice(m_oldPrinter);
@@ -112,7 +113,7 @@ void RunTest::open(const std::vector<Book>& books, bool indexDeleted)
             ASSERT_TRUE(AddEntryKeys(keySlots, records[i], static_cast<int32_t>(i + 1)));
         }
     }
-    CloseKeyIndexes(keySlots);
+    EXPECT_TRUE(CloseKeyIndexes(keySlots));
 
     s.DatFile = OpenCatalog(dir.path(), "BOOKS");
     ASSERT_NE(0, s.DatFile);
@@ -142,7 +143,7 @@ std::vector<int32_t> RunTest::indexOrder() const
     if (GetFirst(h, n) == kNdxOk)
         for (; n > 0; n = NdxNext(h))
             order.push_back(n);
-    NdxClose(h);
+    EXPECT_TRUE(NdxClose(h));
     return order;
 }
 

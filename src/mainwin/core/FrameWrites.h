@@ -1,0 +1,21 @@
+#pragma once
+// The writes of the program's frame, each telling its one failure: closing
+// the open catalogue at shut-down and Set Security Code. Widget-free.
+
+#include <cstdint>
+
+namespace qiv {
+
+// Shut-down with a catalogue open: the header into the entries file, which
+// is closed, then the catalogue's settings into its setup file. When a
+// write fails, one message says which and why and what is kept. True when
+// both were written. A catalogue whose entries file could only be opened for
+// reading is closed without writing. state().DatFile is 0 afterwards.
+bool CloseCatalogAtShutDown();
+
+// Set Security Code: the new code into state().LockData and QIVLOCK.SET.
+// When the write fails, one message says why, and the code in memory stays
+// as it was. True when it was saved.
+bool StoreSecurityCode(int16_t code);
+
+} // namespace qiv

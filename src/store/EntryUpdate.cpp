@@ -1,0 +1,429 @@
+#include "EntryUpdate.h"
+
+#include "CatalogFiles.h"
+#include "KeyIndex.h"
+#include "State.h"
+#include "platform/Endian.h"
+#include "platform/Files.h"
+#include "platform/IndexEngine.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qiv {
+
+namespace {
+
+// NAME.JNL: the mark, the entry number, the entry count and the length of
+// NAME.DAT before the change, the 54 header bytes of NAME.DAT before it,
+// the slot length and the slot's bytes, then a checksum of all before it.
+constexpr char kMark[8] = {'Q', 'I', 'V', 'J', 'N', 'L', '1', '\0'};
+constexpr size_t kFixedLen = 8 + 4 + 4 + 8 + kHeaderLen + 2;
+
+struct Journal
+{
+    int32_t recNo = 0;
+    int32_t oldCount = 0;
+    int64_t oldLength = 0;
+    std::string header; // the header bytes before the change
+    std::string slot; // RecLen bytes: the slot before the change
+};
+
+uint32_t checksum(const std::string& bytes, size_t n)
+{
+    uint32_t h = 2166136261u; // FNV-1a
+    for (size_t i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(bytes[i]);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+std::string encode(const Journal& j)
+{
+    ByteWriter w;
+    w.bytes(std::string(kMark, sizeof kMark));
+    w.le32(j.recNo);
+    w.le32(j.oldCount);
+    w.le32(static_cast<int32_t>(j.oldLength & 0xFFFFFFFF));
+    w.le32(static_cast<int32_t>(j.oldLength >> 32));
+    w.bytes(j.header);
+    w.le16(static_cast<int16_t>(j.slot.size()));
+    w.bytes(j.slot);
+    std::string bytes = w.data();
+    ByteWriter sum;
+    sum.le32(static_cast<int32_t>(checksum(bytes, bytes.size())));
+    return bytes + sum.data();
+}
+
+bool decode(const std::string& bytes, Journal& j)
+{
+    if (bytes.size() < kFixedLen + 4 || bytes.compare(0, sizeof kMark, kMark, sizeof kMark) != 0)
+        return false;
+    ByteReader r(bytes);
+    r.seek(sizeof kMark);
+    j.recNo = r.le32();
+    j.oldCount = r.le32();
+    const auto low = static_cast<uint32_t>(r.le32());
+    const auto high = static_cast<uint32_t>(r.le32());
+    j.oldLength = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
+    j.header = r.bytes(kHeaderLen);
+    const int slotLen = r.le16();
+    if (slotLen <= 0 || bytes.size() != kFixedLen + static_cast<size_t>(slotLen) + 4)
+        return false;
+    j.slot = r.bytes(static_cast<size_t>(slotLen));
+    const auto stored = static_cast<uint32_t>(r.le32());
+    return r.ok() && stored == checksum(bytes, bytes.size() - 4);
+}
+
+// Writes the journal through the file layer (so a test can make it fail);
+// a journal that could not be written whole is removed again.
+IoResult writeJournal(const std::string& path, const Journal& j)
+{
+    const std::string bytes = encode(j);
+    const int no = files::freeFile();
+    if (no == 0)
+        return IoResult::failed(EMFILE, path);
+    if (files::open(no, path, files::Output, 0, 0644) != 0)
+        return IoResult::failed(files::lastError(), path);
+    IoResult r;
+    if (!files::writeAt(no, 0, bytes.data(), bytes.size()))
+        r = IoResult::failed(files::lastError(), path);
+    if (!files::close(no))
+        r &= IoResult::failed(files::lastError(), path);
+    if (!r)
+        ::unlink(path.c_str());
+    return r;
+}
+
+IoResult removeJournal(const std::string& path)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return IoResult::failed(errno, path);
+    return IoResult::done();
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes)
+{
+    const int no = files::freeFile();
+    if (no == 0 || files::open(no, path, files::Input) != 0)
+        return false;
+    const int64_t len = files::length(no);
+    bool ok = len >= 0 && len < 1 << 20;
+    if (ok) {
+        bytes.assign(static_cast<size_t>(len), '\0');
+        ok = files::readAt(no, 0, bytes.data(), bytes.size()) == len;
+    }
+    files::close(no);
+    return ok;
+}
+
+// The key index files of one change, opened through the engine without
+// boxes (the command tells the one failure), rolled back and closed on
+// every path: a close never commits anything left over.
+class KeyFiles
+{
+public:
+    KeyFiles() = default;
+    KeyFiles(const KeyFiles&) = delete;
+    KeyFiles& operator=(const KeyFiles&) = delete;
+    ~KeyFiles()
+    {
+        for (const Slot& s : m_slots) {
+            RollbackNDX(s.handle);
+            CloseNDX(s.handle);
+        }
+    }
+
+    // Opens the index of every key field; a missing file is made (for a
+    // change) or passed over (for an undo: it has no keys to bring back).
+    IoResult open(const std::string& dir, const std::string& name, const FieldDefs& fields, bool makeMissing)
+    {
+        for (int f = 0; f < kFieldCount; ++f) {
+            if (!IsKeyField(fields[static_cast<size_t>(f)].Attr))
+                continue;
+            const std::string file = IndexFileName(f, name);
+            if (file.empty())
+                return IoResult::failed(kErrRefused, {});
+            const std::string path = dir + "/" + file;
+            int16_t h = -1;
+            int32_t rc = OpenNDX(h, path, kNdxModeOpen);
+            if (rc == kNdxNoFile) {
+                if (!makeMissing)
+                    continue;
+                rc = OpenNDX(h, path, kNdxModeCreate);
+            }
+            if (rc != kNdxOk)
+                return engineFailure(path);
+            m_slots.push_back(Slot {h, f, false});
+        }
+        return IoResult::done();
+    }
+
+    // Every key of recNo out of each index and, for an active entry, the
+    // entry's key in; nothing committed.
+    IoResult setKeys(int32_t recNo, const EntryRecord* entry)
+    {
+        for (const Slot& s : m_slots) {
+            if (DeleteEntryKeysOf(s.handle, recNo) != kNdxOk)
+                return engineFailure({});
+            if (entry && entry->Status == StatusActive
+                && AddKey(s.handle, EntryKey(*entry, s.field), recNo, 0) != kNdxOk)
+                return engineFailure({});
+        }
+        return IoResult::done();
+    }
+
+    // Commits the indexes in turn; stops at the first that fails.
+    IoResult commit()
+    {
+        for (Slot& s : m_slots) {
+            if (CommitNDX(s.handle) != kNdxOk)
+                return engineFailure({});
+            s.committed = true;
+        }
+        return IoResult::done();
+    }
+
+    void rollback()
+    {
+        for (const Slot& s : m_slots)
+            RollbackNDX(s.handle);
+    }
+
+    bool anyCommitted() const
+    {
+        for (const Slot& s : m_slots)
+            if (s.committed)
+                return true;
+        return false;
+    }
+
+    // Brings the keys of recNo back in step with entry in the indexes that
+    // committed the change, and commits them.
+    IoResult repairCommitted(int32_t recNo, const EntryRecord* entry)
+    {
+        for (Slot& s : m_slots) {
+            if (!s.committed)
+                continue;
+            if (DeleteEntryKeysOf(s.handle, recNo) != kNdxOk)
+                return engineFailure({});
+            if (entry && entry->Status == StatusActive
+                && AddKey(s.handle, EntryKey(*entry, s.field), recNo, 0) != kNdxOk)
+                return engineFailure({});
+            if (CommitNDX(s.handle) != kNdxOk)
+                return engineFailure({});
+            s.committed = false;
+        }
+        return IoResult::done();
+    }
+
+private:
+    struct Slot
+    {
+        int16_t handle;
+        int field;
+        bool committed;
+    };
+
+    static IoResult engineFailure(const std::string& path)
+    {
+        IoResult r = LastIndexFailure();
+        if (r.err == 0)
+            r = IoResult::failed(EIO, path);
+        return r;
+    }
+
+    std::vector<Slot> m_slots;
+};
+
+int64_t slotPos(int32_t recNo, const CatalogHeader& header)
+{
+    return static_cast<int64_t>(recNo) * header.RecLen;
+}
+
+// Puts the entries file back as the journal found it: the slot, the length
+// and the header. header.EntryCount follows.
+IoResult restoreEntries(int fileNo, const Journal& j, CatalogHeader& header)
+{
+    const std::string path = files::pathOf(fileNo);
+    if (!files::writeAt(fileNo, slotPos(j.recNo, header), j.slot.data(), j.slot.size()))
+        return IoResult::failed(files::lastError(), path);
+    const int64_t length = files::length(fileNo);
+    if (length > j.oldLength && !files::truncate(fileNo, j.oldLength))
+        return IoResult::failed(files::lastError(), path);
+    std::string now(kHeaderLen, '\0');
+    if (files::readAt(fileNo, 0, now.data(), now.size()) < 0)
+        return IoResult::failed(files::lastError(), path);
+    if (now != j.header && !files::writeAt(fileNo, 0, j.header.data(), j.header.size()))
+        return IoResult::failed(files::lastError(), path);
+    header.EntryCount = j.oldCount;
+    return IoResult::done();
+}
+
+// The old entry of the journal, as the indexes should know it: nullptr for
+// a slot that held no entry (a new entry's slot) or a deleted one.
+const EntryRecord* oldEntry(const Journal& j, int fileNo, const CatalogHeader& header, EntryRecord& buffer)
+{
+    if (j.recNo > j.oldCount || !ReadEntry(buffer, header, j.recNo, fileNo))
+        return nullptr;
+    return buffer.Status == StatusActive ? &buffer : nullptr;
+}
+
+// Undoes a change that failed part way: the entries file from the journal,
+// the index changes dropped or, where committed, brought back in step.
+// True when all of it is done and the journal removed.
+bool undoChange(const Journal& j, int fileNo, CatalogHeader& header, KeyFiles& keys, const std::string& journal)
+{
+    keys.rollback();
+    if (!restoreEntries(fileNo, j, header))
+        return false;
+    if (keys.anyCommitted()) {
+        EntryRecord buffer;
+        if (!keys.repairCommitted(j.recNo, oldEntry(j, fileNo, header, buffer)))
+            return false;
+    }
+    return static_cast<bool>(removeJournal(journal));
+}
+
+// The header bytes as they stand in the file, to tell at recovery that the
+// journal belongs to it.
+bool readHeaderBytes(int fileNo, std::string& bytes)
+{
+    bytes.assign(kHeaderLen, '\0');
+    return files::readAt(fileNo, 0, bytes.data(), bytes.size()) == kHeaderLen;
+}
+
+// The header bytes with another count.
+std::string withCount(const std::string& header, int32_t count)
+{
+    CatalogHeader h;
+    ByteReader r(header);
+    r.seek(4);
+    for (int16_t& w : h.FieldLen)
+        w = r.le16();
+    h.RecLen = r.le16();
+    h.EntryCount = count;
+    ByteWriter w;
+    w.whole(h.EntryCount);
+    for (const int16_t len : h.FieldLen)
+        w.le16(len);
+    w.le16(h.RecLen);
+    w.zeros(6);
+    return w.data();
+}
+
+} // namespace
+
+std::string JournalPath(const std::string& dir, const std::string& name)
+{
+    return catalogPath(dir, name, ".JNL");
+}
+
+bool RecoveryPending()
+{
+    const ProgramState& s = state();
+    struct stat st;
+    return isValidCatalogName(s.CatName) && ::stat(JournalPath(s.DataDir, s.CatName).c_str(), &st) == 0;
+}
+
+IoResult RecoverCatalog(
+    const std::string& dir, const std::string& name, int fileNo, const FieldDefs& fields, CatalogHeader& header)
+{
+    if (!isValidCatalogName(name))
+        return IoResult::failed(kErrRefused, {});
+    const std::string path = JournalPath(dir, name);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return IoResult::done();
+    std::string bytes;
+    Journal j;
+    std::string now;
+    // A journal whose own write was cut short was written before any other
+    // file was touched: there is nothing to undo. One that does not match
+    // the entries file (its header neither as before the change nor with
+    // the count one up, another slot length) is not this catalogue's.
+    if (!readWholeFile(path, bytes) || !decode(bytes, j) || !readHeaderBytes(fileNo, now)
+        || j.slot.size() != static_cast<size_t>(header.RecLen) || j.recNo < 1 || j.recNo > j.oldCount + 1
+        || (now != j.header && now != withCount(j.header, j.oldCount + 1)))
+        return removeJournal(path);
+
+    IoResult r = restoreEntries(fileNo, j, header);
+    if (!r)
+        return r;
+    KeyFiles keys;
+    r = keys.open(dir, name, fields, false);
+    EntryRecord buffer;
+    if (r)
+        r = keys.setKeys(j.recNo, oldEntry(j, fileNo, header, buffer));
+    if (r)
+        r = keys.commit();
+    if (!r)
+        return r;
+    return removeJournal(path);
+}
+
+IoResult StoreEntry(const EntryRecord& entry, int32_t recNo)
+{
+    ProgramState& s = state();
+    const std::string datPath = files::pathOf(s.DatFile);
+    if (!files::isOpen(s.DatFile) || !isValidCatalogName(s.CatName) || !isUsableLayout(s.CatHeader))
+        return IoResult::failed(kErrRefused, datPath);
+    if (const int refusal = files::writeRefusal(s.DatFile))
+        return IoResult::failed(refusal, datPath);
+
+    // A change that was cut short is undone first: it may be this entry's.
+    IoResult r = RecoverCatalog(s.DataDir, s.CatName, s.DatFile, s.Fields, s.CatHeader);
+    if (!r)
+        return r;
+    CatalogHeader& header = s.CatHeader;
+    if (recNo < 1 || recNo > header.EntryCount + 1 || recNo > kMaxWholeSingle)
+        return IoResult::failed(kErrRefused, datPath);
+    const bool isNew = recNo == header.EntryCount + 1;
+
+    // 1. The key indexes, and what the change replaces.
+    KeyFiles keys;
+    r = keys.open(s.DataDir, s.CatName, s.Fields, true);
+    if (!r)
+        return r;
+    Journal j;
+    j.recNo = recNo;
+    j.oldCount = header.EntryCount;
+    j.oldLength = files::length(s.DatFile);
+    j.slot.assign(static_cast<size_t>(header.RecLen), '\0');
+    if (j.oldLength < 0 || files::readAt(s.DatFile, slotPos(recNo, header), j.slot.data(), j.slot.size()) < 0
+        || !readHeaderBytes(s.DatFile, j.header))
+        return IoResult::failed(files::lastError(), datPath);
+
+    // 2. The journal, before any other file is touched.
+    const std::string journal = JournalPath(s.DataDir, s.CatName);
+    r = writeJournal(journal, j);
+    if (!r)
+        return r;
+
+    // 3. to 5. The keys, the slot, the header, the commits.
+    r = keys.setKeys(recNo, &entry);
+    if (r)
+        r = WriteEntry(entry, header, recNo, s.DatFile);
+    if (r && isNew) {
+        CatalogHeader raised = header;
+        raised.EntryCount += 1;
+        r = WriteCatalogHeader(s.DatFile, raised);
+    }
+    if (r)
+        r = keys.commit();
+    // 6. Complete once the journal is gone.
+    if (r)
+        r = removeJournal(journal);
+    if (r) {
+        if (isNew)
+            header.EntryCount += 1;
+        return r;
+    }
+    r.changed = !undoChange(j, s.DatFile, header, keys, journal);
+    return r;
+}
+
+} // namespace qiv

@@ -1,0 +1,42 @@
+#include "WriteUndo.h"
+
+#include "platform/Files.h"
+
+#include <cerrno>
+
+namespace qiv {
+
+IoResult WriteUndo::write(int fileNo, int64_t pos, const void* data, size_t n)
+{
+    if (!m_failure)
+        return m_failure;
+    const int64_t length = files::length(fileNo);
+    std::string before(n, '\0');
+    if (length < 0 || (n > 0 && files::readAt(fileNo, pos, before.data(), n) < 0)) {
+        m_failure = IoResult::failed(length < 0 ? EBADF : files::lastError(), files::pathOf(fileNo));
+        return m_failure;
+    }
+    // Saved before the write: a write that fails part way is put back too.
+    m_saved.push_back(Saved {fileNo, pos, std::move(before), length});
+    if (!files::writeAt(fileNo, pos, data, n))
+        m_failure = IoResult::failed(files::lastError(), files::pathOf(fileNo));
+    return m_failure;
+}
+
+bool WriteUndo::undo()
+{
+    bool all = true;
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        // Bytes that lay past the old end are cut off below; writing them
+        // back first keeps the order simple and costs nothing.
+        if (!files::writeAt(it->fileNo, it->pos, it->bytes.data(), it->bytes.size()))
+            all = false;
+        if (files::length(it->fileNo) > it->lengthBefore && !files::truncate(it->fileNo, it->lengthBefore))
+            all = false;
+    }
+    m_saved.clear();
+    m_failure = IoResult::done();
+    return all;
+}
+
+} // namespace qiv

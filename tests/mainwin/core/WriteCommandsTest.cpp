@@ -1,0 +1,368 @@
+// Every command that writes, with each of its writes made to fail in turn:
+// the command shows exactly one message, which names the cause and the file,
+// and afterwards every file is as it was (or, where the command cannot undo,
+// what the message says is true).
+
+#include "mainwin/core/EntryCommands.h"
+#include "mainwin/core/FrameWrites.h"
+#include "media/core/Macros.h"
+#include "media/core/Memos.h"
+#include "platform/Files.h"
+#include "platform/IndexEngine.h"
+#include "platform/Profile.h"
+#include "store/CatalogFiles.h"
+#include "store/CatalogSettings.h"
+#include "store/KeyIndex.h"
+#include "store/ProgramSettings.h"
+#include "store/State.h"
+
+#include "support/CatalogCheck.h"
+#include "support/CatalogFixture.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "support/WriteFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <sys/stat.h>
+
+namespace qiv::test {
+namespace {
+
+// The file a failed write names to the user: an index's log is its index.
+std::string shownFile(const std::string& path)
+{
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    if (name.ends_with("-wal"))
+        name.resize(name.size() - 4);
+    return name;
+}
+
+struct Command
+{
+    const char* name;
+    // Makes the state the command starts from (the catalogue is open).
+    std::function<void()> prepare;
+    // Runs the command; true when it reports success.
+    std::function<bool()> run;
+    // The message for a failure of the write to file (its name) with err.
+    std::function<std::string(int err, const std::string& file)> message;
+    // What must hold after a failure besides the files (state in memory).
+    std::function<void()> checkAfterFailure;
+    // A file that the command still writes after a failure of the write to
+    // file (the command goes on where it cannot undo), none by default.
+    std::function<std::string(const std::string& file)> writtenAnyway
+        = [](const std::string&) { return std::string(); };
+};
+
+void PrintTo(const Command& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// BOOKS: Title (key, 12), Author (key, 20), Shelf (4); five entries, entry
+// 2 with a memo and entry 4 deleted; a macro file, a security file, QIV.INI.
+class WriteCommands : public ::testing::TestWithParam<std::tuple<Command, int>>
+{
+protected:
+    WriteCommands()
+        : books(dir.path(), "BOOKS", {})
+    {
+        InitIndexes();
+        books.setField(0, "Title", 12, AttrKey);
+        books.setField(1, "Author", 20, AttrKey);
+        books.setField(2, "Shelf", 4);
+        std::vector<EntryRecord> entries;
+        const char* const titles[] = {"Emma", "Dune", "Ulysses", "Walden", "Beloved"};
+        for (int i = 0; i < 5; ++i)
+            entries.push_back(books.entry({titles[i], "Author " + std::to_string(i), "S" + std::to_string(i)},
+                i == 3 ? StatusDeleted : StatusActive));
+        entries[1].MemoRec = 1;
+        EXPECT_TRUE(books.write(entries));
+        TempProgramDir::writeFile(dir.file("BOOKS.MEM"), memoRecordFor("A memo."));
+        EXPECT_TRUE(writeDefaultLockFile(dir.file("QIVLOCK.SET")));
+        EXPECT_TRUE(WriteProfileString("Search", "SearchMode", "1", dir.file("QIV.INI")));
+        open();
+        state().MacroText[0] = "{HOME}";
+        EXPECT_TRUE(SaveMacros());
+        KeyIndexSlots keySlots {};
+        EXPECT_TRUE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].Status == StatusActive) {
+                EXPECT_TRUE(AddEntryKeys(keySlots, entries[i], static_cast<int32_t>(i + 1)));
+            }
+        }
+        EXPECT_TRUE(CloseKeyIndexes(keySlots));
+        close();
+        pristine = folderBytes(dir.path());
+        for (const auto& [name, bytes] : pristine)
+            if (name.ends_with(".WDX"))
+                pristineKeys[name] = indexRows(dir.file(name));
+    }
+    ~WriteCommands() override { close(); }
+
+    // The program as it stands with BOOKS open: settings, lock, macros.
+    void open()
+    {
+        resetState();
+        setProgramDir(dir.path());
+        ProgramState& s = state();
+        s.CatName = "BOOKS";
+        s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+        ASSERT_NE(0, s.DatFile) << OpenCatalogRefusal();
+        ASSERT_TRUE(ReadCatalogSettings("BOOKS", s.CatSettings));
+        ASSERT_TRUE(LoadLockFile());
+        LoadMacros();
+        s.CurEntryNo = s.CatHeader.EntryCount + 1;
+    }
+
+    void close()
+    {
+        CloseAllIndexes();
+        files::closeAll();
+        state().DatFile = 0;
+    }
+
+    // Every file as the fixture made it: the others byte for byte, the
+    // indexes by their keys (an index that committed before another write
+    // failed is put back key by key, which SQLite may lay out anew).
+    void expectFilesAsBefore(const std::string& except = {})
+    {
+        close();
+        const auto after = folderBytes(dir.path());
+        EXPECT_EQ(pristine.size(), after.size()) << "a file was made or removed";
+        for (const auto& [name, bytes] : pristine) {
+            if (name == except)
+                EXPECT_TRUE(after.count(name) && after.at(name) != bytes) << name << " was not written";
+            else if (name.ends_with(".WDX"))
+                EXPECT_EQ(pristineKeys.at(name), indexRows(dir.file(name))) << name;
+            else
+                EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name << " changed";
+        }
+    }
+
+    TempProgramDir dir;
+    CatalogFixture books;
+    std::map<std::string, std::string> pristine;
+    std::map<std::string, std::vector<std::string>> pristineKeys;
+};
+
+// Entry n as the current entry, as the main window holds it after showing it.
+void select(int32_t n)
+{
+    ProgramState& s = state();
+    s.CurEntryNo = n;
+    ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, n, s.DatFile));
+}
+
+ScreenTexts screenOf(const std::vector<std::string>& texts)
+{
+    ScreenTexts screen;
+    for (size_t i = 0; i < texts.size(); ++i)
+        screen[i] = texts[i];
+    return screen;
+}
+
+std::function<std::string(int, const std::string&)> thenNothing(const char* what)
+{
+    return [what](int err, const std::string& file) {
+        return failureMessage(what, IoResult::failed(err, file), "Nothing was changed.");
+    };
+}
+
+void countUnchanged()
+{
+    EXPECT_EQ(5, state().CatHeader.EntryCount);
+}
+
+const Command kCommands[] = {
+    {"SaveNew", [] { state().CurEntryNo = 6; },
+        [] {
+            return SaveCurrentEntry(screenOf({"Persuasion", "Austen"})) == SaveOutcome::SavedNew;
+        },
+        thenNothing(kSaveFailed), countUnchanged},
+    {"SaveExisting", [] { select(3); },
+        [] {
+            return SaveCurrentEntry(screenOf({"Odyssey", "Homer"})) == SaveOutcome::SavedExisting;
+        },
+        thenNothing(kSaveFailed), [] { EXPECT_EQ("Ulysses", state().CurEntry.Text[0].substr(0, 7)); }},
+    {"Delete", [] { select(5); }, [] { return DeleteCurrentEntry() == DeleteOutcome::Deleted; },
+        thenNothing(kDeleteFailed), [] { EXPECT_EQ(StatusActive, state().CurEntry.Status); }},
+    {"Undelete", [] { select(4); }, [] { return UndeleteCurrentEntry(); }, thenNothing(kUndeleteFailed),
+        [] { EXPECT_EQ(StatusDeleted, state().CurEntry.Status); }},
+    {"MemoSaveNew", [] { select(1); }, [] { return SaveMemo("A new memo.") == MemoStatus::Done; },
+        thenNothing(kMemoSaveFailed), [] { EXPECT_EQ(0, state().CurEntry.MemoRec); }},
+    {"MemoSaveAgain", [] { select(2); }, [] { return SaveMemo("Another text.") == MemoStatus::Done; },
+        thenNothing(kMemoSaveFailed), [] { EXPECT_EQ(1, state().CurEntry.MemoRec); }},
+    {"MemoRemove", [] { select(2); }, [] { return RemoveMemo() == MemoStatus::Done; }, thenNothing(kMemoRemoveFailed),
+        [] { EXPECT_EQ(1, state().CurEntry.MemoRec); }},
+    {"MacroSave", [] {}, [] { return StoreMacro(3, "{END}"); }, thenNothing("The macro could not be saved"),
+        [] { EXPECT_EQ("", state().MacroText[3]); }},
+    {"SecurityCode", [] {}, [] { return StoreSecurityCode(123); },
+        [](int err, const std::string& file) {
+            return failureMessage("The security code could not be saved", IoResult::failed(err, file),
+                "The code set before stays in force.");
+        },
+        [] { EXPECT_EQ(kNoLockCode, state().LockData.SecurityCode); }},
+    // The header written at shut-down is the one on disk already; a failed
+    // write of it loses nothing, which is what the message says.
+    {"ShutDown", [] { state().CatSettings.PageLength = 66; }, [] { return CloseCatalogAtShutDown(); },
+        [](int err, const std::string& file) {
+            if (file == "BOOKS.DAT")
+                return failureMessage("The catalogue could not be closed", IoResult::failed(err, file),
+                    "Every entry saved before is kept.");
+            return failureMessage("The catalogue's settings could not be saved", IoResult::failed(err, file),
+                "BOOKS.SET keeps the settings saved before.");
+        },
+        [] { EXPECT_EQ(0, state().DatFile); },
+        // The settings are saved all the same when the header failed.
+        [](const std::string& file) { return file == "BOOKS.DAT" ? std::string("BOOKS.SET") : std::string(); }},
+};
+
+TEST_P(WriteCommands, EachFailedWriteGivesOneMessageAndChangesNothing)
+{
+    const Command& c = std::get<0>(GetParam());
+    const int err = std::get<1>(GetParam());
+
+    // The writes of the command when nothing fails.
+    int writes = 0;
+    {
+        open();
+        c.prepare();
+        ScriptedUi ui;
+        CountWrites count;
+        ASSERT_TRUE(c.run());
+        writes = count.writes();
+        EXPECT_TRUE(ui.shown.empty());
+        close();
+    }
+    ASSERT_GT(writes, 0);
+
+    for (int n = 1; n <= writes; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes));
+        restoreFolder(dir.path(), pristine);
+        open();
+        c.prepare();
+        ScriptedUi ui;
+        ui.expectBox(std::nullopt, AnsOK);
+        std::string failed;
+        {
+            FailWrite fail(n, err);
+            EXPECT_FALSE(c.run());
+            ASSERT_TRUE(fail.hit());
+            failed = fail.failedPath();
+        }
+        ASSERT_EQ(1u, ui.shown.size());
+        EXPECT_EQ(c.message(err, shownFile(failed)), ui.shown[0].prompt);
+        c.checkAfterFailure();
+        expectFilesAsBefore(c.writtenAnyway(shownFile(failed)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, WriteCommands,
+    ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::Values(ENOSPC, EACCES, EIO)), [](const auto& row) {
+        const int e = std::get<1>(row.param);
+        return std::string(std::get<0>(row.param).name)
+            + (e == ENOSPC        ? "DiskFull"
+                    : e == EACCES ? "NoPermission"
+                                  : "IoError");
+    });
+
+} // namespace
+} // namespace qiv::test
+
+namespace qiv::test {
+namespace {
+
+// A catalogue the user can read but not write: each command says so once,
+// with nothing touched, and shut-down closes it without a word.
+TEST(ReadOnlyCatalogue, EachCommandGivesOneMessageAndShutDownNone)
+{
+    TempProgramDir dir;
+    InitIndexes();
+    CatalogFixture books(dir.path(), "BOOKS", {});
+    books.setField(0, "Title", 12, AttrKey);
+    books.setField(1, "Author", 20, AttrKey);
+    ASSERT_TRUE(books.write({books.entry({"Emma", "Austen"}), books.entry({"Dune", "Herbert"})}));
+    {
+        setProgramDir(dir.path());
+        state().CatName = "BOOKS";
+        state().DatFile = OpenCatalog(dir.path(), "BOOKS");
+        ASSERT_NE(0, state().DatFile);
+        KeyIndexSlots keySlots {};
+        ASSERT_TRUE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
+        ASSERT_TRUE(AddEntryKeys(keySlots, books.entry({"Emma", "Austen"}), 1));
+        ASSERT_TRUE(AddEntryKeys(keySlots, books.entry({"Dune", "Herbert"}), 2));
+        ASSERT_TRUE(CloseKeyIndexes(keySlots));
+        FlushIndexes();
+        CloseAllIndexes();
+        files::closeAll();
+    }
+    const auto before = folderBytes(dir.path());
+    ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0755)); // others may read, not write
+
+    const std::string outcome = runUnprivileged([&]() -> std::string {
+        resetState();
+        setProgramDir(dir.path());
+        ProgramState& s = state();
+        s.CatName = "BOOKS";
+        s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+        if (s.DatFile == 0)
+            return "the catalogue did not open for reading: " + OpenCatalogRefusal();
+        ScriptedUi ui;
+        const std::string refused = "you have no permission to change BOOKS.DAT. Nothing was changed.";
+        ui.expectBox(std::string(kSaveFailed) + ": " + refused, AnsOK);
+        ui.expectBox(std::string(kDeleteFailed) + ": " + refused, AnsOK);
+        s.CurEntryNo = 1;
+        ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile);
+        if (SaveCurrentEntry(screenOf({"Persuasion", "Austen"})) != SaveOutcome::Failed)
+            return "Save answered success";
+        if (DeleteCurrentEntry() != DeleteOutcome::Failed)
+            return "Delete answered success";
+        if (!CloseCatalogAtShutDown())
+            return "shut-down answered a failure";
+        if (ui.shown.size() != 2)
+            return std::to_string(ui.shown.size()) + " boxes";
+        return {};
+    });
+    EXPECT_EQ("", outcome);
+    CloseAllIndexes();
+    EXPECT_TRUE(before == folderBytes(dir.path())) << "a file changed";
+}
+
+} // namespace
+} // namespace qiv::test
+
+namespace qiv::test {
+namespace {
+
+TEST(DamagedIndex, SaveIsRefusedWithOneMessageThatSaysReindexingRebuildsIt)
+{
+    TempProgramDir dir;
+    InitIndexes();
+    CatalogFixture books(dir.path(), "BOOKS", {});
+    books.setField(0, "Title", 12, AttrKey);
+    ASSERT_TRUE(books.write({books.entry({"Emma"})}));
+    TempProgramDir::writeFile(dir.file("BOOKSX00.WDX"), std::string(4096, 'x'));
+    const auto before = folderBytes(dir.path());
+    setProgramDir(dir.path());
+    ProgramState& s = state();
+    s.CatName = "BOOKS";
+    s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+    ASSERT_NE(0, s.DatFile);
+    s.CurEntryNo = 1;
+    ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile));
+    ScriptedUi ui;
+    ui.expectBox("The entry could not be saved: BOOKSX00.WDX is damaged. Re-indexing the catalogue rebuilds it. "
+                 "Nothing was changed.",
+        AnsOK);
+    EXPECT_EQ(SaveOutcome::Failed, SaveCurrentEntry(screenOf({"Persuasion"})));
+    CloseAllIndexes();
+    files::closeAll();
+    EXPECT_TRUE(before == folderBytes(dir.path())) << "a file changed";
+}
+
+} // namespace
+} // namespace qiv::test

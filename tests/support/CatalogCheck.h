@@ -1,0 +1,31 @@
+#pragma once
+// Checks for the tests of writes that fail or are cut short: whether the
+// open catalogue's entries and key indexes agree, and snapshots of files to
+// compare before and after.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qiv::test {
+
+// Every key of the index file at path, read straight from the file with
+// SQLite (committed keys only), in key order, each as "FOLDED KEY|entry".
+std::vector<std::string> indexRows(const std::string& path);
+
+// Whether the open catalogue (state(): DatFile, CatHeader, Fields, DataDir,
+// CatName) and its key indexes agree: every slot from 1 to the count holds
+// an active or deleted entry, and each key field's index holds the key of
+// every active entry exactly once and nothing else (no key of a deleted
+// entry, of an entry past the count, or of an entry's earlier text). ""
+// when they agree, else the first disagreement.
+std::string checkKeysInStep();
+
+// The bytes of every file of a folder, by name (the index engine's log
+// files left out: compare after CloseAllIndexes).
+std::map<std::string, std::string> folderBytes(const std::string& dir);
+
+// Writes the files back and removes every file not among them.
+void restoreFolder(const std::string& dir, const std::map<std::string, std::string>& files);
+
+} // namespace qiv::test
