@@ -4,6 +4,8 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
+  # The format check of CI (scripts/check-format.sh).
+  clang-format
   qt6-base-dev qt6-multimedia-dev
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   # Qt Multimedia plays sounds through GStreamer: the WAV parser and the

@@ -40,7 +40,8 @@ bool isControl(QChar c)
 
 } // namespace
 
-FilteredLineEdit::FilteredLineEdit(QWidget* parent) : QLineEdit(parent)
+FilteredLineEdit::FilteredLineEdit(QWidget* parent)
+    : QLineEdit(parent)
 {
     // Dropped text would bypass the filter.
     setAcceptDrops(false);
@@ -89,24 +90,24 @@ QMenu* FilteredLineEdit::createFilteredContextMenu()
         a->setEnabled(enabled);
         return a;
     };
-    connect(add(tr("&Undo"), "edit-undo", QKeySequence::Undo, editable && isUndoAvailable()), &QAction::triggered,
-            this, &QLineEdit::undo);
-    connect(add(tr("&Redo"), "edit-redo", QKeySequence::Redo, editable && isRedoAvailable()), &QAction::triggered,
-            this, &QLineEdit::redo);
+    connect(add(tr("&Undo"), "edit-undo", QKeySequence::Undo, editable && isUndoAvailable()), &QAction::triggered, this,
+        &QLineEdit::undo);
+    connect(add(tr("&Redo"), "edit-redo", QKeySequence::Redo, editable && isRedoAvailable()), &QAction::triggered, this,
+        &QLineEdit::redo);
     menu->addSeparator();
-    connect(add(tr("Cu&t"), "edit-cut", QKeySequence::Cut, editable && plain && hasSelectedText()),
-            &QAction::triggered, this, &QLineEdit::cut);
+    connect(add(tr("Cu&t"), "edit-cut", QKeySequence::Cut, editable && plain && hasSelectedText()), &QAction::triggered,
+        this, &QLineEdit::cut);
     connect(add(tr("&Copy"), "edit-copy", QKeySequence::Copy, plain && hasSelectedText()), &QAction::triggered, this,
-            &QLineEdit::copy);
+        &QLineEdit::copy);
     connect(add(tr("&Paste"), "edit-paste", QKeySequence::Paste,
                 editable && !QGuiApplication::clipboard()->text(QClipboard::Clipboard).isEmpty()),
-            &QAction::triggered, this,
-            [this] { insertFiltered(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
+        &QAction::triggered, this,
+        [this] { insertFiltered(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
     connect(add(tr("Delete"), "edit-delete", QKeySequence::UnknownKey, editable && hasSelectedText()),
-            &QAction::triggered, this, &QLineEdit::del);
+        &QAction::triggered, this, &QLineEdit::del);
     menu->addSeparator();
-    connect(add(tr("Select All"), "select-all", QKeySequence::SelectAll, !text().isEmpty()), &QAction::triggered,
-            this, &QLineEdit::selectAll);
+    connect(add(tr("Select All"), "select-all", QKeySequence::SelectAll, !text().isEmpty()), &QAction::triggered, this,
+        &QLineEdit::selectAll);
     return menu;
 }
 
@@ -119,8 +120,9 @@ void FilteredLineEdit::keyPressEvent(QKeyEvent* event)
     }
     const QString text = event->text();
     const bool backspace = event->key() == Qt::Key_Backspace;
-    if (!backspace && (text.isEmpty() || isControl(text.at(0))
-                       || (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))) {
+    if (!backspace
+        && (text.isEmpty() || isControl(text.at(0))
+            || (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))) {
         QLineEdit::keyPressEvent(event);
         return;
     }

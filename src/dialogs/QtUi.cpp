@@ -1,10 +1,10 @@
 #include "QtUi.h"
 
+#include "FilteredLineEdit.h"
 #include "frmEnterName.h"
 #include "frmEnterNumber.h"
 #include "frmGauge.h"
 #include "frmOpen.h"
-#include "FilteredLineEdit.h"
 
 #include "platform/CodePage.h"
 

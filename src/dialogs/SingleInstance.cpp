@@ -34,7 +34,10 @@ QWidget* FindWindowByTitle(const QString& prefix)
     return nullptr;
 }
 
-SingleInstance::SingleInstance(const QString& serverName) : m_name(serverName) {}
+SingleInstance::SingleInstance(const QString& serverName)
+    : m_name(serverName)
+{
+}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -44,7 +47,8 @@ QString SingleInstance::defaultServerName()
     // Two program directories are two installations, each with one copy.
     const QByteArray home = qgetenv("QIV_HOME");
     if (!home.isEmpty())
-        name += QLatin1Char('-') + QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha1).toHex().left(12));
+        name += QLatin1Char('-')
+            + QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha1).toHex().left(12));
     return name;
 }
 

@@ -8,7 +8,10 @@
 
 namespace qiv {
 
-ValueDialog::ValueDialog(QWidget* parent) : QDialog(parent) {}
+ValueDialog::ValueDialog(QWidget* parent)
+    : QDialog(parent)
+{
+}
 
 void ValueDialog::confirm()
 {

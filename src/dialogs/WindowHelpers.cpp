@@ -60,8 +60,8 @@ void FixFormSizeTw(QWidget* window, int width, int height)
     window->setFixedSize(twipsSize(width, height));
 }
 
-QPushButton* MakeButtonTw(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
-                          int height)
+QPushButton* MakeButtonTw(
+    QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
@@ -69,8 +69,7 @@ QPushButton* MakeButtonTw(QWidget* parent, const char* name, const QString& text
     return button;
 }
 
-QLabel* MakeLabelTw(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
-                    int height)
+QLabel* MakeLabelTw(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
@@ -159,7 +158,8 @@ class TabStopDelegate : public QStyledItemDelegate
 {
 public:
     TabStopDelegate(std::vector<int32_t> stops, QObject* parent)
-        : QStyledItemDelegate(parent), m_stops(std::move(stops))
+        : QStyledItemDelegate(parent)
+        , m_stops(std::move(stops))
     {
     }
 
@@ -181,7 +181,7 @@ public:
         textRect.adjust(1, 0, -1, 0);
         QTextOption to(Qt::AlignLeft | Qt::AlignVCenter);
         to.setWrapMode(QTextOption::NoWrap);
-        const std::vector<int32_t> stops = m_stops.empty() ? std::vector<int32_t>{32} : m_stops;
+        const std::vector<int32_t> stops = m_stops.empty() ? std::vector<int32_t> {32} : m_stops;
         const std::vector<double> px = TabStopPixels(stops, opt.font);
         if (px.size() == 1) {
             to.setTabStopDistance(px[0] > 0 ? px[0] : 1);
@@ -195,7 +195,7 @@ public:
         painter->setFont(opt.font);
         const bool selected = opt.state & QStyle::State_Selected;
         painter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
-                                          selected ? QPalette::HighlightedText : QPalette::Text));
+            selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(QRectF(textRect), text, to);
         painter->restore();
     }

@@ -40,10 +40,9 @@ void FixFormSizeTw(QWidget* window, int width, int height);
 
 // A button or a plain-text label with its object name, placed at designed
 // twips.
-QPushButton* MakeButtonTw(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
-                          int height);
-QLabel* MakeLabelTw(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
-                    int height);
+QPushButton* MakeButtonTw(
+    QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height);
+QLabel* MakeLabelTw(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height);
 
 // Puts a window in the middle of its screen.
 void CenterForm(QWidget* window);

@@ -6,7 +6,8 @@
 
 namespace qiv {
 
-frmBldIndex::frmBldIndex(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+frmBldIndex::frmBldIndex(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName("frmBldIndex");
     setModal(false);

@@ -35,7 +35,8 @@ double TagValue(const std::string& text)
     return std::strtod(number.c_str(), nullptr);
 }
 
-frmEnterName::frmEnterName(QWidget* parent) : ValueDialog(parent)
+frmEnterName::frmEnterName(QWidget* parent)
+    : ValueDialog(parent)
 {
     setObjectName("frmEnterName");
     ApplyDialogLook(this);

@@ -18,10 +18,13 @@ namespace {
 class PasswordCharStyle : public QProxyStyle
 {
 public:
-    explicit PasswordCharStyle(QChar c) : m_char(c) {}
+    explicit PasswordCharStyle(QChar c)
+        : m_char(c)
+    {
+    }
 
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
+    int styleHint(
+        StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
     {
         if (hint == SH_LineEdit_PasswordCharacter)
             return m_char.unicode();
@@ -34,7 +37,8 @@ private:
 
 } // namespace
 
-frmEnterNumber::frmEnterNumber(QWidget* parent) : ValueDialog(parent)
+frmEnterNumber::frmEnterNumber(QWidget* parent)
+    : ValueDialog(parent)
 {
     setObjectName("frmEnterNumber");
     ApplyDialogLook(this);

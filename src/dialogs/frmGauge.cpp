@@ -11,7 +11,8 @@
 
 namespace qiv {
 
-frmGauge::frmGauge() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint)
+frmGauge::frmGauge()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName("frmGauge");
     setModal(false);

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-
 namespace qiv {
 
 namespace {
@@ -27,8 +26,7 @@ bool wildMatch(const QString& name, int n, const QString& pat, int p)
     // Iterative match with one back-track point for the last "*".
     int starP = -1, starN = -1;
     while (n < name.size()) {
-        if (p < pat.size() && (pat[p] == QLatin1Char('?')
-                               || pat[p].toCaseFolded() == name[n].toCaseFolded())) {
+        if (p < pat.size() && (pat[p] == QLatin1Char('?') || pat[p].toCaseFolded() == name[n].toCaseFolded())) {
             ++n;
             ++p;
         } else if (p < pat.size() && pat[p] == QLatin1Char('*')) {
@@ -68,7 +66,8 @@ bool MatchesFilePattern(const QString& name, const QString& patterns)
     return false;
 }
 
-frmOpen::frmOpen(QWidget* parent, const QString& startDir) : ValueDialog(parent)
+frmOpen::frmOpen(QWidget* parent, const QString& startDir)
+    : ValueDialog(parent)
 {
     setObjectName("frmOpen");
     setWindowTitle(tr("Open"));
@@ -140,9 +139,8 @@ frmOpen::frmOpen(QWidget* parent, const QString& startDir) : ValueDialog(parent)
 
     connect(txtSearchSpec, &QLineEdit::textChanged, this, [this] { txtSearchSpec_Change(); });
     connect(drvList, &QComboBox::activated, this, [this] { drvList_Change(); });
-    connect(dirList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        setDirPath(item->data(PathRole).toString());
-    });
+    connect(dirList, &QListWidget::itemDoubleClicked, this,
+        [this](QListWidgetItem* item) { setDirPath(item->data(PathRole).toString()); });
     connect(filList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { filList_DblClick(item); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
@@ -150,7 +148,7 @@ frmOpen::frmOpen(QWidget* parent, const QString& startDir) : ValueDialog(parent)
     // The lists keep the white of list boxes; only the window and the text
     // box take the grey.
     for (QWidget* list : {static_cast<QWidget*>(filList), static_cast<QWidget*>(dirList),
-                          static_cast<QWidget*>(cbListType), static_cast<QWidget*>(drvList)}) {
+             static_cast<QWidget*>(cbListType), static_cast<QWidget*>(drvList)}) {
         QPalette pal = list->palette();
         pal.setColor(QPalette::Base, Qt::white);
         list->setPalette(pal);
@@ -217,8 +215,8 @@ void frmOpen::fillDirList()
         path = path.endsWith(QLatin1Char('/')) ? path + part : path + QLatin1Char('/') + part;
         current = add(part, path, depth++);
     }
-    const QStringList subdirs =
-        QDir(m_dirPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList subdirs
+        = QDir(m_dirPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     const QString base = m_dirPath.endsWith(QLatin1Char('/')) ? m_dirPath : m_dirPath + QLatin1Char('/');
     for (const QString& sub : subdirs)
         add(sub, base + sub, depth);

@@ -52,7 +52,9 @@ int rowTopPx(int row, int boxHeight)
 
 } // namespace
 
-FieldBox::FieldBox(int index, QWidget* parent) : FilteredLineEdit(parent), m_index(index)
+FieldBox::FieldBox(int index, QWidget* parent)
+    : FilteredLineEdit(parent)
+    , m_index(index)
 {
     setCharFilter([](int code) { return code >= 32 && code != 127; });
     setObjectName(QStringLiteral("txtFieldData%1").arg(index));
@@ -81,7 +83,8 @@ void FieldBox::focusInEvent(QFocusEvent* event)
     emit focused(m_index);
 }
 
-FieldScreen::FieldScreen(QWidget* parent) : QWidget(parent)
+FieldScreen::FieldScreen(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("fieldScreen"));
     setAutoFillBackground(true);
@@ -166,12 +169,12 @@ std::vector<int> FieldScreen::FieldScreenSetup()
         box->show();
         const int attr = s.Fields[idx].Attr;
         if (IsKeyField(attr)) {
-            m_keyIcon[idx] = IconPos{(40 + 7) / 15, label->y(), true};
+            m_keyIcon[idx] = IconPos {(40 + 7) / 15, label->y(), true};
             if (speedFields.size() < 3)
                 speedFields.push_back(i);
         }
         if (IsSumField(attr))
-            m_sumIcon[idx] = IconPos{box->x() + box->width() + twipsToPx(80), label->y(), true};
+            m_sumIcon[idx] = IconPos {box->x() + box->width() + twipsToPx(80), label->y(), true};
         // The shown boxes come first in the tab order, in field order.
         if (previous)
             setTabOrder(previous, box);

@@ -84,10 +84,10 @@ protected:
 private:
     void placePictureArea();
 
-    std::array<QLabel*, kFieldCount> m_labels{};
-    std::array<FieldBox*, kFieldCount> m_boxes{};
-    std::array<IconPos, kFieldCount> m_keyIcon{};
-    std::array<IconPos, kFieldCount> m_sumIcon{};
+    std::array<QLabel*, kFieldCount> m_labels {};
+    std::array<FieldBox*, kFieldCount> m_boxes {};
+    std::array<IconPos, kFieldCount> m_keyIcon {};
+    std::array<IconPos, kFieldCount> m_sumIcon {};
     QLabel* m_image1 = nullptr;
     QLabel* m_image2 = nullptr;
     int m_boxHeight = 0;

@@ -89,7 +89,7 @@ void frmQIVMain::speedSearch(int k)
     const auto text = EnterName(prompt);
     if (!text)
         return;
-    s.SearchCriteria = {SearchCriterion{static_cast<int16_t>(f), *text}};
+    s.SearchCriteria = {SearchCriterion {static_cast<int16_t>(f), *text}};
     // Earlier alphabetical bounds would hide the hits of this search.
     s.AlphaStartCriteria.clear();
     s.AlphaEndCriteria.clear();

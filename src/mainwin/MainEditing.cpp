@@ -2,10 +2,10 @@
 // and the three copy commands, and the display of an entry.
 
 #include "FieldScreen.h"
-#include "dialogs/WindowHelpers.h"
-#include "core/MainLogic.h"
-#include "dialogs/frmBldIndex.h"
 #include "PicSoundCommands.h"
+#include "core/MainLogic.h"
+#include "dialogs/WindowHelpers.h"
+#include "dialogs/frmBldIndex.h"
 #include "frmQIVMain.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"

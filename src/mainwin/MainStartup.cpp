@@ -2,29 +2,29 @@
 // program's frame: Exit, Set Security Code, Help and About.
 
 #include "FieldScreen.h"
+#include "PicSoundCommands.h"
 #include "core/FrameWrites.h"
+#include "core/MainLogic.h"
+#include "dialogs/Printer.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
-#include "core/MainLogic.h"
-#include "media/core/Macros.h"
 #include "frmAbout.h"
 #include "frmQIVMain.h"
 #include "frmStart.h"
-#include "PicSoundCommands.h"
-#include "dialogs/Printer.h"
-#include "reports/ReportCommands.h"
-#include "reports/core/ReportFormat.h"
+#include "media/core/Macros.h"
 #include "platform/CodePage.h"
 #include "platform/IndexEngine.h"
-#include "platform/Progress.h"
 #include "platform/ProgramDir.h"
+#include "platform/Progress.h"
 #include "platform/UserInterface.h"
+#include "reports/ReportCommands.h"
+#include "reports/core/ReportFormat.h"
 #include "store/CatalogFiles.h"
 #include "store/CatalogSettings.h"
+#include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
 #include "store/Prompts.h"
 #include "store/SafeOpen.h"
-#include "store/KeyIndex.h"
 #include "store/State.h"
 
 #include <QApplication>
@@ -91,8 +91,7 @@ bool frmQIVMain::Form_Load()
         // The last catalogue is there but was refused: say why, once,
         // rather than starting as if there were none.
         if (const std::string why = OpenCatalogRefusal(); !why.empty())
-            MsgBox("The catalog " + refused + " could not be opened. " + why, MsgButtons::OK,
-                   MsgIcon::Exclamation);
+            MsgBox("The catalog " + refused + " could not be opened. " + why, MsgButtons::OK, MsgIcon::Exclamation);
     }
     if (s.CatName.empty()) {
         DisableCatalogCommands();
@@ -103,7 +102,8 @@ bool frmQIVMain::Form_Load()
         if (FileExists(catalogPath(s.DataDir, s.CatName, ".MCR")))
             LoadMacros();
         FieldScreenSetup();
-        setPanel(QStringLiteral("Sorted"), s.CatSettings.Sorted == 1 ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
+        setPanel(QStringLiteral("Sorted"),
+            s.CatSettings.Sorted == 1 ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
     }
     setPanel(QStringLiteral("CatName"), QString::fromStdString(s.CatName));
     setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(s.ReportDest)));

@@ -1,9 +1,9 @@
 #include "MemoCommands.h"
 
 #include "core/EntryCommands.h"
+#include "frmQIVMain.h"
 #include "media/core/Memos.h"
 #include "media/frmMemo.h"
-#include "frmQIVMain.h"
 #include "platform/UserInterface.h"
 #include "store/State.h"
 
@@ -22,9 +22,7 @@ void mnuEMemo_Click(frmQIVMain& w)
         // The memo could not be read: an editor opened empty would replace
         // it on OK.
         return;
-    case MemoStatus::Missing:
-        MsgBox("The memo of this entry is missing from the memo file.");
-        break;
+    case MemoStatus::Missing: MsgBox("The memo of this entry is missing from the memo file."); break;
     case MemoStatus::Done:
     case MemoStatus::NoMemo:
     case MemoStatus::WriteFailed: break;

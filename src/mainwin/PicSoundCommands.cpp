@@ -37,7 +37,11 @@ bool loadPicture(const std::string& name, QPixmap& picture)
 class ClickFilter : public QObject
 {
 public:
-    ClickFilter(frmQIVMain& w, QObject* parent) : QObject(parent), m_w(w) {}
+    ClickFilter(frmQIVMain& w, QObject* parent)
+        : QObject(parent)
+        , m_w(w)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

@@ -3,14 +3,14 @@
 #include "FieldScreen.h"
 #include "MemoCommands.h"
 #include "PicSoundCommands.h"
-#include "media/SendKeys.h"
-#include "media/frmEditMacro.h"
+#include "core/KeyCodes.h"
+#include "core/MainLogic.h"
 #include "dialogs/Printer.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
-#include "core/KeyCodes.h"
-#include "core/MainLogic.h"
 #include "maintenance/UtilityCommands.h"
+#include "media/SendKeys.h"
+#include "media/frmEditMacro.h"
 #include "platform/CodePage.h"
 #include "reports/ReportCommands.h"
 #include "search/frmSearch.h"
@@ -32,14 +32,37 @@ namespace {
 
 // Commands this program performs so far; the others stay grey.
 const char* const kBuiltCommands[] = {
-    "mnuFExit",        "mnuUSetSecurityCode", "mnuHContents",      "mnuHAbout",
-    "mnuESaveEntry",   "mnuEEraseScreen",     "mnuEDeleteEntry",   "mnuEUndeleteEntry",
-    "mnuECopyPrev",    "mnuECopyLast",        "mnuVNext",          "mnuVPrevious",
-    "mnuVSelNumber",   "mnuFPrintSetup",      "mnuFEjectPage",     "mnuEMemo",
-    "mnuERemoveMemo",  "mnuUSetupMacro",      "mnuEPicSound",      "mnuVShowBMP",
-    "mnuVPlayWav",     "mnuVThumbnail",       "mnuVPrintEntry",    "mnuVTotals",
-    "mnuOSetup",       "mnuRSelectLayout",    "mnuUSort",          "mnuUReIndex",
-    "mnuUCopyEntries", "mnuUEliminateDeleted", "mnuFCatalogMaintenance",
+    "mnuFExit",
+    "mnuUSetSecurityCode",
+    "mnuHContents",
+    "mnuHAbout",
+    "mnuESaveEntry",
+    "mnuEEraseScreen",
+    "mnuEDeleteEntry",
+    "mnuEUndeleteEntry",
+    "mnuECopyPrev",
+    "mnuECopyLast",
+    "mnuVNext",
+    "mnuVPrevious",
+    "mnuVSelNumber",
+    "mnuFPrintSetup",
+    "mnuFEjectPage",
+    "mnuEMemo",
+    "mnuERemoveMemo",
+    "mnuUSetupMacro",
+    "mnuEPicSound",
+    "mnuVShowBMP",
+    "mnuVPlayWav",
+    "mnuVThumbnail",
+    "mnuVPrintEntry",
+    "mnuVTotals",
+    "mnuOSetup",
+    "mnuRSelectLayout",
+    "mnuUSort",
+    "mnuUReIndex",
+    "mnuUCopyEntries",
+    "mnuUEliminateDeleted",
+    "mnuFCatalogMaintenance",
 };
 
 struct PanelDef
@@ -49,7 +72,12 @@ struct PanelDef
 };
 
 const PanelDef kPanels[] = {
-    {"Entry", 1500}, {"CatName", 0}, {"Deleted", 1200}, {"Sorted", 1300}, {"RptDest", 1600}, {"SearchMode", 0},
+    {"Entry", 1500},
+    {"CatName", 0},
+    {"Deleted", 1200},
+    {"Sorted", 1300},
+    {"RptDest", 1600},
+    {"SearchMode", 0},
 };
 
 const QColor kGrey(0xC0, 0xC0, 0xC0);
@@ -83,7 +111,8 @@ QStringList widestPanelTexts(const QString& key, const QFontMetrics& fm)
 
 } // namespace
 
-frmQIVMain::frmQIVMain(QWidget* parent) : QMainWindow(parent)
+frmQIVMain::frmQIVMain(QWidget* parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmQIVMain"));
     QFont f = font();
@@ -245,13 +274,13 @@ void frmQIVMain::connectCommands()
     // Sort, ReIndex, Eliminate Deleted and Copy Entries end on an empty new
     // entry and set the "Sorted" panel themselves.
     const MainWindowLink utilities {this, [this] { mnuEEraseScreen_Click(); },
-                                    [this](const QString& text) { setPanel(QStringLiteral("Sorted"), text); }};
-    for (const auto& [name, command] : {std::pair {"mnuUSort", &mnuUSort_Click},
-                                        std::pair {"mnuUReIndex", &mnuUReIndex_Click},
-                                        std::pair {"mnuUEliminateDeleted", &mnuUEliminateDeleted_Click},
-                                        std::pair {"mnuUCopyEntries", &mnuUCopyEntries_Click}})
+        [this](const QString& text) { setPanel(QStringLiteral("Sorted"), text); }};
+    for (const auto& [name, command] :
+        {std::pair {"mnuUSort", &mnuUSort_Click}, std::pair {"mnuUReIndex", &mnuUReIndex_Click},
+            std::pair {"mnuUEliminateDeleted", &mnuUEliminateDeleted_Click},
+            std::pair {"mnuUCopyEntries", &mnuUCopyEntries_Click}})
         connect(m_actions.value(QLatin1String(name)), &QAction::triggered, this,
-                [utilities, run = command] { run(utilities); });
+            [utilities, run = command] { run(utilities); });
     connect(m_actions.value(QStringLiteral("mnuUSetupMacro")), &QAction::triggered, this, [this] {
         // The macros belong to a catalogue: without one there is no file
         // to keep them in.
@@ -259,33 +288,32 @@ void frmQIVMain::connectCommands()
             mnuUSetupMacro_Click(this);
     });
     connect(m_actions.value(QStringLiteral("mnuEPicSound")), &QAction::triggered, this,
-            [this] { mnuEPicSound_Click(*this); });
+        [this] { mnuEPicSound_Click(*this); });
     connect(m_actions.value(QStringLiteral("mnuVShowBMP")), &QAction::triggered, this,
-            [this] { mnuVShowBMP_Click(*this); });
+        [this] { mnuVShowBMP_Click(*this); });
     connect(m_actions.value(QStringLiteral("mnuVPlayWav")), &QAction::triggered, this,
-            [this] { mnuVPlayWav_Click(*this); });
+        [this] { mnuVPlayWav_Click(*this); });
     connect(m_actions.value(QStringLiteral("mnuVThumbnail")), &QAction::triggered, this,
-            [this] { mnuVThumbnail_Click(*this); });
+        [this] { mnuVThumbnail_Click(*this); });
     connect(m_actions.value(QStringLiteral("mnuEMemo")), &QAction::triggered, this, [this] { mnuEMemo_Click(*this); });
     connect(m_actions.value(QStringLiteral("mnuERemoveMemo")), &QAction::triggered, this,
-            [this] { mnuERemoveMemo_Click(*this); });
+        [this] { mnuERemoveMemo_Click(*this); });
     // The reports: printing the entry shown, the totals, the report set-up
     // and the report formats.
-    connect(m_actions.value(QStringLiteral("mnuVPrintEntry")), &QAction::triggered, this,
-            [] { mnuVPrintEntry_Click(); });
-    connect(m_actions.value(QStringLiteral("mnuVTotals")), &QAction::triggered, this,
-            [this] { mnuVTotals_Click(this); });
-    connect(m_actions.value(QStringLiteral("mnuOSetup")), &QAction::triggered, this,
-            [this] { mnuOSetup_Click(this); });
+    connect(
+        m_actions.value(QStringLiteral("mnuVPrintEntry")), &QAction::triggered, this, [] { mnuVPrintEntry_Click(); });
+    connect(
+        m_actions.value(QStringLiteral("mnuVTotals")), &QAction::triggered, this, [this] { mnuVTotals_Click(this); });
+    connect(m_actions.value(QStringLiteral("mnuOSetup")), &QAction::triggered, this, [this] { mnuOSetup_Click(this); });
     connect(m_actions.value(QStringLiteral("mnuRSelectLayout")), &QAction::triggered, this,
-            [this] { mnuRSelectLayout_Click(this); });
+        [this] { mnuRSelectLayout_Click(this); });
     bind("mnuVSpeed1", &frmQIVMain::mnuVSpeed1_Click);
     bind("mnuVSpeed2", &frmQIVMain::mnuVSpeed2_Click);
     bind("mnuVSpeed3", &frmQIVMain::mnuVSpeed3_Click);
 
     connect(m_buttons.value(QStringLiteral("cmdAlpha")), &QPushButton::clicked, this, &frmQIVMain::cmdAlpha_Click);
     connect(m_buttons.value(QStringLiteral("cmdSequential")), &QPushButton::clicked, this,
-            &frmQIVMain::cmdSequential_Click);
+        &frmQIVMain::cmdSequential_Click);
 
     // Each other button only performs its menu command.
     for (auto it = m_buttons.constBegin(); it != m_buttons.constEnd(); ++it) {
@@ -382,7 +410,7 @@ void frmQIVMain::fitToFieldScreen()
     // that the field screen scrolls.
     const QSize inner = m_screen->minimumSize();
     const int height = menuBar()->sizeHint().height() + m_buttonRow->height() + statusBar()->sizeHint().height()
-                       + inner.height() + 4;
+        + inner.height() + 4;
     const int width = std::max(inner.width(), m_buttonRow->minimumWidth()) + 4;
     QSize wanted = QSize(width, height).expandedTo(QSize(twipsToPx(9510), twipsToPx(6480)));
     if (const QScreen* sc = screen())

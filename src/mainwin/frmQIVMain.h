@@ -145,7 +145,7 @@ private:
     QMap<QString, QPushButton*> m_buttons;
     QMap<QString, QLabel*> m_panels;
     CommandState m_commands;
-    std::array<int, 3> m_speedSearchField{{-1, -1, -1}};
+    std::array<int, 3> m_speedSearchField {{-1, -1, -1}};
     int m_focusedField = 0;
     bool m_unloaded = false;
     bool m_saving = false;

@@ -1,7 +1,7 @@
 #include "frmStart.h"
 
-#include "dialogs/WindowHelpers.h"
 #include "core/MainLogic.h"
+#include "dialogs/WindowHelpers.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -9,7 +9,8 @@
 
 namespace qiv {
 
-frmStart::frmStart(QWidget* parent, int durationMs) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+frmStart::frmStart(QWidget* parent, int durationMs)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
     setObjectName(QStringLiteral("frmStart"));
     setFixedSize(420, 240);

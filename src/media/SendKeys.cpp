@@ -29,12 +29,24 @@ struct NamedKey
 };
 
 const NamedKey kNamedKeys[] = {
-    {"ENTER", Qt::Key_Return, "\r"}, {"TAB", Qt::Key_Tab, "\t"},       {"ESC", Qt::Key_Escape, "\x1b"},
-    {"ESCAPE", Qt::Key_Escape, "\x1b"}, {"BS", Qt::Key_Backspace, "\b"}, {"BKSP", Qt::Key_Backspace, "\b"},
-    {"BACKSPACE", Qt::Key_Backspace, "\b"}, {"DEL", Qt::Key_Delete, ""}, {"DELETE", Qt::Key_Delete, ""},
-    {"INS", Qt::Key_Insert, ""},       {"INSERT", Qt::Key_Insert, ""},   {"HOME", Qt::Key_Home, ""},
-    {"END", Qt::Key_End, ""},          {"LEFT", Qt::Key_Left, ""},       {"RIGHT", Qt::Key_Right, ""},
-    {"UP", Qt::Key_Up, ""},            {"DOWN", Qt::Key_Down, ""},       {"PGUP", Qt::Key_PageUp, ""},
+    {"ENTER", Qt::Key_Return, "\r"},
+    {"TAB", Qt::Key_Tab, "\t"},
+    {"ESC", Qt::Key_Escape, "\x1b"},
+    {"ESCAPE", Qt::Key_Escape, "\x1b"},
+    {"BS", Qt::Key_Backspace, "\b"},
+    {"BKSP", Qt::Key_Backspace, "\b"},
+    {"BACKSPACE", Qt::Key_Backspace, "\b"},
+    {"DEL", Qt::Key_Delete, ""},
+    {"DELETE", Qt::Key_Delete, ""},
+    {"INS", Qt::Key_Insert, ""},
+    {"INSERT", Qt::Key_Insert, ""},
+    {"HOME", Qt::Key_Home, ""},
+    {"END", Qt::Key_End, ""},
+    {"LEFT", Qt::Key_Left, ""},
+    {"RIGHT", Qt::Key_Right, ""},
+    {"UP", Qt::Key_Up, ""},
+    {"DOWN", Qt::Key_Down, ""},
+    {"PGUP", Qt::Key_PageUp, ""},
     {"PGDN", Qt::Key_PageDown, ""},
 };
 
@@ -96,7 +108,10 @@ void applyModifiers(SentKey& k, Qt::KeyboardModifiers mods)
 class Parser
 {
 public:
-    explicit Parser(const std::string& s) : m_s(s) {}
+    explicit Parser(const std::string& s)
+        : m_s(s)
+    {
+    }
 
     std::vector<SentKey> run()
     {
@@ -134,7 +149,8 @@ private:
         const std::string inner = m_s.substr(m_pos + 1, close - m_pos - 1);
         std::string name = inner;
         int times = 1;
-        if (const size_t blank = inner.rfind(' '); blank != std::string::npos && blank > 0 && blank + 1 < inner.size()) {
+        if (const size_t blank = inner.rfind(' ');
+            blank != std::string::npos && blank > 0 && blank + 1 < inner.size()) {
             const std::string count = inner.substr(blank + 1);
             bool digits = count.size() <= 4;
             for (char c : count)

@@ -29,9 +29,9 @@ namespace qiv {
 
 struct SentKey
 {
-    int key = 0;                                   // Qt::Key
+    int key = 0; // Qt::Key
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    QString text;                                  // what the key types
+    QString text; // what the key types
 };
 
 // The keys a text in keystroke notation stands for.

@@ -28,11 +28,11 @@ public:
     QtSoundPlayer()
     {
         m_player.setAudioOutput(&m_output);
-        QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, &m_player,
-                         [this](QMediaPlayer::PlaybackState st) {
-                             if (st == QMediaPlayer::StoppedState && m_playing)
-                                 finish();
-                         });
+        QObject::connect(
+            &m_player, &QMediaPlayer::playbackStateChanged, &m_player, [this](QMediaPlayer::PlaybackState st) {
+                if (st == QMediaPlayer::StoppedState && m_playing)
+                    finish();
+            });
         // The player may report one fault several times (a missing decoder
         // also ends the data stream): only the first counts.
         QObject::connect(

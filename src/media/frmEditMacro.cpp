@@ -1,9 +1,9 @@
 #include "frmEditMacro.h"
 
+#include "core/Macros.h"
 #include "dialogs/FilteredLineEdit.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
-#include "core/Macros.h"
 
 #include "platform/CodePage.h"
 #include "platform/SupportLib.h"
@@ -17,7 +17,9 @@
 
 namespace qiv {
 
-frmEditMacro::frmEditMacro(QWidget* parent) : QDialog(parent), m_buffer(kMacroBufferLen, ' ')
+frmEditMacro::frmEditMacro(QWidget* parent)
+    : QDialog(parent)
+    , m_buffer(kMacroBufferLen, ' ')
 {
     setObjectName("frmEditMacro");
     setWindowTitle(tr("Edit Macro"));

@@ -35,7 +35,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override; // Form_Paint
-    void showEvent(QShowEvent* event) override;   // Form_Activate
+    void showEvent(QShowEvent* event) override; // Form_Activate
     void reject() override;
 
 private:

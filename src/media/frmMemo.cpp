@@ -7,8 +7,8 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QTextDocument>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace qiv {
 
@@ -64,7 +64,8 @@ std::string memoFromScreen(const QString& text)
     return out;
 }
 
-MemoTextBox::MemoTextBox(QWidget* parent) : QPlainTextEdit(parent)
+MemoTextBox::MemoTextBox(QWidget* parent)
+    : QPlainTextEdit(parent)
 {
     // Tab moves on to the buttons, as in the other windows.
     setTabChangesFocus(true);
@@ -108,7 +109,7 @@ void MemoTextBox::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         typed = QStringLiteral("\n"); // always a hard break, never a soft one
     else if (!event->text().isEmpty() && event->text().at(0).unicode() >= 32
-             && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
         typed = event->text();
     if (typed.isEmpty()) {
         QPlainTextEdit::keyPressEvent(event);
@@ -148,7 +149,8 @@ void MemoTextBox::inputMethodEvent(QInputMethodEvent* event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-frmMemo::frmMemo(QWidget* parent) : ValueDialog(parent)
+frmMemo::frmMemo(QWidget* parent)
+    : ValueDialog(parent)
 {
     setObjectName("frmMemo");
     setWindowTitle(QStringLiteral("Edit Memo"));

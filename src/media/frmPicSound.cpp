@@ -39,7 +39,8 @@ QLabel* rightLabel(QWidget* parent, const char* name, const QString& caption, in
 } // namespace
 
 frmPicSound::frmPicSound(const std::string& field21, QWidget* parent)
-    : ValueDialog(parent), m_field21(field21)
+    : ValueDialog(parent)
+    , m_field21(field21)
 {
     setObjectName("frmPicSound");
     setWindowTitle(QStringLiteral("Edit Picture/Sound"));

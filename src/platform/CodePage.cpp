@@ -1,9 +1,9 @@
 #include "CodePage.h"
 
+#include <QList>
 #include <array>
 #include <cerrno>
 #include <iconv.h>
-#include <QList>
 #include <unordered_map>
 
 namespace qiv {
@@ -12,9 +12,38 @@ namespace {
 
 // Code points of 1252 bytes 0x80..0x9F; the rest of the page is Latin-1.
 constexpr std::array<char16_t, 32> kAnsiHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC,
+    0x0081,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    0x008D,
+    0x017D,
+    0x008F,
+    0x0090,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    0x009D,
+    0x017E,
+    0x0178,
 };
 
 char32_t ansiToUcs(unsigned char c)
@@ -83,8 +112,8 @@ char32_t fromUtf32le(const std::string& s)
 // through iconv.
 struct OemTables
 {
-    std::array<unsigned char, 256> oemToAnsi{};
-    std::array<unsigned char, 256> ansiToOem{};
+    std::array<unsigned char, 256> oemToAnsi {};
+    std::array<unsigned char, 256> ansiToOem {};
 };
 
 const OemTables& oemTables()
@@ -92,7 +121,7 @@ const OemTables& oemTables()
     static const OemTables tables = [] {
         OemTables t;
         std::unordered_map<char32_t, unsigned char> oemOf;
-        std::array<char32_t, 256> oemUcs{};
+        std::array<char32_t, 256> oemUcs {};
         for (int b = 0; b < 256; ++b) {
             const std::string u = iconvOne("UTF-32LE", "CP437", std::string(1, static_cast<char>(b)));
             oemUcs[static_cast<size_t>(b)] = u.size() == 4 ? fromUtf32le(u) : char32_t(b);

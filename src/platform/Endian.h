@@ -43,9 +43,14 @@ inline int32_t getLe32(const unsigned char* p)
 class ByteReader
 {
 public:
-    ByteReader(const unsigned char* data, size_t size) : m_data(data), m_size(size) {}
+    ByteReader(const unsigned char* data, size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
     explicit ByteReader(std::string_view s)
-        : m_data(reinterpret_cast<const unsigned char*>(s.data())), m_size(s.size())
+        : m_data(reinterpret_cast<const unsigned char*>(s.data()))
+        , m_size(s.size())
     {
     }
 

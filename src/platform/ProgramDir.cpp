@@ -10,11 +10,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace qiv
-{
+namespace qiv {
 
-namespace
-{
+namespace {
 
 QString fsName(const std::string& path)
 {

@@ -4,8 +4,7 @@
 
 #include <string>
 
-namespace qiv
-{
+namespace qiv {
 
 // In this order: the directory named by the environment variable QIV_HOME
 // (made when missing); the executable's directory when the program may

@@ -40,8 +40,8 @@ int16_t ProgressStepFor(float total)
     // A total past the 16-bit range of the step (3,276,750 items and more)
     // keeps the largest step instead of failing.
     const float perStep = total / 100.0f;
-    return static_cast<int16_t>(roundHalfEven(perStep, std::numeric_limits<int16_t>::min(),
-                                              std::numeric_limits<int16_t>::max()));
+    return static_cast<int16_t>(
+        roundHalfEven(perStep, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 void ShowProgress(float total, const std::string& message, bool canCancel)
@@ -50,8 +50,8 @@ void ShowProgress(float total, const std::string& message, bool canCancel)
     p.ProgressCancelled = false;
     p.ProgressStep = ProgressStepFor(total);
     if (p.ProgressStep > 1) {
-        p.ProgressMax = static_cast<int>(roundHalfEven(static_cast<double>(total) / p.ProgressStep, 1,
-                                                       std::numeric_limits<int>::max()));
+        p.ProgressMax = static_cast<int>(
+            roundHalfEven(static_cast<double>(total) / p.ProgressStep, 1, std::numeric_limits<int>::max()));
         p.ProgressShown = true;
         p.ProgressCount = 0;
         ui().showGauge(p.ProgressMax, message, canCancel);

@@ -14,11 +14,11 @@ namespace qiv {
 
 struct ProgressState
 {
-    int16_t ProgressStep = 0;       // reported items per step of the gauge
-    bool ProgressShown = false;     // the gauge window is up
-    int32_t ProgressCount = 0;      // items reported since it was shown
+    int16_t ProgressStep = 0; // reported items per step of the gauge
+    bool ProgressShown = false; // the gauge window is up
+    int32_t ProgressCount = 0; // items reported since it was shown
     bool ProgressCancelled = false; // its Cancel button was pressed
-    int ProgressMax = 0;            // the gauge's upper bound
+    int ProgressMax = 0; // the gauge's upper bound
 };
 
 ProgressState& progress();

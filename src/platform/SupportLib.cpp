@@ -11,11 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace qiv
-{
+namespace qiv {
 
-namespace
-{
+namespace {
 
 // Position of pattern in text from pos on, npos when it does not occur.
 // Without matchCase both sides are compared upper-cased.
@@ -188,7 +186,7 @@ int16_t FilterMacro(const std::string& text, std::string& buffer)
         } else if (c == '\n') {
             out.add(kEnterGroup);
         } else if (isMacroSpecial(c)) {
-            const char group[] = { '{', c, '}' };
+            const char group[] = {'{', c, '}'};
             out.add(std::string_view(group, 3));
         } else {
             out.add(std::string_view(&text[i], 1));

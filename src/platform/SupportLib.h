@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qiv
-{
+namespace qiv {
 
 // Room that callers of ReplaceSubstr leave after the text, and the sizes of
 // the name and macro buffers.

@@ -42,11 +42,11 @@ std::optional<std::string> UserInterface::askOpenFile(const OpenFilePrompt&)
     return std::nullopt;
 }
 
-void UserInterface::showGauge(int, const std::string&, bool) {}
-void UserInterface::setGaugeValue(int) {}
-void UserInterface::hideGauge() {}
-void UserInterface::doEvents() {}
-void UserInterface::setBusyPointer(bool) {}
+void UserInterface::showGauge(int, const std::string&, bool) { }
+void UserInterface::setGaugeValue(int) { }
+void UserInterface::hideGauge() { }
+void UserInterface::doEvents() { }
+void UserInterface::setBusyPointer(bool) { }
 
 namespace {
 
@@ -58,7 +58,7 @@ public:
         std::fprintf(stderr, "[%s] %s\n", title.c_str(), prompt.c_str());
         return cancelAnswer(buttons);
     }
-    void beep() override {}
+    void beep() override { }
 };
 
 FallbackUi g_fallback;

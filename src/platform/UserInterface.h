@@ -89,7 +89,7 @@ UserInterface& ui();
 UserInterface* setUi(UserInterface* ui);
 
 int MsgBox(const std::string& prompt, MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None,
-           const std::string& title = {});
+    const std::string& title = {});
 void Beep();
 // One turn of the message loop.
 void DoEvents();

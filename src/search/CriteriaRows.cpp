@@ -22,7 +22,11 @@ namespace {
 class RowPanel : public QWidget
 {
 public:
-    RowPanel(const std::vector<FilteredLineEdit*>& boxes, QWidget* parent) : QWidget(parent), m_boxes(boxes) {}
+    RowPanel(const std::vector<FilteredLineEdit*>& boxes, QWidget* parent)
+        : QWidget(parent)
+        , m_boxes(boxes)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -43,7 +47,7 @@ private:
 RowMeasures rowMeasures(const QWidget* window)
 {
     const ProgramState& s = state();
-    RowMeasures m{s.CharMaxWidthTw, s.CharAvgWidthTw, s.LineHeightTw};
+    RowMeasures m {s.CharMaxWidthTw, s.CharAvgWidthTw, s.LineHeightTw};
     if (m.CharMaxWidthTw > 0 && m.CharAvgWidthTw > 0 && m.LineHeightTw > 0)
         return m;
     // Not measured yet: the window's own font, measured the way start-up
@@ -65,7 +69,8 @@ RowMeasures rowMeasures(const QWidget* window)
     return m;
 }
 
-CriteriaRows::CriteriaRows(int rowCount, QWidget* window) : QScrollArea(window)
+CriteriaRows::CriteriaRows(int rowCount, QWidget* window)
+    : QScrollArea(window)
 {
     setObjectName(QStringLiteral("fraRows"));
     setFrameShape(QFrame::NoFrame);
@@ -159,7 +164,7 @@ std::vector<SearchCriterion> CriteriaRows::Collect() const
     for (int i = 0; i < rowCount(); ++i) {
         const QString text = box(i)->text();
         if (used(i) && !text.isEmpty())
-            list.push_back(SearchCriterion{static_cast<int16_t>(i), toAnsi(text)});
+            list.push_back(SearchCriterion {static_cast<int16_t>(i), toAnsi(text)});
     }
     return list;
 }

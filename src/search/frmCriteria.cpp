@@ -26,7 +26,8 @@ constexpr int kGapPx = 6;
 
 } // namespace
 
-frmCriteria::frmCriteria(QWidget* parent) : ValueDialog(parent)
+frmCriteria::frmCriteria(QWidget* parent)
+    : ValueDialog(parent)
 {
     setObjectName("frmCriteria");
     setWindowTitle(tr("Criteria"));

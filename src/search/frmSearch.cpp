@@ -45,11 +45,11 @@ const char* const kNoKeyTextQuestion = "There is no search text in the Key Field
                                        "This will search the entire catalog and may take awhile.\r\r"
                                        "Do you want continue the search anyway?";
 
-const char* const kHelpText =
-    "If you are doing an alphabetical search, the line used to set the alphabetical order for the search is "
-    "highlighted in red. If no information is entered for this line, the search may take a long time. When "
-    "information is entered on this line , the software searches for exact matches. For example, enter \"Love\" "
-    "on the Song Title line to find all songs that start with the word \"Love\"";
+const char* const kHelpText
+    = "If you are doing an alphabetical search, the line used to set the alphabetical order for the search is "
+      "highlighted in red. If no information is entered for this line, the search may take a long time. When "
+      "information is entered on this line , the software searches for exact matches. For example, enter \"Love\" "
+      "on the Song Title line to find all songs that start with the word \"Love\"";
 
 void setTextColor(QWidget* w, QPalette::ColorRole role, const QColor& color)
 {
@@ -86,7 +86,8 @@ void widenToText(QWidget* w)
 
 } // namespace
 
-frmSearch::frmSearch(QWidget* parent) : ValueDialog(parent)
+frmSearch::frmSearch(QWidget* parent)
+    : ValueDialog(parent)
 {
     setObjectName("frmSearch");
     setWindowTitle(tr("Search"));
@@ -118,8 +119,8 @@ frmSearch::frmSearch(QWidget* parent) : ValueDialog(parent)
 
     QFont normal = font();
     normal.setBold(false);
-    Label5 = MakeLabelTw(this, "Label5", tr("Enter text to search for on the appropriate line(s)."), 6945, 1485, 1920,
-                       480);
+    Label5 = MakeLabelTw(
+        this, "Label5", tr("Enter text to search for on the appropriate line(s)."), 6945, 1485, 1920, 480);
     Label7 = MakeLabelTw(this, "Label7", QString::fromLatin1(kHelpText), 6930, 2040, 1845, 3285);
     for (QLabel* label : {Label5, Label7}) {
         label->setFont(normal);
@@ -138,12 +139,12 @@ frmSearch::frmSearch(QWidget* parent) : ValueDialog(parent)
     cmdOK->setDefault(true);
     cmdCancel = MakeButtonTw(this, "cmdCancel", tr("&Cancel"), 7050, 6375, 1305, 375);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{Label3, optAlpha, optSequential, Label2, Label1, Label6,
-                                                       chkCaseSense})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {Label3, optAlpha, optSequential, Label2, Label1, Label6, chkCaseSense})
         widenToText(w);
     // The search order's frame takes in its option buttons.
-    m_orderFrameRight = std::max(twipsToPx(3120), std::max(optAlpha->geometry().right(),
-                                                           optSequential->geometry().right()) + 4);
+    m_orderFrameRight
+        = std::max(twipsToPx(3120), std::max(optAlpha->geometry().right(), optSequential->geometry().right()) + 4);
 
     connect(optAlpha, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
@@ -226,7 +227,7 @@ void frmSearch::fitWindow()
 
     // Never larger than the screen: rows that do not fit then scroll.
     const QPoint grow = GrowWithinScreen(this, QSize(formW, formH), extent.x() + kGapPx - helpLeft,
-                                         std::max(extent.y() + kGapPx - bottomTop, m_helpBottom - helpBottom));
+        std::max(extent.y() + kGapPx - bottomTop, m_helpBottom - helpBottom));
     const int dx = grow.x();
     const int dy = grow.y();
     m_dx = dx;
@@ -236,8 +237,8 @@ void frmSearch::fitWindow()
     // those on the right also across).
     for (QWidget* w : {static_cast<QWidget*>(Label5), static_cast<QWidget*>(Label7)})
         w->move(w->x() + dx, w->y());
-    for (QWidget* w : {static_cast<QWidget*>(chkCaseSense), static_cast<QWidget*>(cmdOK),
-                       static_cast<QWidget*>(cmdCancel)})
+    for (QWidget* w :
+        {static_cast<QWidget*>(chkCaseSense), static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdCancel)})
         w->move(w->x() + dx, w->y() + dy);
     for (QWidget* w : {static_cast<QWidget*>(cmdClear), static_cast<QWidget*>(cmdRptSetup)})
         w->move(w->x(), w->y() + dy);
@@ -317,9 +318,7 @@ void frmSearch::cmdOK_Click()
     if (optAlpha->isChecked()) {
         s.SearchMode = 0;
         const bool keyText = std::any_of(s.SearchCriteria.begin(), s.SearchCriteria.end(),
-                                         [&](const SearchCriterion& c) {
-                                             return c.FieldNo == s.KeyField && !c.Text.empty();
-                                         });
+            [&](const SearchCriterion& c) { return c.FieldNo == s.KeyField && !c.Text.empty(); });
         // Without text on the key field's line the whole index is read:
         // the user may go back and give one.
         if (!keyText && MsgBox(kNoKeyTextQuestion, MsgButtons::YesNo, MsgIcon::Question) != AnsYes)
@@ -331,7 +330,7 @@ void frmSearch::cmdOK_Click()
     // saved before, and this one holds until the program ends.
     if (const IoResult r = SaveSearchMode(s.SearchMode); !r && !r.reported)
         MsgBox(failureMessage("The search mode could not be saved", r, "It holds until the program ends."),
-               MsgButtons::OK, MsgIcon::Exclamation);
+            MsgButtons::OK, MsgIcon::Exclamation);
     confirm();
 }
 

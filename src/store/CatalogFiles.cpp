@@ -511,8 +511,8 @@ std::string EntrySlotBytes(const EntryRecord& entry, const CatalogHeader& header
     return w.data();
 }
 
-IoResult WriteEntries(const std::vector<EntryRecord>& entries, const CatalogHeader& header, int32_t firstRecNo,
-                      int fileNo)
+IoResult WriteEntries(
+    const std::vector<EntryRecord>& entries, const CatalogHeader& header, int32_t firstRecNo, int fileNo)
 {
     const int64_t last = static_cast<int64_t>(firstRecNo) + static_cast<int64_t>(entries.size()) - 1;
     if (!files::isOpen(fileNo))

@@ -110,8 +110,8 @@ std::string EntrySlotBytes(const EntryRecord& entry, const CatalogHeader& header
 // out of range (nothing is written), or with the errno of a write that
 // failed (part of it may have reached the file: the caller, which is making
 // a new catalogue, removes it).
-IoResult WriteEntries(const std::vector<EntryRecord>& entries, const CatalogHeader& header, int32_t firstRecNo,
-                      int fileNo);
+IoResult WriteEntries(
+    const std::vector<EntryRecord>& entries, const CatalogHeader& header, int32_t firstRecNo, int fileNo);
 
 // A new or reset definition (no fields in use, "Line 1" to "Line 21", plain),
 // and the default settings saved into dir/NAME.SET.

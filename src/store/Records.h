@@ -38,7 +38,7 @@ constexpr int kFalse = 0;
 struct CatalogHeader
 {
     int32_t EntryCount = 0;
-    std::array<int16_t, kFieldCount> FieldLen{};
+    std::array<int16_t, kFieldCount> FieldLen {};
     int16_t RecLen = 0;
     std::string Reserved; // written as 6 NULs, never read
 };

@@ -15,7 +15,7 @@ ProgramState& state()
 
 void resetState()
 {
-    g_state = ProgramState{};
+    g_state = ProgramState {};
 }
 
 void setProgramDir(const std::string& dir)
@@ -34,15 +34,15 @@ FieldDefs defaultFieldDefs()
     for (int i = 0; i < kFieldCount; ++i) {
         std::string name = "Line " + std::to_string(i + 1);
         name.resize(kFieldNameLen, ' ');
-        defs[static_cast<size_t>(i)] = FieldDef{name, AttrPlain};
+        defs[static_cast<size_t>(i)] = FieldDef {name, AttrPlain};
     }
     return defs;
 }
 
 int sumOfWidths(const std::array<int16_t, kFieldCount>& fieldLen)
 {
-    return std::accumulate(fieldLen.begin(), fieldLen.end(), 0,
-                           [](int acc, int16_t w) { return acc + (w > 0 ? w : 0); });
+    return std::accumulate(
+        fieldLen.begin(), fieldLen.end(), 0, [](int acc, int16_t w) { return acc + (w > 0 ? w : 0); });
 }
 
 int recordLengthFor(const std::array<int16_t, kFieldCount>& fieldLen)

@@ -26,10 +26,9 @@ enum BrowseModeCode {
 constexpr int kMacroSlots = 30;
 
 // A key table with no key bound: -1 in every place.
-template <size_t N>
-constexpr std::array<int16_t, N> unboundMacroKeys()
+template <size_t N> constexpr std::array<int16_t, N> unboundMacroKeys()
 {
-    std::array<int16_t, N> t{};
+    std::array<int16_t, N> t {};
     t.fill(-1);
     return t;
 }
@@ -37,11 +36,11 @@ constexpr std::array<int16_t, N> unboundMacroKeys()
 struct ProgramState
 {
     // Directories and files. Paths use "/" between names.
-    std::string ProgDir;   // program directory: QIV.INI, QIVLOCK.SET, formats, exports
-    std::string IniPath;   // ProgDir + "/QIV.INI"
-    std::string DataDir;   // catalogue directory
-    std::string CatName;   // open catalogue, empty = none
-    int DatFile = 0;       // its entries file, 0 = none
+    std::string ProgDir; // program directory: QIV.INI, QIVLOCK.SET, formats, exports
+    std::string IniPath; // ProgDir + "/QIV.INI"
+    std::string DataDir; // catalogue directory
+    std::string CatName; // open catalogue, empty = none
+    int DatFile = 0; // its entries file, 0 = none
 
     // The open catalogue.
     CatalogHeader CatHeader;

@@ -1,9 +1,9 @@
-#include "dialogs/frmEnterName.h"
 #include "dialogs/FilteredLineEdit.h"
 #include "dialogs/QtUi.h"
+#include "dialogs/frmEnterName.h"
 
-#include "support/DialogDriver.h"
 #include "store/State.h"
+#include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -99,13 +99,17 @@ TEST_P(NamePromptPaste, PastedTextIsHeldToTheFilter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, NamePromptPaste,
-                         ::testing::Values(PasteCase{"0", "x-y z9", "xyz9", 1}, PasteCase{"0", "AB12", "AB12", 0},
-                                           // The limit still holds after filtering.
-                                           PasteCase{"0", "a.b.c.d.e.f.g.h.i.j", "abcdefgh", 1},
-                                           PasteCase{"1", "x-y z", "x-y z", 0},
-                                           // No Windows-1252 code: never taken.
-                                           PasteCase{"1", "a\xe2\x98\x83" "b", "ab", 1}),
-    [](const auto& row) { return test::rowName(row.index, {"Tag", row.param.tag, row.param.clipboard}); });
+    ::testing::Values(PasteCase {"0", "x-y z9", "xyz9", 1}, PasteCase {"0", "AB12", "AB12", 0},
+        // The limit still holds after filtering.
+        PasteCase {"0", "a.b.c.d.e.f.g.h.i.j", "abcdefgh", 1}, PasteCase {"1", "x-y z", "x-y z", 0},
+        // No Windows-1252 code: never taken.
+        PasteCase {"1",
+            "a\xe2\x98\x83"
+            "b",
+            "ab", 1}),
+    [](const auto& row) {
+        return test::rowName(row.index, {"Tag", row.param.tag, row.param.clipboard});
+    });
 
 // Opens the prompt through the real interface and runs the script on it.
 std::optional<std::string> runPrompt(const NamePrompt& p, std::function<void(frmEnterName*)> script)
@@ -176,9 +180,8 @@ TEST_P(NamePromptEmpty, MessageFollowsTheCaption)
 }
 
 INSTANTIATE_TEST_SUITE_P(Captions, NamePromptEmpty,
-                         ::testing::Values(CaptionCase{"Set Security Code", "Invalid Code"},
-                                           CaptionCase{"Set Security Code ", "Invalid name"},
-                                           CaptionCase{"Rename Catalog", "Invalid name"}),
+    ::testing::Values(CaptionCase {"Set Security Code", "Invalid Code"},
+        CaptionCase {"Set Security Code ", "Invalid name"}, CaptionCase {"Rename Catalog", "Invalid name"}),
     [](const auto& row) { return test::rowName(row.index, {row.param.caption}); });
 
 TEST(NamePrompt, EveryOtherWayOutIsACancel)

@@ -2,8 +2,8 @@
 #include "dialogs/QtUi.h"
 #include "dialogs/frmEnterNumber.h"
 
-#include "support/DialogDriver.h"
 #include "store/State.h"
+#include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 

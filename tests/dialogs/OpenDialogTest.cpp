@@ -1,9 +1,9 @@
 #include "dialogs/QtUi.h"
 #include "dialogs/frmOpen.h"
 
-#include "support/DialogDriver.h"
 #include "store/Prompts.h"
 #include "store/State.h"
+#include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -181,19 +181,15 @@ TEST_P(FilePattern, MatchesAsTheFileListReadsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilePattern,
-                         ::testing::Values(PatternCase{"BOOKS.DBF", "*.dbf", true},
-                                           PatternCase{"books.dbf", "*.DBF", true},
-                                           PatternCase{"books.dbf.bak", "*.dbf", false},
-                                           PatternCase{"README", "*.*", true},
-                                           PatternCase{"a.b.c", "*.*", true},
-                                           PatternCase{"ab.txt", "?b.*", true},
-                                           PatternCase{"abc.txt", "?b.*", false},
-                                           PatternCase{"x.bmp", "*.ico;*.bmp", true},
-                                           PatternCase{"x.wav", "*.ico;*.bmp", false},
-                                           PatternCase{"anything", "", true},
-                                           PatternCase{"aXbXc", "a*b*c", true},
-                                           PatternCase{"aXbX", "a*b*c", false}),
-    [](const auto& row) { return test::rowName(row.index, {row.param.name, "vs", row.param.pattern}); });
+    ::testing::Values(PatternCase {"BOOKS.DBF", "*.dbf", true}, PatternCase {"books.dbf", "*.DBF", true},
+        PatternCase {"books.dbf.bak", "*.dbf", false}, PatternCase {"README", "*.*", true},
+        PatternCase {"a.b.c", "*.*", true}, PatternCase {"ab.txt", "?b.*", true},
+        PatternCase {"abc.txt", "?b.*", false}, PatternCase {"x.bmp", "*.ico;*.bmp", true},
+        PatternCase {"x.wav", "*.ico;*.bmp", false}, PatternCase {"anything", "", true},
+        PatternCase {"aXbXc", "a*b*c", true}, PatternCase {"aXbX", "a*b*c", false}),
+    [](const auto& row) {
+        return test::rowName(row.index, {row.param.name, "vs", row.param.pattern});
+    });
 
 } // namespace
 } // namespace qiv

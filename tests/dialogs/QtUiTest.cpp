@@ -1,10 +1,10 @@
 #include "dialogs/QtUi.h"
 #include "dialogs/frmGauge.h"
 
-#include "support/DialogDriver.h"
 #include "platform/Progress.h"
 #include "store/Prompts.h"
 #include "store/State.h"
+#include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -26,7 +26,10 @@ using test::ModalScript;
 class WithQtUi : public ::testing::Test
 {
 protected:
-    WithQtUi() : m_previous(setUi(&qt)) {}
+    WithQtUi()
+        : m_previous(setUi(&qt))
+    {
+    }
     ~WithQtUi() override
     {
         HideProgress();
@@ -72,17 +75,16 @@ TEST_P(QtUiBoxAnswers, ButtonPressedIsTheAnswer)
     EXPECT_EQ(c.answer, MsgBox("Go on?", c.buttons, MsgIcon::Question, "Check"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sets, QtUiBoxAnswers,
-    ::testing::Values(BoxCase{MsgButtons::YesNoCancel, "16384", AnsYes}, // QMessageBox::Yes
-                      BoxCase{MsgButtons::YesNoCancel, "65536", AnsNo},
-                      BoxCase{MsgButtons::YesNoCancel, "Escape", AnsCancel},
-                      BoxCase{MsgButtons::YesNoCancel, "Close", AnsCancel},
-                      BoxCase{MsgButtons::YesNo, "Escape", AnsNo},
-                      BoxCase{MsgButtons::RetryCancel, "524288", AnsRetry}, // QMessageBox::Retry
-                      BoxCase{MsgButtons::AbortRetryIgnore, "1048576", AnsIgnore},
-                      BoxCase{MsgButtons::OK, "Escape", AnsOK}),
-    [](const auto& row) { return test::rowName(row.index, {"Buttons", std::to_string(static_cast<int>(row.param.buttons)), row.param.action}); });
+INSTANTIATE_TEST_SUITE_P(Sets, QtUiBoxAnswers,
+    ::testing::Values(BoxCase {MsgButtons::YesNoCancel, "16384", AnsYes}, // QMessageBox::Yes
+        BoxCase {MsgButtons::YesNoCancel, "65536", AnsNo}, BoxCase {MsgButtons::YesNoCancel, "Escape", AnsCancel},
+        BoxCase {MsgButtons::YesNoCancel, "Close", AnsCancel}, BoxCase {MsgButtons::YesNo, "Escape", AnsNo},
+        BoxCase {MsgButtons::RetryCancel, "524288", AnsRetry}, // QMessageBox::Retry
+        BoxCase {MsgButtons::AbortRetryIgnore, "1048576", AnsIgnore}, BoxCase {MsgButtons::OK, "Escape", AnsOK}),
+    [](const auto& row) {
+        return test::rowName(
+            row.index, {"Buttons", std::to_string(static_cast<int>(row.param.buttons)), row.param.action});
+    });
 
 TEST_F(QtUiBox, ShowsTheConvertedTextTitleAndIcon)
 {
@@ -194,7 +196,7 @@ TEST_F(QtUiPrompts, WrappersRecordTheOutcome)
     state().DlgCancelled = 0;
     {
         ModalScript driver("frmEnterName", [](QWidget* w) { test::click(w, "cmdCancel"); });
-        EXPECT_FALSE(EnterName(NamePrompt{"Rename Catalog", "Enter New Catalog Name", 8, "", "0"}));
+        EXPECT_FALSE(EnterName(NamePrompt {"Rename Catalog", "Enter New Catalog Name", 8, "", "0"}));
     }
     EXPECT_EQ(-1, state().DlgCancelled);
     {
@@ -202,7 +204,7 @@ TEST_F(QtUiPrompts, WrappersRecordTheOutcome)
             test::typeText(w->findChild<QWidget*>("txtNumber"), "12");
             test::click(w, "cmdOK");
         });
-        EXPECT_EQ(std::optional<std::string>("12"), EnterNumber(NumberPrompt{"Reserve Space", "Entries", 4, 0}));
+        EXPECT_EQ(std::optional<std::string>("12"), EnterNumber(NumberPrompt {"Reserve Space", "Entries", 4, 0}));
     }
     EXPECT_EQ(0, state().DlgCancelled);
 }

@@ -28,7 +28,6 @@ TEST(CaptionPrefix, MustBeLongerAndMatchIgnoringCase)
         EXPECT_EQ(c.matches, captionMatchesPrefix(c.caption, "Qivanta Your")) << c.caption;
 }
 
-
 TEST(SingleInstance, ASecondStartHandsOverToTheFirst)
 {
     const QString name = QStringLiteral("qivanta-test-%1").arg(QCoreApplication::applicationPid());

@@ -1,6 +1,6 @@
+#include "dialogs/WindowHelpers.h"
 #include "dialogs/FilteredLineEdit.h"
 #include "dialogs/Twips.h"
-#include "dialogs/WindowHelpers.h"
 #include "dialogs/frmEnterName.h"
 #include "dialogs/frmOpen.h"
 

@@ -56,9 +56,9 @@ TEST_F(MainWindowTest, SpeedSearchSetsOneCriterionAndHandsOver)
     int runs = 0;
     window->setRunSearch([&runs] { ++runs; });
     ProgramState& s = state();
-    s.SearchCriteria = {SearchCriterion{1, "old"}, SearchCriterion{2, "old"}};
-    s.AlphaStartCriteria = {SearchCriterion{0, "M"}};
-    s.AlphaEndCriteria = {SearchCriterion{0, "N"}};
+    s.SearchCriteria = {SearchCriterion {1, "old"}, SearchCriterion {2, "old"}};
+    s.AlphaStartCriteria = {SearchCriterion {0, "M"}};
+    s.AlphaEndCriteria = {SearchCriterion {0, "N"}};
     s.SearchMode = 1;
     ASSERT_TRUE(window->action("mnuVSpeed1")->isEnabled());
     ui.expectName("Search for Title         ", "ma");
@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, AltKeysGoToTheMacroPlaybackOnce)
     QTest::keyClick(window->fieldScreen()->box(0), Qt::Key_5, Qt::AltModifier);
     QTest::keyClick(window->fieldScreen()->box(0), Qt::Key_Q, Qt::AltModifier);
     QTest::keyClick(window->fieldScreen()->box(0), Qt::Key_5, Qt::AltModifier | Qt::KeypadModifier);
-    EXPECT_EQ((std::vector<int>{53, 81, 101}), played); // "5", "Q", keypad 5
+    EXPECT_EQ((std::vector<int> {53, 81, 101}), played); // "5", "Q", keypad 5
     EXPECT_TRUE(boxText(0).isEmpty());
 }
 

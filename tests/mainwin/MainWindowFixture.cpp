@@ -36,7 +36,7 @@ void MainWindowTest::writeLock(int securityCode)
 
 void MainWindowTest::makeBooks(const std::vector<std::vector<std::string>>& entries, int securityCode)
 {
-    books = std::make_unique<CatalogFixture>(dir.path(), "BOOKS", std::initializer_list<int>{});
+    books = std::make_unique<CatalogFixture>(dir.path(), "BOOKS", std::initializer_list<int> {});
     books->setField(0, "Title", 10, AttrKey);
     books->setField(1, "Author", 8, AttrPlain);
     books->setField(2, "Price", 6, AttrSum);
@@ -54,7 +54,7 @@ void MainWindowTest::installBooks(const std::vector<EntryRecord>& records, int s
     state().CatName = "BOOKS";
     state().Fields = books->fields;
     state().CatHeader = books->header;
-    KeyIndexSlots keySlots{};
+    KeyIndexSlots keySlots {};
     ASSERT_TRUE(CreateKeyIndexes(keySlots, books->fields, books->header));
     for (size_t i = 0; i < records.size(); ++i)
         ASSERT_TRUE(AddEntryKeys(keySlots, records[i], static_cast<int32_t>(i + 1)));

@@ -55,7 +55,7 @@ TEST_F(MainWindowTest, SaveOfANewEntryRaisesTheCountAndIndexesIt)
     EXPECT_EQ(StatusActive, e.Status);
     EXPECT_EQ("ASTER     ", e.Text[0]);
     EXPECT_EQ("Lee     ", e.Text[1]);
-    EXPECT_EQ((std::vector<int32_t>{4, 2, 3, 1}), indexOrder(0));
+    EXPECT_EQ((std::vector<int32_t> {4, 2, 3, 1}), indexOrder(0));
     // The screen is ready for the next new entry.
     EXPECT_EQ(QStringLiteral("Entry # 5"), window->panel("Entry"));
     EXPECT_EQ(QStringLiteral("Make Entries"), window->panel("SearchMode"));
@@ -72,7 +72,7 @@ TEST_F(MainWindowTest, SaveOfAnExistingEntryMovesItsKey)
     window->mnuESaveEntry_Click();
     EXPECT_EQ(3, s.CatHeader.EntryCount);
     EXPECT_EQ("ZINNIA    ", readBack(1).Text[0]);
-    EXPECT_EQ((std::vector<int32_t>{2, 3, 1}), indexOrder(0));
+    EXPECT_EQ((std::vector<int32_t> {2, 3, 1}), indexOrder(0));
     EXPECT_EQ(QStringLiteral("ZINNIA"), boxText(0)); // still shown
 }
 
@@ -86,22 +86,22 @@ TEST_F(MainWindowTest, DeleteUndeleteAndSaveOfADeletedEntry)
     EXPECT_EQ(StatusDeleted, readBack(2).Status);
     EXPECT_EQ("Jones   ", readBack(2).Text[1]);
     EXPECT_EQ(QStringLiteral("DELETED"), window->panel("Deleted"));
-    EXPECT_EQ((std::vector<int32_t>{3, 1}), indexOrder(0));
+    EXPECT_EQ((std::vector<int32_t> {3, 1}), indexOrder(0));
 
     // Undelete puts the key back, so alphabetical searches find it again.
     window->mnuEUndeleteEntry_Click();
     EXPECT_EQ(StatusActive, readBack(2).Status);
     EXPECT_EQ(QString(), window->panel("Deleted"));
-    EXPECT_EQ((std::vector<int32_t>{2, 3, 1}), indexOrder(0));
+    EXPECT_EQ((std::vector<int32_t> {2, 3, 1}), indexOrder(0));
     window->mnuEUndeleteEntry_Click(); // active: nothing happens
-    EXPECT_EQ((std::vector<int32_t>{2, 3, 1}), indexOrder(0));
+    EXPECT_EQ((std::vector<int32_t> {2, 3, 1}), indexOrder(0));
 
     // Delete of a deleted entry saves the screen as an active entry.
     window->mnuEDeleteEntry_Click();
     window->mnuEDeleteEntry_Click();
     EXPECT_EQ(StatusActive, readBack(2).Status);
     EXPECT_EQ("Changed ", readBack(2).Text[1]);
-    EXPECT_EQ((std::vector<int32_t>{2, 3, 1}), indexOrder(0));
+    EXPECT_EQ((std::vector<int32_t> {2, 3, 1}), indexOrder(0));
 }
 
 TEST_F(MainWindowTest, DeleteOnTheNewEntryScreenWritesNothing)
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, DeleteAfterEraseScreenStoresNothing)
     window->mnuEDeleteEntry_Click();
     EXPECT_EQ(3, s.CatHeader.EntryCount);
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
-    EXPECT_EQ((std::vector<int32_t>{3, 1}), indexOrder(0));
+    EXPECT_EQ((std::vector<int32_t> {3, 1}), indexOrder(0));
 }
 
 TEST_F(MainWindowTest, FieldBoxesTakeOnlyWhatTheCatalogueCanStore)
@@ -195,8 +195,13 @@ TEST_F(MainWindowTest, FieldBoxesTakeOnlyWhatTheCatalogueCanStore)
     makeBooks(kThree);
     ASSERT_TRUE(load());
     FieldBox* box = window->fieldScreen()->box(1);
-    box->insertFiltered(QString::fromUtf8("a\tb" "\xC5\x90" "c" "\xC3\xA9"));
-    EXPECT_EQ(QString::fromUtf8("abc" "\xC3\xA9"), box->text()); // tab and O-double-acute dropped
+    box->insertFiltered(QString::fromUtf8("a\tb"
+                                          "\xC5\x90"
+                                          "c"
+                                          "\xC3\xA9"));
+    EXPECT_EQ(QString::fromUtf8("abc"
+                                "\xC3\xA9"),
+        box->text()); // tab and O-double-acute dropped
     EXPECT_GE(ui.beeps, 1);
 }
 
@@ -208,8 +213,8 @@ TEST_F(MainWindowTest, ButtonsStandWhereTheyAreDesigned)
     {
         const char* name;
         int leftTw;
-    } buttons[] = {{"cmdPrevious", 0}, {"cmdNext", 1080}, {"cmdCopyLast", 2280}, {"cmdDelete", 3480},
-                   {"cmdSave", 4680},  {"cmdAlpha", 5880}, {"cmdClear", 7080},   {"cmdSequential", 8280}};
+    } buttons[] = {{"cmdPrevious", 0}, {"cmdNext", 1080}, {"cmdCopyLast", 2280}, {"cmdDelete", 3480}, {"cmdSave", 4680},
+        {"cmdAlpha", 5880}, {"cmdClear", 7080}, {"cmdSequential", 8280}};
     for (const auto& b : buttons)
         EXPECT_EQ(twipsToPx(b.leftTw), window->button(b.name)->x()) << b.name;
     EXPECT_EQ(twipsToPx(1092), window->button("cmdPrevious")->width());
@@ -331,16 +336,15 @@ TEST_P(GateTest, DecidesByCodeRange)
     EXPECT_TRUE(window->action("mnuEEraseScreen")->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, GateTest,
-    ::testing::Values(GateCase{"DeniedWrong", 250, std::string("1"), false, false},
-                      GateCase{"DeniedCancel", 0, std::nullopt, false, false},
-                      GateCase{"RightAnswerLeadingZeros", 7, std::string("007"), true, false},
-                      GateCase{"MissingFileCodeZero", 0, std::string("0"), true, false},
-                      GateCase{"ReadOnlyWrong", 251, std::string("1"), true, true},
-                      GateCase{"ReadOnlyFrameClosed", 500, std::nullopt, true, true},
-                      GateCase{"RightInMiddleRange", 300, std::string("300"), true, false},
-                      GateCase{"NoQuestion", 501, std::nullopt, true, false}),
+INSTANTIATE_TEST_SUITE_P(Codes, GateTest,
+    ::testing::Values(GateCase {"DeniedWrong", 250, std::string("1"), false, false},
+        GateCase {"DeniedCancel", 0, std::nullopt, false, false},
+        GateCase {"RightAnswerLeadingZeros", 7, std::string("007"), true, false},
+        GateCase {"MissingFileCodeZero", 0, std::string("0"), true, false},
+        GateCase {"ReadOnlyWrong", 251, std::string("1"), true, true},
+        GateCase {"ReadOnlyFrameClosed", 500, std::nullopt, true, true},
+        GateCase {"RightInMiddleRange", 300, std::string("300"), true, false},
+        GateCase {"NoQuestion", 501, std::nullopt, true, false}),
     [](const ::testing::TestParamInfo<GateCase>& row) { return std::string(row.param.name); });
 
 TEST_F(MainWindowTest, SetSecurityCodeStoresANumberOnly)
@@ -350,8 +354,9 @@ TEST_F(MainWindowTest, SetSecurityCodeStoresANumberOnly)
     ui.expectName("Set Security Code", "abc");
     ui.expectBox("Invalid Code", AnsOK);
     window->mnuUSetSecurityCode_Click();
-    EXPECT_EQ(999, static_cast<unsigned char>(TempProgramDir::readFile(dir.file("QIVLOCK.SET"))[84])
-                       + 256 * static_cast<unsigned char>(TempProgramDir::readFile(dir.file("QIVLOCK.SET"))[85]));
+    EXPECT_EQ(999,
+        static_cast<unsigned char>(TempProgramDir::readFile(dir.file("QIVLOCK.SET"))[84])
+            + 256 * static_cast<unsigned char>(TempProgramDir::readFile(dir.file("QIVLOCK.SET"))[85]));
     ui.expectName("Set Security Code", "600");
     window->mnuUSetSecurityCode_Click();
     const std::string lock = TempProgramDir::readFile(dir.file("QIVLOCK.SET"));

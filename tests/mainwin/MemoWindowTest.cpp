@@ -86,7 +86,8 @@ TEST_F(MemoWindowTest, EditorOpensOnTheStoredMemoAndRewritesItsRecord)
 
 // Cancel, Escape and the frame's close all leave file and entry alone.
 class MemoCancelTest : public MemoWindowTest, public ::testing::WithParamInterface<int>
-{};
+{
+};
 
 TEST_P(MemoCancelTest, LeavesFileAndEntryUnchanged)
 {
@@ -112,8 +113,9 @@ TEST_P(MemoCancelTest, LeavesFileAndEntryUnchanged)
     EXPECT_EQ(QString(), window->panel("Deleted"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, MemoCancelTest, ::testing::Values(0, 1, 2),
-    [](const auto& row) { return std::string(row.param == 0 ? "CancelButton" : row.param == 1 ? "Escape" : "FrameClose"); });
+INSTANTIATE_TEST_SUITE_P(Ways, MemoCancelTest, ::testing::Values(0, 1, 2), [](const auto& row) {
+    return std::string(row.param == 0 ? "CancelButton" : row.param == 1 ? "Escape" : "FrameClose");
+});
 
 TEST_F(MemoWindowTest, BoxTakesNoMoreThan1420StoredCharacters)
 {

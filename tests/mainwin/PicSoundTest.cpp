@@ -102,7 +102,7 @@ protected:
     // 21st field's text.
     void makeCatalog(const std::vector<std::pair<std::string, std::string>>& entries, int width20 = 30)
     {
-        books = std::make_unique<CatalogFixture>(dir.path(), "BOOKS", std::initializer_list<int>{});
+        books = std::make_unique<CatalogFixture>(dir.path(), "BOOKS", std::initializer_list<int> {});
         books->setField(0, "Title", 10, AttrKey);
         books->setField(kPicSoundField, "Names", width20, AttrPlain);
         std::vector<EntryRecord> records;
@@ -270,11 +270,11 @@ TEST_F(PicSoundTest, ViewerTakesThePicturesSizeAndAClickClosesIt)
             EXPECT_TRUE(viewer->windowTitle().isEmpty());
             EXPECT_EQ(QSize(40, 30), viewer->size());
             EXPECT_TRUE(sameImage(viewer->Image1->pixmap(), img));
-            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent press(
+                QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(viewer->Image1, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                                Qt::NoButton, Qt::NoModifier);
+            QMouseEvent release(
+                QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(viewer->Image1, &release);
         });
         mnuVShowBMP_Click(*window);
@@ -312,11 +312,10 @@ TEST_P(ViewerRefusalTest, SaysWhyAndIsNeverShown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewerRefusalTest,
-                         ::testing::Values(ViewerRefusal{"BIRD.WAV", "Invalid Picture"},
-                                           ViewerRefusal{"", "Invalid Picture"},
-                                           ViewerRefusal{"A.WAV GONE.BMP", "Error Loading Picture: GONE.BMP"},
-                                           ViewerRefusal{"A.WAV ../OUT.BMP", "Error Loading Picture: ../OUT.BMP"},
-                                           ViewerRefusal{"A.WAV ./SUB.BMP", "Error Loading Picture: ./SUB.BMP"}),
+    ::testing::Values(ViewerRefusal {"BIRD.WAV", "Invalid Picture"}, ViewerRefusal {"", "Invalid Picture"},
+        ViewerRefusal {"A.WAV GONE.BMP", "Error Loading Picture: GONE.BMP"},
+        ViewerRefusal {"A.WAV ../OUT.BMP", "Error Loading Picture: ../OUT.BMP"},
+        ViewerRefusal {"A.WAV ./SUB.BMP", "Error Loading Picture: ./SUB.BMP"}),
     [](const auto& row) { return rowName(row.index, {row.param.field}); });
 
 // --- the thumbnail -----------------------------------------------------
@@ -369,16 +368,16 @@ TEST_F(PicSoundTest, SoundPlaysThenASecondChoiceStopsAndAThirdPlaysAgain)
     const std::string path = dir.path() + "/BIRD.WAV";
 
     mnuVPlayWav_Click(*window);
-    EXPECT_EQ((std::vector<std::string>{"Open " + path, "Play"}), player.calls);
+    EXPECT_EQ((std::vector<std::string> {"Open " + path, "Play"}), player.calls);
     EXPECT_EQ("Bird.wav", SoundPlaying());
 
     mnuVPlayWav_Click(*window);
-    EXPECT_EQ((std::vector<std::string>{"Open " + path, "Play", "Stop", "Close"}), player.calls);
+    EXPECT_EQ((std::vector<std::string> {"Open " + path, "Play", "Stop", "Close"}), player.calls);
     EXPECT_EQ("", SoundPlaying());
 
     player.calls.clear();
     mnuVPlayWav_Click(*window);
-    EXPECT_EQ((std::vector<std::string>{"Open " + path, "Play"}), player.calls);
+    EXPECT_EQ((std::vector<std::string> {"Open " + path, "Play"}), player.calls);
     // The end of the sound closes the device.
     player.done();
     EXPECT_EQ("", SoundPlaying());
@@ -436,8 +435,8 @@ TEST_F(PicSoundTest, ClicksOnThumbnailAndSoundIconFollowTheirItems)
 {
     makeCatalog({{"ROSE", ""}, {"FERN", "BIRD.WAV"}}); // start-up connects the clicks
     auto clickOn = [](QWidget* w) {
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
+        QMouseEvent release(
+            QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &release);
     };
     showEntry(1);

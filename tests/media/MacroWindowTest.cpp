@@ -1,11 +1,11 @@
-#include "media/SendKeys.h"
 #include "dialogs/FilteredLineEdit.h"
-#include "media/frmEditMacro.h"
+#include "media/SendKeys.h"
 #include "media/core/Macros.h"
+#include "media/frmEditMacro.h"
 
-#include "support/DialogDriver.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
+#include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -54,22 +54,21 @@ TEST_P(KeyNotation, StandsForTheseKeys)
     EXPECT_EQ(QString::fromLatin1(c.typed), typed) << c.keys;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KeyNotation,
-    ::testing::Values(ParseCase{"ab", {Qt::Key_A, Qt::Key_B}, "ab"},
-                      ParseCase{"{+}{^}{%}{~}", {Qt::Key_Plus, Qt::Key_AsciiCircum, Qt::Key_Percent, Qt::Key_AsciiTilde}, "+^%~"},
-                      ParseCase{"{(}{)}{[}{]}", {Qt::Key_ParenLeft, Qt::Key_ParenRight, Qt::Key_BracketLeft, Qt::Key_BracketRight}, "()[]"},
-                      ParseCase{"{{}{}}", {Qt::Key_BraceLeft, Qt::Key_BraceRight}, "{}"},
-                      ParseCase{"a{ENTER}b~", {Qt::Key_A, Qt::Key_Return, Qt::Key_B, Qt::Key_Return}, "a\rb\r"},
-                      ParseCase{"{enter}", {Qt::Key_Return}, "\r"},
-                      ParseCase{"{x 3}{TAB 2}", {Qt::Key_X, Qt::Key_X, Qt::Key_X, Qt::Key_Tab, Qt::Key_Tab}, "xxx\t\t"},
-                      ParseCase{"+ab", {Qt::Key_A, Qt::Key_B}, "Ab"},
-                      ParseCase{"+(ab)c", {Qt::Key_A, Qt::Key_B, Qt::Key_C}, "ABc"},
-                      ParseCase{"^c", {Qt::Key_C}, ""},
-                      ParseCase{"{NOPE}", {Qt::Key_BraceLeft, Qt::Key_N, Qt::Key_O, Qt::Key_P, Qt::Key_E, Qt::Key_BraceRight}, "{NOPE}"},
-                      ParseCase{"a{b", {Qt::Key_A, Qt::Key_BraceLeft, Qt::Key_B}, "a{b"},
-                      ParseCase{"\xe9", {0xc9}, "\xe9"},
-                      ParseCase{"", {}, ""}),
+INSTANTIATE_TEST_SUITE_P(Table, KeyNotation,
+    ::testing::Values(ParseCase {"ab", {Qt::Key_A, Qt::Key_B}, "ab"},
+        ParseCase {"{+}{^}{%}{~}", {Qt::Key_Plus, Qt::Key_AsciiCircum, Qt::Key_Percent, Qt::Key_AsciiTilde}, "+^%~"},
+        ParseCase {
+            "{(}{)}{[}{]}", {Qt::Key_ParenLeft, Qt::Key_ParenRight, Qt::Key_BracketLeft, Qt::Key_BracketRight}, "()[]"},
+        ParseCase {"{{}{}}", {Qt::Key_BraceLeft, Qt::Key_BraceRight}, "{}"},
+        ParseCase {"a{ENTER}b~", {Qt::Key_A, Qt::Key_Return, Qt::Key_B, Qt::Key_Return}, "a\rb\r"},
+        ParseCase {"{enter}", {Qt::Key_Return}, "\r"},
+        ParseCase {"{x 3}{TAB 2}", {Qt::Key_X, Qt::Key_X, Qt::Key_X, Qt::Key_Tab, Qt::Key_Tab}, "xxx\t\t"},
+        ParseCase {"+ab", {Qt::Key_A, Qt::Key_B}, "Ab"}, ParseCase {"+(ab)c", {Qt::Key_A, Qt::Key_B, Qt::Key_C}, "ABc"},
+        ParseCase {"^c", {Qt::Key_C}, ""},
+        ParseCase {
+            "{NOPE}", {Qt::Key_BraceLeft, Qt::Key_N, Qt::Key_O, Qt::Key_P, Qt::Key_E, Qt::Key_BraceRight}, "{NOPE}"},
+        ParseCase {"a{b", {Qt::Key_A, Qt::Key_BraceLeft, Qt::Key_B}, "a{b"}, ParseCase {"\xe9", {0xc9}, "\xe9"},
+        ParseCase {"", {}, ""}),
     [](const auto& row) { return test::rowName(row.index, {row.param.keys}); });
 
 TEST(KeyNotation, ModifiersReachOnlyTheirKeys)
@@ -173,7 +172,7 @@ TEST_F(SendKeysTest, AltKeyPlaysItsSlotAndMacrosDoNotStartMacros)
     first->clear();
     PlayMacroKey('E');
     PlayMacroKey(97); // keypad 1
-    PlayMacroKey('B');  // empty slot
+    PlayMacroKey('B'); // empty slot
     EXPECT_FALSE(SendKeysPending());
 }
 

@@ -63,8 +63,8 @@ int64_t inFile(const std::string& content, int64_t pos, size_t n)
     const std::string want = expected(content, pos, n);
     if (got != want) {
         const auto at = std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
-        return ::testing::AssertionFailure() << "number " << fileNo << " read " << n << " bytes at " << pos
-                                             << ": first wrong byte at " << pos + at;
+        return ::testing::AssertionFailure()
+            << "number " << fileNo << " read " << n << " bytes at " << pos << ": first wrong byte at " << pos + at;
     }
     return ::testing::AssertionSuccess();
 }
@@ -290,8 +290,8 @@ TEST(FilesEntries, EntriesReadInOrderAreWhatWasWritten)
     otherEntry.Text[5] = std::string(23, 'p');
     ASSERT_TRUE(WriteEntry(otherEntry, other, 1, o));
 
-    const int32_t values[] = {0, 1, 2, 5, 9, 1000, (1 << 23) - 1, 1 << 23, (1 << 23) + 1, (1 << 24) - 1,
-                              1 << 24, -1, -9, -(1 << 23) - 1, -(1 << 24)};
+    const int32_t values[] = {0, 1, 2, 5, 9, 1000, (1 << 23) - 1, 1 << 23, (1 << 23) + 1, (1 << 24) - 1, 1 << 24, -1,
+        -9, -(1 << 23) - 1, -(1 << 24)};
     constexpr int32_t count = 6000;
     std::vector<EntryRecord> written(count + 1);
     for (int32_t n = 1; n <= count; ++n) {
@@ -307,7 +307,7 @@ TEST(FilesEntries, EntriesReadInOrderAreWhatWasWritten)
 
     auto same = [](const EntryRecord& a, const EntryRecord& b) {
         return a.Status == b.Status && a.NextRec == b.NextRec && a.PrevRec == b.PrevRec && a.MemoRec == b.MemoRec
-               && a.Text == b.Text;
+            && a.Text == b.Text;
     };
     EntryRecord e;
     e.Text[1] = "kept";
@@ -333,12 +333,12 @@ TEST(FilesEntries, EntriesReadInOrderAreWhatWasWritten)
 
     // Any four bytes in a number's place read as mbfToWhole decodes them.
     const unsigned char mantissas[][3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0x40}, {0, 0x80, 0}, {0xFF, 0xFF, 0x7F},
-                                          {0, 0, 0x20}, {0, 1, 0}, {0x80, 0, 0}, {0, 0, 0x7F}, {0x55, 0xAA, 0x15}};
+        {0, 0, 0x20}, {0, 1, 0}, {0x80, 0, 0}, {0, 0, 0x7F}, {0x55, 0xAA, 0x15}};
     for (int exponent = 0; exponent < 256; ++exponent) {
         for (const auto& m : mantissas) {
             for (const int sign : {0x00, 0x80}) {
-                const unsigned char b[4] = {m[0], m[1], static_cast<unsigned char>(m[2] | sign),
-                                            static_cast<unsigned char>(exponent)};
+                const unsigned char b[4]
+                    = {m[0], m[1], static_cast<unsigned char>(m[2] | sign), static_cast<unsigned char>(exponent)};
                 int32_t want = 0;
                 mbfToWhole(b, want);
                 const int64_t slot = 2 * static_cast<int64_t>(h.RecLen);

@@ -2,8 +2,8 @@
 // list, and its handling of files: persistence, re-creation, files that are
 // not index files, damaged files and deleted files.
 
-#include "platform/CodePage.h"
 #include "platform/IndexEngine.h"
+#include "platform/CodePage.h"
 #include "support/TempDir.h"
 
 #include "support/ParamNames.h"
@@ -58,7 +58,7 @@ class Model
 public:
     void add(const std::string& key, int32_t entry, int32_t order)
     {
-        Pos p{modelFold(key), order, entry, 0};
+        Pos p {modelFold(key), order, entry, 0};
         if (m_keys.count(p)) {
             int64_t maxDup = 0;
             for (const Pos& q : m_keys)
@@ -74,8 +74,7 @@ public:
         const std::string f = modelFold(key);
         const Pos* best = nullptr;
         for (const Pos& q : m_keys)
-            if (q.fold == f && q.entry == entry
-                && (!best || std::tie(q.ord, q.dup) < std::tie(best->ord, best->dup)))
+            if (q.fold == f && q.entry == entry && (!best || std::tie(q.ord, q.dup) < std::tie(best->ord, best->dup)))
                 best = &q;
         if (!best)
             return kNdxNoKey;
@@ -118,7 +117,7 @@ public:
     int32_t seek(ModelCursor& c, const std::string& text, int32_t& e) const
     {
         e = 0;
-        auto it = m_keys.lower_bound(Pos{modelFold(text), INT64_MIN, INT64_MIN, INT64_MIN});
+        auto it = m_keys.lower_bound(Pos {modelFold(text), INT64_MIN, INT64_MIN, INT64_MIN});
         if (it == m_keys.end()) {
             c.state = ModelCursor::PastEnd;
             return kNdxNoKey;
@@ -154,7 +153,11 @@ private:
 class IndexEngineTest : public ::testing::Test
 {
 protected:
-    IndexEngineTest() { InitIndexes(); CloseAllIndexes(); }
+    IndexEngineTest()
+    {
+        InitIndexes();
+        CloseAllIndexes();
+    }
     ~IndexEngineTest() override { CloseAllIndexes(); }
 
     int16_t open(const std::string& path, int16_t mode = kNdxModeOpen)
@@ -233,8 +236,8 @@ TEST_P(IndexEngineModelTest, RandomOperationsOnSeveralHandlesMatchTheModel)
     std::mt19937 rng(GetParam());
     const std::string path = dir.file("RANDOM00.WDX");
     constexpr int kHandles = 3;
-    std::array<int16_t, kHandles> h{};
-    std::array<ModelCursor, kHandles> cur{};
+    std::array<int16_t, kHandles> h {};
+    std::array<ModelCursor, kHandles> cur {};
     h[0] = open(path, kNdxModeCreate);
     for (int i = 1; i < kHandles; ++i)
         h[i] = open(path);
@@ -301,7 +304,7 @@ TEST_P(IndexEngineModelTest, RandomOperationsOnSeveralHandlesMatchTheModel)
             if (pick(4) == 0) {
                 ASSERT_EQ(CloseNDX(h[k]), kNdxOk);
                 h[k] = open(path);
-                cur[k] = ModelCursor{};
+                cur[k] = ModelCursor {};
             }
             break;
         case 11:
@@ -400,9 +403,9 @@ TEST_F(IndexEngineTest, FileWhoseBuildWasCutShortGetsItsEntryIndexBack)
     CloseAllIndexes();
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'qiv_keys_entry'", -1, &s,
-                                 nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'qiv_keys_entry'", -1, &s, nullptr),
+        SQLITE_OK);
     ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(s, 0), 1);
     sqlite3_finalize(s);
@@ -416,11 +419,11 @@ TEST_F(IndexEngineTest, KeysOrderByFoldedKeyThenOrderValueThenEntry)
     const int16_t h = open(dir.file("ORDER.WDX"), kNdxModeCreate);
     ASSERT_EQ(AddKey(h, "rose", 5, 2), kNdxOk);
     ASSERT_EQ(AddKey(h, "ROSE    ", 9, 1), kNdxOk); // same key: lower order value first
-    ASSERT_EQ(AddKey(h, "Rose", 3, 2), kNdxOk);     // same key and order: lower entry first
-    ASSERT_EQ(AddKey(h, "\xE9t\xE9", 7, 0), kNdxOk);  // "été" folds to "ÉTÉ", above ASCII
+    ASSERT_EQ(AddKey(h, "Rose", 3, 2), kNdxOk); // same key and order: lower entry first
+    ASSERT_EQ(AddKey(h, "\xE9t\xE9", 7, 0), kNdxOk); // "été" folds to "ÉTÉ", above ASCII
     ASSERT_EQ(AddKey(h, "apple", 8, 99), kNdxOk);
     ASSERT_EQ(AddKey(h, "", 4, 0), kNdxOk);
-    EXPECT_EQ(walk(h), (std::vector<int32_t>{4, 8, 9, 3, 5, 7}));
+    EXPECT_EQ(walk(h), (std::vector<int32_t> {4, 8, 9, 3, 5, 7}));
 
     int32_t e = 0;
     EXPECT_EQ(GetKey(h, "ROSE", e), kNdxOk);
@@ -438,14 +441,14 @@ TEST_F(IndexEngineTest, KeysAreSignificantToTwentyFourCharacters)
     ASSERT_EQ(AddKey(h, first24 + "Z", 2, 0), kNdxOk);
     ASSERT_EQ(AddKey(h, first24 + "A", 1, 0), kNdxOk);
     // The characters past 24 do not count: entry order decides.
-    EXPECT_EQ(walk(h), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(walk(h), (std::vector<int32_t> {1, 2}));
     // A search with the whole text finds the key cut from it.
     int32_t e = 0;
     EXPECT_EQ(GetKey(h, first24 + "ZZZ", e), kNdxOk);
     EXPECT_EQ(e, 1);
     // A delete with a different tail past 24 removes it.
     EXPECT_EQ(DeleteKey(h, first24 + "something else", 2), kNdxOk);
-    EXPECT_EQ(walk(h), (std::vector<int32_t>{1}));
+    EXPECT_EQ(walk(h), (std::vector<int32_t> {1}));
 }
 
 TEST_F(IndexEngineTest, SameKeyAndEntryTwiceNeedsTwoDeletes)
@@ -453,9 +456,9 @@ TEST_F(IndexEngineTest, SameKeyAndEntryTwiceNeedsTwoDeletes)
     const int16_t h = open(dir.file("TWICE.WDX"), kNdxModeCreate);
     ASSERT_EQ(AddKey(h, "ROSE  ", 4, 0), kNdxOk);
     ASSERT_EQ(AddKey(h, "ROSE", 4, 0), kNdxOk);
-    EXPECT_EQ(walk(h), (std::vector<int32_t>{4, 4}));
+    EXPECT_EQ(walk(h), (std::vector<int32_t> {4, 4}));
     EXPECT_EQ(DeleteKey(h, "rose", 4), kNdxOk);
-    EXPECT_EQ(walk(h), (std::vector<int32_t>{4}));
+    EXPECT_EQ(walk(h), (std::vector<int32_t> {4}));
     EXPECT_EQ(DeleteKey(h, "ROSE", 4), kNdxOk);
     EXPECT_EQ(DeleteKey(h, "ROSE", 4), kNdxNoKey);
     EXPECT_TRUE(walk(h).empty());
@@ -485,7 +488,7 @@ TEST_F(IndexEngineTest, NextAndPreviousAtTheEndsKeepTheCursor)
     int32_t e = 0;
     EXPECT_EQ(GetFirst(h, e), kNdxNoKey); // empty
     EXPECT_EQ(e, 0);
-    EXPECT_EQ(GetNext(h, e), kNdxNoKey);  // not placed yet
+    EXPECT_EQ(GetNext(h, e), kNdxNoKey); // not placed yet
     ASSERT_EQ(AddKey(h, "A", 1, 0), kNdxOk);
     ASSERT_EQ(AddKey(h, "B", 2, 0), kNdxOk);
     ASSERT_EQ(GetFirst(h, e), kNdxOk);
@@ -608,7 +611,7 @@ TEST_F(IndexEngineTest, FileReplacedBehindTheEngineKeepsItsOwnKeys)
     std::filesystem::remove(path);
     std::filesystem::copy_file(other, path);
     h = open(path);
-    EXPECT_EQ(walk(h), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(walk(h), (std::vector<int32_t> {1, 2, 3}));
     EXPECT_EQ(GetNext(browse, e), kNdxFailed); // its file is gone
     EXPECT_EQ(CloseNDX(browse), kNdxOk);
 }
@@ -629,7 +632,7 @@ TEST_F(IndexEngineTest, CreateModeEmptiesTheFile)
     const int16_t other = open(path, kNdxModeCreate);
     EXPECT_TRUE(walk(h).empty());
     ASSERT_EQ(AddKey(other, "C", 3, 0), kNdxOk);
-    EXPECT_EQ(walk(h), (std::vector<int32_t>{3}));
+    EXPECT_EQ(walk(h), (std::vector<int32_t> {3}));
     ASSERT_EQ(CloseNDX(other), kNdxOk);
     ASSERT_EQ(CloseNDX(h), kNdxOk);
     CloseAllIndexes();
@@ -642,7 +645,7 @@ TEST_F(IndexEngineTest, CreateModeReplacesAForeignFile)
     TempProgramDir::writeFile(path, std::string(3000, 'x'));
     const int16_t h = open(path, kNdxModeCreate);
     ASSERT_EQ(AddKey(h, "A", 1, 0), kNdxOk);
-    EXPECT_EQ(walk(h), (std::vector<int32_t>{1}));
+    EXPECT_EQ(walk(h), (std::vector<int32_t> {1}));
 }
 
 TEST_F(IndexEngineTest, MissingFileInOpenModeIsNotCreated)
@@ -663,7 +666,7 @@ TEST_F(IndexEngineTest, NewFileKeepsTheSpellingGivenAndIsFoundInAnyCase)
     CloseAllIndexes();
     EXPECT_TRUE(std::filesystem::exists(dir.file("MixedCase.wdx")));
     const int16_t again = open(dir.file("MIXEDCASE.WDX"));
-    EXPECT_EQ(walk(again), (std::vector<int32_t>{1}));
+    EXPECT_EQ(walk(again), (std::vector<int32_t> {1}));
 }
 
 // Files that are not index files: open mode 0 fails without -3 and without
@@ -722,10 +725,9 @@ TEST_P(ForeignFileTest, OpenFailsAndLeavesTheFileAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ForeignFileTest,
-                         ::testing::Values(ForeignCase{"Text", makeText}, ForeignCase{"Empty", makeEmpty},
-                                           ForeignCase{"OtherDatabase", makeOtherDatabase},
-                                           ForeignCase{"HeaderOnly", makeSqliteHeaderOnly}),
-                         [](const auto& row) { return std::string(row.param.name); });
+    ::testing::Values(ForeignCase {"Text", makeText}, ForeignCase {"Empty", makeEmpty},
+        ForeignCase {"OtherDatabase", makeOtherDatabase}, ForeignCase {"HeaderOnly", makeSqliteHeaderOnly}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A real index file, closed, of a good many pages.
 std::string buildBigIndex(const std::string& path)
@@ -744,7 +746,7 @@ TEST_F(IndexEngineTest, TruncatedFileFailsCleanly)
     const std::string path = dir.file("CUT.WDX");
     const std::string whole = buildBigIndex(path);
     ASSERT_GT(whole.size(), 40000u);
-    for (size_t keep : {whole.size() / 2, size_t{4096}, size_t{100}, size_t{50}}) {
+    for (size_t keep : {whole.size() / 2, size_t {4096}, size_t {100}, size_t {50}}) {
         SCOPED_TRACE(keep);
         const std::string cut = whole.substr(0, keep);
         TempProgramDir::writeFile(path, cut);
@@ -799,7 +801,7 @@ TEST_F(IndexEngineTest, UnknownHandlesAreRefused)
     EXPECT_GE(h, 1);
     ASSERT_EQ(CloseNDX(h), kNdxOk);
     int32_t e = 77;
-    for (int16_t bad : {int16_t{-1}, int16_t{0}, h, int16_t{999}, int16_t{32767}}) {
+    for (int16_t bad : {int16_t {-1}, int16_t {0}, h, int16_t {999}, int16_t {32767}}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(CloseNDX(bad), kNdxBadHandle);
         EXPECT_EQ(AddKey(bad, "A", 1, 0), kNdxBadHandle);

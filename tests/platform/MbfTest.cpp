@@ -1,5 +1,5 @@
-#include "platform/Endian.h"
 #include "platform/Mbf.h"
+#include "platform/Endian.h"
 
 #include "support/ParamNames.h"
 
@@ -36,14 +36,10 @@ TEST_P(MbfGolden, ConvertsBothWays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, MbfGolden,
-                         ::testing::Values(MbfCase{0.0f, {0x00, 0x00, 0x00, 0x00}},
-                                           MbfCase{1.0f, {0x00, 0x00, 0x00, 0x81}},
-                                           MbfCase{5.0f, {0x00, 0x00, 0x20, 0x83}},
-                                           MbfCase{9.0f, {0x00, 0x00, 0x10, 0x84}},
-                                           MbfCase{1000.0f, {0x00, 0x00, 0x7A, 0x8A}},
-                                           MbfCase{-1.0f, {0x00, 0x00, 0x80, 0x81}},
-                                           MbfCase{0.5f, {0x00, 0x00, 0x00, 0x80}},
-                                           MbfCase{16777216.0f, {0x00, 0x00, 0x00, 0x99}}),
+    ::testing::Values(MbfCase {0.0f, {0x00, 0x00, 0x00, 0x00}}, MbfCase {1.0f, {0x00, 0x00, 0x00, 0x81}},
+        MbfCase {5.0f, {0x00, 0x00, 0x20, 0x83}}, MbfCase {9.0f, {0x00, 0x00, 0x10, 0x84}},
+        MbfCase {1000.0f, {0x00, 0x00, 0x7A, 0x8A}}, MbfCase {-1.0f, {0x00, 0x00, 0x80, 0x81}},
+        MbfCase {0.5f, {0x00, 0x00, 0x00, 0x80}}, MbfCase {16777216.0f, {0x00, 0x00, 0x00, 0x99}}),
     [](const auto& row) { return test::rowName(row.index, {test::numberWord(row.param.value)}); });
 
 TEST(Mbf, OutOfRangeValuesClampOrVanish)

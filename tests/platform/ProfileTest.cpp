@@ -13,10 +13,8 @@
 #include <optional>
 #include <sys/stat.h>
 
-namespace qiv
-{
-namespace
-{
+namespace qiv {
+namespace {
 
 using test::TempProgramDir;
 
@@ -190,7 +188,8 @@ TEST(Profile, RewriteKeepsFilePermissions)
 // Damaged files: whatever is in them, reading neither crashes nor changes
 // a byte, a key counts only in a proper line, and a later write keeps the
 // damaged lines and adds the key so that it reads back.
-struct DamagedCase {
+struct DamagedCase
+{
     const char* name;
     std::string bytes;
     std::string expected; // GetProfileString("S", "K", "DEF")
@@ -231,18 +230,18 @@ TEST_P(ProfileDamaged, ReadsWithoutHarm)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileDamaged,
-    ::testing::Values(DamagedCase { "Empty", "", "DEF" }, DamagedCase { "BinaryGarbage", garbage(4096), "DEF" },
-        DamagedCase { "GarbageAroundAProperKey", garbage(300) + "\n[S]\nK=v\n" + garbage(300), "v" },
-        DamagedCase { "NulInKeyLine", std::string("[S]\nK=a\0b\n", 10), "DEF" },
-        DamagedCase { "NulInSectionLine", std::string("[S\0]\nK=v\n", 9), "DEF" },
-        DamagedCase { "NulBeforeSection", std::string("\0\0\0\n[S]\nK=v\n", 12), "v" },
-        DamagedCase { "VeryLongLineFirst", std::string(1 << 20, 'x') + "\n[S]\nK=v\n", "v" },
-        DamagedCase { "VeryLongValue", "[S]\nK=" + std::string(100000, 'y') + "\n", std::string(100000, 'y') },
-        DamagedCase { "NoSections", "K=v\nS=1\n", "DEF" }, DamagedCase { "UnclosedSection", "[S\nK=v\n", "DEF" },
-        DamagedCase { "KeyWithoutEquals", "[S]\nK\n", "DEF" }, DamagedCase { "CommentedKey", "[S]\n;K=v\n", "DEF" },
-        DamagedCase { "CrOnlyLineEnds", "[S]\rK=v\r", "DEF" },
-        DamagedCase { "BlanksAroundNameAndValue", "  [ S ]  trailing\n\t K \t=\t v \t\n", "v" },
-        DamagedCase { "NoFinalLineEnd", "[S]\r\nK=v", "v" }, DamagedCase { "EmptySectionName", "[]\nK=v\n", "DEF" }),
+    ::testing::Values(DamagedCase {"Empty", "", "DEF"}, DamagedCase {"BinaryGarbage", garbage(4096), "DEF"},
+        DamagedCase {"GarbageAroundAProperKey", garbage(300) + "\n[S]\nK=v\n" + garbage(300), "v"},
+        DamagedCase {"NulInKeyLine", std::string("[S]\nK=a\0b\n", 10), "DEF"},
+        DamagedCase {"NulInSectionLine", std::string("[S\0]\nK=v\n", 9), "DEF"},
+        DamagedCase {"NulBeforeSection", std::string("\0\0\0\n[S]\nK=v\n", 12), "v"},
+        DamagedCase {"VeryLongLineFirst", std::string(1 << 20, 'x') + "\n[S]\nK=v\n", "v"},
+        DamagedCase {"VeryLongValue", "[S]\nK=" + std::string(100000, 'y') + "\n", std::string(100000, 'y')},
+        DamagedCase {"NoSections", "K=v\nS=1\n", "DEF"}, DamagedCase {"UnclosedSection", "[S\nK=v\n", "DEF"},
+        DamagedCase {"KeyWithoutEquals", "[S]\nK\n", "DEF"}, DamagedCase {"CommentedKey", "[S]\n;K=v\n", "DEF"},
+        DamagedCase {"CrOnlyLineEnds", "[S]\rK=v\r", "DEF"},
+        DamagedCase {"BlanksAroundNameAndValue", "  [ S ]  trailing\n\t K \t=\t v \t\n", "v"},
+        DamagedCase {"NoFinalLineEnd", "[S]\r\nK=v", "v"}, DamagedCase {"EmptySectionName", "[]\nK=v\n", "DEF"}),
     [](const ::testing::TestParamInfo<DamagedCase>& row) { return std::string(row.param.name); });
 
 TEST(Profile, OversizedFileIsNeitherReadNorReplaced)

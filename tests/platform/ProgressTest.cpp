@@ -42,11 +42,10 @@ TEST_P(ProgressGaugeTest, StepAndBoundFollowTheTotal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Totals, ProgressGaugeTest,
-                         ::testing::Values(GaugeCase{0, 0, false, 0}, GaugeCase{149, 1, false, 0},
-                                           GaugeCase{150, 2, true, 75}, GaugeCase{250, 2, true, 125},
-                                           GaugeCase{350, 4, true, 88}, GaugeCase{1000, 10, true, 100},
-                                           // Past the 16-bit step the largest step is kept.
-                                           GaugeCase{5000000, 32767, true, 153}),
+    ::testing::Values(GaugeCase {0, 0, false, 0}, GaugeCase {149, 1, false, 0}, GaugeCase {150, 2, true, 75},
+        GaugeCase {250, 2, true, 125}, GaugeCase {350, 4, true, 88}, GaugeCase {1000, 10, true, 100},
+        // Past the 16-bit step the largest step is kept.
+        GaugeCase {5000000, 32767, true, 153}),
     [](const auto& row) { return "Total" + std::to_string(static_cast<int>(row.param.total)); });
 
 TEST(Progress, BelowTheGaugeNothingIsCountedAndNothingYields)

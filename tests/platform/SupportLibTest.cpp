@@ -11,14 +11,13 @@
 
 #include <chrono>
 
-namespace qiv
-{
-namespace
-{
+namespace qiv {
+namespace {
 
 // ---- IsSubstr ------------------------------------------------------------
 
-struct SubstrCase {
+struct SubstrCase
+{
     std::string pattern;
     std::string text;
     int16_t matchCase;
@@ -57,23 +56,26 @@ TEST_P(IsSubstrTable, Answers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IsSubstrTable,
-    ::testing::Values(SubstrCase { "abc", "xxabcxx", -1, -1 }, SubstrCase { "ABC", "xxabcxx", -1, 0 },
-        SubstrCase { "ABC", "xxabcxx", 0, -1 }, SubstrCase { "abc", "xxABCxx", 0, -1 },
-        SubstrCase { "abc", "xxABCxx", 1, 0 }, // any non-zero means match case
-        SubstrCase { "c", "abc", -1, -1 }, SubstrCase { "abcd", "abc", 0, 0 }, SubstrCase { "ab c", "xab  c", 0, 0 },
+    ::testing::Values(SubstrCase {"abc", "xxabcxx", -1, -1}, SubstrCase {"ABC", "xxabcxx", -1, 0},
+        SubstrCase {"ABC", "xxabcxx", 0, -1}, SubstrCase {"abc", "xxABCxx", 0, -1},
+        SubstrCase {"abc", "xxABCxx", 1, 0}, // any non-zero means match case
+        SubstrCase {"c", "abc", -1, -1}, SubstrCase {"abcd", "abc", 0, 0}, SubstrCase {"ab c", "xab  c", 0, 0},
         // Windows-1252 letters fold too: e acute / E acute.
-        SubstrCase { "caf\xE9", "CAF\xC9 NOIR", 0, -1 }, SubstrCase { "caf\xE9", "CAF\xC9", -1, 0 },
+        SubstrCase {"caf\xE9", "CAF\xC9 NOIR", 0, -1}, SubstrCase {"caf\xE9", "CAF\xC9", -1, 0},
         // Sharp s has no capital of its own.
-        SubstrCase { "\xDF", "SS", 0, 0 },
+        SubstrCase {"\xDF", "SS", 0, 0},
         // The empty pattern occurs everywhere, even in an empty text.
-        SubstrCase { "", "anything", 0, -1 }, SubstrCase { "", "", -1, -1 }, SubstrCase { "a", "", 0, 0 },
+        SubstrCase {"", "anything", 0, -1}, SubstrCase {"", "", -1, -1}, SubstrCase {"a", "", 0, 0},
         // Stored texts are blank-padded; blanks are ordinary characters.
-        SubstrCase { "BOOK ", "BOOK      ", 0, -1 }, SubstrCase { "BOOKS", "BOOK      ", 0, 0 }),
-    [](const auto& row) { return test::rowName(row.index, {row.param.pattern, "in", row.param.text}); });
+        SubstrCase {"BOOK ", "BOOK      ", 0, -1}, SubstrCase {"BOOKS", "BOOK      ", 0, 0}),
+    [](const auto& row) {
+        return test::rowName(row.index, {row.param.pattern, "in", row.param.text});
+    });
 
 // ---- ReplaceSubstr -------------------------------------------------------
 
-struct ReplaceCase {
+struct ReplaceCase
+{
     const char* name;
     std::string find;
     std::string repl;
@@ -109,23 +111,23 @@ TEST_P(ReplaceSubstrTable, Answers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceSubstrTable,
-    ::testing::Values(ReplaceCase { "EveryOccurrence", "b", "XYZ", "abcb", -1, 8, "aXYZcXYZ" },
-        ReplaceCase { "CaseMustMatch", "B", "x", "abcb", -1, 0, "" },
-        ReplaceCase { "CaseIgnored", "B", "x", "abcb", 0, 4, "axcx" },
-        ReplaceCase { "AccentedCaseIgnored", "\xE9", "E", "caf\xC9", 0, 4, "cafE" },
-        ReplaceCase { "EmptyReplacementMovesRestLeft", "b", "", "abc", 0, 2, "ac" },
-        ReplaceCase { "WholeTextRemovedAnswersZero", "abc", "", "abc", 0, 0, "" },
-        ReplaceCase { "NoOverlapNoRescan", "aa", "a", "aaaa", 0, 2, "aa" },
-        ReplaceCase { "ReplacementContainingFind", "a", "aa", "aaa", 0, 6, "aaaaaa" },
-        ReplaceCase { "EmptyFind", "", "x", "abc", 0, 0, "" }, ReplaceCase { "EmptyText", "x", "y", "", 0, 0, "" },
-        ReplaceCase { "NotFound", "q", "y", "abc", 0, 0, "" },
+    ::testing::Values(ReplaceCase {"EveryOccurrence", "b", "XYZ", "abcb", -1, 8, "aXYZcXYZ"},
+        ReplaceCase {"CaseMustMatch", "B", "x", "abcb", -1, 0, ""},
+        ReplaceCase {"CaseIgnored", "B", "x", "abcb", 0, 4, "axcx"},
+        ReplaceCase {"AccentedCaseIgnored", "\xE9", "E", "caf\xC9", 0, 4, "cafE"},
+        ReplaceCase {"EmptyReplacementMovesRestLeft", "b", "", "abc", 0, 2, "ac"},
+        ReplaceCase {"WholeTextRemovedAnswersZero", "abc", "", "abc", 0, 0, ""},
+        ReplaceCase {"NoOverlapNoRescan", "aa", "a", "aaaa", 0, 2, "aa"},
+        ReplaceCase {"ReplacementContainingFind", "a", "aa", "aaa", 0, 6, "aaaaaa"},
+        ReplaceCase {"EmptyFind", "", "x", "abc", 0, 0, ""}, ReplaceCase {"EmptyText", "x", "y", "", 0, 0, ""},
+        ReplaceCase {"NotFound", "q", "y", "abc", 0, 0, ""},
         // Text 2 + room 255 = 257: a 300-character replacement cannot fit.
-        ReplaceCase { "NoRoomAtAll", "a", std::string(300, 'r'), "ab", 0, 0, "" },
+        ReplaceCase {"NoRoomAtAll", "a", std::string(300, 'r'), "ab", 0, 0, ""},
         // 10 + 29 k <= 265 for k <= 8: the ninth and tenth stay.
         ReplaceCase {
-            "StopsWhenFull", "a", std::string(30, 'b'), std::string(10, 'a'), 0, 242, std::string(240, 'b') + "aa" },
+            "StopsWhenFull", "a", std::string(30, 'b'), std::string(10, 'a'), 0, 242, std::string(240, 'b') + "aa"},
         // Exactly filling the buffer is allowed: 1 + 255 = 256.
-        ReplaceCase { "ExactlyFull", "a", std::string(256, 'z'), "a", 0, 256, std::string(256, 'z') }),
+        ReplaceCase {"ExactlyFull", "a", std::string(256, 'z'), "a", 0, 256, std::string(256, 'z')}),
     [](const ::testing::TestParamInfo<ReplaceCase>& row) { return std::string(row.param.name); });
 
 TEST(ReplaceSubstr, OnlyTheTextBeforeTheFirstNulCounts)
@@ -144,7 +146,8 @@ TEST(ReplaceSubstr, OnlyTheTextBeforeTheFirstNulCounts)
 
 // ---- GetWAVName / GetBMPName ---------------------------------------------
 
-struct NameCase {
+struct NameCase
+{
     const char* name;
     std::string field;
     const char* wav; // nullptr: none found
@@ -196,17 +199,17 @@ std::string padded(const std::string& s, size_t width = 64)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SoundPictureNames,
-    ::testing::Values(NameCase { "Both", padded("SOUND.WAV PIC.BMP"), "SOUND.WAV", "PIC.BMP" },
-        NameCase { "BothFull", "ABCDEFGH.WAV ABCDEFGH.BMP", "ABCDEFGH.WAV", "ABCDEFGH.BMP" },
-        NameCase { "PictureOnlyStartsWithBlank", padded(" PIC.BMP"), nullptr, "PIC.BMP" },
-        NameCase { "SoundOnly", padded("SOUND.WAV "), "SOUND.WAV", nullptr },
-        NameCase { "SoundCutWithoutBlank", "SOUND.WAV", "SOUND.WAV", nullptr },
-        NameCase { "SingleBlankNamesNeither", " ", nullptr, nullptr },
-        NameCase { "PaddedBlankNamesNeither", padded(" "), nullptr, nullptr },
-        NameCase { "EmptyField", "", nullptr, nullptr },
-        NameCase { "BlankEntryOfNuls", std::string(64, '\0'), nullptr, nullptr },
-        NameCase { "NulPaddedNames", std::string("A.WAV B.BMP\0\0\0", 14), "A.WAV", "B.BMP" },
-        NameCase { "PictureNameWithBlank", padded("A.WAV MY PIC.BMP"), "A.WAV", "MY PIC.BMP" }),
+    ::testing::Values(NameCase {"Both", padded("SOUND.WAV PIC.BMP"), "SOUND.WAV", "PIC.BMP"},
+        NameCase {"BothFull", "ABCDEFGH.WAV ABCDEFGH.BMP", "ABCDEFGH.WAV", "ABCDEFGH.BMP"},
+        NameCase {"PictureOnlyStartsWithBlank", padded(" PIC.BMP"), nullptr, "PIC.BMP"},
+        NameCase {"SoundOnly", padded("SOUND.WAV "), "SOUND.WAV", nullptr},
+        NameCase {"SoundCutWithoutBlank", "SOUND.WAV", "SOUND.WAV", nullptr},
+        NameCase {"SingleBlankNamesNeither", " ", nullptr, nullptr},
+        NameCase {"PaddedBlankNamesNeither", padded(" "), nullptr, nullptr},
+        NameCase {"EmptyField", "", nullptr, nullptr},
+        NameCase {"BlankEntryOfNuls", std::string(64, '\0'), nullptr, nullptr},
+        NameCase {"NulPaddedNames", std::string("A.WAV B.BMP\0\0\0", 14), "A.WAV", "B.BMP"},
+        NameCase {"PictureNameWithBlank", padded("A.WAV MY PIC.BMP"), "A.WAV", "MY PIC.BMP"}),
     [](const ::testing::TestParamInfo<NameCase>& row) { return std::string(row.param.name); });
 
 TEST(SoundPictureNames, FoundNameReplacesWhatTheBufferHeld)
@@ -218,7 +221,8 @@ TEST(SoundPictureNames, FoundNameReplacesWhatTheBufferHeld)
 
 // ---- FilterMacro / UnFilterMacro -----------------------------------------
 
-struct MacroCase {
+struct MacroCase
+{
     const char* name;
     std::string typed;
     std::string stored;
@@ -253,15 +257,14 @@ TEST_P(MacroForms, FilterAndUnfilterAreInverse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MacroForms,
-    ::testing::Values(MacroCase { "Plain", "Hello, World! 1=1 *?&|", "Hello, World! 1=1 *?&|" },
-        MacroCase { "Plus", "1+1", "1{+}1" },
-        MacroCase { "AllSpecials", "+^%~(){}[]", "{+}{^}{%}{~}{(}{)}{{}{}}{[}{]}" },
-        MacroCase { "LineBreak", "line1\r\nline2", "line1{ENTER}line2" },
-        MacroCase { "TwoLineBreaks", "\r\n\r\n", "{ENTER}{ENTER}" },
-        MacroCase { "LiteralEnterGroup", "{ENTER}", "{{}ENTER{}}" },
-        MacroCase { "Windows1252Letters", "\xE9t\xE9 \x80", "\xE9t\xE9 \x80" },
-        MacroCase { "TabAndLoneCr", "a\tb\rc", "a\tb\rc" }, MacroCase { "Empty", "", "" },
-        MacroCase { "FullLength", std::string(64, 'm'), std::string(64, 'm') }),
+    ::testing::Values(MacroCase {"Plain", "Hello, World! 1=1 *?&|", "Hello, World! 1=1 *?&|"},
+        MacroCase {"Plus", "1+1", "1{+}1"}, MacroCase {"AllSpecials", "+^%~(){}[]", "{+}{^}{%}{~}{(}{)}{{}{}}{[}{]}"},
+        MacroCase {"LineBreak", "line1\r\nline2", "line1{ENTER}line2"},
+        MacroCase {"TwoLineBreaks", "\r\n\r\n", "{ENTER}{ENTER}"},
+        MacroCase {"LiteralEnterGroup", "{ENTER}", "{{}ENTER{}}"},
+        MacroCase {"Windows1252Letters", "\xE9t\xE9 \x80", "\xE9t\xE9 \x80"},
+        MacroCase {"TabAndLoneCr", "a\tb\rc", "a\tb\rc"}, MacroCase {"Empty", "", ""},
+        MacroCase {"FullLength", std::string(64, 'm'), std::string(64, 'm')}),
     [](const ::testing::TestParamInfo<MacroCase>& row) { return std::string(row.param.name); });
 
 TEST(MacroForms, LoneLineFeedIsALineBreak)
@@ -273,7 +276,8 @@ TEST(MacroForms, LoneLineFeedIsALineBreak)
     EXPECT_EQ("a\r\nb", firstN(buffer, n));
 }
 
-struct CutCase {
+struct CutCase
+{
     const char* name;
     bool filter; // true: FilterMacro, false: UnFilterMacro
     std::string input;
@@ -307,19 +311,19 @@ std::string repeat(const std::string& s, int n)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MacroLimit,
-    ::testing::Values(CutCase { "SixtyFiveCharacters", true, std::string(65, 'x'), std::string(64, 'x') },
-        CutCase { "TwentyOneGroupsFit", true, std::string(21, '+'), repeat("{+}", 21) },
-        CutCase { "TwentySecondGroupDropped", true, std::string(22, '+'), repeat("{+}", 21) },
-        CutCase { "GroupAtTheEdge", true, std::string(62, 'x') + "+y", std::string(62, 'x') },
-        CutCase { "EnterJustFits", true, std::string(57, 'x') + "\r\n", std::string(57, 'x') + "{ENTER}" },
-        CutCase { "EnterDoesNotFit", true, std::string(58, 'x') + "\r\nz", std::string(58, 'x') },
+    ::testing::Values(CutCase {"SixtyFiveCharacters", true, std::string(65, 'x'), std::string(64, 'x')},
+        CutCase {"TwentyOneGroupsFit", true, std::string(21, '+'), repeat("{+}", 21)},
+        CutCase {"TwentySecondGroupDropped", true, std::string(22, '+'), repeat("{+}", 21)},
+        CutCase {"GroupAtTheEdge", true, std::string(62, 'x') + "+y", std::string(62, 'x')},
+        CutCase {"EnterJustFits", true, std::string(57, 'x') + "\r\n", std::string(57, 'x') + "{ENTER}"},
+        CutCase {"EnterDoesNotFit", true, std::string(58, 'x') + "\r\nz", std::string(58, 'x')},
         // A stored record holds up to 68 characters.
-        CutCase { "LongStoredForm", false, std::string(68, 's'), std::string(64, 's') },
-        CutCase { "LineBreakNotHalved", false, std::string(63, 's') + "{ENTER}", std::string(63, 's') },
+        CutCase {"LongStoredForm", false, std::string(68, 's'), std::string(64, 's')},
+        CutCase {"LineBreakNotHalved", false, std::string(63, 's') + "{ENTER}", std::string(63, 's')},
         // Forms the editor never writes are shown as they stand.
-        CutCase { "UnknownGroupKept", false, "{TAB}x{F1}", "{TAB}x{F1}" },
-        CutCase { "LowerCaseEnter", false, "a{enter}", "a\r\n" }, CutCase { "UnclosedBrace", false, "a{+", "a{+" },
-        CutCase { "BareSpecials", false, "1+1~", "1+1~" }),
+        CutCase {"UnknownGroupKept", false, "{TAB}x{F1}", "{TAB}x{F1}"},
+        CutCase {"LowerCaseEnter", false, "a{enter}", "a\r\n"}, CutCase {"UnclosedBrace", false, "a{+", "a{+"},
+        CutCase {"BareSpecials", false, "1+1~", "1+1~"}),
     [](const ::testing::TestParamInfo<CutCase>& row) { return std::string(row.param.name); });
 
 // ---- RunProgram ----------------------------------------------------------

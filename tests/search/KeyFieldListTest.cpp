@@ -15,7 +15,7 @@ struct KeyListCase
     std::vector<std::pair<int, int16_t>> fields; // field number, attribute
     int keyField;
     std::vector<int> items; // field numbers listed, in order
-    int selected;           // index selected, -1 none
+    int selected; // index selected, -1 none
 };
 
 void PrintTo(const KeyListCase& c, std::ostream* os)
@@ -57,14 +57,13 @@ TEST_P(KeyFieldList, ListsTheKeyFieldsAndSelectsOneOnce)
     EXPECT_EQ(c.keyField, state().KeyField) << "KeyField is only read";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyFieldList,
+INSTANTIATE_TEST_SUITE_P(Cases, KeyFieldList,
     ::testing::Values(
-        KeyListCase{"KeyFieldSelected", {{0, AttrPlain}, {2, AttrKey}, {5, AttrKeySum}, {7, AttrSum}}, 5, {2, 5}, 1},
-        KeyListCase{"NotAKeyFieldSelectsTheFirst", {{0, AttrPlain}, {2, AttrKey}, {5, AttrKeySum}}, 0, {2, 5}, 0},
-        KeyListCase{"OutOfRangeSelectsTheFirst", {{3, AttrKey}}, 99, {3}, 0},
-        KeyListCase{"LastFieldCanBeKey", {{1, AttrSum}, {20, AttrKey}}, 20, {20}, 0},
-        KeyListCase{"NoKeyFieldLeavesItEmpty", {{0, AttrPlain}, {1, AttrSum}}, 1, {}, -1}),
+        KeyListCase {"KeyFieldSelected", {{0, AttrPlain}, {2, AttrKey}, {5, AttrKeySum}, {7, AttrSum}}, 5, {2, 5}, 1},
+        KeyListCase {"NotAKeyFieldSelectsTheFirst", {{0, AttrPlain}, {2, AttrKey}, {5, AttrKeySum}}, 0, {2, 5}, 0},
+        KeyListCase {"OutOfRangeSelectsTheFirst", {{3, AttrKey}}, 99, {3}, 0},
+        KeyListCase {"LastFieldCanBeKey", {{1, AttrSum}, {20, AttrKey}}, 20, {20}, 0},
+        KeyListCase {"NoKeyFieldLeavesItEmpty", {{0, AttrPlain}, {1, AttrSum}}, 1, {}, -1}),
     [](const ::testing::TestParamInfo<KeyListCase>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -6,12 +6,12 @@
 #include "dialogs/Twips.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QImage>
-#include <QPixmap>
 #include <QScrollBar>
 
 #include <memory>
@@ -112,9 +112,9 @@ TEST_F(RowLayout, FewRowsKeepTheDesignSize)
     EXPECT_EQ(twipsSize(9030, 6780).width(), search.width());
     EXPECT_EQ(twipsRect(5385, 6375, 1305, 375).x(), search.cmdOK->x());
     EXPECT_EQ(twipsRect(105, 6360, 1575, 375).bottom() + (search.height() - twipsSize(9030, 6780).height()),
-              search.cmdClear->geometry().bottom());
+        search.cmdClear->geometry().bottom());
     // No text is cut off, and the help text stays above the case box.
-    for (QWidget* w : std::initializer_list<QWidget*>{search.optAlpha, search.optSequential, search.Label2})
+    for (QWidget* w : std::initializer_list<QWidget*> {search.optAlpha, search.optSequential, search.Label2})
         EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
     EXPECT_GE(search.Label7->height(), search.Label7->heightForWidth(search.Label7->width()));
     EXPECT_LT(search.Label7->geometry().bottom(), search.chkCaseSense->y());

@@ -1,7 +1,7 @@
 #include "SearchFixture.h"
 
-#include "search/frmCriteria.h"
 #include "search/ReportSetupButton.h"
+#include "search/frmCriteria.h"
 #include "search/frmSearch.h"
 
 #include "store/ProgramSettings.h"

@@ -3,9 +3,9 @@
 // scripted user interface, and a catalogue whose format is loaded into the
 // program-wide state as opening it does.
 
-#include "support/DialogDriver.h"
 #include "dialogs/FilteredLineEdit.h"
 #include "search/CriteriaRows.h"
+#include "support/DialogDriver.h"
 
 #include "store/CatalogFiles.h"
 #include "store/State.h"
@@ -58,14 +58,14 @@ inline const QColor kGreyColor(0xC0, 0xC0, 0xC0);
 
 inline bool marked(const CriteriaRows* rows, int row)
 {
-    return rows->label(row)->palette().color(QPalette::WindowText) == kRedColor &&
-           rows->box(row)->palette().color(QPalette::Base) == kRedColor;
+    return rows->label(row)->palette().color(QPalette::WindowText) == kRedColor
+        && rows->box(row)->palette().color(QPalette::Base) == kRedColor;
 }
 
 inline bool unmarked(const CriteriaRows* rows, int row)
 {
-    return rows->label(row)->palette().color(QPalette::WindowText) == QColor(Qt::black) &&
-           rows->box(row)->palette().color(QPalette::Base) == kGreyColor;
+    return rows->label(row)->palette().color(QPalette::WindowText) == QColor(Qt::black)
+        && rows->box(row)->palette().color(QPalette::Base) == kGreyColor;
 }
 
 } // namespace qiv::test

@@ -1,5 +1,5 @@
-#include "platform/Files.h"
 #include "store/CatalogFiles.h"
+#include "platform/Files.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
 #include "support/Bytes.h"
@@ -60,7 +60,7 @@ const std::string kMbfHalf = raw({0x00, 0x00, 0x00, 0x80});
 FieldDefs titleFields()
 {
     FieldDefs f = defaultFieldDefs();
-    f[0] = FieldDef{padded("Title", 14), AttrKey};
+    f[0] = FieldDef {padded("Title", 14), AttrKey};
     return f;
 }
 
@@ -86,7 +86,7 @@ void markState()
 bool stateIsMarked()
 {
     return state().CatHeader.EntryCount == 77 && state().CatHeader.FieldLen[0] == 7
-           && state().Fields[3].Name == "SENTINEL      ";
+        && state().Fields[3].Name == "SENTINEL      ";
 }
 
 bool stateIsReset()
@@ -148,11 +148,16 @@ TEST(CatalogFormat, FieldNamesAreStoredInOemAndReadBackUnchanged)
 {
     TempProgramDir dir;
     FieldDefs fields = defaultFieldDefs();
-    fields[1].Name = padded("Ann\xE9" "e \xC4ra", 14); // é and Ä in 1252
+    fields[1].Name = padded("Ann\xE9"
+                            "e \xC4ra",
+        14); // é and Ä in 1252
     const CatalogHeader h = header({5, 5});
     ASSERT_TRUE(WriteCatalogFormat(dir.file("NAMES"), fields, h));
     const std::string first = TempProgramDir::readFile(dir.file("NAMES.SET"));
-    EXPECT_EQ(padded("Ann\x82" "e \x8Era", 14), first.substr(16, 14));
+    EXPECT_EQ(padded("Ann\x82"
+                     "e \x8Era",
+                  14),
+        first.substr(16, 14));
 
     FieldDefs back;
     CatalogHeader hb;
@@ -173,9 +178,7 @@ TEST(CatalogFormat, ReadFailsCleanlyOnMissingOrShortFiles)
     CatalogHeader h = header({9}, 4);
     const FieldDefs fieldsBefore = fields;
 
-    auto unchanged = [&] {
-        return fields[0].Name == fieldsBefore[0].Name && h.EntryCount == 4 && h.FieldLen[0] == 9;
-    };
+    auto unchanged = [&] { return fields[0].Name == fieldsBefore[0].Name && h.EntryCount == 4 && h.FieldLen[0] == 9; };
 
     EXPECT_FALSE(ReadCatalogFormat(dir.path(), "NONE", fields, h));
     EXPECT_TRUE(unchanged());
@@ -330,15 +333,12 @@ TEST_P(SlotLengths, FollowTheRecordLengthRuleAndStayInsideTheirSlot)
     EXPECT_EQ(7, back.MemoRec);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Widths, SlotLengths,
-    ::testing::Values(SlotCase{"Widths10And20", {10, 20}, 54, 8}, SlotCase{"NoFields", {}, 54, 38},
-                      SlotCase{"Sum37", {30, 7}, 54, 1}, SlotCase{"Sum38", {30, 8}, 55, 1},
-                      SlotCase{"TwentyFieldsOf64",
-                               {64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 0},
-                               1297, 1},
-                      SlotCase{"WideLastField", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64},
-                               81, 1}),
+INSTANTIATE_TEST_SUITE_P(Widths, SlotLengths,
+    ::testing::Values(SlotCase {"Widths10And20", {10, 20}, 54, 8}, SlotCase {"NoFields", {}, 54, 38},
+        SlotCase {"Sum37", {30, 7}, 54, 1}, SlotCase {"Sum38", {30, 8}, 55, 1},
+        SlotCase {"TwentyFieldsOf64",
+            {64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 0}, 1297, 1},
+        SlotCase {"WideLastField", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64}, 81, 1}),
     [](const ::testing::TestParamInfo<SlotCase>& row) { return std::string(row.param.name); });
 
 TEST_F(EntryFile, TextsOfTheWrongLengthArePaddedOrCutToTheirWidth)
@@ -349,7 +349,7 @@ TEST_F(EntryFile, TextsOfTheWrongLengthArePaddedOrCutToTheirWidth)
     EntryRecord e;
     e.Status = StatusActive;
     e.Text[0] = "Wuthering Heights"; // longer than 4
-    e.Text[1] = "";                  // shorter than 6
+    e.Text[1] = ""; // shorter than 6
     e.NextRec = 1;
     ASSERT_TRUE(WriteEntry(e, h, 1, n));
     const std::string file = bytes();
@@ -516,7 +516,7 @@ protected:
 
     TempProgramDir dir;
     ScriptedUi ui;
-    CatalogFixture cat{dir.path(), "BOOKS", {10, 20}};
+    CatalogFixture cat {dir.path(), "BOOKS", {10, 20}};
 };
 
 TEST_F(OpenCatalogTest, OpensAGoodCatalogueAndFillsTheProgramRecords)
@@ -623,7 +623,7 @@ TEST(InitCatalogSetup, ResetsTheRecordsAndSavesDefaultsIntoTheGivenDirectory)
     ASSERT_TRUE(InitCatalogSetup(other, "FRESH", fields, h));
     EXPECT_EQ(0, h.EntryCount);
     EXPECT_EQ(0, h.RecLen);
-    EXPECT_EQ((std::array<int16_t, kFieldCount>{}), h.FieldLen);
+    EXPECT_EQ((std::array<int16_t, kFieldCount> {}), h.FieldLen);
     for (size_t i = 0; i < fields.size(); ++i) {
         EXPECT_EQ(padded("Line " + std::to_string(i + 1), 14), fields[i].Name);
         EXPECT_EQ(AttrPlain, fields[i].Attr);
@@ -640,7 +640,7 @@ TEST(InitCatalogSetup, ResetsTheRecordsAndSavesDefaultsIntoTheGivenDirectory)
 TEST(CatalogNames, AnyNameSafeAsAFileNameMakesAPath)
 {
     for (const char* good : {"A", "BOOKS", "coins99", "12345678", "MY_BOOKS", "TOOLONGNAME", "TMP$$$", "SP ACE",
-                             "CAF\xC9", "A.B", "...", ".X"})
+             "CAF\xC9", "A.B", "...", ".X"})
         EXPECT_TRUE(isValidCatalogName(good)) << good;
     for (const char* bad : {"", ".", "..", "../X", "A/B", "A\\B", "A*", "B?", "TAB\t", "DEL\x7F", "LF\n"})
         EXPECT_FALSE(isValidCatalogName(bad)) << bad;

@@ -1,5 +1,5 @@
-#include "store/CatalogFiles.h"
 #include "store/CatalogSettings.h"
+#include "store/CatalogFiles.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
 #include "support/Bytes.h"
@@ -75,9 +75,9 @@ TEST_F(CatalogSettingsTest, SaveWritesTheGoldenAreaAndNothingElse)
     ASSERT_TRUE(SaveCatalogSettings("COINS", s, dir.path()));
 
     const std::string first = padded("SALES", 14) + le16(2) + le16(1) + nuls(12) + le16(1) + nuls(14) + le16(66)
-                              + nuls(16) + raw({0, 0, 0, 0x81})   // Sorted 1
-                              + raw({0, 0, 0x10, 0x84})           // LastRec 9
-                              + raw({0, 0, 0x40, 0x82});          // FirstRec 3
+        + nuls(16) + raw({0, 0, 0, 0x81}) // Sorted 1
+        + raw({0, 0, 0x10, 0x84}) // LastRec 9
+        + raw({0, 0, 0x40, 0x82}); // FirstRec 3
     std::string second;
     for (const int v : {2, 30, 1, 500, 0, 7, -1})
         second += le16(v) + nuls(14);
@@ -114,7 +114,7 @@ TEST_F(CatalogSettingsTest, SaveWritesTheGoldenAreaAndNothingElse)
 
 TEST_F(CatalogSettingsTest, SaveCreatesAMissingSetupFile)
 {
-    ASSERT_TRUE(SaveCatalogSettings("COINS", CatalogSettings{}, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings("COINS", CatalogSettings {}, dir.path()));
     const std::string file = TempProgramDir::readFile(setPath());
     ASSERT_EQ(736u, file.size());
     EXPECT_EQ(nuls(336), file.substr(0, 336));
@@ -169,27 +169,26 @@ TEST_P(SettingClamps, OutOfRangeValuesAreBroughtBack)
 {
     const ClampCase c = GetParam();
     TempProgramDir dir;
-    ASSERT_TRUE(SaveCatalogSettings("COINS", CatalogSettings{}, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings("COINS", CatalogSettings {}, dir.path()));
     patch(dir.file("COINS.SET"), c.offset, le16(c.stored));
     CatalogSettings s;
     ASSERT_TRUE(ReadCatalogSettings("COINS", s));
     EXPECT_EQ(c.expected, s.*c.member);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, SettingClamps,
-    ::testing::Values(ClampCase{"PageLength3", 382, 3, &CatalogSettings::PageLength, 60},
-                      ClampCase{"PageLength4", 382, 4, &CatalogSettings::PageLength, 4},
-                      ClampCase{"PageLength500", 382, 500, &CatalogSettings::PageLength, 500},
-                      ClampCase{"PageLength501", 382, 501, &CatalogSettings::PageLength, 60},
-                      ClampCase{"PageLengthNegative", 382, -60, &CatalogSettings::PageLength, 60},
-                      ClampCase{"QVColWidth2", 638, 2, &CatalogSettings::QVColWidth, 3},
-                      ClampCase{"QVColWidth3", 638, 3, &CatalogSettings::QVColWidth, 3},
-                      ClampCase{"QVColWidth64", 638, 64, &CatalogSettings::QVColWidth, 64},
-                      ClampCase{"QVColWidth65", 638, 65, &CatalogSettings::QVColWidth, 64},
-                      ClampCase{"QVMaxLines5000", 670, 5000, &CatalogSettings::QVMaxLines, 2000},
-                      ClampCase{"QVMaxLines2000", 670, 2000, &CatalogSettings::QVMaxLines, 2000},
-                      ClampCase{"QVMaxLinesHasNoLowerLimit", 670, -5, &CatalogSettings::QVMaxLines, -5}),
+INSTANTIATE_TEST_SUITE_P(Limits, SettingClamps,
+    ::testing::Values(ClampCase {"PageLength3", 382, 3, &CatalogSettings::PageLength, 60},
+        ClampCase {"PageLength4", 382, 4, &CatalogSettings::PageLength, 4},
+        ClampCase {"PageLength500", 382, 500, &CatalogSettings::PageLength, 500},
+        ClampCase {"PageLength501", 382, 501, &CatalogSettings::PageLength, 60},
+        ClampCase {"PageLengthNegative", 382, -60, &CatalogSettings::PageLength, 60},
+        ClampCase {"QVColWidth2", 638, 2, &CatalogSettings::QVColWidth, 3},
+        ClampCase {"QVColWidth3", 638, 3, &CatalogSettings::QVColWidth, 3},
+        ClampCase {"QVColWidth64", 638, 64, &CatalogSettings::QVColWidth, 64},
+        ClampCase {"QVColWidth65", 638, 65, &CatalogSettings::QVColWidth, 64},
+        ClampCase {"QVMaxLines5000", 670, 5000, &CatalogSettings::QVMaxLines, 2000},
+        ClampCase {"QVMaxLines2000", 670, 2000, &CatalogSettings::QVMaxLines, 2000},
+        ClampCase {"QVMaxLinesHasNoLowerLimit", 670, -5, &CatalogSettings::QVMaxLines, -5}),
     [](const ::testing::TestParamInfo<ClampCase>& row) { return std::string(row.param.name); });
 
 TEST_F(CatalogSettingsTest, ReportNameCountsOnlyWhenAReportIsSelected)
@@ -216,7 +215,7 @@ TEST_F(CatalogSettingsTest, ReportNameCountsOnlyWhenAReportIsSelected)
 TEST_F(CatalogSettingsTest, LongReportNamesAreCutToFourteen)
 {
     state().CurReportName = "A_VERY_LONG_REPORT_NAME";
-    ASSERT_TRUE(SaveCatalogSettings("COINS", CatalogSettings{}, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings("COINS", CatalogSettings {}, dir.path()));
     const std::string file = TempProgramDir::readFile(setPath());
     EXPECT_EQ("A_VERY_LONG_RE", file.substr(336, 14));
     EXPECT_EQ(le16(0), file.substr(350, 2));
@@ -245,7 +244,7 @@ TEST_F(CatalogSettingsTest, DefaultsSavedWhileAReportIsSelectedReadBackAsNone)
 
 TEST_F(CatalogSettingsTest, SortPositionsThatAreNotWholeNumbersReadAsZero)
 {
-    ASSERT_TRUE(SaveCatalogSettings("COINS", CatalogSettings{}, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings("COINS", CatalogSettings {}, dir.path()));
     patch(setPath(), 400, raw({0, 0, 0, 0x80}) + raw({0, 0, 0x10, 0x84}) + raw({0xFF, 0xFF, 0x7F, 0xFF}));
     CatalogSettings s;
     ASSERT_TRUE(ReadCatalogSettings("COINS", s));

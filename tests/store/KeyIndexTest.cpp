@@ -39,18 +39,14 @@ TEST_P(IndexFileNameTest, NameFollowsCatalogueAndField)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IndexFileNameTest,
-                         ::testing::Values(NameCase{"ABC", 3, "ABCXXX03.WDX"}, NameCase{"A", 0, "AXXXXX00.WDX"},
-                                           NameCase{"ABCDEF", 20, "ABCDEF20.WDX"},
-                                           // Longer names are taken whole, so that
-                                           // COLLECTS and COLLECTR keep apart.
-                                           NameCase{"COLLECTS", 12, "COLLECTS12.WDX"},
-                                           NameCase{"COLLECTR", 12, "COLLECTR12.WDX"},
-                                           NameCase{"BOOKCASE", 20, "BOOKCASE20.WDX"},
-                                           NameCase{"SEVENCH", 9, "SEVENCH09.WDX"},
-                                           NameCase{"MY_BOOKS", 3, "MY_BOOKS03.WDX"}),
-                         [](const auto& row) {
-                             return std::string(row.param.catalog) + "_" + std::to_string(row.param.field);
-                         });
+    ::testing::Values(NameCase {"ABC", 3, "ABCXXX03.WDX"}, NameCase {"A", 0, "AXXXXX00.WDX"},
+        NameCase {"ABCDEF", 20, "ABCDEF20.WDX"},
+        // Longer names are taken whole, so that
+        // COLLECTS and COLLECTR keep apart.
+        NameCase {"COLLECTS", 12, "COLLECTS12.WDX"}, NameCase {"COLLECTR", 12, "COLLECTR12.WDX"},
+        NameCase {"BOOKCASE", 20, "BOOKCASE20.WDX"}, NameCase {"SEVENCH", 9, "SEVENCH09.WDX"},
+        NameCase {"MY_BOOKS", 3, "MY_BOOKS03.WDX"}),
+    [](const auto& row) { return std::string(row.param.catalog) + "_" + std::to_string(row.param.field); });
 
 // ---- a catalogue in the program state --------------------------------------------
 

@@ -15,10 +15,8 @@
 
 #include <sys/stat.h>
 
-namespace qiv
-{
-namespace
-{
+namespace qiv {
+namespace {
 
 using test::CatalogFixture;
 using test::ScriptedUi;
@@ -67,8 +65,8 @@ TEST(ProgramSettings, CatalogueWhoseEntriesFileIsGone)
     TempProgramDir dir;
     ScriptedUi ui;
     makeDir(dir.file("coll"));
-    CatalogFixture cat(dir.file("coll"), "BOOKS", { 10 });
-    ASSERT_TRUE(cat.write({ cat.entry({ "Dune" }) }));
+    CatalogFixture cat(dir.file("coll"), "BOOKS", {10});
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}));
     ASSERT_TRUE(QFile::remove(QString::fromStdString(cat.datPath())));
     setCurrentDB(dir.file("coll/BOOKS"));
     OpenCurrentCatalog();
@@ -85,8 +83,8 @@ TEST(ProgramSettings, FullPathSplitsIntoDirectoryAndName)
     // The settings saved with the catalogue say "match case"; reading them
     // must set the program-wide flag.
     state().CaseSensitive = true;
-    CatalogFixture cat(dir.file("coll"), "BOOKS", { 10, 5 });
-    ASSERT_TRUE(cat.write({ cat.entry({ "Dune", "1965" }), cat.entry({ "Emma", "1815" }) }));
+    CatalogFixture cat(dir.file("coll"), "BOOKS", {10, 5});
+    ASSERT_TRUE(cat.write({cat.entry({"Dune", "1965"}), cat.entry({"Emma", "1815"})}));
     state().CaseSensitive = false;
 
     setCurrentDB(dir.file("coll/BOOKS"));
@@ -107,8 +105,8 @@ TEST(ProgramSettings, BareNameIsLookedUpInTheProgramDirectory)
 {
     TempProgramDir dir;
     ScriptedUi ui;
-    CatalogFixture cat(dir.path(), "STAMPS", { 8 });
-    ASSERT_TRUE(cat.write({ cat.entry({ "Penny" }) }));
+    CatalogFixture cat(dir.path(), "STAMPS", {8});
+    ASSERT_TRUE(cat.write({cat.entry({"Penny"})}));
     // The working directory is not the program directory: the name must
     // still be found.
     ASSERT_NE(QDir::currentPath().toStdString(), dir.path());
@@ -124,8 +122,8 @@ TEST(ProgramSettings, RelativePathIsTakenFromTheProgramDirectory)
     TempProgramDir dir;
     ScriptedUi ui;
     makeDir(dir.file("sub"));
-    CatalogFixture cat(dir.file("sub"), "COINS", { 8 });
-    ASSERT_TRUE(cat.write({ cat.entry({ "Dime" }) }));
+    CatalogFixture cat(dir.file("sub"), "COINS", {8});
+    ASSERT_TRUE(cat.write({cat.entry({"Dime"})}));
     setCurrentDB("sub/COINS");
     EXPECT_EQ("COINS", GetCurrentCatalog());
     EXPECT_EQ(dir.file("sub"), state().DataDir);
@@ -135,8 +133,8 @@ TEST(ProgramSettings, RefusedCatalogueLeavesNoneOpenWithoutAMessage)
 {
     TempProgramDir dir;
     ScriptedUi ui; // a box would fail the test
-    CatalogFixture cat(dir.path(), "BAD", { 10 });
-    ASSERT_TRUE(cat.write({ cat.entry({ "blank" }, StatusBlank) }));
+    CatalogFixture cat(dir.path(), "BAD", {10});
+    ASSERT_TRUE(cat.write({cat.entry({"blank"}, StatusBlank)}));
     setCurrentDB(dir.file("BAD"));
     OpenCurrentCatalog();
     EXPECT_EQ("", state().CatName);
@@ -144,7 +142,8 @@ TEST(ProgramSettings, RefusedCatalogueLeavesNoneOpenWithoutAMessage)
     EXPECT_TRUE(ui.shown.empty());
 }
 
-struct CurrentDbCase {
+struct CurrentDbCase
+{
     const char* name;
     std::string value; // "@" stands for the program directory
 };
@@ -164,8 +163,8 @@ TEST_P(CurrentDbNoCatalogue, GivesNone)
 {
     TempProgramDir dir;
     ScriptedUi ui;
-    CatalogFixture cat(dir.path(), "X", { 4 });
-    ASSERT_TRUE(cat.write({ cat.entry({ "x" }) }));
+    CatalogFixture cat(dir.path(), "X", {4});
+    ASSERT_TRUE(cat.write({cat.entry({"x"})}));
     std::string value = GetParam().value;
     if (const size_t at = value.find('@'); at != std::string::npos)
         value.replace(at, 1, dir.path());
@@ -176,10 +175,10 @@ TEST_P(CurrentDbNoCatalogue, GivesNone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CurrentDbNoCatalogue,
-    ::testing::Values(CurrentDbCase { "Empty", "" }, CurrentDbCase { "TrailingSlash", "@/" },
-        CurrentDbCase { "Wildcard", "@/*" }, CurrentDbCase { "Question", "@/?" },
-        CurrentDbCase { "WindowsPath", "C:\\COLL\\X" }, CurrentDbCase { "OtherDirectory", "@/nowhere/X" },
-        CurrentDbCase { "WithExtension", "@/X.DAT" }),
+    ::testing::Values(CurrentDbCase {"Empty", ""}, CurrentDbCase {"TrailingSlash", "@/"},
+        CurrentDbCase {"Wildcard", "@/*"}, CurrentDbCase {"Question", "@/?"},
+        CurrentDbCase {"WindowsPath", "C:\\COLL\\X"}, CurrentDbCase {"OtherDirectory", "@/nowhere/X"},
+        CurrentDbCase {"WithExtension", "@/X.DAT"}),
     [](const ::testing::TestParamInfo<CurrentDbCase>& row) { return std::string(row.param.name); });
 
 TEST(ProgramSettings, LongCurrentDbIsReadWhole)
@@ -191,8 +190,8 @@ TEST(ProgramSettings, LongCurrentDbIsReadWhole)
     while (deep.size() < 150)
         deep += "/directory_level";
     makeDir(deep);
-    CatalogFixture cat(deep, "DEEP", { 4 });
-    ASSERT_TRUE(cat.write({ cat.entry({ "d" }) }));
+    CatalogFixture cat(deep, "DEEP", {4});
+    ASSERT_TRUE(cat.write({cat.entry({"d"})}));
     ASSERT_TRUE(SaveCurrentDB(deep + "/DEEP"));
     EXPECT_EQ("DEEP", GetCurrentCatalog());
     EXPECT_EQ(deep, state().DataDir);
@@ -200,7 +199,8 @@ TEST(ProgramSettings, LongCurrentDbIsReadWhole)
 
 // ---- search mode and report destination ----------------------------------
 
-struct ModeCase {
+struct ModeCase
+{
     const char* name;
     const char* value; // nullptr: key missing
     int16_t searchMode;
@@ -231,11 +231,11 @@ TEST_P(StoredModes, ReadWithDefaultsForWhatIsOutOfRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredModes,
-    ::testing::Values(ModeCase { "Missing", nullptr, 1, 0 }, ModeCase { "Empty", "", 1, 0 },
-        ModeCase { "Zero", "0", 0, 0 }, ModeCase { "One", "1", 1, 1 }, ModeCase { "Two", "2", 1, 2 },
-        ModeCase { "Four", "4", 1, 4 }, ModeCase { "Five", "5", 1, 0 }, ModeCase { "MinusOne", "-1", 1, 0 },
-        ModeCase { "Huge", "99999999999999999999", 1, 0 }, ModeCase { "NotANumber", "abc", 0, 0 },
-        ModeCase { "NumberThenText", "3x", 1, 3 }, ModeCase { "Blanks", " 3 ", 1, 3 }, ModeCase { "Plus", "+1", 1, 1 }),
+    ::testing::Values(ModeCase {"Missing", nullptr, 1, 0}, ModeCase {"Empty", "", 1, 0}, ModeCase {"Zero", "0", 0, 0},
+        ModeCase {"One", "1", 1, 1}, ModeCase {"Two", "2", 1, 2}, ModeCase {"Four", "4", 1, 4},
+        ModeCase {"Five", "5", 1, 0}, ModeCase {"MinusOne", "-1", 1, 0},
+        ModeCase {"Huge", "99999999999999999999", 1, 0}, ModeCase {"NotANumber", "abc", 0, 0},
+        ModeCase {"NumberThenText", "3x", 1, 3}, ModeCase {"Blanks", " 3 ", 1, 3}, ModeCase {"Plus", "+1", 1, 1}),
     [](const ::testing::TestParamInfo<ModeCase>& row) { return std::string(row.param.name); });
 
 TEST(ProgramSettings, SavesWriteDecimalTextAndKeepOtherKeys)
@@ -375,7 +375,8 @@ TEST(LockFile, ReadOnlyMarkIsNeverWritten)
     EXPECT_FALSE(exists(lockPath()));
 }
 
-struct ShortCase {
+struct ShortCase
+{
     size_t length; // the file is this many bytes of 0xAB
     size_t textBytes;
     int16_t value1;
@@ -407,9 +408,9 @@ TEST_P(ShortLockFile, MissingBytesReadAsBlanksAndZeros)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ShortLockFile,
-    ::testing::Values(ShortCase { 0, 0, 0, 0 }, ShortCase { 41, 0, 0, 0 }, ShortCase { 42, 0, 0, 0 },
-        ShortCase { 50, 8, 0, 0 }, ShortCase { 82, 40, 0, 0 }, ShortCase { 83, 40, 0x00AB, 0 },
-        ShortCase { 84, 40, -21589, 0 }, ShortCase { 85, 40, -21589, 0x00AB }, ShortCase { 86, 40, -21589, -21589 }),
+    ::testing::Values(ShortCase {0, 0, 0, 0}, ShortCase {41, 0, 0, 0}, ShortCase {42, 0, 0, 0}, ShortCase {50, 8, 0, 0},
+        ShortCase {82, 40, 0, 0}, ShortCase {83, 40, 0x00AB, 0}, ShortCase {84, 40, -21589, 0},
+        ShortCase {85, 40, -21589, 0x00AB}, ShortCase {86, 40, -21589, -21589}),
     [](const ::testing::TestParamInfo<ShortCase>& row) { return "Bytes" + std::to_string(row.param.length); });
 
 TEST(LockFile, DefaultFileAsksForNoPasswordAndIsWrittenOnlyOnce)

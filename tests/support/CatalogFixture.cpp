@@ -12,7 +12,9 @@
 namespace qiv::test {
 
 CatalogFixture::CatalogFixture(std::string dir_, std::string name_, std::initializer_list<int> widths)
-    : dir(std::move(dir_)), name(std::move(name_)), fields(defaultFieldDefs())
+    : dir(std::move(dir_))
+    , name(std::move(name_))
+    , fields(defaultFieldDefs())
 {
     if (widths.size() > static_cast<size_t>(kFieldCount))
         throw std::invalid_argument("more than 21 field widths");
@@ -28,7 +30,7 @@ CatalogFixture& CatalogFixture::setField(int field, const std::string& fieldName
         throw std::out_of_range("field number");
     std::string padded = fieldName;
     padded.resize(kFieldNameLen, ' ');
-    fields[static_cast<size_t>(field)] = FieldDef{padded, attr};
+    fields[static_cast<size_t>(field)] = FieldDef {padded, attr};
     header.FieldLen[static_cast<size_t>(field)] = static_cast<int16_t>(width);
     header.RecLen = static_cast<int16_t>(recordLengthFor(header.FieldLen));
     return *this;
@@ -56,7 +58,7 @@ bool CatalogFixture::write(const std::vector<EntryRecord>& entries)
     header.EntryCount = static_cast<int32_t>(entries.size());
     if (!WriteCatalogFormat(dir + "/" + name, fields, header))
         return false;
-    if (!SaveCatalogSettings(name, CatalogSettings{}, dir))
+    if (!SaveCatalogSettings(name, CatalogSettings {}, dir))
         return false;
     const int fileNo = SafeOpen(datPath(), FileBinary);
     if (fileNo == 0)

@@ -33,7 +33,8 @@ class ModalScript
 {
 public:
     ModalScript(QString objectName, std::function<void(QWidget*)> script)
-        : m_name(std::move(objectName)), m_script(std::move(script))
+        : m_name(std::move(objectName))
+        , m_script(std::move(script))
     {
         m_poll.setInterval(5);
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
@@ -102,7 +103,7 @@ inline void mouseOnItem(QListWidget* list, QListWidgetItem* item, bool twice)
     const QPoint at = list->visualItemRect(item).center();
     auto send = [&](QEvent::Type type) {
         QMouseEvent ev(type, QPointF(at), QPointF(list->viewport()->mapToGlobal(at)), Qt::LeftButton,
-                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &ev);
     };
     send(QEvent::MouseButtonPress);

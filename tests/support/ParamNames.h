@@ -34,7 +34,10 @@ inline std::string numberWord(double value)
     std::snprintf(text, sizeof text, "%g", value);
     std::string r;
     for (const char* c = text; *c; ++c)
-        r += *c == '-' ? std::string("minus") : *c == '.' ? std::string("p") : *c == '+' ? std::string() : std::string(1, *c);
+        r += *c == '-'  ? std::string("minus")
+            : *c == '.' ? std::string("p")
+            : *c == '+' ? std::string()
+                        : std::string(1, *c);
     return r;
 }
 

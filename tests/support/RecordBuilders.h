@@ -12,7 +12,7 @@ namespace qiv::test {
 
 inline SearchCriterion crit(int field, const std::string& text)
 {
-    return SearchCriterion{static_cast<int16_t>(field), text};
+    return SearchCriterion {static_cast<int16_t>(field), text};
 }
 
 inline EntryRecord entryOf(std::initializer_list<std::pair<int, std::string>> texts, int32_t status = StatusActive)

@@ -24,7 +24,10 @@ bool allDigits(const std::string& s)
 
 } // namespace
 
-ScriptedUi::ScriptedUi() : m_previous(setUi(this)) {}
+ScriptedUi::ScriptedUi()
+    : m_previous(setUi(this))
+{
+}
 
 ScriptedUi::~ScriptedUi()
 {
@@ -74,9 +77,8 @@ std::optional<ScriptedUi::Expected> ScriptedUi::take(Kind kind, const std::strin
     Expected e = m_queue.front();
     m_queue.pop_front();
     if (e.kind != kind) {
-        ADD_FAILURE() << "expected " << kindName(static_cast<int>(e.kind)) << " ("
-                      << e.text.value_or("<any>") << "), got " << kindName(static_cast<int>(kind)) << ": "
-                      << shownAs;
+        ADD_FAILURE() << "expected " << kindName(static_cast<int>(e.kind)) << " (" << e.text.value_or("<any>")
+                      << "), got " << kindName(static_cast<int>(kind)) << ": " << shownAs;
         return std::nullopt;
     }
     if (e.text) {

@@ -76,7 +76,7 @@ public:
     int beeps = 0;
 
     std::vector<ShownGauge> gauges; // every showGauge
-    std::vector<int> gaugeValues;   // every value set
+    std::vector<int> gaugeValues; // every value set
     bool gaugeUp = false;
     int gaugeHides = 0;
     int doEventsCount = 0;
@@ -90,7 +90,7 @@ private:
     {
         Kind kind;
         std::optional<std::string> text; // box prompt or prompt caption
-        int answer = 0;                  // box
+        int answer = 0; // box
         std::optional<std::string> reply; // prompts
     };
     // The next queued item, which must be of this kind; what is compared with

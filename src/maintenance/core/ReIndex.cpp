@@ -150,8 +150,8 @@ ReIndexOutcome ReIndexCatalog()
         rebuild.discard();
         if (const IoResult r = DeleteKeyIndexFiles(); !r)
             MsgBox(failureMessage("Indexing aborted. The index files could not all be deleted", r,
-                                  "Re-index the catalogue to rebuild them."),
-                   MsgButtons::OK, MsgIcon::Exclamation);
+                       "Re-index the catalogue to rebuild them."),
+                MsgButtons::OK, MsgIcon::Exclamation);
         else
             MsgBox("Indexing aborted. Index files have been deleted.");
         return ReIndexOutcome::Cancelled;

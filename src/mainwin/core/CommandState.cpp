@@ -7,8 +7,12 @@ namespace qiv {
 namespace {
 
 const std::vector<std::pair<std::string, std::string>> kMenus = {
-    {"mnuFile", "&File"},       {"mnuEdit", "&Edit"},           {"mnuView", "&View"},
-    {"mnuReports", "&Reports"}, {"mnuUtilities", "&Utilities"}, {"mnuHelp", "&Help"},
+    {"mnuFile", "&File"},
+    {"mnuEdit", "&Edit"},
+    {"mnuView", "&View"},
+    {"mnuReports", "&Reports"},
+    {"mnuUtilities", "&Utilities"},
+    {"mnuHelp", "&Help"},
 };
 
 const std::vector<CommandDef> kItems = {
@@ -64,22 +68,44 @@ const std::vector<CommandDef> kItems = {
 };
 
 const std::vector<CommandDef> kButtons = {
-    {"cmdPrevious", "", "Previous", ""}, {"cmdNext", "", "Next", ""},   {"cmdCopyLast", "", "Copy Last", ""},
-    {"cmdDelete", "", "Delete", ""},     {"cmdSave", "", "Save", ""},   {"cmdAlpha", "", "Alpha ", ""},
-    {"cmdClear", "", "Clear", ""},       {"cmdSequential", "", "Sequential", ""},
+    {"cmdPrevious", "", "Previous", ""},
+    {"cmdNext", "", "Next", ""},
+    {"cmdCopyLast", "", "Copy Last", ""},
+    {"cmdDelete", "", "Delete", ""},
+    {"cmdSave", "", "Save", ""},
+    {"cmdAlpha", "", "Alpha ", ""},
+    {"cmdClear", "", "Clear", ""},
+    {"cmdSequential", "", "Sequential", ""},
 };
 
 const std::map<std::string, std::string> kButtonCommand = {
-    {"cmdPrevious", "mnuVPrevious"}, {"cmdNext", "mnuVNext"},    {"cmdCopyLast", "mnuECopyLast"},
-    {"cmdDelete", "mnuEDeleteEntry"}, {"cmdSave", "mnuESaveEntry"}, {"cmdAlpha", "mnuVSearch"},
-    {"cmdClear", "mnuEEraseScreen"}, {"cmdSequential", "mnuVSearch"},
+    {"cmdPrevious", "mnuVPrevious"},
+    {"cmdNext", "mnuVNext"},
+    {"cmdCopyLast", "mnuECopyLast"},
+    {"cmdDelete", "mnuEDeleteEntry"},
+    {"cmdSave", "mnuESaveEntry"},
+    {"cmdAlpha", "mnuVSearch"},
+    {"cmdClear", "mnuEEraseScreen"},
+    {"cmdSequential", "mnuVSearch"},
 };
 
 // Held for the whole of a read-only run.
 const std::set<std::string> kReadOnlyHeld = {
-    "mnuESaveEntry", "mnuEDeleteEntry", "mnuEUndeleteEntry", "mnuECopyPrev", "mnuECopyLast",
-    "mnuERemoveMemo", "mnuUtilities",   "cmdClear",          "cmdDelete",    "cmdCopyLast",
-    "cmdSave",       "mnuEMemo",        "mnuVReplace",       "mnuVFindDeleted", "mnuEPicSound",
+    "mnuESaveEntry",
+    "mnuEDeleteEntry",
+    "mnuEUndeleteEntry",
+    "mnuECopyPrev",
+    "mnuECopyLast",
+    "mnuERemoveMemo",
+    "mnuUtilities",
+    "cmdClear",
+    "cmdDelete",
+    "cmdCopyLast",
+    "cmdSave",
+    "mnuEMemo",
+    "mnuVReplace",
+    "mnuVFindDeleted",
+    "mnuEPicSound",
 };
 
 } // namespace

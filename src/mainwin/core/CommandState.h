@@ -14,8 +14,8 @@ namespace qiv {
 
 struct CommandDef
 {
-    std::string name;    // item or button name, e.g. "mnuESaveEntry"
-    std::string menu;    // owning menu, e.g. "mnuEdit"; empty for buttons
+    std::string name; // item or button name, e.g. "mnuESaveEntry"
+    std::string menu; // owning menu, e.g. "mnuEdit"; empty for buttons
     std::string caption; // with "&" marking the access key
     std::string shortcut; // e.g. "F5"; empty for none
 };

@@ -46,8 +46,8 @@ std::string reportDestText(int dest)
 
 std::string browseModeText(int mode)
 {
-    static const char* const texts[] = {"Edit",        "Make Entries", "Seq Search", "Alpha Search",
-                                        "Global Search", "Seq List",   "Alpha List", "Find Deleted"};
+    static const char* const texts[] = {"Edit", "Make Entries", "Seq Search", "Alpha Search", "Global Search",
+        "Seq List", "Alpha List", "Find Deleted"};
     return mode >= 0 && mode <= 7 ? texts[mode] : std::string();
 }
 

@@ -42,7 +42,7 @@ void report(int32_t recNo, const IoResult& r, const char* outcome)
     if (r.reported)
         return;
     MsgBox(failureMessage("Entry " + std::to_string(recNo) + " could not be saved", r, outcome), MsgButtons::OK,
-           MsgIcon::Exclamation);
+        MsgIcon::Exclamation);
 }
 
 } // namespace
@@ -69,8 +69,8 @@ bool ReplaceEntry(int32_t recNo, const EntryRecord& oldEntry, const EntryRecord&
     // The slot and every key index together, all or nothing.
     if (const IoResult r = StoreEntry(newEntry, recNo); !r) {
         report(recNo, r,
-               r.changed ? "It could not be put back as it was either; that is done when the catalogue is next opened."
-                         : "Nothing was changed.");
+            r.changed ? "It could not be put back as it was either; that is done when the catalogue is next opened."
+                      : "Nothing was changed.");
         return false;
     }
     return true;

@@ -9,8 +9,8 @@
 #include "store/State.h"
 #include "support/CatalogFixture.h"
 #include "support/ParamNames.h"
-#include "support/ScriptedUi.h"
 #include "support/RecordBuilders.h"
+#include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -323,14 +323,14 @@ const EndsCase kEndsCases[] = {
         [](ProgramState& s) { s.SearchCriteria = {crit(0, "RO")}; }, 1, {3, 4}, "You are at the end.", true, {3, 1},
         "You are at the beginning.", true},
     {"GlobalSearchWithCase", BrowseGlobalSearch,
-     {entryOf({{1, "green"}}), entryOf({{0, "x"}}), entryOf({{1, "Green"}}), entryOf({{0, "y"}}, StatusDeleted),
-      entryOf({{0, "evergreen"}}), entryOf({{1, "greenish"}})},
-     {},
-     [](ProgramState& s) {
-         s.FindText = "green";
-         s.CaseSensitive = true;
-     },
-     1, {5, 6}, "No matches found.", true, {5, 1}, "No matches found.", true},
+        {entryOf({{1, "green"}}), entryOf({{0, "x"}}), entryOf({{1, "Green"}}), entryOf({{0, "y"}}, StatusDeleted),
+            entryOf({{0, "evergreen"}}), entryOf({{1, "greenish"}})},
+        {},
+        [](ProgramState& s) {
+            s.FindText = "green";
+            s.CaseSensitive = true;
+        },
+        1, {5, 6}, "No matches found.", true, {5, 1}, "No matches found.", true},
     {"SeqList", BrowseSeqList,
         {entryOf({{0, "A"}}), entryOf({{0, "B"}}), entryOf({{0, "C"}}, StatusDeleted), entryOf({{0, "D"}}),
             entryOf({{0, "E"}})},

@@ -10,10 +10,10 @@ TEST(CommandState, NoCatalogueGreysEditViewAndButtonsOnly)
     CommandState c;
     c.DisableCatalogCommands();
     for (const char* off : {"mnuESaveEntry", "mnuVNext", "mnuUReIndex", "mnuUSort", "mnuUEliminateDeleted", "cmdSave",
-                            "cmdPrevious", "cmdSequential"})
+             "cmdPrevious", "cmdSequential"})
         EXPECT_FALSE(c.isEnabled(off)) << off;
     for (const char* on : {"mnuFCatalogMaintenance", "mnuFExit", "mnuOSetup", "mnuUCopyEntries", "mnuUSetSecurityCode",
-                           "mnuUSetupMacro", "mnuHAbout"})
+             "mnuUSetupMacro", "mnuHAbout"})
         EXPECT_TRUE(c.isEnabled(on)) << on;
     c.EnableCatalogCommands();
     EXPECT_TRUE(c.isEnabled("mnuESaveEntry"));
@@ -27,13 +27,12 @@ TEST(CommandState, ReadOnlyHoldsItsListThroughCatalogueChanges)
     c.DisableCatalogCommands();
     c.EnableCatalogCommands();
     for (const char* off : {"mnuESaveEntry", "mnuEDeleteEntry", "mnuEUndeleteEntry", "mnuECopyPrev", "mnuECopyLast",
-                            "mnuEMemo", "mnuERemoveMemo", "mnuEPicSound", "mnuVReplace", "mnuVFindDeleted",
-                            "mnuUSetSecurityCode", "mnuUSetupMacro", "mnuUCopyEntries", "cmdSave", "cmdDelete",
-                            "cmdCopyLast", "cmdClear"})
+             "mnuEMemo", "mnuERemoveMemo", "mnuEPicSound", "mnuVReplace", "mnuVFindDeleted", "mnuUSetSecurityCode",
+             "mnuUSetupMacro", "mnuUCopyEntries", "cmdSave", "cmdDelete", "cmdCopyLast", "cmdClear"})
         EXPECT_FALSE(c.isEnabled(off)) << off;
     for (const char* on : {"mnuEEraseScreen", "mnuVSelNumber", "mnuVNext", "mnuVPrevious", "mnuVSearch",
-                           "mnuVGlobalSearch", "mnuVListRange", "mnuVListAlpha", "mnuOSetup",
-                           "mnuFCatalogMaintenance", "cmdNext", "cmdAlpha", "cmdSequential"})
+             "mnuVGlobalSearch", "mnuVListRange", "mnuVListAlpha", "mnuOSetup", "mnuFCatalogMaintenance", "cmdNext",
+             "cmdAlpha", "cmdSequential"})
         EXPECT_TRUE(c.isEnabled(on)) << on;
     EXPECT_FALSE(c.menuEnabled("mnuUtilities"));
 }
@@ -53,9 +52,10 @@ TEST(CommandState, EveryItemHasItsMenuAndEveryButtonACommand)
     for (const CommandDef& b : CommandState::buttons())
         EXPECT_FALSE(CommandState::buttonCommand(b.name).empty()) << b.name;
     EXPECT_EQ(6u, CommandState::menus().size());
-    EXPECT_EQ("F5", std::find_if(CommandState::menuItems().begin(), CommandState::menuItems().end(),
-                                 [](const CommandDef& d) { return d.name == "mnuESaveEntry"; })
-                        ->shortcut);
+    EXPECT_EQ(
+        "F5", std::find_if(CommandState::menuItems().begin(), CommandState::menuItems().end(), [](const CommandDef& d) {
+            return d.name == "mnuESaveEntry";
+        })->shortcut);
 }
 
 } // namespace

@@ -14,10 +14,14 @@ TEST(SecurityGate, OutcomeByRangeAndAnswer)
         GateResult expected;
     };
     const Case cases[] = {
-        {250, std::string("1"), GateResult::Denied},   {250, std::nullopt, GateResult::Denied},
-        {250, std::string("250"), GateResult::FullUse}, {0, std::string("000"), GateResult::FullUse},
-        {251, std::string("1"), GateResult::ReadOnly},  {500, std::nullopt, GateResult::ReadOnly},
-        {300, std::string("300"), GateResult::FullUse}, {501, std::nullopt, GateResult::NoQuestion},
+        {250, std::string("1"), GateResult::Denied},
+        {250, std::nullopt, GateResult::Denied},
+        {250, std::string("250"), GateResult::FullUse},
+        {0, std::string("000"), GateResult::FullUse},
+        {251, std::string("1"), GateResult::ReadOnly},
+        {500, std::nullopt, GateResult::ReadOnly},
+        {300, std::string("300"), GateResult::FullUse},
+        {501, std::nullopt, GateResult::NoQuestion},
         {999, std::string("1"), GateResult::NoQuestion},
         // Cancel counts as 9999, which no code equals; a typed 9999 is no
         // three-digit answer either.

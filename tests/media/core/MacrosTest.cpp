@@ -38,17 +38,19 @@ TEST_P(MacroKeys, KeyPlaysItsSlot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MacroKeys,
-                         ::testing::Values(KeyCase{'1', 0}, KeyCase{'9', 8}, KeyCase{'0', 9}, KeyCase{'A', 10},
-                                           KeyCase{'D', 13}, KeyCase{'G', 14}, KeyCase{'I', 15}, KeyCase{'N', 20},
-                                           KeyCase{'P', 21}, KeyCase{'S', 23}, KeyCase{'W', 25}, KeyCase{'Z', 28},
-                                           // the menus' letters
-                                           KeyCase{'E', -1}, KeyCase{'F', -1}, KeyCase{'H', -1}, KeyCase{'O', -1},
-                                           KeyCase{'R', -1}, KeyCase{'U', -1}, KeyCase{'V', -1},
-                                           // keypad digits 96..105, function keys, punctuation
-                                           KeyCase{96, -1}, KeyCase{97, -1}, KeyCase{105, -1}, KeyCase{112, -1},
-                                           KeyCase{186, -1}, KeyCase{47, -1}, KeyCase{58, -1}, KeyCase{64, -1},
-                                           KeyCase{91, -1}, KeyCase{0, -1}, KeyCase{-1, -1}, KeyCase{65536 + 'A', -1}),
-    [](const auto& row) { return "Key" + test::numberWord(row.param.keyCode) + "_Slot" + test::numberWord(row.param.slot); });
+    ::testing::Values(KeyCase {'1', 0}, KeyCase {'9', 8}, KeyCase {'0', 9}, KeyCase {'A', 10}, KeyCase {'D', 13},
+        KeyCase {'G', 14}, KeyCase {'I', 15}, KeyCase {'N', 20}, KeyCase {'P', 21}, KeyCase {'S', 23},
+        KeyCase {'W', 25}, KeyCase {'Z', 28},
+        // the menus' letters
+        KeyCase {'E', -1}, KeyCase {'F', -1}, KeyCase {'H', -1}, KeyCase {'O', -1}, KeyCase {'R', -1},
+        KeyCase {'U', -1}, KeyCase {'V', -1},
+        // keypad digits 96..105, function keys, punctuation
+        KeyCase {96, -1}, KeyCase {97, -1}, KeyCase {105, -1}, KeyCase {112, -1}, KeyCase {186, -1}, KeyCase {47, -1},
+        KeyCase {58, -1}, KeyCase {64, -1}, KeyCase {91, -1}, KeyCase {0, -1}, KeyCase {-1, -1},
+        KeyCase {65536 + 'A', -1}),
+    [](const auto& row) {
+        return "Key" + test::numberWord(row.param.keyCode) + "_Slot" + test::numberWord(row.param.slot);
+    });
 
 TEST(MacroKeyTables, EveryKeyedSlotHasExactlyOneKeyAndOneName)
 {
@@ -76,7 +78,7 @@ TEST(MacroKeyTables, EveryKeyedSlotHasExactlyOneKeyAndOneName)
     EXPECT_EQ("Alt + Z", MacroKeyName(28));
     EXPECT_EQ("", MacroKeyName(29));
     // The editor's names and the keys agree.
-    for (int key : std::initializer_list<int>{'1', '5', '0', 'B', 'K', 'Q', 'T', 'Y'})
+    for (int key : std::initializer_list<int> {'1', '5', '0', 'B', 'K', 'Q', 'T', 'Y'})
         EXPECT_EQ(std::string("Alt + ") + static_cast<char>(key), MacroKeyName(MacroSlotForKey(key)));
 }
 
@@ -99,7 +101,7 @@ TEST(ExecuteMacroKey, SendsTheSlotsTextAndNothingForEmptyOrUnkeyedSlots)
     EXPECT_EQ("m10", ExecuteMacroKey('A').value_or("-"));
     EXPECT_EQ("m14", ExecuteMacroKey('G').value_or("-"));
     EXPECT_EQ("m28", ExecuteMacroKey('Z').value_or("-"));
-    for (int key : std::initializer_list<int>{'E', 'F', 'H', 'O', 'R', 'U', 'V', 96, 101, 'a'})
+    for (int key : std::initializer_list<int> {'E', 'F', 'H', 'O', 'R', 'U', 'V', 96, 101, 'a'})
         EXPECT_FALSE(ExecuteMacroKey(key)) << key;
     state().MacroText[14].clear();
     EXPECT_FALSE(ExecuteMacroKey('G'));

@@ -7,8 +7,8 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "search/core/Replace.h"
-#include "support/WriteFailure.h"
 #include "support/ParamNames.h"
+#include "support/WriteFailure.h"
 
 #include <cerrno>
 
