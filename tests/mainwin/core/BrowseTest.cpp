@@ -8,6 +8,7 @@
 #include "store/KeyIndex.h"
 #include "store/State.h"
 #include "support/CatalogFixture.h"
+#include "support/IndexDamage.h"
 #include "support/ParamNames.h"
 #include "support/RecordBuilders.h"
 #include "support/ScriptedUi.h"
@@ -182,15 +183,7 @@ TEST_F(BrowseTest, ADamagedIndexStopsTheWalkWithItsOwnBoxNotAsTheEnd)
     CloseAllIndexes();
     // Scribble over pages in the middle of the index file: the walk meets
     // them after the first keys.
-    const std::string path = dir.file("CATXXX00.WDX");
-    std::string bytes = TempProgramDir::readFile(path);
-    const size_t page = 4096;
-    const size_t pages = bytes.size() / page;
-    ASSERT_GT(pages, 10u);
-    for (size_t p = pages / 3; p < 2 * pages / 3; ++p)
-        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(p * page),
-            bytes.begin() + static_cast<std::ptrdiff_t>(p * page + 8), '\xEE');
-    TempProgramDir::writeFile(path, bytes);
+    ASSERT_TRUE(damageMiddlePages(dir.file("CATXXX00.WDX")));
 
     ProgramState& s = state();
     s.KeyField = 0;

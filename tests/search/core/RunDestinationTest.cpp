@@ -11,6 +11,7 @@
 #include "platform/IndexEngine.h"
 #include "search/core/Runs.h"
 #include "store/KeyIndex.h"
+#include "support/IndexDamage.h"
 #include "support/ParamNames.h"
 
 #include <algorithm>
@@ -204,15 +205,7 @@ TEST_F(RunTest, ADamagedIndexEndsAnAlphabeticalRunWithItsOwnBoxOnly)
     openMany(3000);
     useSimpleFormat();
     CloseAllIndexes();
-    const std::string path = dir.file("BOOKSX00.WDX");
-    std::string bytes = TempProgramDir::readFile(path);
-    const size_t page = 4096;
-    const size_t pages = bytes.size() / page;
-    ASSERT_GT(pages, 10u);
-    for (size_t p = pages / 3; p < 2 * pages / 3; ++p)
-        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(p * page),
-            bytes.begin() + static_cast<std::ptrdiff_t>(p * page + 8), '\xEE');
-    TempProgramDir::writeFile(path, bytes);
+    ASSERT_TRUE(test::damageMiddlePages(dir.file("BOOKSX00.WDX")));
 
     ProgramState& s = state();
     s.ReportDest = DestPrinter;
