@@ -22,7 +22,7 @@ inline bool damageMiddlePages(const std::string& path)
         return false;
     for (size_t p = pages / 3; p < 2 * pages / 3; ++p)
         std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(p * page),
-                  bytes.begin() + static_cast<std::ptrdiff_t>(p * page + 8), '\xEE');
+            bytes.begin() + static_cast<std::ptrdiff_t>(p * page + 8), '\xEE');
     TempProgramDir::writeFile(path, bytes);
     return true;
 }
