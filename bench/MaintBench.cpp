@@ -148,7 +148,7 @@ bool openFreshCatalog(int64_t n)
     bool ok = fileNo != 0;
     for (int32_t r = 1; ok && r <= n; ++r) {
         fillEntry(e, r);
-        ok = WriteEntry(e, h, r, fileNo);
+        ok = static_cast<bool>(WriteEntry(e, h, r, fileNo));
     }
     files::close(fileNo);
     s.DataDir = ws().dir;
