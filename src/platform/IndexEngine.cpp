@@ -2,18 +2,19 @@
 
 #include "CodePage.h"
 #include "Files.h"
+#include "IndexBulkLoad.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -27,17 +28,22 @@ constexpr uint32_t kAppId = 0x51574458;
 constexpr uint32_t kLayoutVersion = 1;
 
 // One table ordered as the keys are walked. dup tells apart copies of the
-// same key, order value and entry.
+// same key, order value and entry. The second index finds an entry's key
+// whatever its order value, so a delete is one look-up.
 const char* const kSchema = "CREATE TABLE qiv_wdx_info(layout INTEGER NOT NULL);"
                             "INSERT INTO qiv_wdx_info VALUES(1);"
                             "CREATE TABLE qiv_keys(fold BLOB NOT NULL, ord INTEGER NOT NULL,"
                             " entry INTEGER NOT NULL, dup INTEGER NOT NULL,"
-                            " PRIMARY KEY(fold, ord, entry, dup)) WITHOUT ROWID;";
-// The second index finds an entry's key whatever its order value, so a
-// delete is one look-up. A file made anew gets it when its keys are in:
-// made in one pass over the finished table, it costs a fraction of keeping
-// it up to date key by key.
+                            " PRIMARY KEY(fold, ord, entry, dup)) WITHOUT ROWID;"
+                            "CREATE INDEX qiv_keys_entry ON qiv_keys(entry, fold);";
+// A file whose build was cut short by an older version of the program may
+// lack the second index: it is made again at its first change.
 const char* const kEntryIndex = "CREATE INDEX IF NOT EXISTS qiv_keys_entry ON qiv_keys(entry, fold)";
+
+// The new file a bulk build writes beside the index file it then replaces.
+constexpr const char* kBuildSuffix = "-build";
+// The files beside an index file that belong to it.
+constexpr std::array<const char*, 4> kCompanions = {"-wal", "-shm", "-journal", kBuildSuffix};
 
 // Idle files (no handle open) kept open for the next open of the same file.
 constexpr size_t kMaxIdleFiles = 16;
@@ -73,7 +79,7 @@ void noteRc(int rc)
 std::string indexFileOf(const char* path)
 {
     std::string p = path ? path : "";
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    for (const char* suffix : kCompanions) {
         const size_t n = std::strlen(suffix);
         if (p.size() > n && p.compare(p.size() - n, n, suffix) == 0) {
             p.resize(p.size() - n);
@@ -403,10 +409,10 @@ struct Connection
     // this errno before SQLite is asked.
     int writeRefusal = 0;
     // A file made anew collects its keys here until anything else is done
-    // with it, then puts them in in key order: a million keys in random
-    // order go in several times faster so.
+    // with it, then has its pages laid out from them in one pass
+    // (IndexBulkLoad.h), many times faster than a million inserts.
     bool bulk = false;
-    std::vector<KeyPos> pending;
+    std::vector<IndexKey> pending;
     bool entryIndexMissing = false;
     uint64_t lastUse = 0;
 
@@ -743,8 +749,10 @@ ConnPtr openExisting(const std::string& path, const struct stat& st)
 
 bool removeFileAndLogs(const std::string& path)
 {
-    bool ok = true;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    bool ok = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    if (!ok)
+        noteSysError(errno, path.c_str());
+    for (const char* suffix : kCompanions) {
         const std::string p = path + suffix;
         if (::unlink(p.c_str()) != 0 && errno != ENOENT) {
             noteSysError(errno, path.c_str());
@@ -788,7 +796,6 @@ ConnPtr createNew(const std::string& path)
         return nullptr;
     }
     c->bulk = true;
-    c->entryIndexMissing = true;
     return c;
 }
 
@@ -865,23 +872,112 @@ bool insertKey(Connection& c, KeyPos p)
     return step(ins) == SQLITE_DONE;
 }
 
-// Ends the collecting of a new file: its keys go in in key order, and from
-// then on every key goes in at once.
+// The root page of a table or index of the schema; 0 when there is none.
+uint32_t rootPageOf(sqlite3* db, const char* name)
+{
+    const std::string sql = std::string("SELECT rootpage FROM sqlite_schema WHERE name = '") + name + "'";
+    const int64_t root = queryNumber(db, sql.c_str());
+    return root > 0 && root <= INT32_MAX ? static_cast<uint32_t>(root) : 0;
+}
+
+// The whole of a file of at most limit bytes; false when it is longer or
+// cannot be read.
+bool readSmallFile(const std::string& path, std::string& bytes, off_t limit)
+{
+    off_t size = 0;
+    if (!fileExists(path, &size) || size > limit)
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bytes.assign(static_cast<size_t>(size), '\0');
+    const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), 0);
+    ::close(fd);
+    return n == static_cast<ssize_t>(bytes.size());
+}
+
+// Opens the connection's file again after its database was closed.
+bool reopen(Connection& c)
+{
+    c.db = openDb(c.path, SQLITE_OPEN_READWRITE);
+    if (!c.db)
+        return false;
+    configure(c.db);
+    return fillIdentity(c);
+}
+
+enum class Load { Done, NotPossible, Failed };
+
+// Puts the keys (in index order; they may be left in another) into a file
+// made anew that holds nothing else yet: the new file is written whole
+// beside it, from the empty file's first pages, and renamed over it, so
+// that a failure leaves the empty file as it was. NotPossible when the file
+// is not as a new one is made (then nothing is changed, the keys included,
+// and they go in one by one).
+Load loadIntoNewFile(Connection& c, std::vector<IndexKey>& keys)
+{
+    if (c.inTxn) {
+        // Nothing but emptying the empty table can have been done since the
+        // file was made: nothing is lost.
+        runStmt(c.stmt(StRollback));
+        c.inTxn = false;
+        c.wrote = false;
+    }
+    bulk::EmptyIndexFile file;
+    file.keysRoot = rootPageOf(c.db, "qiv_keys");
+    file.entryRoot = rootPageOf(c.db, "qiv_keys_entry");
+    clearNotes(); // a failed look-up only makes the load impossible
+    // Closed, the database leaves everything in the file itself, and
+    // nothing of SQLite's stands between the file and the new one.
+    c.shut();
+    Load outcome = Load::NotPossible;
+    off_t walSize = 0;
+    const bool logHolds = fileExists(c.path + "-wal", &walSize) && walSize > 0;
+    if (!logHolds && readSmallFile(c.path, file.pages, 1 << 20) && bulk::CanFill(file)) {
+        const std::string build = c.path + kBuildSuffix;
+        if (const int err = bulk::WriteFilledFile(build, c.path, file, keys); err != 0) {
+            noteSysError(err, c.path.c_str());
+            outcome = Load::Failed;
+        } else {
+            // The empty file's log files must not be taken for the new one's.
+            ::unlink((c.path + "-wal").c_str());
+            ::unlink((c.path + "-shm").c_str());
+            if (::rename(build.c_str(), c.path.c_str()) == 0) {
+                outcome = Load::Done;
+            } else {
+                noteSysError(errno, c.path.c_str());
+                ::unlink(build.c_str());
+                outcome = Load::Failed;
+            }
+        }
+    }
+    if (!reopen(c))
+        return Load::Failed;
+    return outcome;
+}
+
+// Ends the collecting of a new file: its keys go in, and from then on
+// every key goes in at once.
 bool flushPending(Connection& c)
 {
     c.bulk = false;
     if (c.pending.empty())
         return true;
-    std::vector<KeyPos> keys = std::move(c.pending);
+    std::vector<IndexKey> keys = std::move(c.pending);
     c.pending.clear();
-    std::sort(keys.begin(), keys.end(), [](const KeyPos& a, const KeyPos& b) {
-        return std::tie(a.fold, a.ord, a.entry) < std::tie(b.fold, b.ord, b.entry);
-    });
+    bulk::SortKeys(keys);
+    switch (loadIntoNewFile(c, keys)) {
+    case Load::Done: return true;
+    case Load::Failed: return false;
+    case Load::NotPossible: break; // the keys are as they were
+    }
+    if (!beginIfNeeded(c))
+        return false;
     c.wrote = true;
-    bool ok = true;
-    for (const KeyPos& p : keys)
-        ok = insertKey(c, p) && ok;
-    return ok;
+    for (const IndexKey& k : keys)
+        if (!insertKey(c, KeyPos {std::string(k.text.data(), k.length), k.order, k.entry, 0}))
+            return false;
+    return true;
 }
 
 bool ensureEntryIndex(Connection& c)
@@ -906,16 +1002,19 @@ void rollback(Connection& c)
 
 bool commit(Connection& c)
 {
+    if (c.bulk && !flushPending(c)) {
+        rollback(c);
+        return false;
+    }
     if (!c.inTxn)
         return true;
-    if (!c.wrote && !c.bulk) {
+    if (!c.wrote) {
         // A transaction of reads only: nothing to write.
         runStmt(c.stmt(StCommit));
         c.inTxn = false;
         return true;
     }
-    const bool keysIn = flushPending(c) && ensureEntryIndex(c);
-    if (keysIn && runStmt(c.stmt(StCommit))) {
+    if (ensureEntryIndex(c) && runStmt(c.stmt(StCommit))) {
         c.inTxn = false;
         c.wrote = false;
         return true;
@@ -1055,11 +1154,15 @@ Connection* liveConn(HandleRec* h, bool adding = false)
     if (!h || !h->conn || !h->conn->db)
         return nullptr;
     Connection* c = h->conn.get();
-    if (c->dead || !beginIfNeeded(*c))
+    if (c->dead)
         return nullptr;
-    if (c->bulk && !adding && !flushPending(*c))
-        return nullptr;
-    return c;
+    if (c->bulk) {
+        if (adding)
+            return c; // the key is only collected
+        if (!flushPending(*c))
+            return nullptr;
+    }
+    return beginIfNeeded(*c) ? c : nullptr;
 }
 
 // The handle's record and its connection, ready for work; the answer is
@@ -1103,11 +1206,29 @@ int32_t moveCursor(HandleRec& h, Connection& c, StmtId id, const KeyPos* from, i
 
 } // namespace
 
-std::string FoldIndexKey(std::string_view key)
+void FoldIndexKeyInto(std::string_view key, IndexKey& k)
 {
+    // The upper-case form of every byte, worked out once.
+    static const std::array<char, 256> upper = [] {
+        std::array<char, 256> t {};
+        for (size_t c = 0; c < t.size(); ++c)
+            t[c] = static_cast<char>(ansiUpper(static_cast<unsigned char>(c)));
+        return t;
+    }();
     if (key.size() > static_cast<size_t>(kNdxKeyLength))
         key = key.substr(0, kNdxKeyLength);
-    return ansiUpper(rtrim(key));
+    key = rtrim(key);
+    for (size_t i = 0; i < key.size(); ++i)
+        k.text[i] = upper[static_cast<unsigned char>(key[i])];
+    std::fill(k.text.begin() + static_cast<std::ptrdiff_t>(key.size()), k.text.end(), '\0');
+    k.length = static_cast<uint8_t>(key.size());
+}
+
+std::string FoldIndexKey(std::string_view key)
+{
+    IndexKey k;
+    FoldIndexKeyInto(key, k);
+    return std::string(k.text.data(), k.length);
 }
 
 int32_t InitIndexes()
@@ -1232,14 +1353,40 @@ int32_t AddKey(int16_t handle, const std::string& key, int32_t entryNo, int32_t 
     Connection* c = nullptr;
     if (const int32_t rc = useHandle(handle, h, c, true); rc != kNdxOk)
         return rc;
-    KeyPos p {FoldIndexKey(key), order, entryNo, 0};
     if (c->bulk) {
-        c->pending.push_back(std::move(p));
+        IndexKey k;
+        FoldIndexKeyInto(key, k);
+        k.order = order;
+        k.entry = entryNo;
+        c->pending.push_back(k);
         return kNdxOk;
     }
     if (!readyToWrite(*c))
         return failed(c->path);
-    return insertKey(*c, std::move(p)) ? kNdxOk : failed(c->path);
+    return insertKey(*c, KeyPos {FoldIndexKey(key), order, entryNo, 0}) ? kNdxOk : failed(c->path);
+}
+
+int32_t AddKeys(int16_t handle, std::vector<IndexKey>&& keys)
+{
+    std::vector<IndexKey> taken = std::move(keys);
+    keys.clear();
+    HandleRec* h = nullptr;
+    Connection* c = nullptr;
+    if (const int32_t rc = useHandle(handle, h, c, true); rc != kNdxOk)
+        return rc;
+    if (c->bulk) {
+        if (c->pending.empty())
+            c->pending = std::move(taken);
+        else
+            c->pending.insert(c->pending.end(), taken.begin(), taken.end());
+        return kNdxOk;
+    }
+    if (!readyToWrite(*c))
+        return failed(c->path);
+    for (const IndexKey& k : taken)
+        if (!insertKey(*c, KeyPos {std::string(k.text.data(), k.length), k.order, k.entry, 0}))
+            return failed(c->path);
+    return kNdxOk;
 }
 
 int32_t DeleteKey(int16_t handle, const std::string& key, int32_t entryNo)
@@ -1437,7 +1584,7 @@ int32_t ReplaceIndexFile(const std::string& from, const std::string& to)
         }
     }
     r.dropStale(realTo, nullptr);
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    for (const char* suffix : kCompanions) {
         const std::string p = realTo + suffix;
         if (::unlink(p.c_str()) != 0 && errno != ENOENT)
             return kNdxFailed;

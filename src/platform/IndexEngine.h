@@ -45,9 +45,13 @@
 
 #include "IoResult.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qiv {
 
@@ -87,6 +91,22 @@ int32_t CommitNDX(int16_t handle);
 int32_t RollbackNDX(int16_t handle);
 
 int32_t AddKey(int16_t handle, const std::string& key, int32_t entryNo, int32_t order);
+
+// A key in the form an index compares it, for AddKeys: the text cut,
+// trimmed and folded as FoldIndexKey does it (FoldIndexKeyInto makes it),
+// the rest of the array zeros.
+struct IndexKey
+{
+    std::array<char, kNdxKeyLength> text {};
+    uint8_t length = 0;
+    int32_t order = 0;
+    int32_t entry = 0;
+};
+// Adds every key of the list as AddKey would add each in turn, and takes
+// the list (it is left empty). A file made anew in mode 2 keeps it as it is
+// until its keys go in: a build that has its keys in hand (best in index
+// order) passes them so, without a call and a copy per key.
+int32_t AddKeys(int16_t handle, std::vector<IndexKey>&& keys);
 // Removes one key of that text and entry number, whatever its order value:
 // of several, the one with the lowest order value, the first added of equal
 // ones.
@@ -133,6 +153,39 @@ int32_t ReplaceIndexFile(const std::string& from, const std::string& to);
 // The form in which a key is compared: cut to 24 characters, trailing
 // blanks dropped, upper case.
 std::string FoldIndexKey(std::string_view key);
+// The same into k.text and k.length.
+void FoldIndexKeyInto(std::string_view key, IndexKey& k);
+
+// Compares the texts of two keys as an index does: bytes as unsigned, a
+// shorter text before a longer one that starts with it. Less than, equal
+// to or greater than 0. (The texts are filled up with zeros, so comparing
+// the whole arrays eight bytes at a time, then the lengths, gives just that.)
+inline int CompareIndexKeyText(const IndexKey& a, const IndexKey& b)
+{
+    static_assert(kNdxKeyLength % 8 == 0);
+    for (size_t at = 0; at < kNdxKeyLength; at += 8) {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a.text.data() + at, sizeof x);
+        std::memcpy(&y, b.text.data() + at, sizeof y);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little)
+                return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+}
+
+// The order of keys in an index: by text, then order value, then entry.
+inline bool IndexKeyLess(const IndexKey& a, const IndexKey& b)
+{
+    if (const int c = CompareIndexKeyText(a, b); c != 0)
+        return c < 0;
+    if (a.order != b.order)
+        return a.order < b.order;
+    return a.entry < b.entry;
+}
 
 // Why the last operation that answered kNdxFailed failed, and on which
 // file.

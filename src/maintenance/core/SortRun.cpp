@@ -13,8 +13,6 @@
 #include "store/State.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 namespace qiv {
 
@@ -42,43 +40,17 @@ std::string unreadable(int32_t r)
     return "entry " + std::to_string(r) + " could not be read";
 }
 
-// One key of a sort index in the form the index compares it (at most 24
-// characters, no heap), with its order value and entry.
-struct SortKey
+// The key of the line for an entry, in the form the index compares it:
+// its text as stored, blank-filled to the line's width, cut to 24
+// characters, folded.
+IndexKey sortKey(const EntryRecord& entry, const CatalogHeader& header, int16_t fieldNo, int32_t order, int32_t r)
 {
-    std::array<char, kNdxKeyLength> text;
-    uint8_t length;
-    int32_t order;
-    int32_t entry;
-
-    bool operator<(const SortKey& o) const
-    {
-        // Bytes as unsigned, a shorter key before a longer one that starts
-        // with it: as the index file orders its keys.
-        const int c = std::memcmp(text.data(), o.text.data(), std::min(length, o.length));
-        if (c != 0)
-            return c < 0;
-        if (length != o.length)
-            return length < o.length;
-        if (order != o.order)
-            return order < o.order;
-        return entry < o.entry;
-    }
-};
-
-// The key of the line for an entry: its text as stored, blank-filled to
-// the line's width, cut to 24 characters, folded as the index folds keys.
-SortKey sortKey(const EntryRecord& entry, const CatalogHeader& header, int16_t fieldNo, int32_t order, int32_t r)
-{
-    SortKey k {};
+    IndexKey k;
     k.order = order;
     k.entry = r;
     const auto f = static_cast<size_t>(fieldNo);
-    if (header.FieldLen[f] <= 0)
-        return k; // a line of width 0 has no text
-    const std::string folded = FoldIndexKey(entry.Text[f]);
-    k.length = static_cast<uint8_t>(std::min(folded.size(), k.text.size()));
-    std::memcpy(k.text.data(), folded.data(), k.length);
+    if (header.FieldLen[f] > 0) // a line of width 0 has no text
+        FoldIndexKeyInto(entry.Text[f], k);
     return k;
 }
 
@@ -118,7 +90,7 @@ SortBuildResult buildLevel(int16_t fieldNo, const CatalogHeader& header, const F
     ShowProgress(static_cast<float>(count), "Building " + lineName + " Index....", true);
     bool cancelled = false;
     std::string failure;
-    std::vector<SortKey> keys;
+    std::vector<IndexKey> keys;
     keys.reserve(static_cast<size_t>(count));
     EntryRecord entry;
     for (int32_t r = 1; r <= count; ++r) {
@@ -135,15 +107,14 @@ SortBuildResult buildLevel(int16_t fieldNo, const CatalogHeader& header, const F
     HideProgress();
 
     if (!cancelled && failure.empty()) {
-        std::sort(keys.begin(), keys.end());
+        // Sorted here, in the index's own order, for the order of the
+        // entries; the index takes the sorted list whole.
+        std::sort(keys.begin(), keys.end(), [](const IndexKey& a, const IndexKey& b) { return IndexKeyLess(a, b); });
         order.reserve(keys.size());
-        for (const SortKey& k : keys) {
-            if (!NdxAddKey(handle, std::string(k.text.data(), k.length), k.entry, k.order)) {
-                failure = "the " + lineName + " index could not be written";
-                break;
-            }
+        for (const IndexKey& k : keys)
             order.push_back(k.entry);
-        }
+        if (AddKeys(handle, std::move(keys)) != kNdxOk)
+            failure = "the " + lineName + " index could not be written";
     }
 
     // The keys go into the file at the close: its answer says whether the
