@@ -125,8 +125,8 @@ std::string catName(int64_t n)
 bool openCatalog(int64_t n)
 {
     ProgramState& s = state();
-    if (s.DatFile != 0)
-        CloseCatalog(s.DatFile);
+    if (s.DatFile != 0 && !CloseCatalog(s.DatFile))
+        return false;
     s.DatFile = 0;
     const std::string name = catName(n);
     FieldDefs fields = defaultFieldDefs();
@@ -268,11 +268,13 @@ void BM_AlphaSearchWithoutKeyText(benchmark::State& st)
             return;
         }
         EntryRecord e;
-        for (int32_t r = 1; r <= n; ++r) {
-            ReadEntry(e, s.CatHeader, r, s.DatFile);
-            AddEntryKeys(keySlots, e, r);
+        bool built = true;
+        for (int32_t r = 1; built && r <= n; ++r)
+            built = ReadEntry(e, s.CatHeader, r, s.DatFile) && AddEntryKeys(keySlots, e, r);
+        if (!CloseKeyIndexes(keySlots) || !built) {
+            st.SkipWithError("the key index could not be built");
+            return;
         }
-        CloseKeyIndexes(keySlots);
         ws().indexed.push_back(n);
     }
     s.Fields[0].Attr = AttrKey;
