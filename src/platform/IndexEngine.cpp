@@ -872,6 +872,13 @@ bool insertKey(Connection& c, KeyPos p)
     return step(ins) == SQLITE_DONE;
 }
 
+// True when the connection's path no longer names its file.
+bool fileMoved(const Connection& c)
+{
+    struct stat st;
+    return ::stat(c.path.c_str(), &st) != 0 || st.st_dev != c.dev || st.st_ino != c.ino;
+}
+
 // The root page of a table or index of the schema; 0 when there is none.
 uint32_t rootPageOf(sqlite3* db, const char* name)
 {
@@ -916,6 +923,8 @@ enum class Load { Done, NotPossible, Failed };
 // and they go in one by one).
 Load loadIntoNewFile(Connection& c, std::vector<IndexKey>& keys)
 {
+    if (fileMoved(c))
+        return Load::NotPossible; // its keys go into the file it has open
     if (c.inTxn) {
         // Nothing but emptying the empty table can have been done since the
         // file was made: nothing is lost.
@@ -1023,13 +1032,6 @@ bool commit(Connection& c)
     // at the last commit and the connection can go on.
     rollback(c);
     return false;
-}
-
-// True when the connection's path no longer names its file.
-bool fileMoved(const Connection& c)
-{
-    struct stat st;
-    return ::stat(c.path.c_str(), &st) != 0 || st.st_dev != c.dev || st.st_ino != c.ino;
 }
 
 // Commits and closes a connection. SQLite does not write the log into a

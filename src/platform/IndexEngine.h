@@ -22,10 +22,12 @@
 // RollbackNDX drops the pending changes instead: the file stays as it was at
 // its last commit. A commit either puts every change of its transaction into
 // the file or none (a commit that fails is rolled back). A file made anew in
-// mode 2 collects the keys added to it and puts them in, in key order, at
-// the first other operation on it (or its commit). FlushIndexes commits what
-// is pending; the engine also does so when the program ends. A file no
-// handle holds may stay open, idle, for the next open of it.
+// mode 2 collects the keys added to it and puts them in at the first other
+// operation on it (or its commit), all at once: the file is written anew
+// beside itself (NAME.WDX-build), its pages laid out from the sorted keys,
+// and renamed over the empty one, so a failure leaves it empty. FlushIndexes
+// commits what is pending; the engine also does so when the program ends. A
+// file no handle holds may stay open, idle, for the next open of it.
 //
 // Opening and reading never change a file: a file that is only read stays
 // byte for byte as it was. Changes go through a log file beside the .WDX

@@ -527,6 +527,33 @@ TEST_P(FastBuildFailureTest, EachFailedWriteLeavesTheFileEmptyAndSound)
 INSTANTIATE_TEST_SUITE_P(Errors, FastBuildFailureTest, ::testing::Values(ENOSPC, EIO),
     [](const auto& row) { return std::string(row.param == ENOSPC ? "DiskFull" : "IoError"); });
 
+// A file replaced behind the engine while its keys are collected: the keys
+// go where they went before there was a fast way, into the file the engine
+// has open, and are not laid over the file now under that name, whatever it
+// is (here an empty index file of its own).
+TEST(FastBuild, AFileReplacedBeforeItsKeysGoInIsNotWrittenOver)
+{
+    TempProgramDir dir;
+    InitIndexes();
+    const std::string path = dir.file("REPLACED.WDX");
+    const std::string other = dir.file("OTHER.WDX");
+    int16_t h = -1;
+    ASSERT_EQ(OpenNDX(h, other, kNdxModeCreate), kNdxOk);
+    ASSERT_EQ(CloseNDX(h), kNdxOk);
+    CloseAllIndexes();
+    const std::string otherBytes = TempProgramDir::readFile(other);
+
+    ASSERT_EQ(OpenNDX(h, path, kNdxModeCreate), kNdxOk);
+    for (int32_t r = 1; r <= 500; ++r)
+        ASSERT_EQ(AddKey(h, std::to_string(r), r, 0), kNdxOk);
+    std::filesystem::remove(path);
+    std::filesystem::copy_file(other, path);
+    CloseNDX(h);
+    CloseAllIndexes();
+    EXPECT_EQ(TempProgramDir::readFile(path), otherBytes);
+    EXPECT_FALSE(std::filesystem::exists(path + "-build"));
+}
+
 TEST(FastBuild, ABuildFileLeftBehindIsNeitherTakenNorKept)
 {
     TempProgramDir dir;
