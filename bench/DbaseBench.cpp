@@ -10,6 +10,8 @@
 #include "store/CatalogFiles.h"
 #include "store/State.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -68,11 +70,7 @@ public:
             dir = keep;
             std::filesystem::create_directories(dir);
         } else {
-            const char* base = std::getenv("TMPDIR");
-            std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qivdbf.XXXXXX";
-            if (!::mkdtemp(tmpl.data()))
-                std::abort();
-            dir = tmpl;
+            dir = bench::MakeScratchDir("qivdbf");
             temporary = true;
         }
         setProgramDir(dir);

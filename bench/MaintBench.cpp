@@ -18,6 +18,8 @@
 #include "store/SafeOpen.h"
 #include "store/State.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -90,25 +92,10 @@ public:
 class Workspace
 {
 public:
-    Workspace()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qivmaint.XXXXXX";
-        if (!::mkdtemp(tmpl.data()))
-            std::abort();
-        dir = tmpl;
-        InitIndexes();
-        setUi(&ui);
-    }
-    ~Workspace()
-    {
-        setUi(nullptr);
-        CloseAllIndexes();
-        files::closeAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string dir;
+    Workspace() { setUi(&ui); }
+    ~Workspace() { setUi(nullptr); }
+    bench::Scratch scratch {"qivmaint"};
+    const std::string& dir = scratch.dir;
     BenchUi ui;
 };
 

@@ -16,6 +16,8 @@
 #include "store/SafeOpen.h"
 #include "store/State.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -84,26 +86,11 @@ public:
 class Workspace
 {
 public:
-    Workspace()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qivrunbench.XXXXXX";
-        if (!::mkdtemp(tmpl.data()))
-            std::abort();
-        dir = tmpl;
-        InitIndexes();
-        setUi(&ui);
-    }
-    ~Workspace()
-    {
-        setUi(nullptr);
-        CloseAllIndexes();
-        files::closeAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    Workspace() { setUi(&ui); }
+    ~Workspace() { setUi(nullptr); }
 
-    std::string dir;
+    bench::Scratch scratch {"qivrunbench"};
+    const std::string& dir = scratch.dir;
     QuietUi ui;
     std::vector<int64_t> written;
     std::vector<int64_t> indexed;
@@ -167,27 +154,6 @@ bool openCatalog(int64_t n)
     return s.DatFile != 0 && s.CatHeader.EntryCount == n;
 }
 
-// Bytes per second of a plain read of the whole file in 1 MiB blocks.
-double rawReadRate(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    std::vector<char> buf(1 << 20);
-    int64_t total = 0;
-    const auto t0 = Clock::now();
-    for (off_t pos = 0;; pos += static_cast<off_t>(buf.size())) {
-        const ssize_t got = ::pread(fd, buf.data(), buf.size(), pos);
-        if (got <= 0)
-            break;
-        total += got;
-        benchmark::DoNotOptimize(buf.data());
-    }
-    const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-    ::close(fd);
-    return secs > 0 ? static_cast<double>(total) / secs : 0;
-}
-
 // Times passes of a run that finds nothing over the whole catalogue, each
 // beside a raw read of the same file.
 void timeRun(benchmark::State& st, void (*run)(RunHost&), const std::function<void(ProgramState&)>& setUp)
@@ -208,7 +174,7 @@ void timeRun(benchmark::State& st, void (*run)(RunHost&), const std::function<vo
     double best = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        raw = std::max(raw, rawReadRate(path));
+        raw = std::max(raw, bench::RawReadRate(path));
         st.ResumeTiming();
         const auto t0 = Clock::now();
         run(host);

@@ -14,6 +14,8 @@
 #include "store/SafeOpen.h"
 #include "store/State.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -90,24 +92,8 @@ void fillEntry(EntryRecord& e, int32_t r, uint32_t version, int keyFields = 2)
 class Workspace
 {
 public:
-    Workspace()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qivbench.XXXXXX";
-        if (!::mkdtemp(tmpl.data()))
-            std::abort();
-        dir = tmpl;
-        InitIndexes();
-    }
-    ~Workspace()
-    {
-        CloseAllIndexes();
-        files::closeAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    std::string dir;
+    bench::Scratch scratch {"qivbench"};
+    const std::string& dir = scratch.dir;
     std::set<int64_t> catalogs; // entry counts whose catalogue is written
     std::set<int64_t> indexes; // ... whose key indexes are built
     std::map<int64_t, std::vector<uint8_t>> versions;
@@ -194,29 +180,6 @@ void ensureIndexes(int64_t n)
     ws().indexes.insert(n);
 }
 
-// Bytes per second of a plain read of the whole file in 1 MiB blocks.
-double rawReadRate(const std::string& path, int64_t* bytesOut = nullptr)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    std::vector<char> buf(1 << 20);
-    int64_t total = 0;
-    const auto t0 = Clock::now();
-    for (off_t pos = 0;; pos += static_cast<off_t>(buf.size())) {
-        const ssize_t got = ::pread(fd, buf.data(), buf.size(), pos);
-        if (got <= 0)
-            break;
-        total += got;
-        benchmark::DoNotOptimize(buf.data());
-    }
-    const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-    ::close(fd);
-    if (bytesOut)
-        *bytesOut = total;
-    return secs > 0 ? static_cast<double>(total) / secs : 0;
-}
-
 // ---- entries file ------------------------------------------------------------------
 
 void BM_WriteEntries(benchmark::State& st)
@@ -239,7 +202,7 @@ void BM_RawRead(benchmark::State& st)
     int64_t bytes = 0;
     double best = 0;
     for (auto _ : st)
-        best = std::max(best, rawReadRate(datPath(n), &bytes));
+        best = std::max(best, bench::RawReadRate(datPath(n), &bytes));
     st.SetBytesProcessed(st.iterations() * bytes);
     st.counters["MB/s"] = best / 1e6;
 }
@@ -262,7 +225,7 @@ void BM_ReadEntries(benchmark::State& st)
     double best = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        raw = std::max(raw, rawReadRate(datPath(n)));
+        raw = std::max(raw, bench::RawReadRate(datPath(n)));
         st.ResumeTiming();
         const auto t0 = Clock::now();
         for (int32_t r = 1; r <= header.EntryCount; ++r) {

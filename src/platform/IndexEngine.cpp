@@ -1206,6 +1206,23 @@ int32_t moveCursor(HandleRec& h, Connection& c, StmtId id, const KeyPos* from, i
     return failed(c.path);
 }
 
+// Lets go of the connection to a file about to be removed or replaced:
+// closed when idle; with handles still open on it, shut, and those handles
+// fail from now on.
+void letGoOf(Registry& r, const struct stat& st)
+{
+    ConnPtr c = r.findConn(st.st_dev, st.st_ino);
+    if (!c)
+        return;
+    if (c->handles == 0) {
+        r.dropConn(c);
+        return;
+    }
+    c->shut();
+    c->dead = true;
+    std::erase(r.conns, c);
+}
+
 } // namespace
 
 void FoldIndexKeyInto(std::string_view key, IndexKey& k)
@@ -1539,18 +1556,8 @@ int32_t RemoveIndexFile(const std::string& path)
     Registry& r = reg();
     const std::string real = files::resolveCase(path);
     struct stat st;
-    if (::stat(real.c_str(), &st) == 0) {
-        if (ConnPtr c = r.findConn(st.st_dev, st.st_ino)) {
-            if (c->handles == 0) {
-                r.dropConn(c);
-            } else {
-                // Handles still open on it fail from now on.
-                c->shut();
-                c->dead = true;
-                std::erase(r.conns, c);
-            }
-        }
-    }
+    if (::stat(real.c_str(), &st) == 0)
+        letGoOf(r, st);
     r.dropStale(real, nullptr);
     return removeFileAndLogs(real) ? kNdxOk : failed(real);
 }
@@ -1574,17 +1581,8 @@ int32_t ReplaceIndexFile(const std::string& from, const std::string& to)
         return kNdxFailed; // the new file is not complete without its log
 
     struct stat old;
-    if (::stat(realTo.c_str(), &old) == 0) {
-        if (ConnPtr c = r.findConn(old.st_dev, old.st_ino)) {
-            if (c->handles == 0) {
-                r.dropConn(c);
-            } else {
-                c->shut();
-                c->dead = true;
-                std::erase(r.conns, c);
-            }
-        }
-    }
+    if (::stat(realTo.c_str(), &old) == 0)
+        letGoOf(r, old);
     r.dropStale(realTo, nullptr);
     for (const char* suffix : kCompanions) {
         const std::string p = realTo + suffix;

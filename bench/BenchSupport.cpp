@@ -1,0 +1,62 @@
+#include "BenchSupport.h"
+
+#include "platform/Files.h"
+#include "platform/IndexEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+namespace qiv::bench {
+
+std::string MakeScratchDir(const char* prefix)
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
+    if (!::mkdtemp(tmpl.data()))
+        std::abort();
+    return tmpl;
+}
+
+Scratch::Scratch(const char* prefix)
+    : dir(MakeScratchDir(prefix))
+{
+    InitIndexes();
+}
+
+Scratch::~Scratch()
+{
+    CloseAllIndexes();
+    files::closeAll();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+double RawReadRate(const std::string& path, int64_t* bytesOut)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::vector<char> buf(1 << 20);
+    int64_t total = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (off_t pos = 0;; pos += static_cast<off_t>(buf.size())) {
+        const ssize_t got = ::pread(fd, buf.data(), buf.size(), pos);
+        if (got <= 0)
+            break;
+        total += got;
+        benchmark::DoNotOptimize(buf.data());
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ::close(fd);
+    if (bytesOut)
+        *bytesOut = total;
+    return secs > 0 ? static_cast<double>(total) / secs : 0;
+}
+
+} // namespace qiv::bench
