@@ -276,28 +276,32 @@ bool SelectCatalog(const std::string& dir, const std::string& name)
 
 // ---- New -------------------------------------------------------------------------
 
-std::optional<std::string> takeNewCatalogName(const std::string& typed, const std::string& command)
-{
-    const std::string name = upperAscii(typed);
-    if (isNewCatalogName(name))
-        return name;
-    Beep();
-    MsgBox("A catalog name is 1 to 8 letters and digits. " + command + " Aborted.");
-    return std::nullopt;
-}
-
-std::optional<std::string> NewCatalog(const std::string& dir, const std::string& highlighted, const EditFormat& edit)
+std::optional<std::string> askNewCatalogName(
+    const std::string& dir, const std::string& caption, const std::string& command)
 {
     NamePrompt prompt;
-    prompt.caption = "New Catalog";
+    prompt.caption = caption;
     prompt.prompt = "Enter New Catalog Name";
     prompt.maxLength = 8;
     prompt.tag = "0";
     const std::optional<std::string> typed = EnterName(prompt);
     if (!typed)
         return std::nullopt;
-    const std::optional<std::string> name = takeNewCatalogName(*typed, "NEW");
-    if (!name || !catalogNameIsFree(dir, *name, "NEW Aborted."))
+    const std::string name = upperAscii(*typed);
+    if (!isNewCatalogName(name)) {
+        Beep();
+        MsgBox("A catalog name is 1 to 8 letters and digits. " + command + " Aborted.");
+        return std::nullopt;
+    }
+    if (!catalogNameIsFree(dir, name, command + " Aborted."))
+        return std::nullopt;
+    return name;
+}
+
+std::optional<std::string> NewCatalog(const std::string& dir, const std::string& highlighted, const EditFormat& edit)
+{
+    const std::optional<std::string> name = askNewCatalogName(dir, "New Catalog", "NEW");
+    if (!name)
         return std::nullopt;
 
     CatalogFormat format = defaultCatalogFormat();
@@ -327,16 +331,8 @@ std::optional<std::string> NewCatalog(const std::string& dir, const std::string&
 
 std::optional<std::string> RenameCatalog(const std::string& dir, const std::string& name)
 {
-    NamePrompt prompt;
-    prompt.caption = "Rename Catalog";
-    prompt.prompt = "Enter New Catalog Name";
-    prompt.maxLength = 8;
-    prompt.tag = "0";
-    const std::optional<std::string> typed = EnterName(prompt);
-    if (!typed)
-        return std::nullopt;
-    const std::optional<std::string> newName = takeNewCatalogName(*typed, "Rename");
-    if (!newName || !catalogNameIsFree(dir, *newName, "Rename Aborted."))
+    const std::optional<std::string> newName = askNewCatalogName(dir, "Rename Catalog", "Rename");
+    if (!newName)
         return std::nullopt;
 
     const bool open = isOpenCatalog(dir, name);

@@ -80,10 +80,12 @@ bool reopenOpenCatalog();
 // catalogue open before stays open. True when NAME is now open.
 bool SelectCatalog(const std::string& dir, const std::string& name);
 
-// The name typed for New or Rename in upper case, or nullopt (after a box
-// that ends with "NEW Aborted." or "Rename Aborted.") when it is not 1 to 8
-// letters and digits.
-std::optional<std::string> takeNewCatalogName(const std::string& typed, const std::string& command);
+// Asks for the name of a catalogue to be made in dir (New, Rename, Import;
+// caption is the prompt's). The name typed in upper case, or nullopt: on
+// Cancel, or after a box ending with command + " Aborted." when it is not 1
+// to 8 letters and digits or a file of that catalogue is already in dir.
+std::optional<std::string> askNewCatalogName(
+    const std::string& dir, const std::string& caption, const std::string& command);
 
 // True when no file of a catalogue NAME is in dir. Otherwise, after a beep,
 // the box "Catalog already exists. " or "A file named F already exists. "

@@ -25,18 +25,8 @@ std::optional<std::string> ImportCatalog(const std::string& dir)
     if (!dbfPath)
         return std::nullopt;
 
-    NamePrompt prompt;
-    prompt.caption = "New Catalog";
-    prompt.prompt = "Enter New Catalog Name";
-    prompt.maxLength = 8;
-    prompt.tag = "0";
-    const std::optional<std::string> typed = EnterName(prompt);
-    if (!typed)
-        return std::nullopt;
-    const std::optional<std::string> name = takeNewCatalogName(*typed, "Import");
+    const std::optional<std::string> name = askNewCatalogName(dir, "New Catalog", "Import");
     if (!name)
-        return std::nullopt;
-    if (!catalogNameIsFree(dir, *name, "Import Aborted."))
         return std::nullopt;
     if (!ImportDBaseCatalog(*dbfPath, *name, dir))
         return std::nullopt;
