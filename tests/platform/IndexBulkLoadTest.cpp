@@ -7,6 +7,7 @@
 #include "platform/IndexBulkLoad.h"
 #include "platform/IndexEngine.h"
 
+#include "support/CatalogCheck.h"
 #include "support/ParamNames.h"
 #include "support/TempDir.h"
 #include "support/WriteFailure.h"
@@ -473,10 +474,7 @@ protected:
     {
         int16_t h = -1;
         EXPECT_EQ(OpenNDX(h, path, kNdxModeOpen), kNdxOk);
-        std::vector<int32_t> v;
-        int32_t e = 0;
-        for (int32_t rc = GetFirst(h, e); rc == kNdxOk; rc = GetNext(h, e))
-            v.push_back(e);
+        std::vector<int32_t> v = test::walkEntries(h);
         EXPECT_EQ(CloseNDX(h), kNdxOk);
         return v;
     }

@@ -4,6 +4,7 @@
 
 #include "platform/IndexEngine.h"
 #include "platform/CodePage.h"
+#include "support/CatalogCheck.h"
 #include "support/TempDir.h"
 
 #include "support/ParamNames.h"
@@ -22,6 +23,7 @@ namespace qiv {
 namespace {
 
 using test::TempProgramDir;
+using test::walkEntries;
 
 // ---- the model --------------------------------------------------------------
 
@@ -167,16 +169,6 @@ protected:
         return h;
     }
 
-    // All entry numbers from the first key on.
-    static std::vector<int32_t> walk(int16_t h)
-    {
-        std::vector<int32_t> v;
-        int32_t e = 0;
-        for (int32_t rc = GetFirst(h, e); rc == kNdxOk; rc = GetNext(h, e))
-            v.push_back(e);
-        return v;
-    }
-
     static std::vector<int32_t> walkBack(int16_t h)
     {
         std::vector<int32_t> v;
@@ -313,7 +305,7 @@ TEST_P(IndexEngineModelTest, RandomOperationsOnSeveralHandlesMatchTheModel)
             break;
         }
     }
-    EXPECT_EQ(walk(h[0]), model.entries());
+    EXPECT_EQ(walkEntries(h[0]), model.entries());
     auto back = model.entries();
     std::reverse(back.begin(), back.end());
     EXPECT_EQ(walkBack(h[1]), back);
@@ -324,7 +316,7 @@ TEST_P(IndexEngineModelTest, RandomOperationsOnSeveralHandlesMatchTheModel)
     CloseAllIndexes();
     EXPECT_EQ(rowsOnDisk(path), static_cast<int64_t>(model.size()));
     const int16_t again = open(path);
-    EXPECT_EQ(walk(again), model.entries());
+    EXPECT_EQ(walkEntries(again), model.entries());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, IndexEngineModelTest, ::testing::Values(1u, 2u, 3u, 20240601u),
@@ -350,14 +342,14 @@ TEST_F(IndexEngineTest, BuildOfANewFileMatchesTheModelWhateverComesNext)
         }
         switch (next) {
         case 0: // another handle reads
-            EXPECT_EQ(walk(reader), model.entries());
+            EXPECT_EQ(walkEntries(reader), model.entries());
             break;
         case 1: { // a delete of a key just added
             const std::string key = "ab";
             ASSERT_EQ(AddKey(build, key, 5, 0), kNdxOk);
             model.add(key, 5, 0);
             ASSERT_EQ(DeleteKey(build, "AB", 5), model.remove("AB", 5));
-            EXPECT_EQ(walk(build), model.entries());
+            EXPECT_EQ(walkEntries(build), model.entries());
             break;
         }
         case 2: { // a search
@@ -376,7 +368,7 @@ TEST_F(IndexEngineTest, BuildOfANewFileMatchesTheModelWhateverComesNext)
         CloseAllIndexes();
         EXPECT_EQ(rowsOnDisk(path), static_cast<int64_t>(model.size()));
         const int16_t again = open(path);
-        EXPECT_EQ(walk(again), model.entries());
+        EXPECT_EQ(walkEntries(again), model.entries());
         ASSERT_EQ(CloseNDX(again), kNdxOk);
     }
 }
@@ -398,7 +390,7 @@ TEST_F(IndexEngineTest, FileWhoseBuildWasCutShortGetsItsEntryIndexBack)
 
     h = open(path);
     EXPECT_EQ(DeleteKey(h, "k3", 10), kNdxOk);
-    EXPECT_EQ(walk(h).size(), 49u);
+    EXPECT_EQ(walkEntries(h).size(), 49u);
     ASSERT_EQ(CloseNDX(h), kNdxOk);
     CloseAllIndexes();
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -423,7 +415,7 @@ TEST_F(IndexEngineTest, KeysOrderByFoldedKeyThenOrderValueThenEntry)
     ASSERT_EQ(AddKey(h, "\xE9t\xE9", 7, 0), kNdxOk); // "été" folds to "ÉTÉ", above ASCII
     ASSERT_EQ(AddKey(h, "apple", 8, 99), kNdxOk);
     ASSERT_EQ(AddKey(h, "", 4, 0), kNdxOk);
-    EXPECT_EQ(walk(h), (std::vector<int32_t> {4, 8, 9, 3, 5, 7}));
+    EXPECT_EQ(walkEntries(h), (std::vector<int32_t> {4, 8, 9, 3, 5, 7}));
 
     int32_t e = 0;
     EXPECT_EQ(GetKey(h, "ROSE", e), kNdxOk);
@@ -441,14 +433,14 @@ TEST_F(IndexEngineTest, KeysAreSignificantToTwentyFourCharacters)
     ASSERT_EQ(AddKey(h, first24 + "Z", 2, 0), kNdxOk);
     ASSERT_EQ(AddKey(h, first24 + "A", 1, 0), kNdxOk);
     // The characters past 24 do not count: entry order decides.
-    EXPECT_EQ(walk(h), (std::vector<int32_t> {1, 2}));
+    EXPECT_EQ(walkEntries(h), (std::vector<int32_t> {1, 2}));
     // A search with the whole text finds the key cut from it.
     int32_t e = 0;
     EXPECT_EQ(GetKey(h, first24 + "ZZZ", e), kNdxOk);
     EXPECT_EQ(e, 1);
     // A delete with a different tail past 24 removes it.
     EXPECT_EQ(DeleteKey(h, first24 + "something else", 2), kNdxOk);
-    EXPECT_EQ(walk(h), (std::vector<int32_t> {1}));
+    EXPECT_EQ(walkEntries(h), (std::vector<int32_t> {1}));
 }
 
 TEST_F(IndexEngineTest, SameKeyAndEntryTwiceNeedsTwoDeletes)
@@ -456,12 +448,12 @@ TEST_F(IndexEngineTest, SameKeyAndEntryTwiceNeedsTwoDeletes)
     const int16_t h = open(dir.file("TWICE.WDX"), kNdxModeCreate);
     ASSERT_EQ(AddKey(h, "ROSE  ", 4, 0), kNdxOk);
     ASSERT_EQ(AddKey(h, "ROSE", 4, 0), kNdxOk);
-    EXPECT_EQ(walk(h), (std::vector<int32_t> {4, 4}));
+    EXPECT_EQ(walkEntries(h), (std::vector<int32_t> {4, 4}));
     EXPECT_EQ(DeleteKey(h, "rose", 4), kNdxOk);
-    EXPECT_EQ(walk(h), (std::vector<int32_t> {4}));
+    EXPECT_EQ(walkEntries(h), (std::vector<int32_t> {4}));
     EXPECT_EQ(DeleteKey(h, "ROSE", 4), kNdxOk);
     EXPECT_EQ(DeleteKey(h, "ROSE", 4), kNdxNoKey);
-    EXPECT_TRUE(walk(h).empty());
+    EXPECT_TRUE(walkEntries(h).empty());
 }
 
 TEST_F(IndexEngineTest, DeleteFindsTheKeyWhateverItsOrderValue)
@@ -473,7 +465,7 @@ TEST_F(IndexEngineTest, DeleteFindsTheKeyWhateverItsOrderValue)
     EXPECT_EQ(DeleteKey(h, "same", 250), kNdxOk);
     EXPECT_EQ(DeleteKey(h, "same", 250), kNdxNoKey);
     EXPECT_EQ(DeleteKey(h, "other", 251), kNdxNoKey);
-    const auto v = walk(h);
+    const auto v = walkEntries(h);
     ASSERT_EQ(v.size(), 499u);
     EXPECT_EQ(v.front(), 500);
     EXPECT_EQ(v.back(), 1);
@@ -551,7 +543,7 @@ TEST_F(IndexEngineTest, ChangesPersistAfterCloseAndReopen)
     EXPECT_EQ(rowsOnDisk(path), 100);
 
     h = open(path);
-    const auto v = walk(h);
+    const auto v = walkEntries(h);
     ASSERT_EQ(v.size(), 100u);
     EXPECT_EQ(v.front(), 100);
     EXPECT_EQ(v.back(), 1);
@@ -611,7 +603,7 @@ TEST_F(IndexEngineTest, FileReplacedBehindTheEngineKeepsItsOwnKeys)
     std::filesystem::remove(path);
     std::filesystem::copy_file(other, path);
     h = open(path);
-    EXPECT_EQ(walk(h), (std::vector<int32_t> {1, 2, 3}));
+    EXPECT_EQ(walkEntries(h), (std::vector<int32_t> {1, 2, 3}));
     EXPECT_EQ(GetNext(browse, e), kNdxFailed); // its file is gone
     EXPECT_EQ(CloseNDX(browse), kNdxOk);
 }
@@ -625,14 +617,14 @@ TEST_F(IndexEngineTest, CreateModeEmptiesTheFile)
 
     // Not open: the file is made anew.
     h = open(path, kNdxModeCreate);
-    EXPECT_TRUE(walk(h).empty());
+    EXPECT_TRUE(walkEntries(h).empty());
     ASSERT_EQ(AddKey(h, "B", 2, 0), kNdxOk);
 
     // Open under another handle: that handle sees it empty at once.
     const int16_t other = open(path, kNdxModeCreate);
-    EXPECT_TRUE(walk(h).empty());
+    EXPECT_TRUE(walkEntries(h).empty());
     ASSERT_EQ(AddKey(other, "C", 3, 0), kNdxOk);
-    EXPECT_EQ(walk(h), (std::vector<int32_t> {3}));
+    EXPECT_EQ(walkEntries(h), (std::vector<int32_t> {3}));
     ASSERT_EQ(CloseNDX(other), kNdxOk);
     ASSERT_EQ(CloseNDX(h), kNdxOk);
     CloseAllIndexes();
@@ -645,7 +637,7 @@ TEST_F(IndexEngineTest, CreateModeReplacesAForeignFile)
     TempProgramDir::writeFile(path, std::string(3000, 'x'));
     const int16_t h = open(path, kNdxModeCreate);
     ASSERT_EQ(AddKey(h, "A", 1, 0), kNdxOk);
-    EXPECT_EQ(walk(h), (std::vector<int32_t> {1}));
+    EXPECT_EQ(walkEntries(h), (std::vector<int32_t> {1}));
 }
 
 TEST_F(IndexEngineTest, MissingFileInOpenModeIsNotCreated)
@@ -666,7 +658,7 @@ TEST_F(IndexEngineTest, NewFileKeepsTheSpellingGivenAndIsFoundInAnyCase)
     CloseAllIndexes();
     EXPECT_TRUE(std::filesystem::exists(dir.file("MixedCase.wdx")));
     const int16_t again = open(dir.file("MIXEDCASE.WDX"));
-    EXPECT_EQ(walk(again), (std::vector<int32_t> {1}));
+    EXPECT_EQ(walkEntries(again), (std::vector<int32_t> {1}));
 }
 
 // Files that are not index files: open mode 0 fails without -3 and without
@@ -850,7 +842,7 @@ TEST_F(IndexEngineTest, RemovedFileFailsItsOpenHandlesAndLeavesNoLog)
     int16_t again = -1;
     EXPECT_EQ(OpenNDX(again, path, kNdxModeOpen), kNdxNoFile);
     again = open(path, kNdxModeCreate);
-    EXPECT_TRUE(walk(again).empty());
+    EXPECT_TRUE(walkEntries(again).empty());
 }
 
 TEST_F(IndexEngineTest, FoldIndexKeyCutsTrimsAndFolds)

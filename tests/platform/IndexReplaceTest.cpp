@@ -3,6 +3,7 @@
 // reach the new one, and a refused replacement changes nothing.
 
 #include "platform/IndexEngine.h"
+#include "support/CatalogCheck.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +31,6 @@ protected:
         ASSERT_EQ(CloseNDX(h), kNdxOk);
     }
 
-    static std::vector<int32_t> entries(const std::string& path)
-    {
-        std::vector<int32_t> out;
-        int16_t h = -1;
-        if (OpenNDX(h, path, kNdxModeOpen) != kNdxOk)
-            return {-1};
-        int32_t e = 0;
-        for (int32_t rc = GetFirst(h, e); rc == kNdxOk; rc = GetNext(h, e))
-            out.push_back(e);
-        CloseNDX(h);
-        return out;
-    }
-
     TempProgramDir dir;
     std::string oldPath = dir.file("BOOKSX00.WDX");
     std::string newPath = dir.file("BOOKSX00.WDX.tmp");
@@ -54,7 +42,7 @@ TEST_F(IndexReplaceTest, NewKeysAreFoundUnderTheOldName)
     make(newPath, {"X", "Y"});
     EXPECT_EQ(ReplaceIndexFile(newPath, oldPath), kNdxOk);
     EXPECT_FALSE(std::filesystem::exists(newPath));
-    EXPECT_EQ(entries(oldPath), (std::vector<int32_t> {1, 2}));
+    EXPECT_EQ(test::indexEntries(oldPath), (std::vector<int32_t> {1, 2}));
 }
 
 TEST_F(IndexReplaceTest, HandlesOnTheOldFileFailAfterwards)
@@ -68,7 +56,7 @@ TEST_F(IndexReplaceTest, HandlesOnTheOldFileFailAfterwards)
     EXPECT_EQ(GetFirst(h, e), kNdxFailed);
     EXPECT_EQ(AddKey(h, "Z", 9, 0), kNdxFailed);
     CloseNDX(h);
-    EXPECT_EQ(entries(oldPath), (std::vector<int32_t> {1}));
+    EXPECT_EQ(test::indexEntries(oldPath), (std::vector<int32_t> {1}));
 }
 
 TEST_F(IndexReplaceTest, OldJournalFilesAreNotTakenForTheNewFile)
@@ -91,7 +79,7 @@ TEST_F(IndexReplaceTest, OldJournalFilesAreNotTakenForTheNewFile)
     TempProgramDir::writeFile(oldPath + "-wal", wal);
     EXPECT_EQ(ReplaceIndexFile(newPath, oldPath), kNdxOk);
     EXPECT_FALSE(std::filesystem::exists(oldPath + "-wal"));
-    EXPECT_EQ(entries(oldPath), (std::vector<int32_t> {1, 2}));
+    EXPECT_EQ(test::indexEntries(oldPath), (std::vector<int32_t> {1, 2}));
 }
 
 TEST_F(IndexReplaceTest, AFileThatIsNotAnIndexIsReplaced)
@@ -99,7 +87,7 @@ TEST_F(IndexReplaceTest, AFileThatIsNotAnIndexIsReplaced)
     TempProgramDir::writeFile(oldPath, "not an index at all");
     make(newPath, {"X"});
     EXPECT_EQ(ReplaceIndexFile(newPath, oldPath), kNdxOk);
-    EXPECT_EQ(entries(oldPath), (std::vector<int32_t> {1}));
+    EXPECT_EQ(test::indexEntries(oldPath), (std::vector<int32_t> {1}));
 }
 
 TEST_F(IndexReplaceTest, RefusedWhileTheNewFileIsOpenOrMissing)
@@ -110,10 +98,10 @@ TEST_F(IndexReplaceTest, RefusedWhileTheNewFileIsOpenOrMissing)
     ASSERT_EQ(AddKey(h, "X", 1, 0), kNdxOk);
     EXPECT_EQ(ReplaceIndexFile(newPath, oldPath), kNdxBadHandle);
     ASSERT_EQ(CloseNDX(h), kNdxOk);
-    EXPECT_EQ(entries(oldPath), (std::vector<int32_t> {1, 2}));
+    EXPECT_EQ(test::indexEntries(oldPath), (std::vector<int32_t> {1, 2}));
 
     EXPECT_EQ(ReplaceIndexFile(dir.file("NOSUCH.WDX"), oldPath), kNdxFailed);
-    EXPECT_EQ(entries(oldPath), (std::vector<int32_t> {1, 2}));
+    EXPECT_EQ(test::indexEntries(oldPath), (std::vector<int32_t> {1, 2}));
 }
 
 } // namespace

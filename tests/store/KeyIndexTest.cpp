@@ -4,6 +4,7 @@
 #include "store/KeyIndex.h"
 #include "platform/IndexEngine.h"
 #include "store/State.h"
+#include "support/CatalogCheck.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WriteFailure.h"
@@ -19,6 +20,7 @@ namespace {
 
 using test::ScriptedUi;
 using test::TempProgramDir;
+using test::walkEntries;
 
 // ---- file names ----------------------------------------------------------------
 
@@ -90,16 +92,6 @@ protected:
         return e;
     }
 
-    // Entry numbers of an index from the first key on.
-    static std::vector<int32_t> walk(int16_t h)
-    {
-        std::vector<int32_t> v;
-        int32_t e = 0;
-        for (int32_t rc = GetFirst(h, e); rc == kNdxOk; rc = GetNext(h, e))
-            v.push_back(e);
-        return v;
-    }
-
     TempProgramDir dir;
     KeyIndexSlots keySlots;
 };
@@ -132,14 +124,14 @@ TEST_F(KeyIndexTest, KeysAreCutToTwentyFourAndTrimmed)
     // A text equal to entry 1's in its first 24 characters has an equal key,
     // so entry order decides, though "A" sorts before "YZ".
     ASSERT_TRUE(AddEntryKeys(keySlots, entry({"x", "rose", letters.substr(0, 24) + "A"}), 2));
-    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t> {1, 2}));
+    EXPECT_EQ(walkEntries(keySlots[2].Handle), (std::vector<int32_t> {1, 2}));
     EXPECT_EQ(NdxFindKey(keySlots[2].Handle, letters.substr(0, 24)), 1);
     EXPECT_EQ(NdxFindKey(keySlots[1].Handle, "ROSE      "), 1);
     EXPECT_EQ(NdxNext(keySlots[1].Handle), 2);
     // The untrimmed texts of a sort build delete like trimmed ones.
     EXPECT_TRUE(DeleteEntryKeys(keySlots, entry({"x", "ROSE", letters}), 1));
-    EXPECT_EQ(walk(keySlots[1].Handle), (std::vector<int32_t> {2}));
-    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t> {2}));
+    EXPECT_EQ(walkEntries(keySlots[1].Handle), (std::vector<int32_t> {2}));
+    EXPECT_EQ(walkEntries(keySlots[2].Handle), (std::vector<int32_t> {2}));
     EXPECT_TRUE(CloseKeyIndexes(keySlots));
 }
 
@@ -154,7 +146,7 @@ TEST_F(KeyIndexTest, SavingThenDeletingAnEntryLeavesTheIndexesAsTheyWere)
 
     auto snapshot = [&] {
         EXPECT_TRUE(OpenKeyIndexes(keySlots));
-        std::vector<std::vector<int32_t>> v {walk(keySlots[1].Handle), walk(keySlots[2].Handle)};
+        std::vector<std::vector<int32_t>> v {walkEntries(keySlots[1].Handle), walkEntries(keySlots[2].Handle)};
         EXPECT_TRUE(CloseKeyIndexes(keySlots));
         return v;
     };
@@ -203,8 +195,8 @@ TEST_F(KeyIndexTest, CreateKeyIndexesEmptiesExistingIndexes)
 
     ASSERT_TRUE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
     EXPECT_EQ(state().KeyIndexCount, 2);
-    EXPECT_TRUE(walk(keySlots[1].Handle).empty());
-    EXPECT_TRUE(walk(keySlots[2].Handle).empty());
+    EXPECT_TRUE(walkEntries(keySlots[1].Handle).empty());
+    EXPECT_TRUE(walkEntries(keySlots[2].Handle).empty());
     EXPECT_TRUE(CloseKeyIndexes(keySlots));
 }
 
@@ -235,7 +227,7 @@ TEST_F(KeyIndexTest, OrderBelowOneCountsAsZero)
     ASSERT_TRUE(NdxAddKey(h, "SAME", 4, 0));
     ASSERT_TRUE(NdxAddKey(h, "SAME", 3, 1));
     // -3 went in as 0: entry 4 (order 0) before 5 (order 0), then 3 (order 1).
-    EXPECT_EQ(walk(h), (std::vector<int32_t> {4, 5, 3}));
+    EXPECT_EQ(walkEntries(h), (std::vector<int32_t> {4, 5, 3}));
     EXPECT_TRUE(NdxClose(h));
 }
 
@@ -264,7 +256,7 @@ TEST_F(KeyIndexTest, ForeignFileGivesOneBoxAndItsSlotIsNotUsedAgain)
     const IoResult added = AddEntryKeys(keySlots, entry({"a", "ROSE", "Red"}), 1);
     EXPECT_FALSE(added);
     EXPECT_TRUE(added.reported);
-    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t> {1}));
+    EXPECT_EQ(walkEntries(keySlots[2].Handle), (std::vector<int32_t> {1}));
     EXPECT_FALSE(DeleteEntryKeys(keySlots, entry({"a", "ROSE", "Red"}), 1));
     EXPECT_EQ(NdxNext(-1), 0);
     EXPECT_EQ(NdxPrev(-1), 0);
@@ -298,8 +290,8 @@ TEST_F(KeyIndexTest, AFullDiskGivesOneBoxForAllTheIndexesAndKeepsNoPart)
     EXPECT_EQ(OpenIndexHandleCount(), 0);
     // Neither index keeps the key that could not be committed.
     ASSERT_TRUE(OpenKeyIndexes(keySlots));
-    EXPECT_EQ(walk(keySlots[1].Handle), (std::vector<int32_t> {1}));
-    EXPECT_EQ(walk(keySlots[2].Handle), (std::vector<int32_t> {1}));
+    EXPECT_EQ(walkEntries(keySlots[1].Handle), (std::vector<int32_t> {1}));
+    EXPECT_EQ(walkEntries(keySlots[2].Handle), (std::vector<int32_t> {1}));
     EXPECT_TRUE(CloseKeyIndexes(keySlots));
 }
 
@@ -326,7 +318,7 @@ TEST_F(KeyIndexTest, CataloguesSharingSixCharactersKeepTheirOwnIndexes)
     EXPECT_TRUE(CloseKeyIndexes(keySlots));
     state().CatName = "COLLECTR";
     ASSERT_TRUE(OpenKeyIndexes(keySlots));
-    EXPECT_TRUE(walk(keySlots[1].Handle).empty());
+    EXPECT_TRUE(walkEntries(keySlots[1].Handle).empty());
     EXPECT_TRUE(CloseKeyIndexes(keySlots));
     EXPECT_TRUE(std::filesystem::exists(dir.file("COLLECTS01.WDX")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("COLLECTR01.WDX")));
@@ -347,7 +339,7 @@ TEST_F(KeyIndexTest, DeletingIndexFiles)
 
     // The next open in mode 0 makes the index anew, empty, without a box.
     ASSERT_TRUE(OpenKeyIndexes(keySlots));
-    EXPECT_TRUE(walk(keySlots[1].Handle).empty());
+    EXPECT_TRUE(walkEntries(keySlots[1].Handle).empty());
     EXPECT_TRUE(CloseKeyIndexes(keySlots));
     EXPECT_TRUE(ui.shown.empty());
 }

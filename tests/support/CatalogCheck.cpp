@@ -99,4 +99,23 @@ void restoreFolder(const std::string& dir, const std::map<std::string, std::stri
         TempProgramDir::writeFile(dir + "/" + name, bytes);
 }
 
+std::vector<int32_t> walkEntries(int16_t handle)
+{
+    std::vector<int32_t> entries;
+    int32_t e = 0;
+    for (int32_t rc = GetFirst(handle, e); rc == kNdxOk; rc = GetNext(handle, e))
+        entries.push_back(e);
+    return entries;
+}
+
+std::vector<int32_t> indexEntries(const std::string& path)
+{
+    int16_t h = -1;
+    if (OpenNDX(h, path, kNdxModeOpen) != kNdxOk)
+        return {-1};
+    std::vector<int32_t> entries = walkEntries(h);
+    CloseNDX(h);
+    return entries;
+}
+
 } // namespace qiv::test

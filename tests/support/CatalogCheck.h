@@ -3,6 +3,7 @@
 // open catalogue's entries and key indexes agree, and snapshots of files to
 // compare before and after.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,13 @@ namespace qiv::test {
 // Every key of the index file at path, read straight from the file with
 // SQLite (committed keys only), in key order, each as "FOLDED KEY|entry".
 std::vector<std::string> indexRows(const std::string& path);
+
+// The entry numbers of an open index handle from its first key on.
+std::vector<int32_t> walkEntries(int16_t handle);
+
+// The entry numbers of the index file at path in key order; {-1} when it
+// cannot be opened.
+std::vector<int32_t> indexEntries(const std::string& path);
 
 // Whether the open catalogue (state(): DatFile, CatHeader, Fields, DataDir,
 // CatName) and its key indexes agree: every slot from 1 to the count holds

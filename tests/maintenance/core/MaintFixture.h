@@ -10,6 +10,7 @@
 #include "store/CatalogFiles.h"
 #include "store/CatalogSettings.h"
 #include "store/State.h"
+#include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"
 #include "support/TempDir.h"
 
@@ -74,20 +75,6 @@ inline std::string nextBytes(const std::string& dat, const CatalogHeader& h, int
 inline std::string prevBytes(const std::string& dat, const CatalogHeader& h, int32_t n)
 {
     return slotBytes(dat, h, n).substr(static_cast<size_t>(8 + textBytes(h)), 4);
-}
-
-// Entry numbers of an index file in key order.
-inline std::vector<int32_t> indexOrder(const std::string& path)
-{
-    std::vector<int32_t> order;
-    int16_t h = -1;
-    if (OpenNDX(h, path, kNdxModeOpen) != kNdxOk)
-        return {-1};
-    int32_t e = 0;
-    for (int32_t rc = GetFirst(h, e); rc == kNdxOk; rc = GetNext(h, e))
-        order.push_back(e);
-    CloseNDX(h);
-    return order;
 }
 
 // Answers Yes to every question and OK to every box, and keeps the prompts:

@@ -18,7 +18,7 @@ namespace qiv {
 namespace {
 
 using test::CatalogFixture;
-using test::indexOrder;
+using test::indexEntries;
 using test::mbfWhole;
 using test::ScriptedUi;
 using test::TempProgramDir;
@@ -158,7 +158,7 @@ TEST_F(PurgeTest, LeavesTheCatalogueUnsortedAndItsKeyIndexesOnTheNewNumbers)
     EXPECT_EQ(set(), expected);
     EXPECT_EQ(state().CatSettings.Sorted, 0);
     // E, C, D are now 1, 2, 3: in key order C, D, E.
-    EXPECT_EQ(indexOrder(dir.file(IndexFileName(0, "BOOKS"))), (std::vector<int32_t> {2, 3, 1}));
+    EXPECT_EQ(indexEntries(dir.file(IndexFileName(0, "BOOKS"))), (std::vector<int32_t> {2, 3, 1}));
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(0, "BOOKS")) + ".tmp"));
 }
 

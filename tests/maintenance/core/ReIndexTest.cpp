@@ -19,7 +19,7 @@ namespace qiv {
 namespace {
 
 using test::CatalogFixture;
-using test::indexOrder;
+using test::indexEntries;
 using test::ScriptedUi;
 using test::TempProgramDir;
 
@@ -91,8 +91,8 @@ protected:
     void expectMatchesTwin()
     {
         for (const int f : {0, 1}) {
-            const std::vector<int32_t> got = indexOrder(index(f));
-            EXPECT_EQ(got, indexOrder(index(f, "TWIN"))) << "field " << f;
+            const std::vector<int32_t> got = indexEntries(index(f));
+            EXPECT_EQ(got, indexEntries(index(f, "TWIN"))) << "field " << f;
             // Each entry once.
             std::vector<int32_t> sorted = got;
             std::sort(sorted.begin(), sorted.end());
@@ -221,8 +221,8 @@ TEST_F(ReIndexTest, CatalogueWithoutEntriesGetsEmptyIndexes)
     indexWith(index(0), [](int16_t h) { AddKey(h, "STALE", 7, 0); });
     ScriptedUi ui;
     EXPECT_EQ(ReIndexCatalog(), ReIndexOutcome::Rebuilt);
-    EXPECT_TRUE(indexOrder(index(0)).empty());
-    EXPECT_TRUE(indexOrder(index(1)).empty());
+    EXPECT_TRUE(indexEntries(index(0)).empty());
+    EXPECT_TRUE(indexEntries(index(1)).empty());
 }
 
 TEST_F(ReIndexTest, CancelDeletesTheIndexFiles)

@@ -203,7 +203,7 @@ TEST_P(SortLevelsTest, ChainFollowsEveryLevelThenEntryNumber)
     const std::vector<int32_t> model = modelOrder(stored, lines);
     expectChain(model);
     // The most significant level's index walks in the chain's order.
-    EXPECT_EQ(test::indexOrder(dir.file(IndexFileName(lines[0], "BOOKS"))), model);
+    EXPECT_EQ(test::indexEntries(dir.file(IndexFileName(lines[0], "BOOKS"))), model);
 }
 
 TEST_F(SortTest, ChainFollowsTheIndexForCharactersAbove127)
@@ -217,7 +217,7 @@ TEST_F(SortTest, ChainFollowsTheIndexForCharactersAbove127)
     setLevels({0});
     ScriptedUi ui;
     ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
-    const std::vector<int32_t> walked = test::indexOrder(dir.file(IndexFileName(0, "BOOKS")));
+    const std::vector<int32_t> walked = test::indexEntries(dir.file(IndexFileName(0, "BOOKS")));
     ASSERT_EQ(walked.size(), entries.size());
     expectChain(walked);
 }
