@@ -19,10 +19,10 @@
 // length, drops the index changes not yet committed and brings the keys of
 // the committed ones back in step with the old slot; then the journal goes
 // and nothing has changed. A failure of that undo, or a program killed at
-// any moment between steps 2 and 6, leaves the journal: the next
-// OpenCatalog (or the next change) undoes the change from it. Nothing is
-// synced to the disk: the program killed loses nothing, a power loss can
-// (see the README).
+// any moment after the journal is written and before it is removed, leaves
+// the journal: the next OpenCatalog (or the next change) undoes the change
+// from it. Nothing is synced to the disk: the program killed loses nothing,
+// a power loss can (see the README).
 //
 // The journal is a file of its own that no other program reads; it exists
 // only while a change is under way or after one was cut short.
