@@ -104,18 +104,15 @@ TEST_F(PageEngine, TitleBlockEntriesAndAPageBreakWithItsNumber)
     EXPECT_EQ(10, reportState().Print.LineCount) << "two blank lines, the title block, two entries";
     ASSERT_TRUE(run.addEntry(3, book("Ulysses", "Joyce", "")));
 
-    EXPECT_EQ(lines({"<open>", " ", " ", titleLine("My Books"), " ", "Dune", "    Herbert", "", "Emma", "    Austen",
-                  "", "<page>", pageNumberLine(2), " ", " ", "Ulysses", "    Joyce", ""}),
-        printer.text());
+    const std::string entriesPrinted = lines({"<open>", " ", " ", titleLine("My Books"), " ", "Dune", "    Herbert", "",
+        "Emma", "    Austen", "", "<page>", pageNumberLine(2), " ", " ", "Ulysses", "    Joyce", ""});
+    EXPECT_EQ(entriesPrinted, printer.text());
     EXPECT_EQ(5, reportState().Print.LineCount) << "the page-number line is not counted";
     ui.expectBox("Printed 3 entries.\r\rTOTALS:\r\rPrice         \t\t:\t0.00\r", AnsOK);
     ASSERT_TRUE(run.finish());
     EXPECT_EQ(" \n          TOTAL PRINTED: 3\n \n          ENTRY TOTALS:\n \n"
               "               Price         : 0.00\n<end>\n",
-        printer.text().substr(
-            lines({"<open>", " ", " ", titleLine("My Books"), " ", "Dune", "    Herbert", "", "Emma", "    Austen", "",
-                      "<page>", pageNumberLine(2), " ", " ", "Ulysses", "    Joyce", ""})
-                .size()));
+        printer.text().substr(entriesPrinted.size()));
 }
 
 TEST_F(PageEngine, WithoutPageNumbersThePageBreakPrintsNoNumberLine)
