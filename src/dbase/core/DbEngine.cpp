@@ -297,6 +297,11 @@ int16_t readHeader(DbfTable& t)
     return 0;
 }
 
+int16_t readHeaderUnlessHeld(DbfTable& t)
+{
+    return t.HeaderHeld ? int16_t(0) : readHeader(t);
+}
+
 int16_t writeHeader(DbfTable& t)
 {
     const DBF3Header& h = t.Header;

@@ -33,6 +33,8 @@ int16_t ioError();
 // Reads and writes the 32 header bytes at byte 0 of the table's file.
 int16_t readHeader(DbfTable& t);
 int16_t writeHeader(DbfTable& t);
+// Reads the header unless the table holds it (changes not yet written).
+int16_t readHeaderUnlessHeld(DbfTable& t);
 
 // Reads n bytes at pos; a read that the file cannot satisfy in full is an
 // error (62, past the end of the file).

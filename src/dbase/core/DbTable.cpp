@@ -416,8 +416,7 @@ void DbClose(int16_t handle, int16_t& err, int16_t closeMode)
     if (result == 0 && closeMode < 2 && t->Dirty) {
         // A header not held is taken from the file, where the record writes
         // keep it; either way it gets today's date.
-        if (!t->HeaderHeld)
-            result = readHeader(*t);
+        result = readHeaderUnlessHeld(*t);
         if (result == 0) {
             stampDate(t->Header, dbToday());
             result = writeHeader(*t);
@@ -440,11 +439,10 @@ void DbGetInfo(int16_t handle, int16_t& err, int16_t& level, bool& memo, int32_t
     DbfTable* t = dbSlot(handle, err);
     if (!t)
         return;
-    if (!t->HeaderHeld)
-        if (const int16_t e = readHeader(*t)) {
-            err = e;
-            return;
-        }
+    if (const int16_t e = readHeaderUnlessHeld(*t)) {
+        err = e;
+        return;
+    }
     level = t->Level;
     memo = t->Header.Version == kDbfVersion3Memo || t->Header.Version == kDbfVersion4Memo;
     recordCount = t->Header.RecordCount;
@@ -508,11 +506,10 @@ void DbSetLanguageDriver(int16_t handle, int16_t& err, unsigned char driver)
     DbfTable* t = dbSlot(handle, err);
     if (!t)
         return;
-    if (!t->HeaderHeld)
-        if (const int16_t e = readHeader(*t)) {
-            err = e;
-            return;
-        }
+    if (const int16_t e = readHeaderUnlessHeld(*t)) {
+        err = e;
+        return;
+    }
     t->Header.Reserved[kDbfLanguageDriverPos - 12] = driver;
     t->Dirty = true;
     err = t->HeaderHeld ? int16_t(0) : writeHeader(*t);
