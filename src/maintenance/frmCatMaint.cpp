@@ -265,20 +265,23 @@ void frmCatMaint::cmdSelect_Click()
     showCurrentCatalog();
 }
 
+void frmCatMaint::listNewCatalog(const std::optional<std::string>& made, bool listWasEmpty)
+{
+    if (!made)
+        return;
+    const int row = AddCatalogToList(*made);
+    if (listWasEmpty) {
+        highlightRow(row);
+        EnableCatalogButtons(true);
+    }
+}
+
 void frmCatMaint::cmdNew_Click()
 {
     const bool wasEmpty = lstDB->count() == 0;
     const auto made = NewCatalog(DialogDir, highlightedCatalog(),
         [this](CatalogFormat& format, const std::string& caption) { return showCatalogSetup(this, format, caption); });
-    if (!made)
-        return;
-    const int row = AddCatalogToList(*made);
-    if (wasEmpty) {
-        // The first line of the list: highlighted, and the buttons that act
-        // on it come on.
-        highlightRow(row);
-        EnableCatalogButtons(true);
-    }
+    listNewCatalog(made, wasEmpty);
 }
 
 void frmCatMaint::cmdRename_Click()
@@ -338,14 +341,7 @@ void frmCatMaint::cmdChangeFormat_Click()
 void frmCatMaint::cmdImportDBase_Click()
 {
     const bool wasEmpty = lstDB->count() == 0;
-    const auto made = ImportCatalog(DialogDir);
-    if (!made)
-        return;
-    const int row = AddCatalogToList(*made);
-    if (wasEmpty) {
-        highlightRow(row);
-        EnableCatalogButtons(true);
-    }
+    listNewCatalog(ImportCatalog(DialogDir), wasEmpty);
 }
 
 void frmCatMaint::cmdOK_Click()
