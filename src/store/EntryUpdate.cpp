@@ -3,6 +3,7 @@
 #include "CatalogFiles.h"
 #include "KeyIndex.h"
 #include "State.h"
+#include "WriteUndo.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
@@ -82,20 +83,7 @@ bool decode(const std::string& bytes, Journal& j)
 // a journal that could not be written whole is removed again.
 IoResult writeJournal(const std::string& path, const Journal& j)
 {
-    const std::string bytes = encode(j);
-    const int no = files::freeFile();
-    if (no == 0)
-        return IoResult::failed(EMFILE, path);
-    if (files::open(no, path, files::Output, 0, 0644) != 0)
-        return IoResult::failed(files::lastError(), path);
-    IoResult r;
-    if (!files::writeAt(no, 0, bytes.data(), bytes.size()))
-        r = IoResult::failed(files::lastError(), path);
-    if (!files::close(no))
-        r &= IoResult::failed(files::lastError(), path);
-    if (!r)
-        ::unlink(path.c_str());
-    return r;
+    return WriteNewFile(path, encode(j), 0644);
 }
 
 IoResult removeJournal(const std::string& path)

@@ -223,22 +223,9 @@ IoResult writeDefaultLockFile(const std::string& path)
     struct stat st;
     if (path.empty() || ::lstat(files::resolveCase(path).c_str(), &st) == 0)
         return IoResult::failed(kErrRefused, path);
-    const int no = files::freeFile();
-    if (no == 0)
-        return IoResult::failed(EMFILE, path);
-    if (files::open(no, path, files::Binary, 0, kLockFilePerms) != 0)
-        return IoResult::failed(files::lastError(), path);
     LockInfo lock;
     lock.SecurityCode = kNoLockCode;
-    const std::string bytes = std::string(kLockDataOffset, '\0') + lockRecordBytes(lock);
-    IoResult r;
-    if (!files::writeAt(no, 0, bytes.data(), bytes.size()))
-        r = IoResult::failed(files::lastError(), path);
-    if (!files::close(no))
-        r &= IoResult::failed(files::lastError(), path);
-    if (!r)
-        ::unlink(path.c_str());
-    return r;
+    return WriteNewFile(path, std::string(kLockDataOffset, '\0') + lockRecordBytes(lock), kLockFilePerms);
 }
 
 } // namespace qiv

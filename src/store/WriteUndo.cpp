@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace qiv {
 
@@ -37,6 +38,23 @@ bool WriteUndo::undo()
     m_saved.clear();
     m_failure = IoResult::done();
     return all;
+}
+
+IoResult WriteNewFile(const std::string& path, const std::string& bytes, mode_t perms)
+{
+    const int no = files::freeFile();
+    if (no == 0)
+        return IoResult::failed(EMFILE, path);
+    if (files::open(no, path, files::Output, 0, perms) != 0)
+        return IoResult::failed(files::lastError(), path);
+    IoResult r;
+    if (!files::writeAt(no, 0, bytes.data(), bytes.size()))
+        r = IoResult::failed(files::lastError(), path);
+    if (!files::close(no))
+        r &= IoResult::failed(files::lastError(), path);
+    if (!r)
+        ::unlink(path.c_str());
+    return r;
 }
 
 } // namespace qiv

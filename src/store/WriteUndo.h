@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace qiv {
@@ -46,5 +47,10 @@ private:
     std::vector<Saved> m_saved;
     IoResult m_failure;
 };
+
+// Writes bytes as the whole of the file at path, made anew with the given
+// permissions, through the file layer (so a test can make the write fail).
+// A file that could not be written whole is removed again.
+IoResult WriteNewFile(const std::string& path, const std::string& bytes, mode_t perms);
 
 } // namespace qiv
