@@ -872,6 +872,15 @@ bool insertKey(Connection& c, KeyPos p)
     return step(ins) == SQLITE_DONE;
 }
 
+// Inserts the keys one by one; false at the first that fails.
+bool insertKeys(Connection& c, const std::vector<IndexKey>& keys)
+{
+    for (const IndexKey& k : keys)
+        if (!insertKey(c, KeyPos {std::string(k.text.data(), k.length), k.order, k.entry, 0}))
+            return false;
+    return true;
+}
+
 // True when the connection's path no longer names its file.
 bool fileMoved(const Connection& c)
 {
@@ -983,10 +992,7 @@ bool flushPending(Connection& c)
     if (!beginIfNeeded(c))
         return false;
     c.wrote = true;
-    for (const IndexKey& k : keys)
-        if (!insertKey(c, KeyPos {std::string(k.text.data(), k.length), k.order, k.entry, 0}))
-            return false;
-    return true;
+    return insertKeys(c, keys);
 }
 
 bool ensureEntryIndex(Connection& c)
@@ -1368,21 +1374,11 @@ int32_t RollbackNDX(int16_t handle)
 
 int32_t AddKey(int16_t handle, const std::string& key, int32_t entryNo, int32_t order)
 {
-    HandleRec* h = nullptr;
-    Connection* c = nullptr;
-    if (const int32_t rc = useHandle(handle, h, c, true); rc != kNdxOk)
-        return rc;
-    if (c->bulk) {
-        IndexKey k;
-        FoldIndexKeyInto(key, k);
-        k.order = order;
-        k.entry = entryNo;
-        c->pending.push_back(k);
-        return kNdxOk;
-    }
-    if (!readyToWrite(*c))
-        return failed(c->path);
-    return insertKey(*c, KeyPos {FoldIndexKey(key), order, entryNo, 0}) ? kNdxOk : failed(c->path);
+    IndexKey k;
+    FoldIndexKeyInto(key, k);
+    k.order = order;
+    k.entry = entryNo;
+    return AddKeys(handle, {k});
 }
 
 int32_t AddKeys(int16_t handle, std::vector<IndexKey>&& keys)
@@ -1400,11 +1396,8 @@ int32_t AddKeys(int16_t handle, std::vector<IndexKey>&& keys)
             c->pending.insert(c->pending.end(), taken.begin(), taken.end());
         return kNdxOk;
     }
-    if (!readyToWrite(*c))
+    if (!readyToWrite(*c) || !insertKeys(*c, taken))
         return failed(c->path);
-    for (const IndexKey& k : taken)
-        if (!insertKey(*c, KeyPos {std::string(k.text.data(), k.length), k.order, k.entry, 0}))
-            return failed(c->path);
     return kNdxOk;
 }
 
