@@ -89,12 +89,7 @@ bool LayoutEditor::placeAt(int col, int row)
 {
     if (col < 1 || col > kPrintLineLen || row < 1 || row > kMaxReportLines)
         return false;
-    if (fieldOverlaps(m_curItem, col, row))
-        return false;
-    ReportField& f = m_format.Fields[static_cast<size_t>(m_curItem)];
-    f.Col = static_cast<int16_t>(col);
-    f.Row = static_cast<int16_t>(row);
-    return true;
+    return moveTo(col, row);
 }
 
 bool LayoutEditor::moveTo(int col, int row)
