@@ -69,25 +69,6 @@ int ucsToAnsi(char32_t u)
     return it == m.end() ? -1 : it->second;
 }
 
-// Converts one character through iconv; 0 when iconv has no answer.
-std::string iconvOne(const char* to, const char* from, const std::string& in)
-{
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return {};
-    std::string src = in;
-    char out[16];
-    char* inp = src.data();
-    size_t inLeft = src.size();
-    char* outp = out;
-    size_t outLeft = sizeof out;
-    const size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1) || inLeft != 0)
-        return {};
-    return std::string(out, static_cast<size_t>(outp - out));
-}
-
 // The base letter of an accented one (À -> A), 0 when there is none. Done
 // with Unicode decomposition rather than iconv's transliteration, which
 // depends on the locale.
@@ -234,6 +215,24 @@ std::string_view rtrim(std::string_view s)
     while (n > 0 && s[n - 1] == ' ')
         --n;
     return s.substr(0, n);
+}
+
+std::string iconvOne(const char* to, const char* from, const std::string& in)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    std::string src = in;
+    char out[16];
+    char* inp = src.data();
+    size_t inLeft = src.size();
+    char* outp = out;
+    size_t outLeft = sizeof out;
+    const size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1) || inLeft != 0)
+        return {};
+    return std::string(out, static_cast<size_t>(outp - out));
 }
 
 } // namespace qiv

@@ -30,4 +30,8 @@ std::string ansiUpper(std::string_view s);
 // Trailing blanks removed (RTrim).
 std::string_view rtrim(std::string_view s);
 
+// One character converted through iconv between the named encodings; empty
+// when iconv has no answer.
+std::string iconvOne(const char* to, const char* from, const std::string& in);
+
 } // namespace qiv

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <array>
-#include <iconv.h>
 
 namespace qiv {
 
@@ -19,20 +18,8 @@ constexpr unsigned char kDriversOf850[] = {0x02, 0x0A, 0x0E, 0x10, 0x12, 0x14, 0
 // no answer.
 QString decodeByte(const char* page, unsigned char b)
 {
-    iconv_t cd = iconv_open("UTF-16LE", page);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return {};
-    char in = static_cast<char>(b);
-    char out[8];
-    char* inp = &in;
-    size_t inLeft = 1;
-    char* outp = out;
-    size_t outLeft = sizeof out;
-    const size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1) || inLeft != 0)
-        return {};
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(out), (outp - out) / 2);
+    const std::string out = iconvOne("UTF-16LE", page, std::string(1, static_cast<char>(b)));
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(out.data()), static_cast<qsizetype>(out.size() / 2));
 }
 
 // The 1252 byte of a character: itself, else its plain letter, else "?".
