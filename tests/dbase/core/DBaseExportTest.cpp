@@ -10,10 +10,8 @@
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 
-#include <csignal>
 #include <dirent.h>
 #include <set>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace qiv::test {
@@ -352,27 +350,11 @@ TEST_F(ExportTest, DiskFullStopsTheExportWithOneMessageAndKeepsTheOldFile)
     useThreeFields();
     write("SALES.DBF", "old bytes");
     const std::string path = file("SALES.DBF");
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        struct Boxes : UserInterface
-        {
-            std::vector<std::string> texts;
-            int msgBox(const std::string& prompt, MsgButtons, MsgIcon, const std::string&) override
-            {
-                texts.push_back(prompt);
-                return AnsOK;
-            }
-            void beep() override { }
-        } boxes;
-        setUi(&boxes);
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit {8192, 8192};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(0, exitCodeWithFileLimit(8192, [&](const std::vector<std::string>& boxes) {
         int16_t handle = 0;
         int16_t columns = 0;
         if (!CreateDBaseExportFile(path, handle, columns))
-            ::_exit(10);
+            return 10;
         const EntryRecord coin = twoCoins()[0];
         int written = 0;
         // Records are written a buffer at a time: enough of them to fill
@@ -383,21 +365,17 @@ TEST_F(ExportTest, DiskFullStopsTheExportWithOneMessageAndKeepsTheOldFile)
             ++written;
         }
         if (written == 20000)
-            ::_exit(11);
+            return 11;
         if (WriteDBaseRecord(coin, handle, columns))
-            ::_exit(12); // the export goes on after the failure
+            return 12; // the export goes on after the failure
         if (CloseDBaseFile(handle))
-            ::_exit(13);
-        if (boxes.texts.size() != 1)
-            ::_exit(14);
-        if (boxes.texts[0] != "Error 57\r\nDisk fullWhen Writing DBaseIII File: " + path)
-            ::_exit(15);
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+            return 13;
+        if (boxes.size() != 1)
+            return 14;
+        if (boxes[0] != "Error 57\r\nDisk fullWhen Writing DBaseIII File: " + path)
+            return 15;
+        return 0;
+    }));
     EXPECT_EQ("old bytes", read("SALES.DBF"));
     EXPECT_EQ(std::set<std::string>({"SALES.DBF"}), listing(dir.path()));
 }

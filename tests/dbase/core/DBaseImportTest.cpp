@@ -11,10 +11,7 @@
 #include "store/State.h"
 #include "support/ScriptedUi.h"
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qiv::test {
@@ -348,35 +345,15 @@ TEST_F(ImportTest, DiskFullWhileWritingEntriesRemovesTheCatalogue)
     write("BIG.DBF", dbfBytes(s));
     const std::string path = file("BIG.DBF");
     const std::string cats = target();
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        struct Boxes : UserInterface
-        {
-            std::vector<std::string> texts;
-            int msgBox(const std::string& prompt, MsgButtons, MsgIcon, const std::string&) override
-            {
-                texts.push_back(prompt);
-                return AnsOK;
-            }
-            void beep() override { }
-        } boxes;
-        setUi(&boxes);
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit {16384, 16384};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(0, exitCodeWithFileLimit(16384, [&](const std::vector<std::string>& boxes) {
         if (ImportDBase(path, "NEWCAT", cats))
-            ::_exit(10);
-        if (boxes.texts.size() != 2 || boxes.texts[0] != "DBASE contains 400 Records")
-            ::_exit(11);
-        if (boxes.texts[1] != "Could not write the new catalogue NEWCAT in " + cats + "; nothing was imported.")
-            ::_exit(12);
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+            return 10;
+        if (boxes.size() != 2 || boxes[0] != "DBASE contains 400 Records")
+            return 11;
+        if (boxes[1] != "Could not write the new catalogue NEWCAT in " + cats + "; nothing was imported.")
+            return 12;
+        return 0;
+    }));
     EXPECT_FALSE(catalogExists());
 }
 
