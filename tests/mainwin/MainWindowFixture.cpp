@@ -7,6 +7,7 @@
 #include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
 #include "store/State.h"
+#include "support/CatalogCheck.h"
 
 #include <QApplication>
 #include <QTest>
@@ -54,11 +55,7 @@ void MainWindowTest::installBooks(const std::vector<EntryRecord>& records, int s
     state().CatName = "BOOKS";
     state().Fields = books->fields;
     state().CatHeader = books->header;
-    KeyIndexSlots keySlots {};
-    ASSERT_TRUE(CreateKeyIndexes(keySlots, books->fields, books->header));
-    for (size_t i = 0; i < records.size(); ++i)
-        ASSERT_TRUE(AddEntryKeys(keySlots, records[i], static_cast<int32_t>(i + 1)));
-    ASSERT_TRUE(CloseKeyIndexes(keySlots));
+    ASSERT_TRUE(writeKeyIndexes(books->fields, books->header, records));
     resetState();
     setProgramDir(dir.path());
     ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", dir.path() + "/BOOKS", dir.file("QIV.INI")));

@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "store/KeyIndex.h"
+#include "support/CatalogCheck.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,11 +39,7 @@ protected:
         s.DataDir = dir.path();
         s.DatFile = OpenCatalog(dir.path(), "BOOKS");
         ASSERT_NE(0, s.DatFile);
-        KeyIndexSlots keySlots {};
-        ASSERT_TRUE(CreateKeyIndexes(keySlots, s.Fields, s.CatHeader));
-        for (size_t i = 0; i < records.size(); ++i)
-            ASSERT_TRUE(AddEntryKeys(keySlots, records[i], static_cast<int32_t>(i + 1)));
-        ASSERT_TRUE(CloseKeyIndexes(keySlots));
+        ASSERT_TRUE(test::writeKeyIndexes(s.Fields, s.CatHeader, records));
     }
 
     void TearDown() override { files::close(state().DatFile); }

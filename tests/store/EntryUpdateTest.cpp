@@ -48,14 +48,7 @@ protected:
                     i == 7 ? StatusDeleted : StatusActive));
         EXPECT_TRUE(books.write(entries));
         open();
-        KeyIndexSlots keySlots {};
-        EXPECT_TRUE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].Status == StatusActive) {
-                EXPECT_TRUE(AddEntryKeys(keySlots, entries[i], static_cast<int32_t>(i + 1)));
-            }
-        }
-        EXPECT_TRUE(CloseKeyIndexes(keySlots));
+        EXPECT_TRUE(test::writeKeyIndexes(state().Fields, state().CatHeader, entries, false));
         close();
         pristine = test::folderBytes(dir.path());
         for (const auto& [name, bytes] : pristine)

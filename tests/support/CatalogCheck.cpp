@@ -99,6 +99,19 @@ void restoreFolder(const std::string& dir, const std::map<std::string, std::stri
         TempProgramDir::writeFile(dir + "/" + name, bytes);
 }
 
+bool writeKeyIndexes(
+    const FieldDefs& fields, const CatalogHeader& header, const std::vector<EntryRecord>& entries, bool withDeleted)
+{
+    KeyIndexSlots keySlots {};
+    if (!CreateKeyIndexes(keySlots, fields, header))
+        return false;
+    bool ok = true;
+    for (size_t i = 0; i < entries.size() && ok; ++i)
+        if (withDeleted || entries[i].Status == StatusActive)
+            ok = static_cast<bool>(AddEntryKeys(keySlots, entries[i], static_cast<int32_t>(i + 1)));
+    return static_cast<bool>(CloseKeyIndexes(keySlots)) && ok;
+}
+
 std::vector<int32_t> walkEntries(int16_t handle)
 {
     std::vector<int32_t> entries;

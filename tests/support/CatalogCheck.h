@@ -3,6 +3,8 @@
 // open catalogue's entries and key indexes agree, and snapshots of files to
 // compare before and after.
 
+#include "store/Records.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -13,6 +15,13 @@ namespace qiv::test {
 // Every key of the index file at path, read straight from the file with
 // SQLite (committed keys only), in key order, each as "FOLDED KEY|entry".
 std::vector<std::string> indexRows(const std::string& path);
+
+// Builds the key indexes of the catalogue that state()'s DataDir and
+// CatName name anew, from entries numbered 1, 2, ...; deleted entries get
+// keys too when withDeleted, as indexes left behind by deletes hold them.
+// False when any step fails.
+bool writeKeyIndexes(const FieldDefs& fields, const CatalogHeader& header, const std::vector<EntryRecord>& entries,
+    bool withDeleted = true);
 
 // The entry numbers of an open index handle from its first key on.
 std::vector<int32_t> walkEntries(int16_t handle);

@@ -7,6 +7,7 @@
 #include "store/CatalogSettings.h"
 #include "store/KeyIndex.h"
 #include "store/State.h"
+#include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"
 #include "support/IndexDamage.h"
 #include "support/ParamNames.h"
@@ -45,11 +46,7 @@ protected:
         s.DatFile = OpenCatalog(dir.path(), "CAT");
         ASSERT_NE(0, s.DatFile);
         s.CatSettings.Sorted = sorted;
-        KeyIndexSlots keySlots {};
-        ASSERT_TRUE(CreateKeyIndexes(keySlots, s.Fields, s.CatHeader));
-        for (size_t i = 0; i < padded.size(); ++i)
-            ASSERT_TRUE(AddEntryKeys(keySlots, padded[i], static_cast<int32_t>(i + 1)));
-        ASSERT_TRUE(CloseKeyIndexes(keySlots));
+        ASSERT_TRUE(test::writeKeyIndexes(s.Fields, s.CatHeader, padded));
         s.CurEntryNo = s.CatHeader.EntryCount + 1;
         s.BrowseMode = BrowseMakeEntries;
     }

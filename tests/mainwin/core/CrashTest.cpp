@@ -181,13 +181,7 @@ TEST(CrashTest, KilledAtRandomMomentsLeavesEveryEntryWholeAndItsKeysInStep)
         entries.push_back(cat.entry(textsOf(r, 0)));
     ASSERT_TRUE(cat.write(entries));
     ASSERT_TRUE(openCrash(dir.path()));
-    {
-        KeyIndexSlots keySlots {};
-        ASSERT_TRUE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
-        for (int32_t r = 1; r <= kEntries; ++r)
-            ASSERT_TRUE(AddEntryKeys(keySlots, entries[static_cast<size_t>(r - 1)], r));
-        ASSERT_TRUE(CloseKeyIndexes(keySlots));
-    }
+    ASSERT_TRUE(test::writeKeyIndexes(state().Fields, state().CatHeader, entries));
     CloseAllIndexes();
     files::closeAll();
     entries.clear(); // less for each child to copy

@@ -87,14 +87,7 @@ protected:
         open();
         state().MacroText[0] = "{HOME}";
         EXPECT_TRUE(SaveMacros());
-        KeyIndexSlots keySlots {};
-        EXPECT_TRUE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].Status == StatusActive) {
-                EXPECT_TRUE(AddEntryKeys(keySlots, entries[i], static_cast<int32_t>(i + 1)));
-            }
-        }
-        EXPECT_TRUE(CloseKeyIndexes(keySlots));
+        EXPECT_TRUE(test::writeKeyIndexes(state().Fields, state().CatHeader, entries, false));
         close();
         pristine = folderBytes(dir.path());
         for (const auto& [name, bytes] : pristine)

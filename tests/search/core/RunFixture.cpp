@@ -5,6 +5,7 @@
 #include "platform/IndexEngine.h"
 #include "store/CatalogSettings.h"
 #include "store/KeyIndex.h"
+#include "support/CatalogCheck.h"
 
 #include <cstdio>
 
@@ -106,14 +107,7 @@ void RunTest::open(const std::vector<Book>& books, bool indexDeleted)
     s.CatName = "BOOKS";
     s.Fields = cat->fields;
     s.CatHeader = cat->header;
-    KeyIndexSlots keySlots {};
-    ASSERT_TRUE(CreateKeyIndexes(keySlots, cat->fields, cat->header));
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (indexDeleted || records[i].Status == StatusActive) {
-            ASSERT_TRUE(AddEntryKeys(keySlots, records[i], static_cast<int32_t>(i + 1)));
-        }
-    }
-    EXPECT_TRUE(CloseKeyIndexes(keySlots));
+    ASSERT_TRUE(writeKeyIndexes(cat->fields, cat->header, records, indexDeleted));
 
     s.DatFile = OpenCatalog(dir.path(), "BOOKS");
     ASSERT_NE(0, s.DatFile);
