@@ -135,14 +135,7 @@ IoResult SaveCatalogSettings(const std::string& name, const CatalogSettings& set
     WriteUndo undo;
     IoResult r = undo.write(fileNo, kFirstRunStart, first.data().data(), first.size());
     r &= undo.write(fileNo, kSecondRunStart, second.data().data(), second.size());
-    if (!r)
-        r.changed = !undo.undo();
-    const std::string opened = files::pathOf(fileNo);
-    if (!files::close(fileNo))
-        r &= closeFailure(files::lastError(), opened);
-    if (!r && !existed && ::unlink(opened.c_str()) == 0)
-        r.changed = false; // made just now: gone again
-    return r;
+    return FinishFileWrites(fileNo, undo, r, existed);
 }
 
 } // namespace qiv

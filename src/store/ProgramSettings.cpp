@@ -207,15 +207,8 @@ IoResult SaveLockFile()
     }
     const std::string bytes = lockRecordBytes(lock);
     WriteUndo undo;
-    IoResult r = undo.write(fileNo, kLockDataOffset, bytes.data(), bytes.size());
-    if (!r)
-        r.changed = !undo.undo();
-    const std::string opened = files::pathOf(fileNo);
-    if (!files::close(fileNo))
-        r &= closeFailure(files::lastError(), opened);
-    if (!r && !existed && ::unlink(opened.c_str()) == 0)
-        r.changed = false; // made empty just now: gone again
-    return r;
+    const IoResult r = undo.write(fileNo, kLockDataOffset, bytes.data(), bytes.size());
+    return FinishFileWrites(fileNo, undo, r, existed);
 }
 
 IoResult writeDefaultLockFile(const std::string& path)

@@ -40,6 +40,18 @@ bool WriteUndo::undo()
     return all;
 }
 
+IoResult FinishFileWrites(int fileNo, WriteUndo& undo, IoResult r, bool existed)
+{
+    if (!r)
+        r.changed = !undo.undo();
+    const std::string opened = files::pathOf(fileNo);
+    if (!files::close(fileNo))
+        r &= closeFailure(files::lastError(), opened);
+    if (!r && !existed && ::unlink(opened.c_str()) == 0)
+        r.changed = false; // made just now: gone again
+    return r;
+}
+
 IoResult WriteNewFile(const std::string& path, const std::string& bytes, mode_t perms)
 {
     const int no = files::freeFile();

@@ -48,6 +48,13 @@ private:
     IoResult m_failure;
 };
 
+// Ends the writes made through undo to the file fileNo, opened for them
+// alone: when r failed, puts its bytes back; closes it; and when it was made
+// for these writes (existed false) and they failed, removes it again.
+// Answers r, with a failed close added and r.changed saying whether the file
+// is left changed.
+IoResult FinishFileWrites(int fileNo, WriteUndo& undo, IoResult r, bool existed);
+
 // Writes bytes as the whole of the file at path, made anew with the given
 // permissions, through the file layer (so a test can make the write fail).
 // A file that could not be written whole is removed again.

@@ -151,15 +151,8 @@ IoResult SaveMacros()
         return LastSafeOpenFailure();
     const std::string bytes = EncodeMacroFile(s.MacroText);
     WriteUndo undo;
-    IoResult r = undo.write(f, 0, bytes.data(), bytes.size());
-    if (!r)
-        r.changed = !undo.undo();
-    const std::string opened = files::pathOf(f);
-    if (!files::close(f))
-        r &= closeFailure(files::lastError(), opened);
-    if (!r && !existed && ::unlink(opened.c_str()) == 0)
-        r.changed = false; // made just now: gone again
-    return r;
+    const IoResult r = undo.write(f, 0, bytes.data(), bytes.size());
+    return FinishFileWrites(f, undo, r, existed);
 }
 
 bool StoreMacro(int slot, const std::string& stored)
