@@ -37,6 +37,31 @@ Scratch::~Scratch()
     std::filesystem::remove_all(dir, ec);
 }
 
+uint64_t Mix(uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+std::string Letters(uint64_t h, int len, int width, char first)
+{
+    std::string s(static_cast<size_t>(width), ' ');
+    for (int i = 0; i < len && i < width; ++i) {
+        if (i % 12 == 0)
+            h = Mix(h);
+        s[static_cast<size_t>(i)] = static_cast<char>(first + (h >> (5 * (i % 12))) % 26);
+    }
+    return s;
+}
+
+std::string TextFor(int32_t r, int f, uint32_t v, int width)
+{
+    const uint64_t h = Mix((static_cast<uint64_t>(r) << 24) ^ (static_cast<uint64_t>(f) << 16) ^ v);
+    return Letters(h, 4 + static_cast<int>(h % static_cast<uint64_t>(width - 5)), width);
+}
+
 double RawReadRate(const std::string& path, int64_t* bytesOut)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

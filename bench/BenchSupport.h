@@ -2,6 +2,8 @@
 // What the benchmarks share: a scratch folder for their catalogues, and the
 // speed of a plain read to set their own reads beside.
 
+#include "platform/UserInterface.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,31 @@ public:
 
     const std::string dir;
 };
+
+// Answers every box with OK, counting them, and shows nothing.
+class QuietUi : public UserInterface
+{
+public:
+    int msgBox(const std::string&, MsgButtons, MsgIcon, const std::string&) override
+    {
+        ++boxes;
+        return AnsOK;
+    }
+    void beep() override { }
+    int boxes = 0;
+};
+
+// A well-mixed 64-bit hash of x (splitmix64's finaliser).
+uint64_t Mix(uint64_t x);
+
+// len letters from first on (first + 0..25) drawn from the hash h, then
+// blanks to the width.
+std::string Letters(uint64_t h, int len, int width, char first = 'A');
+
+// Text of field f of entry r in its v-th version: 4 to width-2 capital
+// letters, blank-padded to the width. The same arguments always give the
+// same text.
+std::string TextFor(int32_t r, int f, uint32_t v, int width);
 
 // Bytes per second of a plain read of the whole file in 1 MiB blocks; 0
 // when it cannot be opened. bytesOut, when given, gets the bytes read.

@@ -25,40 +25,14 @@ using namespace qiv;
 constexpr int kRecords = 100000;
 constexpr int16_t kWidths[10] = {20, 15, 12, 10, 10, 8, 8, 6, 25, 30};
 
-// Answers every box with OK and shows nothing: the import's record-count box.
-class QuietUi : public UserInterface
-{
-public:
-    int msgBox(const std::string&, MsgButtons, MsgIcon, const std::string&) override
-    {
-        ++boxes;
-        return AnsOK;
-    }
-    void beep() override { }
-    int boxes = 0;
-};
-
-uint64_t mix(uint64_t x)
-{
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
+using bench::QuietUi; // the import's record-count box
 
 // Field f of entry r: letters filling part of the width, then blanks.
 std::string textFor(int r, size_t f)
 {
-    const auto width = static_cast<size_t>(kWidths[f]);
-    uint64_t h = mix((static_cast<uint64_t>(r) << 8) ^ f);
-    const size_t len = 1 + h % width;
-    std::string s(width, ' ');
-    for (size_t i = 0; i < len; ++i) {
-        if (i % 12 == 0)
-            h = mix(h);
-        s[i] = static_cast<char>('a' + (h >> (5 * (i % 12))) % 26);
-    }
-    return s;
+    const int width = kWidths[f];
+    const uint64_t h = bench::Mix((static_cast<uint64_t>(r) << 8) ^ f);
+    return bench::Letters(h, 1 + static_cast<int>(h % static_cast<uint64_t>(width)), width, 'a');
 }
 
 class Workspace

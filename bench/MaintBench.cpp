@@ -42,37 +42,21 @@ constexpr int kTitle = 0;
 constexpr int kAuthor = 1;
 constexpr int kYear = 3;
 
-uint64_t mix(uint64_t x)
-{
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-std::string letters(uint64_t h, int len, int width)
-{
-    std::string s(static_cast<size_t>(width), ' ');
-    for (int i = 0; i < len && i < width; ++i) {
-        if (i % 12 == 0)
-            h = mix(h);
-        s[static_cast<size_t>(i)] = static_cast<char>('A' + (h >> (5 * (i % 12))) % 26);
-    }
-    return s;
-}
+using bench::Letters;
+using bench::Mix;
 
 // A collection's texts: titles mostly unique, 5000 authors, 40 genres, a
 // century of years; so the levels have ties as real sorts do.
 void fillEntry(EntryRecord& e, int32_t r)
 {
-    const uint64_t h = mix(static_cast<uint64_t>(r));
+    const uint64_t h = Mix(static_cast<uint64_t>(r));
     e.Status = r % 10 == 3 ? StatusDeleted : StatusActive;
-    e.Text[0] = letters(h, 8 + static_cast<int>(h % 20), 30);
-    e.Text[1] = letters(mix(h % 5000 + 7), 6 + static_cast<int>(h % 5000 % 15), 25);
-    e.Text[2] = letters(mix(h % 40 + 99), 8, 15);
+    e.Text[0] = Letters(h, 8 + static_cast<int>(h % 20), 30);
+    e.Text[1] = Letters(Mix(h % 5000 + 7), 6 + static_cast<int>(h % 5000 % 15), 25);
+    e.Text[2] = Letters(Mix(h % 40 + 99), 8, 15);
     e.Text[3] = std::to_string(1920 + (h >> 20) % 100);
-    e.Text[4] = letters(mix(h % 300 + 1234), 12, 20);
-    e.Text[5] = letters(mix(h + 5), 16, 20);
+    e.Text[4] = Letters(Mix(h % 300 + 1234), 12, 20);
+    e.Text[5] = Letters(Mix(h + 5), 16, 20);
     e.NextRec = e.PrevRec = e.MemoRec = 0;
 }
 

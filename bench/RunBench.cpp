@@ -37,40 +37,7 @@ constexpr int kWidths[] = {30, 25, 20, 15, 10, 10};
 // A text no entry holds: letters around a digit.
 constexpr const char* kNowhere = "QXJ7ZWK";
 
-uint64_t mix(uint64_t x)
-{
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-// Field f of entry r: 4 to width-2 capital letters, blank-padded.
-std::string textFor(int32_t r, int f, int width)
-{
-    uint64_t h = mix((static_cast<uint64_t>(r) << 24) ^ (static_cast<uint64_t>(f) << 16));
-    const int len = 4 + static_cast<int>(h % static_cast<uint64_t>(width - 5));
-    std::string s(static_cast<size_t>(width), ' ');
-    for (int i = 0; i < len; ++i) {
-        if (i % 12 == 0)
-            h = mix(h);
-        s[static_cast<size_t>(i)] = static_cast<char>('A' + (h >> (5 * (i % 12))) % 26);
-    }
-    return s;
-}
-
-// Answers every box with OK and shows nothing.
-class QuietUi : public UserInterface
-{
-public:
-    int msgBox(const std::string&, MsgButtons, MsgIcon, const std::string&) override
-    {
-        ++boxes;
-        return AnsOK;
-    }
-    void beep() override { }
-    int boxes = 0;
-};
+using bench::QuietUi;
 
 // The main window's part in a run, doing nothing.
 class NoWindow : public RunHost
@@ -134,7 +101,7 @@ bool openCatalog(int64_t n)
             EntryRecord e;
             e.Status = StatusActive;
             for (size_t f = 0; f < std::size(kWidths); ++f)
-                e.Text[f] = textFor(r, static_cast<int>(f), kWidths[f]);
+                e.Text[f] = bench::TextFor(r, static_cast<int>(f), 0, kWidths[f]);
             batch.push_back(std::move(e));
             if (batch.size() == 10000 || r == n) {
                 if (!WriteEntries(batch, header, r - static_cast<int32_t>(batch.size()) + 1, fileNo))

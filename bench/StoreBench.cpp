@@ -38,28 +38,7 @@ using Clock = std::chrono::steady_clock;
 // A catalogue of six fields; the first two are key fields.
 constexpr int kWidths[] = {30, 25, 20, 15, 10, 10};
 
-uint64_t mix(uint64_t x)
-{
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-// Text of field f of entry r in its v-th version: 4 to width-2 letters,
-// blank-padded to the width. The same arguments always give the same text.
-std::string textFor(int32_t r, int f, uint32_t v, int width)
-{
-    uint64_t h = mix((static_cast<uint64_t>(r) << 24) ^ (static_cast<uint64_t>(f) << 16) ^ v);
-    const int len = 4 + static_cast<int>(h % static_cast<uint64_t>(width - 5));
-    std::string s(static_cast<size_t>(width), ' ');
-    for (int i = 0; i < len; ++i) {
-        if (i % 12 == 0)
-            h = mix(h);
-        s[static_cast<size_t>(i)] = static_cast<char>('A' + (h >> (5 * (i % 12))) % 26);
-    }
-    return s;
-}
+using bench::TextFor;
 
 CatalogHeader headerFor(int32_t n)
 {
@@ -85,7 +64,7 @@ void fillEntry(EntryRecord& e, int32_t r, uint32_t version, int keyFields = 2)
 {
     e.Status = StatusActive;
     for (size_t f = 0; f < std::size(kWidths); ++f)
-        e.Text[f] = textFor(r, static_cast<int>(f), static_cast<int>(f) < keyFields ? version : 0, kWidths[f]);
+        e.Text[f] = TextFor(r, static_cast<int>(f), static_cast<int>(f) < keyFields ? version : 0, kWidths[f]);
     e.NextRec = e.PrevRec = e.MemoRec = 0;
 }
 
@@ -256,7 +235,7 @@ void BM_IndexBuild(benchmark::State& st)
             break;
         }
         for (int32_t r = 1; r <= n; ++r)
-            AddKey(h, textFor(r, 0, 0, kWidths[0]), r, 0);
+            AddKey(h, TextFor(r, 0, 0, kWidths[0]), r, 0);
         if (CloseNDX(h) != kNdxOk) {
             st.SkipWithError("close failed");
             break;
@@ -277,7 +256,7 @@ void BM_KeyLookupWalk10(benchmark::State& st)
     int64_t found = 0;
     for (auto _ : st) {
         // A search text of the first four letters of some entry's key.
-        const std::string text = textFor(pick(rng), 0, 0, kWidths[0]).substr(0, 4);
+        const std::string text = TextFor(pick(rng), 0, 0, kWidths[0]).substr(0, 4);
         int32_t e = NdxFindKey(h, text);
         for (int i = 0; i < 10 && e != 0; ++i)
             e = NdxNext(h);
