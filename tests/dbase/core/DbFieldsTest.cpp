@@ -15,13 +15,8 @@ int16_t openWithDate(DbfTest& t, const std::string& date)
     DbfSpec s;
     s.fields = kFields;
     s.records = {" Vase  " + date + "  12.50"};
-    t.write("T.DBF", dbfBytes(s));
-    std::string path = t.file("T.DBF");
     int16_t h = 0;
-    int16_t err = 0;
-    int16_t level = 3;
-    DbOpen(h, err, path, level, 12);
-    EXPECT_EQ(0, err);
+    EXPECT_EQ(0, t.openWritten("T.DBF", s, h));
     return h;
 }
 
@@ -102,13 +97,9 @@ TEST_F(DbfTest, ReadPastTheCountLeavesTheValuesAsPassed)
     DbfSpec s;
     s.fields = kFields;
     s.records = {" Vase  20230101  12.50"};
-    write("T.DBF", dbfBytes(s));
-    std::string path = file("T.DBF");
     int16_t h = 0;
+    ASSERT_EQ(0, openWritten("T.DBF", s, h));
     int16_t err = 0;
-    int16_t level = 3;
-    DbOpen(h, err, path, level, 12);
-    ASSERT_EQ(0, err);
     std::vector<std::string> values = {"keep"};
     int16_t count = 9;
     int32_t recNo = 2;

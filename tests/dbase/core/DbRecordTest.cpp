@@ -20,13 +20,8 @@ protected:
         s.fields = kFields;
         for (int i = 1; i <= n; ++i)
             s.records.push_back(dbfRecord(kFields, {"R" + std::to_string(i), "20240101", "  1.50"}));
-        write("T.DBF", dbfBytes(s));
-        std::string path = file("T.DBF");
         int16_t h = 0;
-        int16_t err = 0;
-        int16_t level = 3;
-        DbOpen(h, err, path, level, mode);
-        EXPECT_EQ(0, err);
+        EXPECT_EQ(0, openWritten("T.DBF", s, h, mode));
         return h;
     }
 
@@ -112,13 +107,8 @@ TEST_F(DbRecordTest, RecordsLongerThan4096OpenButCannotBeRead)
     DbfSpec s;
     s.fields = wide;
     s.records = {dbfRecord(wide, {"a"})};
-    write("W.DBF", dbfBytes(s));
-    std::string path = file("W.DBF");
     int16_t h = 0;
-    int16_t err = 0;
-    int16_t level = 3;
-    DbOpen(h, err, path, level, 12);
-    ASSERT_EQ(0, err);
+    ASSERT_EQ(0, openWritten("W.DBF", s, h));
     std::string name;
     int32_t recNo = 1;
     EXPECT_EQ(DbErrPoolInvalid, readRec(h, recNo, name));
@@ -131,13 +121,8 @@ TEST_F(DbRecordTest, RecordCutShortByTheEndOfTheFileIsAnError)
     s.records = {dbfRecord(kFields, {"A"}).substr(0, 10)};
     s.recordCount = 1;
     s.eofByte = false;
-    write("T.DBF", dbfBytes(s));
-    std::string path = file("T.DBF");
     int16_t h = 0;
-    int16_t err = 0;
-    int16_t level = 3;
-    DbOpen(h, err, path, level, 12);
-    ASSERT_EQ(0, err);
+    ASSERT_EQ(0, openWritten("T.DBF", s, h));
     std::string name;
     int32_t recNo = 1;
     EXPECT_NE(0, readRec(h, recNo, name));

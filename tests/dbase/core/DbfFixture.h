@@ -5,6 +5,7 @@
 // independently of the engine's writers.
 
 #include "dbase/core/DbEngine.h"
+#include "dbase/core/DbTable.h"
 #include "platform/UserInterface.h"
 #include "support/Bytes.h"
 #include "support/TempDir.h"
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace qiv::test {
+
+struct DbfSpec;
 
 class DbfTest : public ::testing::Test
 {
@@ -48,6 +51,9 @@ public:
     {
         TempProgramDir::writeFile(dir.file(name), bytes);
     }
+    // Writes the table spec as name and opens it with the mode word (12 by
+    // default); answers the open's error, the handle in handle.
+    int16_t openWritten(const std::string& name, const DbfSpec& spec, int16_t& handle, int16_t mode = 12) const;
 
 protected:
     TempProgramDir dir;
@@ -136,6 +142,16 @@ inline std::string dbfRecord(
     for (size_t i = 0; i < fields.size(); ++i)
         r += padded(i < texts.size() ? texts[i] : std::string(), static_cast<size_t>(fields[i].width));
     return r;
+}
+
+inline int16_t DbfTest::openWritten(const std::string& name, const DbfSpec& spec, int16_t& handle, int16_t mode) const
+{
+    write(name, dbfBytes(spec));
+    std::string path = file(name);
+    int16_t err = 0;
+    int16_t level = 3;
+    DbOpen(handle, err, path, level, mode);
+    return err;
 }
 
 // Runs work in a child process whose files cannot grow past limit bytes:
