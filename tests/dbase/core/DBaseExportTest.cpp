@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "store/State.h"
 #include "support/CatalogFixture.h"
+#include "support/ChildProcess.h"
 #include "support/ScriptedUi.h"
 
 #include <dirent.h>
@@ -350,32 +351,37 @@ TEST_F(ExportTest, DiskFullStopsTheExportWithOneMessageAndKeepsTheOldFile)
     useThreeFields();
     write("SALES.DBF", "old bytes");
     const std::string path = file("SALES.DBF");
-    EXPECT_EQ(0, exitCodeWithFileLimit(8192, [&](const std::vector<std::string>& boxes) {
-        int16_t handle = 0;
-        int16_t columns = 0;
-        if (!CreateDBaseExportFile(path, handle, columns))
-            return 10;
-        const EntryRecord coin = twoCoins()[0];
-        int written = 0;
-        // Records are written a buffer at a time: enough of them to fill
-        // several buffers.
-        for (int i = 0; i < 20000; ++i) {
-            if (!WriteDBaseRecord(coin, handle, columns))
-                break;
-            ++written;
-        }
-        if (written == 20000)
-            return 11;
-        if (WriteDBaseRecord(coin, handle, columns))
-            return 12; // the export goes on after the failure
-        if (CloseDBaseFile(handle))
-            return 13;
-        if (boxes.size() != 1)
-            return 14;
-        if (boxes[0] != "Error 57\r\nDisk fullWhen Writing DBaseIII File: " + path)
-            return 15;
-        return 0;
-    }));
+    const int seen = runInChild(
+        [&] {
+            ScriptedUi boxes;
+            boxes.expectBox(std::nullopt, AnsOK);
+            int16_t handle = 0;
+            int16_t columns = 0;
+            if (!CreateDBaseExportFile(path, handle, columns))
+                return 10;
+            const EntryRecord coin = twoCoins()[0];
+            int written = 0;
+            // Records are written a buffer at a time: enough of them to fill
+            // several buffers.
+            for (int i = 0; i < 20000; ++i) {
+                if (!WriteDBaseRecord(coin, handle, columns))
+                    break;
+                ++written;
+            }
+            if (written == 20000)
+                return 11;
+            if (WriteDBaseRecord(coin, handle, columns))
+                return 12; // the export goes on after the failure
+            if (CloseDBaseFile(handle))
+                return 13;
+            if (boxes.shown.size() != 1)
+                return 14;
+            if (boxes.shown[0].prompt != "Error 57\r\nDisk fullWhen Writing DBaseIII File: " + path)
+                return 15;
+            return 0;
+        },
+        8192);
+    EXPECT_EQ(0, seen) << "10 no file, 11 never failed, 12 went on, 13 closed, 14 boxes, 15 wrong box";
     EXPECT_EQ("old bytes", read("SALES.DBF"));
     EXPECT_EQ(std::set<std::string>({"SALES.DBF"}), listing(dir.path()));
 }

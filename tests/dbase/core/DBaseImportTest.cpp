@@ -9,6 +9,7 @@
 #include "store/CatalogFiles.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
+#include "support/ChildProcess.h"
 #include "support/ScriptedUi.h"
 
 #include <sys/stat.h>
@@ -345,15 +346,22 @@ TEST_F(ImportTest, DiskFullWhileWritingEntriesRemovesTheCatalogue)
     write("BIG.DBF", dbfBytes(s));
     const std::string path = file("BIG.DBF");
     const std::string cats = target();
-    EXPECT_EQ(0, exitCodeWithFileLimit(16384, [&](const std::vector<std::string>& boxes) {
-        if (ImportDBase(path, "NEWCAT", cats))
-            return 10;
-        if (boxes.size() != 2 || boxes[0] != "DBASE contains 400 Records")
-            return 11;
-        if (boxes[1] != "Could not write the new catalogue NEWCAT in " + cats + "; nothing was imported.")
-            return 12;
-        return 0;
-    }));
+    const int seen = runInChild(
+        [&] {
+            ScriptedUi boxes;
+            boxes.expectBox(std::nullopt, AnsOK);
+            boxes.expectBox(std::nullopt, AnsOK);
+            if (ImportDBase(path, "NEWCAT", cats))
+                return 10;
+            if (boxes.shown.size() != 2 || boxes.shown[0].prompt != "DBASE contains 400 Records")
+                return 11;
+            if (boxes.shown[1].prompt
+                != "Could not write the new catalogue NEWCAT in " + cats + "; nothing was imported.")
+                return 12;
+            return 0;
+        },
+        16384);
+    EXPECT_EQ(0, seen) << "10 imported, 11 and 12 wrong boxes";
     EXPECT_FALSE(catalogExists());
 }
 

@@ -6,18 +6,12 @@
 
 #include "dbase/core/DbEngine.h"
 #include "dbase/core/DbTable.h"
-#include "platform/UserInterface.h"
 #include "support/Bytes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <functional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace qiv::test {
@@ -152,38 +146,6 @@ inline int16_t DbfTest::openWritten(const std::string& name, const DbfSpec& spec
     int16_t level = 3;
     DbOpen(handle, err, path, level, mode);
     return err;
-}
-
-// Runs work in a child process whose files cannot grow past limit bytes:
-// a disk that fills, without a small disk. The message boxes shown meanwhile
-// are gathered into the list work is given. work answers the child's exit
-// code (0 when all went as expected); the answer is that code, or -1 when
-// the child did not end normally.
-inline int exitCodeWithFileLimit(rlim_t limit, const std::function<int(const std::vector<std::string>& boxes)>& work)
-{
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        struct Boxes : UserInterface
-        {
-            std::vector<std::string> texts;
-            int msgBox(const std::string& prompt, MsgButtons, MsgIcon, const std::string&) override
-            {
-                texts.push_back(prompt);
-                return AnsOK;
-            }
-            void beep() override { }
-        } boxes;
-        setUi(&boxes);
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit fileSize {limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &fileSize);
-        ::_exit(work(boxes.texts));
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace qiv::test

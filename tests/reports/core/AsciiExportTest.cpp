@@ -6,11 +6,9 @@
 #include "platform/Files.h"
 #include "reports/core/ReportRun.h"
 #include "reports/core/Totals.h"
+#include "support/ChildProcess.h"
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qiv {
@@ -178,40 +176,29 @@ TEST_F(AsciiExport, AFullDiskShowsOneMessageNoClosingTextAndKeepsTheOldFile)
 
     // The file-size limit holds only for a child process; it reports what it
     // saw through its exit code.
-    const pid_t pid = ::fork();
-    ASSERT_NE(-1, pid);
-    if (pid == 0) {
-        ScriptedUi child;
-        child.expectName("ASCII File", "BOOKS");
-        child.expectBox(std::nullopt, AnsYes); // overwrite
-        child.expectBox(std::nullopt, AnsOK); // the failure
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit {1000, 1000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ReportRun run;
-        int code = 0;
-        if (!run.start())
-            code = 10;
-        bool stopped = false;
-        for (size_t i = 0; i < many.size() && code == 0; ++i)
-            if (!run.addEntry(static_cast<int32_t>(i + 1), many[i])) {
-                stopped = true;
-                break;
-            }
-        if (code == 0 && !stopped)
-            code = 11;
-        if (code == 0 && run.finish())
-            code = 12;
-        if (code == 0
-            && (child.shown.size() != 2
-                || child.shown[1].prompt != "The ASCII file " + dir.file("BOOKS.TXT") + " could not be written."))
-            code = 13;
-        ::_exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status)) << "10 no start, 11 never failed, 12 finished, 13 wrong messages";
+    const int seen = test::runInChild(
+        [&] {
+            ScriptedUi child;
+            child.expectName("ASCII File", "BOOKS");
+            child.expectBox(std::nullopt, AnsYes); // overwrite
+            child.expectBox(std::nullopt, AnsOK); // the failure
+            ReportRun run;
+            if (!run.start())
+                return 10;
+            bool stopped = false;
+            for (size_t i = 0; i < many.size() && !stopped; ++i)
+                stopped = !run.addEntry(static_cast<int32_t>(i + 1), many[i]);
+            if (!stopped)
+                return 11;
+            if (run.finish())
+                return 12;
+            if (child.shown.size() != 2
+                || child.shown[1].prompt != "The ASCII file " + dir.file("BOOKS.TXT") + " could not be written.")
+                return 13;
+            return 0;
+        },
+        1000);
+    EXPECT_EQ(0, seen) << "10 no start, 11 never failed, 12 finished, 13 wrong messages";
     EXPECT_EQ("old contents", exported());
     EXPECT_FALSE(std::filesystem::exists(dir.file(".BOOKS.TXT.part")));
 }

@@ -11,14 +11,12 @@
 #include "platform/IndexEngine.h"
 #include "search/core/Runs.h"
 #include "store/KeyIndex.h"
+#include "support/ChildProcess.h"
 #include "support/IndexDamage.h"
 #include "support/ParamNames.h"
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qiv {
@@ -365,28 +363,19 @@ TEST_P(DiskFull, TheFirstFailedWriteEndsTheRunWithOneMessage)
     s.ReportDest = c.dest;
     s.ListStartRec = 1;
     s.ListEndRec = 300;
-    const pid_t pid = ::fork();
-    ASSERT_NE(-1, pid);
-    if (pid == 0) {
-        ScriptedUi child;
-        child.expectName(c.prompt, "OUT");
-        child.expectBox(std::nullopt, AnsYes); // overwrite
-        child.expectBox(std::nullopt, AnsOK); // the failure
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit {3000, 3000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        RunListRange(host);
-        int code = 0;
-        if (child.shown.size() != 2)
-            code = 10 + static_cast<int>(child.shown.size());
-        else if (child.shown[1].prompt.rfind("Wrote", 0) == 0)
-            code = 20;
-        ::_exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status)) << "1x: x boxes instead of 2; 20: success was reported";
+    const int seen = test::runInChild(
+        [&] {
+            ScriptedUi child;
+            child.expectName(c.prompt, "OUT");
+            child.expectBox(std::nullopt, AnsYes); // overwrite
+            child.expectBox(std::nullopt, AnsOK); // the failure
+            RunListRange(host);
+            if (child.shown.size() != 2)
+                return 10 + static_cast<int>(child.shown.size());
+            return child.shown[1].prompt.rfind("Wrote", 0) == 0 ? 20 : 0;
+        },
+        3000);
+    EXPECT_EQ(0, seen) << "1x: x boxes instead of 2; 20: success was reported";
     EXPECT_EQ("old contents", TempProgramDir::readFile(path));
 }
 
