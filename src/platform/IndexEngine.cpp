@@ -1543,6 +1543,44 @@ void CloseAllIndexes()
     reg().closeAll();
 }
 
+int32_t SettleIndexFile(const std::string& path)
+{
+    clearNotes();
+    Registry& r = reg();
+    const std::string real = files::resolveCase(path);
+    struct stat st;
+    if (real.empty() || ::stat(real.c_str(), &st) != 0) {
+        // No file: what stands under its name is left over.
+        for (const char* suffix : kCompanions) {
+            const std::string p = (real.empty() ? path : real) + suffix;
+            if (::unlink(p.c_str()) != 0 && errno != ENOENT) {
+                noteSysError(errno, p.c_str());
+                return kNdxFailed;
+            }
+        }
+        return kNdxOk;
+    }
+    if (ConnPtr c = r.findConn(st.st_dev, st.st_ino)) {
+        if (c->handles == 0) {
+            r.dropConn(c); // closing the last connection writes the log into the file
+        } else {
+            commit(*c);
+            sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            return kNdxOk;
+        }
+    }
+    if (!fileExists(real + "-wal"))
+        return kNdxOk;
+    // A log that no connection of this run wrote: the first connection reads
+    // it, and closing that connection, the last one, writes it into the file
+    // and removes the log files.
+    ConnPtr c = openExisting(real, st);
+    if (!c)
+        return kNdxFailed;
+    c->shut();
+    return fileExists(real + "-wal") ? failed(real) : kNdxOk;
+}
+
 int32_t RemoveIndexFile(const std::string& path)
 {
     clearNotes();

@@ -138,6 +138,18 @@ void FlushIndexes();
 // Closes every handle and every file (the end of a run, and tests).
 void CloseAllIndexes();
 
+// Makes the index file at path whole by itself before it is moved or copied
+// on its own: what a log file beside it still holds (left there when the
+// program was stopped before it could write it into the file) goes into
+// the file, and its log files go. Handles open on it keep working: as
+// FlushIndexes does, their pending changes are committed and the log is
+// written into the file and emptied. Where no file is at path, log files left under
+// that name are removed, so that a file moved there later never takes them
+// for its own. kNdxOk when nothing stands beside the file but what belongs
+// to it; a file the engine cannot open as an index with a log beside it
+// fails.
+int32_t SettleIndexFile(const std::string& path);
+
 // Deletes an index file together with the journal files beside it. Handles
 // still open on it fail from then on (CloseNDX still releases them). A
 // missing file is no error: the answer is kNdxOk unless a file remained.

@@ -1,6 +1,7 @@
 // Putting a finished index file in the place of another: the new keys are
 // found under the old name, the old file's handles and journal files do not
-// reach the new one, and a refused replacement changes nothing.
+// reach the new one, and a refused replacement changes nothing. And making a
+// file whole by itself before it is moved: a log left beside it goes into it.
 
 #include "platform/IndexEngine.h"
 #include "support/CatalogCheck.h"
@@ -29,6 +30,16 @@ protected:
         for (size_t i = 0; i < keys.size(); ++i)
             ASSERT_EQ(AddKey(h, keys[i], static_cast<int32_t>(i + 1), 0), kNdxOk);
         ASSERT_EQ(CloseNDX(h), kNdxOk);
+    }
+
+    // The keys of the file alone, read from a copy of it without its log.
+    std::vector<int32_t> entriesOfFileAlone(const std::string& path)
+    {
+        const std::string copy = dir.file("ALONE.WDX");
+        std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+        std::vector<int32_t> entries = test::indexEntries(copy);
+        EXPECT_EQ(RemoveIndexFile(copy), kNdxOk);
+        return entries;
     }
 
     TempProgramDir dir;
@@ -102,6 +113,52 @@ TEST_F(IndexReplaceTest, RefusedWhileTheNewFileIsOpenOrMissing)
 
     EXPECT_EQ(ReplaceIndexFile(dir.file("NOSUCH.WDX"), oldPath), kNdxFailed);
     EXPECT_EQ(test::indexEntries(oldPath), (std::vector<int32_t> {1, 2}));
+}
+
+TEST_F(IndexReplaceTest, SettlingPutsALogLeftBesideTheFileIntoIt)
+{
+    make(oldPath, {"C", "B"});
+    ASSERT_TRUE(test::addKeyAndStop(oldPath, "A", 3));
+    ASSERT_GT(std::filesystem::file_size(oldPath + "-wal"), 0u);
+    EXPECT_EQ(entriesOfFileAlone(oldPath), (std::vector<int32_t> {2, 1})) << "the new key is in the log alone";
+
+    EXPECT_EQ(SettleIndexFile(oldPath), kNdxOk);
+    EXPECT_FALSE(std::filesystem::exists(oldPath + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(oldPath + "-shm"));
+    EXPECT_EQ(entriesOfFileAlone(oldPath), (std::vector<int32_t> {3, 2, 1}));
+}
+
+TEST_F(IndexReplaceTest, SettlingAFileInUseKeepsItsHandlesWorking)
+{
+    make(oldPath, {"B"});
+    int16_t h = -1;
+    ASSERT_EQ(OpenNDX(h, oldPath, kNdxModeOpen), kNdxOk);
+    ASSERT_EQ(AddKey(h, "A", 2, 0), kNdxOk);
+    EXPECT_EQ(SettleIndexFile(oldPath), kNdxOk);
+    EXPECT_EQ(entriesOfFileAlone(oldPath), (std::vector<int32_t> {2, 1}));
+    EXPECT_EQ(AddKey(h, "C", 3, 0), kNdxOk);
+    EXPECT_EQ(CloseNDX(h), kNdxOk);
+    EXPECT_EQ(test::indexEntries(oldPath), (std::vector<int32_t> {2, 1, 3}));
+}
+
+TEST_F(IndexReplaceTest, SettlingANameWithoutAFileRemovesTheLogsLeftUnderIt)
+{
+    make(newPath, {"B", "A"});
+    ASSERT_TRUE(test::addKeyAndStop(newPath, "C", 3));
+    // The log stays behind under a name whose file is gone.
+    std::filesystem::rename(newPath, dir.file("ELSEWHERE.WDX"));
+    ASSERT_TRUE(std::filesystem::exists(newPath + "-wal"));
+    EXPECT_EQ(SettleIndexFile(newPath), kNdxOk);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(std::filesystem::exists(newPath + suffix)) << suffix;
+}
+
+TEST_F(IndexReplaceTest, SettlingAFileThatIsNotAnIndexFails)
+{
+    TempProgramDir::writeFile(oldPath, std::string(4096, 'x'));
+    TempProgramDir::writeFile(oldPath + "-wal", std::string(100, 'y'));
+    EXPECT_NE(SettleIndexFile(oldPath), kNdxOk);
+    EXPECT_EQ(TempProgramDir::readFile(oldPath), std::string(4096, 'x'));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CatalogCheck.h"
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 #include "platform/IndexEngine.h"
 #include "store/CatalogFiles.h"
@@ -110,6 +111,18 @@ bool writeKeyIndexes(
         if (withDeleted || entries[i].Status == StatusActive)
             ok = static_cast<bool>(AddEntryKeys(keySlots, entries[i], static_cast<int32_t>(i + 1)));
     return static_cast<bool>(CloseKeyIndexes(keySlots)) && ok;
+}
+
+bool addKeyAndStop(const std::string& path, const std::string& key, int32_t entry)
+{
+    CloseAllIndexes();
+    // The child ends without closing the file, so its log stays beside it.
+    return runInChild([&] {
+        int16_t h = -1;
+        const bool added
+            = OpenNDX(h, path, kNdxModeOpen) == kNdxOk && AddKey(h, key, entry, 0) == kNdxOk && CloseNDX(h) == kNdxOk;
+        return added ? 0 : 1;
+    }) == 0;
 }
 
 std::vector<int32_t> walkEntries(int16_t handle)

@@ -23,6 +23,12 @@ std::vector<std::string> indexRows(const std::string& path);
 bool writeKeyIndexes(const FieldDefs& fields, const CatalogHeader& header, const std::vector<EntryRecord>& entries,
     bool withDeleted = true);
 
+// Adds the key under entry number entry to the index file at path as a run
+// stopped before it could write its log into the file leaves it: committed,
+// in the log beside the file alone. Closes every index of this process
+// first. False when the key could not be added.
+bool addKeyAndStop(const std::string& path, const std::string& key, int32_t entry);
+
 // The entry numbers of an open index handle from its first key on.
 std::vector<int32_t> walkEntries(int16_t handle);
 

@@ -360,8 +360,14 @@ std::optional<std::string> RenameCatalog(const std::string& dir, const std::stri
                 for (int field = 0; field < kFieldCount && to.empty(); ++field)
                     if (::strcasecmp(IndexFileName(field, name).c_str(), leaf.c_str()) == 0)
                         to = dir + "/" + IndexFileName(field, *newName);
+                // An index file moves without the log files beside it: what
+                // a log left by a stopped run holds goes into the file first,
+                // and logs left under the new name go.
+                if (!to.empty()
+                    && (SettleIndexFile(from) != kNdxOk || (!catalogFileExists(to) && SettleIndexFile(to) != kNdxOk)))
+                    error = "its log file could not be written into it";
             }
-            if (to.empty() || !renameNoReplace(from, to, error)) {
+            if (to.empty() || !error.empty() || !renameNoReplace(from, to, error)) {
                 failedFile = leaf;
                 if (error.empty())
                     error = "no name for it";
@@ -422,9 +428,8 @@ bool DeleteCatalog(const std::string& dir, const std::string& name)
         // catalogue, so a failure later cannot leave half of one.
         for (const std::string& path : existingCatalogFiles(dir, name)) {
             const std::string leaf = fileName(path);
-            const bool isIndex = leaf.size() > 4 && ::strcasecmp(leaf.c_str() + leaf.size() - 4, ".WDX") == 0;
             bool ok = true;
-            if (isIndex) {
+            if (isIndexFile(leaf)) {
                 ok = RemoveIndexFile(path) == kNdxOk;
                 if (!ok)
                     error = "the file could not be removed";

@@ -150,7 +150,11 @@ BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when)
     std::vector<std::string> copied;
     for (const std::string& from : existingCatalogFiles(dir, name, true)) {
         const std::string to = folder + "/" + FileTitle(from);
-        if (!copyFile(from, to, result.error)) {
+        // An index file is copied without the log files beside it: what a
+        // log left by a stopped run holds goes into the file first.
+        if (isIndexFile(from) && SettleIndexFile(from) != kNdxOk)
+            result.error = FileTitle(from) + ": its log file could not be written into it";
+        if (!result.error.empty() || !copyFile(from, to, result.error)) {
             std::string ignored;
             removeFile(to, ignored);
             for (const std::string& done : copied)

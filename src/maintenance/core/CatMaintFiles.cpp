@@ -80,6 +80,11 @@ std::vector<std::string> catalogFileNames(const std::string& name)
     return names;
 }
 
+bool isIndexFile(const std::string& path)
+{
+    return path.size() > 4 && ::strcasecmp(path.c_str() + path.size() - 4, ".WDX") == 0;
+}
+
 std::vector<std::string> existingCatalogFiles(const std::string& dir, const std::string& name, bool includeShared)
 {
     std::vector<std::string> found;

@@ -27,6 +27,9 @@ bool catalogFileExists(const std::string& path);
 // spelling of a path included).
 bool sameFile(const std::string& a, const std::string& b);
 
+// Whether the file (a path or a name) is a key index file (.WDX).
+bool isIndexFile(const std::string& path);
+
 // The files of catalogue NAME in dir that exist, as they are spelled on
 // disk, in this order: .DAT, .SET, .MCR, .MEM, then the index files of
 // fields 0 to 20. An index file name that another catalogue of dir would

@@ -4,8 +4,10 @@
 #include "maintenance/core/CatMaint.h"
 #include "maintenance/core/CatMaintBackup.h"
 #include "maintenance/core/CatMaintFiles.h"
+#include "platform/IndexEngine.h"
 #include "store/CatalogFiles.h"
 #include "store/State.h"
+#include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -60,6 +62,23 @@ TEST_F(BackupTest, EveryFileOfTheCatalogueIsCopiedIntoADatedFolder)
     const BackupResult again = BackupCatalogFiles(dir.path() + "/BOOKS", kWhen);
     ASSERT_EQ(BackupDone, again.status) << again.error;
     EXPECT_EQ(dir.path() + "/BACKUP/BOOKS-20240302-130405-2", again.folder);
+}
+
+// Keys a stopped run left in the log beside an index file alone are in the
+// copy of the file.
+TEST_F(BackupTest, TheCopyOfAnIndexFileHoldsTheKeysALogBesideItHeld)
+{
+    const std::string index = dir.file("BOOKSX00.WDX");
+    ASSERT_EQ(RemoveIndexFile(index), kNdxOk);
+    int16_t h = -1;
+    ASSERT_EQ(OpenNDX(h, index, kNdxModeCreate), kNdxOk);
+    ASSERT_EQ(AddKey(h, "DUNE", 1, 0), kNdxOk);
+    ASSERT_EQ(CloseNDX(h), kNdxOk);
+    ASSERT_TRUE(addKeyAndStop(index, "EMMA", 2));
+
+    const BackupResult result = BackupCatalogFiles(dir.path() + "/BOOKS", kWhen);
+    ASSERT_EQ(BackupDone, result.status) << result.error;
+    EXPECT_EQ(indexRows(result.folder + "/BOOKSX00.WDX"), (std::vector<std::string> {"DUNE|1", "EMMA|2"}));
 }
 
 TEST_F(BackupTest, AMissingCatalogueOrABadArgumentIsAnError)

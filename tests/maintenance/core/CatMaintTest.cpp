@@ -14,6 +14,7 @@
 #include "store/ProgramSettings.h"
 #include "store/State.h"
 #include "support/Bytes.h"
+#include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -500,6 +501,40 @@ TEST_F(CatMaintTest, RenamingTheOpenCatalogueKeepsItOpenUnderTheNewName)
     ASSERT_TRUE(NdxOpen(dir.file("NOVELS00.WDX"), h, NdxOpenOrCreate));
     EXPECT_EQ(1, NdxFirst(h));
     EXPECT_TRUE(NdxClose(h));
+}
+
+// A run stopped before it wrote its log into an index file leaves keys in
+// the log beside it alone: they move with the file, and no log is left
+// under the old name or taken by the file from one found under the new.
+TEST_F(CatMaintTest, RenameMovesTheKeysALogLeftBesideAnIndexFileHolds)
+{
+    ScriptedUi ui;
+    makeCatalog(dir.path(), "BOOKS");
+    int16_t h = -1;
+    ASSERT_EQ(OpenNDX(h, dir.file("BOOKSX00.WDX"), kNdxModeCreate), kNdxOk);
+    ASSERT_EQ(AddKey(h, "DUNE", 1, 0), kNdxOk);
+    ASSERT_EQ(CloseNDX(h), kNdxOk);
+    ASSERT_TRUE(addKeyAndStop(dir.file("BOOKSX00.WDX"), "EMMA", 2));
+    // A log left under the new name by a catalogue deleted behind the program.
+    TempProgramDir::writeFile(dir.file("NOVELS00.WDX-wal"), TempProgramDir::readFile(dir.file("BOOKSX00.WDX-wal")));
+
+    ui.expectName("Rename Catalog", "NOVELS");
+    ASSERT_EQ("NOVELS", RenameCatalog(dir.path(), "BOOKS"));
+    EXPECT_EQ("NOVELS.DAT NOVELS.SET NOVELS00.WDX ", namesOf(snapshot(dir.path())));
+    EXPECT_EQ(indexRows(dir.file("NOVELS00.WDX")), (std::vector<std::string> {"DUNE|1", "EMMA|2"}));
+}
+
+TEST_F(CatMaintTest, AnIndexFileWhoseLogCannotBeWrittenIntoItStopsTheRename)
+{
+    ScriptedUi ui;
+    makeCatalog(dir.path(), "BOOKS");
+    TempProgramDir::writeFile(dir.file("BOOKSX00.WDX"), std::string(4096, 'x'));
+    TempProgramDir::writeFile(dir.file("BOOKSX00.WDX-wal"), std::string(100, 'y'));
+    const auto before = snapshot(dir.path());
+    ui.expectName("Rename Catalog", "NOVELS");
+    ui.expectBox("Could not rename BOOKSX00.WDX: its log file could not be written into it. Rename Aborted.", AnsOK);
+    EXPECT_EQ(std::nullopt, RenameCatalog(dir.path(), "BOOKS"));
+    EXPECT_EQ(before, snapshot(dir.path()));
 }
 
 TEST_F(CatMaintTest, ACatalogueWithALongerNameIsRenamedWithItsIndexFiles)
