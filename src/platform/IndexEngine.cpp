@@ -1569,16 +1569,18 @@ int32_t SettleIndexFile(const std::string& path)
             return kNdxOk;
         }
     }
-    if (!fileExists(real + "-wal"))
+    off_t walSize = 0;
+    if (!fileExists(real + "-wal", &walSize) || walSize == 0)
         return kNdxOk;
     // A log that no connection of this run wrote: the first connection reads
     // it, and closing that connection, the last one, writes it into the file
-    // and removes the log files.
+    // and removes the log files. Another program holding the file keeps its
+    // log: the file alone is then not whole.
     ConnPtr c = openExisting(real, st);
     if (!c)
         return kNdxFailed;
     c->shut();
-    return fileExists(real + "-wal") ? failed(real) : kNdxOk;
+    return fileExists(real + "-wal", &walSize) && walSize > 0 ? failed(real) : kNdxOk;
 }
 
 int32_t RemoveIndexFile(const std::string& path)

@@ -145,9 +145,9 @@ void CloseAllIndexes();
 // FlushIndexes does, their pending changes are committed and the log is
 // written into the file and emptied. Where no file is at path, log files left under
 // that name are removed, so that a file moved there later never takes them
-// for its own. kNdxOk when nothing stands beside the file but what belongs
-// to it; a file the engine cannot open as an index with a log beside it
-// fails.
+// for its own. kNdxOk when the file alone holds all its keys; it fails for
+// a log beside a file the engine cannot open as an index, or one that
+// another program holding the file keeps.
 int32_t SettleIndexFile(const std::string& path);
 
 // Deletes an index file together with the journal files beside it. Handles
