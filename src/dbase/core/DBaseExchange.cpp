@@ -2,6 +2,7 @@
 
 #include "DbCodePage.h"
 #include "DbFields.h"
+#include "DbImportText.h"
 #include "DbInternal.h"
 #include "DbRecord.h"
 #include "platform/CodePage.h"
@@ -463,9 +464,7 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
 
     MsgBox("DBASE contains " + std::to_string(recordCount) + " Records");
 
-    unsigned char driver = 0;
-    DbGetLanguageDriver(handle, err, driver);
-    const int dosPage = err == 0 ? dosCodePageOf(driver) : 0;
+    DbImportReader reader(handle, dbfPath);
 
     const int n = std::min(fieldCount, static_cast<int16_t>(kImportFields));
     // The set-up of a new catalogue: default settings in its setup file,
@@ -481,7 +480,7 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
         f.Attr = AttrPlain;
         if (i < n) {
             const DbDefinitionRow& row = defs[static_cast<size_t>(i + 1)];
-            f.Name = catalogFieldName(dosToAnsi(row[4], dosPage));
+            f.Name = catalogFieldName(reader.text(row[4]));
             header.FieldLen[static_cast<size_t>(i)] = static_cast<int16_t>(dbinternal::leadingNumber(row[2]));
         } else {
             f.Name = catalogFieldName("LINE " + std::to_string(i + 1));
@@ -505,7 +504,6 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
     }
     cat.setFileNo(fileNo);
 
-    const std::string readContext = " When Reading DBaseIII File: " + dbfPath;
     // Entries go to the file a batch at a time; each entry of the batch
     // keeps its texts' room from one batch to the next.
     const size_t batchSize = std::max<size_t>(1, kImportBatchBytes / static_cast<size_t>(header.RecLen));
@@ -518,21 +516,12 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
             batch.resize(j + 1);
         EntryRecord& entry = batch[j];
         entry.Status = StatusActive;
-        // Blank values stand for what a failed read could not give.
-        for (std::string& v : values)
-            v.clear();
-        int32_t recNo = r;
-        int16_t count = 0;
-        DbGetFields(handle, err, count, values, recNo);
-        if (err != 0)
-            showEngineError(err, readContext);
+        reader.read(r, values);
         for (int i = 0; i < n; ++i) {
             const auto k = static_cast<size_t>(i + 1);
             std::string& text = entry.Text[static_cast<size_t>(i)];
             if (k >= values.size())
                 text.clear();
-            else if (dosPage != 0)
-                text = dosToAnsi(values[k], dosPage);
             else
                 text.assign(values[k]);
             fitTo(text, header.FieldLen[static_cast<size_t>(i)]);
@@ -557,6 +546,7 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
         return false;
     }
     cat.keep();
+    reader.tellClosingNote();
     return true;
 }
 

@@ -108,8 +108,10 @@ bool OpenDBaseFile(const std::string& dbfPath, int16_t& handle, DbDefinitions& d
 // Shows the record count first. A file that cannot be opened or whose
 // header promises more records than it holds makes no catalogue. A record
 // that cannot be read is reported and its entry written with what could be
-// read. If the catalogue's files cannot be written, what was made is removed.
-// True when the catalogue was made.
+// read; a date that cannot be read is reported and imported blank. Only the
+// first of each is shown at once; the rest are counted and told in one note
+// at the end (DbImportText.h, which also picks the texts' code page). If the catalogue's files cannot be written, what
+// was made is removed. True when the catalogue was made.
 bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, const std::string& targetDir);
 
 } // namespace qiv

@@ -103,7 +103,51 @@ void DbEvalExpression(
     err = 0;
 }
 
-void DbGetFields(int16_t handle, int16_t& err, int16_t& fieldCount, std::vector<std::string>& values, int32_t& recNo)
+namespace {
+
+// Cuts a record read from t into values[1..n]; values[0] gets the record
+// once every field is cut. With badDates, a date that cannot be converted
+// is left blank and counted there; without, it ends the cutting with 146.
+int16_t cutRecord(int16_t handle, const DbfTable& t, const std::string& record, int32_t recNo,
+    std::vector<std::string>& values, int* badDates)
+{
+    const int n = t.FieldCount;
+    values.resize(static_cast<size_t>(n) + 1);
+    for (std::string& v : values)
+        v.clear();
+    const std::string head = requestHead(handle, dbEngine().DbDateFormat);
+    for (int i = 1; i <= n; ++i) {
+        const DbfFieldDef& f = t.Fields[static_cast<size_t>(i)];
+        if (f.Position == 0 || f.Length == 0)
+            return DbErrFieldLength;
+        const auto start = static_cast<size_t>(f.Position - 1);
+        const auto width = static_cast<size_t>(f.Length);
+        if (record.size() < start + width)
+            return DbErrRecordLength;
+        std::string& value = values[static_cast<size_t>(i)];
+        value.assign(record, start, width);
+        if (f.FieldType == 'D' && value == "00000000") {
+            // The empty date that some programs write in place of blanks.
+            value.assign(width, ' ');
+        } else if (f.FieldType == 'D' && dbinternal::trimBlanks(value).size() == kDateLen) {
+            std::string converted;
+            int16_t err = 0;
+            DbEvalExpression(err, head + value + kEnd + kEnd, recNo, record, converted);
+            if (err != 0 && (err != DbErrDate || !badDates))
+                return err;
+            if (err != 0) {
+                ++*badDates;
+                converted.assign(width, ' ');
+            }
+            value = converted;
+        }
+    }
+    values[0] = record;
+    return 0;
+}
+
+void getFields(
+    int16_t handle, int16_t& err, int16_t& fieldCount, std::vector<std::string>& values, int32_t& recNo, int* badDates)
 {
     DbInit();
     DbfTable* t = dbSlot(handle, err);
@@ -113,39 +157,23 @@ void DbGetFields(int16_t handle, int16_t& err, int16_t& fieldCount, std::vector<
     DbReadRecord(handle, err, recNo, record);
     if (err != 0)
         return;
-    const int n = t->FieldCount;
-    values.resize(static_cast<size_t>(n) + 1);
-    for (std::string& v : values)
-        v.clear();
-    const std::string head = requestHead(handle, dbEngine().DbDateFormat);
-    for (int i = 1; i <= n; ++i) {
-        const DbfFieldDef& f = t->Fields[static_cast<size_t>(i)];
-        if (f.Position == 0 || f.Length == 0) {
-            err = DbErrFieldLength;
-            return;
-        }
-        const auto start = static_cast<size_t>(f.Position - 1);
-        const auto width = static_cast<size_t>(f.Length);
-        if (record.size() < start + width) {
-            err = DbErrRecordLength;
-            return;
-        }
-        std::string& value = values[static_cast<size_t>(i)];
-        value.assign(record, start, width);
-        if (f.FieldType == 'D' && value == "00000000") {
-            // The empty date that some programs write in place of blanks.
-            value.assign(width, ' ');
-        } else if (f.FieldType == 'D' && dbinternal::trimBlanks(value).size() == kDateLen) {
-            std::string converted;
-            DbEvalExpression(err, head + value + kEnd + kEnd, recNo, record, converted);
-            if (err != 0)
-                return;
-            value = converted;
-        }
-    }
-    values[0] = record;
-    fieldCount = static_cast<int16_t>(n);
-    err = 0;
+    err = cutRecord(handle, *t, record, recNo, values, badDates);
+    if (err == 0)
+        fieldCount = t->FieldCount;
+}
+
+} // namespace
+
+void DbGetFields(int16_t handle, int16_t& err, int16_t& fieldCount, std::vector<std::string>& values, int32_t& recNo)
+{
+    getFields(handle, err, fieldCount, values, recNo, nullptr);
+}
+
+void DbGetFieldsBlankingBadDates(
+    int16_t handle, int16_t& err, int16_t& fieldCount, std::vector<std::string>& values, int32_t& recNo, int& badDates)
+{
+    badDates = 0;
+    getFields(handle, err, fieldCount, values, recNo, &badDates);
 }
 
 } // namespace qiv

@@ -23,6 +23,12 @@ namespace qiv {
 // failing one holds its stored text, the rest and values[0] are empty.
 void DbGetFields(int16_t handle, int16_t& err, int16_t& fieldCount, std::vector<std::string>& values, int32_t& recNo);
 
+// As DbGetFields, except that a date field whose stored text names no
+// calendar date is made blank instead of ending the cutting; badDates says
+// how many of the record's dates were made blank (when err is 0).
+void DbGetFieldsBlankingBadDates(
+    int16_t handle, int16_t& err, int16_t& fieldCount, std::vector<std::string>& values, int32_t& recNo, int& badDates);
+
 // Evaluates a date-conversion request; result is left alone on an error.
 // recNo and record are those of the record being cut (not used by a date
 // conversion).

@@ -163,7 +163,7 @@ TEST_F(ImportTest, FieldTypesBringTheirStoredTextsAndDatesConverted)
     EXPECT_EQ("        ", c.entries[1].Text[4]); // zeros stand for no date
 }
 
-TEST_F(ImportTest, ImpossibleDateIsReportedOnceAndItsEntryStillWritten)
+TEST_F(ImportTest, ImpossibleDateIsReportedAndImportedBlankWithTheFieldsAfterIt)
 {
     const std::vector<FieldSpec> fields = {{"NAME", 'C', 4}, {"WHEN", 'D', 8}, {"NOTE", 'C', 3}};
     write("BAD.DBF", dbfBytes({fields, {" Vase20230230abc", " Bowl20230101xyz"}}));
@@ -176,8 +176,8 @@ TEST_F(ImportTest, ImpossibleDateIsReportedOnceAndItsEntryStillWritten)
     const Catalog c = load();
     ASSERT_EQ(2u, c.entries.size());
     EXPECT_EQ("Vase", c.entries[0].Text[0]);
-    EXPECT_EQ("20230230", c.entries[0].Text[1]);
-    EXPECT_EQ("   ", c.entries[0].Text[2]);
+    EXPECT_EQ("        ", c.entries[0].Text[1]);
+    EXPECT_EQ("abc", c.entries[0].Text[2]);
     EXPECT_EQ(StatusActive, c.entries[0].Status);
     EXPECT_EQ("xyz", c.entries[1].Text[2]);
 }
@@ -188,6 +188,7 @@ struct CodePageCase
     unsigned char driver;
     std::string stored;
     std::string imported;
+    bool oneLost = false; // a character 1252 lacks, told at the end
 };
 
 class ImportCodePage : public ImportTest, public ::testing::WithParamInterface<CodePageCase>
@@ -200,17 +201,214 @@ TEST_P(ImportCodePage, ConvertsDosPagesOnly)
     DbfSpec s {fields, {dbfRecord(fields, {GetParam().stored})}};
     s.languageDriver = GetParam().driver;
     write("CP.DBF", dbfBytes(s));
-    ASSERT_TRUE(importCounting(file("CP.DBF"), 1));
+    ScriptedUi ui;
+    ui.expectBox("DBASE contains 1 Records", AnsOK);
+    if (GetParam().oneLost)
+        ui.expectBox("1 character could not be stored in the catalogue and became \"?\".", AnsOK);
+    ASSERT_TRUE(ImportDBase(file("CP.DBF"), "NEWCAT", target()));
     EXPECT_EQ(padded(GetParam().imported, 4), load().entries[0].Text[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ImportCodePage,
     ::testing::Values(CodePageCase {"Dos437", 0x01, "\x82t\x82", "\xE9t\xE9"},
         CodePageCase {"German437", 0x0F, "\x81", "\xFC"}, CodePageCase {"Dos850", 0x02, "\x9D\xD0", "\xD8\xF0"},
-        CodePageCase {"Dos850BoxDrawing", 0x02, "\xC9", "?"},
+        CodePageCase {"Dos850BoxDrawing", 0x02, "\xC9", "?", true},
         CodePageCase {"WindowsAnsi", 0x03, "\xE9\x82", "\xE9\x82"},
         CodePageCase {"AnsiOfShapelib", 0x57, "\x82", "\x82"}, CodePageCase {"Unmarked", 0x00, "\x82", "\x82"}),
     [](const ::testing::TestParamInfo<CodePageCase>& row) { return std::string(row.param.name); });
+
+// ---- a .cpg file beside the table -------------------------------------------
+
+TEST_F(ImportTest, Utf8TableWithCpgImportsInWindowsCodePage)
+{
+    // GDAL writes UTF-8 texts, marks them in roads.cpg and may leave a DOS
+    // driver byte in the header: the .cpg decides.
+    const std::vector<FieldSpec> fields = {{"NAME", 'C', 10}, {"GR\xC3\x96SSE", 'C', 6}};
+    DbfSpec s {fields,
+        {dbfRecord(fields, {"Caf\xC3\xA9", "5 \xE2\x82\xAC"}),
+            dbfRecord(fields,
+                {"M\xC3\xBCller",
+                    "\xC4\x8C"
+                    "apek"})}};
+    s.languageDriver = 0x01;
+    write("roads.dbf", dbfBytes(s));
+    write("roads.cpg", "UTF-8\r\n");
+    const std::string path = file("roads.dbf");
+    ScriptedUi ui;
+    ui.expectBox("DBASE contains 2 Records", AnsOK);
+    ui.expectBox("1 character could not be stored in the catalogue and became \"?\".", AnsOK);
+    ASSERT_TRUE(ImportDBase(path, "NEWCAT", target()));
+    EXPECT_EQ(MsgIcon::Exclamation, ui.shown.at(1).icon);
+    const Catalog c = load();
+    EXPECT_EQ(name14("GR\xD6SSE"), c.fields[1].Name);
+    ASSERT_EQ(2u, c.entries.size());
+    EXPECT_EQ(padded("Caf\xE9", 10), c.entries[0].Text[0]);
+    EXPECT_EQ(padded("5 \x80", 6), c.entries[0].Text[1]);
+    EXPECT_EQ(padded("M\xFCller", 10), c.entries[1].Text[0]);
+    EXPECT_EQ(padded("?apek", 6), c.entries[1].Text[1]);
+}
+
+TEST_F(ImportTest, Utf8WrittenByShapelibAndCutMidLetterLosesOnlyThatLetter)
+{
+    if (!haveProgram(kDbfCreate) || !haveProgram(kDbfAdd))
+        GTEST_SKIP() << kDbfCreate << " or " << kDbfAdd << " is missing (Debian package shapelib)";
+    const std::string path = file("peer.dbf");
+    ASSERT_EQ(0, runProgram({kDbfCreate, path, "-s", "NAME", "5"}).status);
+    // shapelib cuts a text to the field's bytes: the third é loses its second byte.
+    runProgram({kDbfAdd, path, "\xC3\xA9\xC3\xA9\xC3\xA9"});
+    ASSERT_EQ(0, runProgram({kDbfAdd, path, "M\xC3\xBCll"}).status);
+    write("peer.cpg", "UTF-8");
+    ScriptedUi ui;
+    ui.expectBox("DBASE contains 2 Records", AnsOK);
+    ui.expectBox("1 character could not be stored in the catalogue and became \"?\".", AnsOK);
+    ASSERT_TRUE(ImportDBase(path, "NEWCAT", target()));
+    const Catalog c = load();
+    ASSERT_EQ(2u, c.entries.size());
+    EXPECT_EQ("\xE9\xE9?  ", c.entries[0].Text[0]);
+    EXPECT_EQ("M\xFCll ", c.entries[1].Text[0]);
+}
+
+struct CpgCase
+{
+    const char* name;
+    const char* cpgLeaf; // nullptr: none; a leaf ending in "/": a folder
+    std::string cpgText;
+    std::string stored; // under the DOS driver 0x01 (437)
+    std::string imported;
+    std::string note; // the closing box, empty for none
+};
+
+class ImportCpg : public ImportTest, public ::testing::WithParamInterface<CpgCase>
+{
+};
+
+TEST_P(ImportCpg, DecidesTheCodePageOverTheDriverByte)
+{
+    const CpgCase& row = GetParam();
+    const std::vector<FieldSpec> fields = {{"NAME", 'C', 4}};
+    DbfSpec s {fields, {dbfRecord(fields, {row.stored})}};
+    s.languageDriver = 0x01;
+    write("Table.DBF", dbfBytes(s));
+    const std::string leaf = row.cpgLeaf ? row.cpgLeaf : "";
+    if (!leaf.empty() && leaf.back() == '/')
+        ::mkdir(file(leaf).c_str(), 0777);
+    else if (!leaf.empty())
+        write(leaf, row.cpgText);
+    ScriptedUi ui;
+    ui.expectBox("DBASE contains 1 Records", AnsOK);
+    if (!row.note.empty())
+        ui.expectBox(row.note, AnsOK);
+    ASSERT_TRUE(ImportDBase(file("Table.DBF"), "NEWCAT", target()));
+    EXPECT_EQ(padded(row.imported, 4), load().entries[0].Text[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ImportCpg,
+    ::testing::Values(CpgCase {"NoCpgLeavesTheDriver", nullptr, "", "\x82", "\xE9", ""},
+        CpgCase {"Ansi1252KeepsTheBytes", "Table.cpg", "ANSI 1252", "\x82\xE9", "\x82\xE9", ""},
+        CpgCase {"CapitalExtension", "Table.CPG", "UTF8", "\xC3\xA9", "\xE9", ""},
+        CpgCase {"NameInOtherCase", "TABLE.cpg", "1250", "\xC8\xE8", "??",
+            "2 characters could not be stored in the catalogue and became \"?\"."},
+        CpgCase {"Oem850", "Table.cpg", "850", "\x9D", "\xD8", ""},
+        CpgCase {"UnknownNameIsToldAndTheDriverDecides", "Table.cpg", "KOI9-Z\n", "\x82", "\xE9",
+            "The code page \"KOI9-Z\" named in Table.cpg is not known; the texts were read in the code page the "
+            "table itself names."},
+        CpgCase {"EmptyCpgCountsAsAbsent", "Table.cpg", " \r\n", "\x82", "\xE9", ""},
+        CpgCase {"UnreadableCpgCountsAsAbsent", "Table.cpg/", "", "\x82", "\xE9", ""},
+        CpgCase {"OtherTablesCpgIsIgnored", "Tables.cpg", "UTF-8", "\x82", "\xE9", ""}),
+    [](const ::testing::TestParamInfo<CpgCase>& row) { return std::string(row.param.name); });
+
+// ---- many faults in one file: the first shown, the rest counted ------------
+
+TEST_F(ImportTest, FiftyBadDatesGiveOneBoxAndOneCountAtTheEnd)
+{
+    const std::vector<FieldSpec> fields = {{"NAME", 'C', 4}, {"WHEN", 'D', 8}, {"NOTE", 'C', 3}};
+    DbfSpec s {fields, {}};
+    for (int i = 0; i < 60; ++i) {
+        // Fifty bad dates, with a good one after every fifth.
+        const std::string date = i % 6 == 5 ? "20240101" : "20230230";
+        s.records.push_back(dbfRecord(fields, {"N" + std::to_string(i), date, "n" + std::to_string(i % 10)}));
+    }
+    write("DATES.DBF", dbfBytes(s));
+    const std::string path = file("DATES.DBF");
+    ScriptedUi ui;
+    ui.expectBox("DBASE contains 60 Records", AnsOK);
+    ui.expectBox("Error 146\r\nInvalid date string When Reading DBaseIII File: " + path, AnsOK);
+    ui.expectBox("49 more entries had dates that could not be read; those dates were imported blank.", AnsOK);
+    ASSERT_TRUE(ImportDBase(path, "NEWCAT", target()));
+    EXPECT_EQ(3u, ui.shown.size());
+    const Catalog c = load();
+    ASSERT_EQ(60u, c.entries.size());
+    EXPECT_EQ("        ", c.entries[58].Text[1]);
+    EXPECT_EQ("n8 ", c.entries[58].Text[2]);
+    EXPECT_EQ("01/01/24", c.entries[5].Text[1]);
+}
+
+TEST_F(ImportTest, OneMoreBadDateIsToldInTheSingular)
+{
+    const std::vector<FieldSpec> fields = {{"WHEN", 'D', 8}, {"THEN", 'D', 8}};
+    write("TWO.DBF", dbfBytes({fields, {" 2023023020230231", " 20231301        "}}));
+    const std::string path = file("TWO.DBF");
+    ScriptedUi ui;
+    ui.expectBox("DBASE contains 2 Records", AnsOK);
+    ui.expectBox("Error 146\r\nInvalid date string When Reading DBaseIII File: " + path, AnsOK);
+    ui.expectBox("1 more entry had a date that could not be read; that date was imported blank.", AnsOK);
+    ASSERT_TRUE(ImportDBase(path, "NEWCAT", target()));
+}
+
+// A user interface that cuts the table short behind the import's back when
+// the record count is shown, after the import has checked the file's size.
+class CuttingUi : public ScriptedUi
+{
+public:
+    CuttingUi(std::string path, off_t size)
+        : m_path(std::move(path))
+        , m_size(size)
+    {
+    }
+    int msgBox(const std::string& prompt, MsgButtons buttons, MsgIcon icon, const std::string& title) override
+    {
+        if (shown.empty()) {
+            EXPECT_EQ(0, ::truncate(m_path.c_str(), m_size));
+        }
+        return ScriptedUi::msgBox(prompt, buttons, icon, title);
+    }
+
+private:
+    std::string m_path;
+    off_t m_size;
+};
+
+TEST_F(ImportTest, RecordsThatCannotBeReadGiveOneBoxAndOneCountAtTheEnd)
+{
+    std::vector<FieldSpec> fields;
+    for (int i = 0; i < 4; ++i)
+        fields.push_back({"F" + std::to_string(i), 'C', 250});
+    DbfSpec s {fields, {}};
+    for (int i = 0; i < 40; ++i)
+        s.records.push_back(dbfRecord(fields, {"record " + std::to_string(i + 1)}));
+    write("CUT.DBF", dbfBytes(s));
+    const std::string path = file("CUT.DBF");
+    CuttingUi ui(path, 33 + 32 * 4);
+    ui.expectBox("DBASE contains 40 Records", AnsOK);
+    ui.expectBox(std::nullopt, AnsOK);
+    ui.expectBox(std::nullopt, AnsOK);
+    ASSERT_TRUE(ImportDBase(path, "NEWCAT", target()));
+    ASSERT_EQ(3u, ui.shown.size());
+    EXPECT_EQ(0u, ui.shown[1].prompt.find("Error 62")) << ui.shown[1].prompt;
+    EXPECT_NE(std::string::npos, ui.shown[1].prompt.find(" When Reading DBaseIII File: " + path));
+    // What the window still held reads; every entry after it is blank, and
+    // the count tells them all but the first.
+    const Catalog c = load();
+    ASSERT_EQ(40u, c.entries.size());
+    int blank = 0;
+    for (const EntryRecord& e : c.entries)
+        blank += e.Text[0] == std::string(250, ' ') ? 1 : 0;
+    ASSERT_GT(blank, 1);
+    EXPECT_EQ(std::string(250, ' '), c.entries[39].Text[0]);
+    EXPECT_EQ(
+        std::to_string(blank - 1) + " more records could not be read; their entries hold only what could be read.",
+        ui.shown[2].prompt);
+}
 
 // ---- files that make no catalogue -------------------------------------------
 
