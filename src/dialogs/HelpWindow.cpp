@@ -74,8 +74,7 @@ std::vector<HelpLink> helpPageLinks(const QString& html)
 QStringList helpPageAnchors(const QString& html)
 {
     QStringList anchors;
-    forEachFragment(
-        html, [&](const QTextFragment& fragment) { anchors += fragment.charFormat().anchorNames(); });
+    forEachFragment(html, [&](const QTextFragment& fragment) { anchors += fragment.charFormat().anchorNames(); });
     return anchors;
 }
 
@@ -171,7 +170,8 @@ HelpWindow::HelpWindow(QWidget* owner, const QUrl& home)
     move(room.center() - rect().center());
     // The contents as wide as their longest topic, up to a third of the
     // window.
-    const int contentsWidth = std::min(m_contents->sizeHintForColumn(0) + 2 * m_contents->frameWidth() + 8, width() / 3);
+    const int contentsWidth
+        = std::min(m_contents->sizeHintForColumn(0) + 2 * m_contents->frameWidth() + 8, width() / 3);
     splitter->setSizes({contentsWidth, width() - contentsWidth});
 }
 

@@ -49,7 +49,8 @@ private:
 };
 
 // A link of a help page: its text and its target as written.
-struct HelpLink {
+struct HelpLink
+{
     QString text;
     QString href;
 };

@@ -153,8 +153,9 @@ TEST(HelpManualTest, LinksAndAnchorsAreReadAsTheBrowserReadsThem)
 // a page that the contents page may hold besides.
 TEST(HelpManualTest, ContentsTopicsAreTheWholePagesEachOnce)
 {
-    const QString html = QStringLiteral("<ul><li><a href=\"a.html\">A</a></li><li><a href=\"b.html\">B</a></li></ul>"
-                                        "<p>See <a href=\"a.html#part\">part of A</a> and <a href=\"b.html\">B again</a>.</p>");
+    const QString html
+        = QStringLiteral("<ul><li><a href=\"a.html\">A</a></li><li><a href=\"b.html\">B</a></li></ul>"
+                         "<p>See <a href=\"a.html#part\">part of A</a> and <a href=\"b.html\">B again</a>.</p>");
     const auto topics = helpContentsTopics(html);
     ASSERT_EQ(topics.size(), 2u);
     EXPECT_EQ(topics[0].text, QStringLiteral("A"));
