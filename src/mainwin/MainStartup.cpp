@@ -5,6 +5,7 @@
 #include "PicSoundCommands.h"
 #include "core/FrameWrites.h"
 #include "core/MainLogic.h"
+#include "dialogs/HelpWindow.h"
 #include "dialogs/Printer.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
@@ -28,11 +29,8 @@
 #include "store/State.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPointer>
-#include <QUrl>
 
 namespace qiv {
 
@@ -224,14 +222,9 @@ void frmQIVMain::mnuUSetSecurityCode_Click()
 
 void frmQIVMain::mnuHContents_Click()
 {
-    // The program's help: QIVHELP.html in the program directory, or beside
-    // the program file, shown in the desktop's browser.
-    const QString name = QStringLiteral("QIVHELP.html");
-    QString path = QString::fromStdString(state().ProgDir) + QLatin1Char('/') + name;
-    if (!QFileInfo::exists(path))
-        path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        MsgBox("The help file QIVHELP.html is missing or cannot be shown.", MsgButtons::OK, MsgIcon::Exclamation);
+    // The manual in the program's own help window; a second Contents raises
+    // the one already open.
+    HelpWindow::showFor(this);
 }
 
 void frmQIVMain::mnuHAbout_Click()
