@@ -147,6 +147,8 @@ ReIndexOutcome ReIndexCatalog()
         return ReIndexOutcome::NoKeyFields;
     if (st.DatFile == 0)
         return ReIndexOutcome::Failed;
+    // New files that a sort or re-index stopped before its end left.
+    RemoveIndexBuildLeftovers(st.CatName);
     if (!rebuild.create())
         return ReIndexOutcome::Failed;
 

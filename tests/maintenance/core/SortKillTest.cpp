@@ -128,7 +128,11 @@ TEST_F(KillTest, ReIndexKilledAtAnyWriteLeavesWholeIndexes)
     ASSERT_NO_FATAL_FAILURE(makeSorted(30));
     killAtEveryWrite([] { ReIndexCatalog(); },
         [&](int) {
-            RemoveIndexBuildLeftovers(cat.name);
+            // Whole at once, new files aside; the next re-index removes them.
+            const std::string left = checkSortState();
+            EXPECT_TRUE(left.empty() || left.starts_with("left behind: ")) << left;
+            ScriptedUi ui;
+            ASSERT_EQ(ReIndexCatalog(), ReIndexOutcome::Rebuilt);
             EXPECT_EQ(checkSortState(), "");
         });
 }

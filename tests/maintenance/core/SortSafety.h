@@ -50,8 +50,8 @@ protected:
         std::vector<EntryRecord> entries;
         for (int r = 0; r < n; ++r) {
             const std::string author = std::string(24, 'A') + std::to_string(r % 7);
-            entries.push_back(cat.entry({titles[r % 7], std::to_string(1900 + r % 13), author},
-                r % 5 == 3 ? StatusDeleted : StatusActive));
+            entries.push_back(cat.entry(
+                {titles[r % 7], std::to_string(1900 + r % 13), author}, r % 5 == 3 ? StatusDeleted : StatusActive));
         }
         ASSERT_TRUE(cat.write(entries));
         ASSERT_TRUE(openAsCurrent(cat));

@@ -3,9 +3,9 @@
 // leaves the key indexes whole, and a failure during the builds leaves
 // every file as it was; one message names the cause and the file.
 
+#include "SortSafety.h"
 #include "MaintFixture.h"
 #include "MaintTestSupport.h"
-#include "SortSafety.h"
 
 #include "maintenance/core/SortLevels.h"
 #include "maintenance/core/SortRun.h"
