@@ -310,7 +310,17 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, in
     errno = 0;
     const int rc = g_realVfs->xOpen(g_realVfs, name, r, flags, outFlags);
     if (rc != SQLITE_OK) {
-        noteSysError(errno, shim->path);
+        int err = errno;
+        // A file that could not be made is tried again read-only, which
+        // answers "no such file": the cause is the folder, when it is there.
+        if (err == ENOENT && (flags & SQLITE_OPEN_CREATE) != 0) {
+            const std::string path = shim->path;
+            const auto slash = path.find_last_of('/');
+            const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+            if (::access(dir.c_str(), F_OK) == 0 && ::access(dir.c_str(), W_OK) != 0)
+                err = errno;
+        }
+        noteSysError(err, shim->path);
         if (r->pMethods)
             r->pMethods->xClose(r);
         return rc;

@@ -50,7 +50,8 @@ std::string directoryOf(const std::string& path)
 
 // Reserves a name for the table beside the target: a file made there
 // exclusively, in capitals so that creating the table keeps its spelling.
-// Answers 0 with the path, or the file error.
+// Answers 0 with the path, or the file error (errno is then that of the
+// failed create).
 int16_t reserveTempFile(const std::string& target, std::string& tempPath)
 {
     const std::string dir = files::resolveCase(directoryOf(target));
@@ -273,7 +274,14 @@ bool CreateDBaseExportFile(const std::string& path, int16_t& handle, int16_t& fi
 
     std::string temp;
     if (const int16_t err = reserveTempFile(g_layer.ExportPath, temp)) {
-        showEngineError(err, context);
+        // A folder that may not be written has its own words: the file
+        // layer's number for it is the engine's "locking error".
+        if (const int sys = errno; sys == EACCES || sys == EPERM || sys == EROFS)
+            MsgBox(failureMessage("The dBase III file could not be created", IoResult::failed(sys, g_layer.ExportPath),
+                       "Nothing was written."),
+                MsgButtons::OK, MsgIcon::Exclamation);
+        else
+            showEngineError(err, context);
         return false;
     }
     g_layer.TempPath = temp;

@@ -2,7 +2,9 @@
 
 #include "CatMaint.h"
 #include "CatMaintFiles.h"
+#include "platform/Files.h"
 #include "platform/IndexEngine.h"
+#include "platform/IoResult.h"
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
@@ -17,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,65 +29,94 @@ namespace qiv {
 
 namespace {
 
-std::string errorText(int err)
+// An unfinished backup's folder: the folder's final name with this ending,
+// renamed to the final name only once every file in it is complete and on
+// the disk. A folder so named is never taken for a backup.
+constexpr const char* kUnfinished = ".partial";
+
+// A failure of the copy, as the end of a sentence: the cause and the file.
+std::string readText(int err, const std::string& path)
 {
-    return std::strerror(err);
+    return readFailureText(IoResult::failed(err, path));
+}
+
+std::string writeText(int err, const std::string& path)
+{
+    return writeFailureText(IoResult::failed(err, path));
+}
+
+// A failed write into the backup folder: a cause that lies with the disk or
+// the folder (full, read-only, no permission) names the folder BACKUP and
+// the file being copied; any other names the file.
+std::string copyText(int err, const std::string& backupDir, const std::string& file)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EACCES:
+    case EPERM: return writeText(err, backupDir) + " (copying " + file + ")";
+    default: return writeText(err, file) + " (copying it into " + FileTitle(backupDir) + ")";
+    }
+}
+
+// Writes all of buffer into out, or answers the errno of the failed write.
+int writeAll(int out, const std::string& to, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        if (const int refused = files::writeFailureFor(to); refused != 0)
+            return refused;
+        const ssize_t put = ::write(out, data + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return put < 0 ? errno : ENOSPC;
+        done += static_cast<size_t>(put);
+    }
+    return 0;
 }
 
 // Copies one file into a new file (never over one), with its contents on
 // the disk before the answer.
-bool copyFile(const std::string& from, const std::string& to, std::string& error)
+bool copyFile(const std::string& from, const std::string& to, const std::string& backupDir, std::string& error)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        error = FileTitle(from) + ": " + errorText(errno);
+        error = readText(errno, from);
         return false;
     }
     struct stat st;
     const mode_t perms = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0644;
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms | 0600);
     if (out < 0) {
-        error = FileTitle(to) + ": " + errorText(errno);
+        error = copyText(errno, backupDir, FileTitle(from));
         ::close(in);
         return false;
     }
     std::vector<char> buffer(1 << 16);
-    bool ok = true;
+    int err = 0;
     for (;;) {
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
         if (got == 0)
             break;
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            error = FileTitle(from) + ": " + errorText(errno);
-            ok = false;
+            error = readText(errno, from);
+            err = -1;
             break;
         }
-        for (ssize_t done = 0; done < got && ok;) {
-            const ssize_t put = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0) {
-                error = FileTitle(to) + ": " + errorText(put < 0 ? errno : ENOSPC);
-                ok = false;
-            } else {
-                done += put;
-            }
-        }
-        if (!ok)
+        if ((err = writeAll(out, to, buffer.data(), static_cast<size_t>(got))) != 0)
             break;
     }
-    if (ok && ::fsync(out) != 0) {
-        error = FileTitle(to) + ": " + errorText(errno);
-        ok = false;
-    }
-    if (::close(out) != 0 && ok) {
-        error = FileTitle(to) + ": " + errorText(errno);
-        ok = false;
-    }
+    if (err == 0 && ::fsync(out) != 0)
+        err = errno;
+    if (::close(out) != 0 && err == 0)
+        err = errno;
     ::close(in);
-    return ok;
+    if (err > 0)
+        error = copyText(err, backupDir, FileTitle(from));
+    return err == 0;
 }
 
 std::string stamp(std::time_t when)
@@ -96,15 +128,127 @@ std::string stamp(std::time_t when)
     return text;
 }
 
-bool ensureDirectory(const std::string& path, std::string& error)
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Puts what was written into the folder (the names in it) on the disk: 0,
+// or the errno of the failure.
+int syncFolder(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+// Removes the ordinary files directly in folder, then the folder; what is
+// not an ordinary file stays, and with it the folder.
+void removeFolder(const std::string& folder)
+{
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string path = folder + "/" + e->d_name;
+            struct stat st;
+            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                ::unlink(path.c_str());
+        }
+        ::closedir(d);
+    }
+    ::rmdir(folder.c_str());
+}
+
+// Removes the unfinished backups of the catalogue that a run stopped before
+// its end left in backupDir (NAME-...partial).
+void removeUnfinished(const std::string& backupDir, const std::string& name)
+{
+    std::vector<std::string> left;
+    if (DIR* d = ::opendir(backupDir.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string entry = e->d_name;
+            if (endsWith(entry, kUnfinished) && upperAscii(entry).rfind(upperAscii(name) + "-", 0) == 0)
+                left.push_back(backupDir + "/" + entry);
+        }
+        ::closedir(d);
+    }
+    for (const std::string& folder : left)
+        removeFolder(folder);
+}
+
+bool exists(const std::string& path)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return true;
-    if (::mkdir(path.c_str(), 0777) == 0)
-        return true;
-    error = FileTitle(path) + ": " + errorText(errno);
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Makes the unfinished folder of a new backup, under the first final name
+// that neither a backup nor an unfinished one has. Its final name in
+// folder.
+bool makeUnfinishedFolder(
+    const std::string& backupDir, const std::string& name, std::time_t when, std::string& folder, std::string& error)
+{
+    for (int n = 1; n < 100; ++n) {
+        const std::string candidate
+            = backupDir + "/" + name + "-" + stamp(when) + (n > 1 ? "-" + std::to_string(n) : std::string());
+        if (exists(candidate))
+            continue;
+        if (::mkdir((candidate + kUnfinished).c_str(), 0777) == 0) {
+            folder = candidate;
+            return true;
+        }
+        if (errno != EEXIST) {
+            error = writeText(errno, backupDir);
+            return false;
+        }
+    }
+    error = "there is no free folder name in " + backupDir;
     return false;
+}
+
+// Gives the finished folder its final name, never over a folder there.
+int finishFolder(const std::string& unfinished, const std::string& folder)
+{
+    if (::renameat2(AT_FDCWD, unfinished.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: the name was free a
+    // moment ago, and rename only replaces an empty folder.
+    if (exists(folder))
+        return EEXIST;
+    return ::rename(unfinished.c_str(), folder.c_str()) == 0 ? 0 : errno;
+}
+
+// Copies the catalogue's files into the unfinished folder, puts them on
+// the disk and gives the folder its final name.
+bool copyInto(const std::string& dir, const std::string& name, const std::string& backupDir,
+    const std::string& unfinished, const std::string& folder, std::string& error)
+{
+    for (const std::string& from : existingCatalogFiles(dir, name, true)) {
+        // An index file is copied without the log files beside it: what a
+        // log left by a stopped run holds goes into the file first.
+        if (isIndexFile(from) && SettleIndexFile(from) != kNdxOk) {
+            error = FileTitle(from) + ": its log file could not be written into it";
+            return false;
+        }
+        if (!copyFile(from, unfinished + "/" + FileTitle(from), backupDir, error))
+            return false;
+    }
+    if (const int err = syncFolder(unfinished); err != 0) {
+        error = copyText(err, backupDir, FileTitle(unfinished));
+        return false;
+    }
+    if (const int err = finishFolder(unfinished, folder); err != 0) {
+        error = copyText(err, backupDir, FileTitle(folder));
+        return false;
+    }
+    // The new name on the disk too; the backup is complete even if this
+    // fails, and the folder's name says no more than the truth either way.
+    static_cast<void>(syncFolder(backupDir));
+    return true;
 }
 
 } // namespace
@@ -129,43 +273,27 @@ BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when)
     }
 
     const std::string backupDir = onDiskPath(dir + "/" + kBackupFolder);
-    if (!ensureDirectory(backupDir, result.error))
-        return result;
+    bool madeBackupDir = false;
+    if (!exists(backupDir)) {
+        if (::mkdir(backupDir.c_str(), 0777) != 0) {
+            result.error = writeText(errno, backupDir);
+            return result;
+        }
+        madeBackupDir = true;
+    }
+    removeUnfinished(backupDir, name);
     std::string folder;
-    for (int n = 1; n < 100 && folder.empty(); ++n) {
-        const std::string candidate
-            = backupDir + "/" + name + "-" + stamp(when) + (n > 1 ? "-" + std::to_string(n) : std::string());
-        if (::mkdir(candidate.c_str(), 0777) == 0)
-            folder = candidate;
-        else if (errno != EEXIST) {
-            result.error = FileTitle(candidate) + ": " + errorText(errno);
+    if (makeUnfinishedFolder(backupDir, name, when, folder, result.error)) {
+        const std::string unfinished = folder + kUnfinished;
+        if (copyInto(dir, name, backupDir, unfinished, folder, result.error)) {
+            result.status = BackupDone;
+            result.folder = folder;
             return result;
         }
+        removeFolder(unfinished);
     }
-    if (folder.empty()) {
-        result.error = "no free folder name in " + backupDir;
-        return result;
-    }
-
-    std::vector<std::string> copied;
-    for (const std::string& from : existingCatalogFiles(dir, name, true)) {
-        const std::string to = folder + "/" + FileTitle(from);
-        // An index file is copied without the log files beside it: what a
-        // log left by a stopped run holds goes into the file first.
-        if (isIndexFile(from) && SettleIndexFile(from) != kNdxOk)
-            result.error = FileTitle(from) + ": its log file could not be written into it";
-        if (!result.error.empty() || !copyFile(from, to, result.error)) {
-            std::string ignored;
-            removeFile(to, ignored);
-            for (const std::string& done : copied)
-                removeFile(done, ignored);
-            ::rmdir(folder.c_str());
-            return result;
-        }
-        copied.push_back(to);
-    }
-    result.status = BackupDone;
-    result.folder = folder;
+    if (madeBackupDir)
+        ::rmdir(backupDir.c_str()); // only when nothing else is in it
     return result;
 }
 

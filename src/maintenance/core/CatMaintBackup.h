@@ -30,8 +30,13 @@ struct BackupResult
 // Copies NAME.SET, NAME.DAT, and NAME.MCR, NAME.MEM and the index files of
 // fields 0 to 20 where they exist, of the catalogue at pathNoExt (directory,
 // "/", name) into dir/BACKUP/NAME-YYYYMMDD-HHMMSS (local time of when; a
-// suffix -2, -3, ... when that folder exists). A failure removes what was
-// copied and the new folder.
+// suffix -2, -3, ... when that folder exists). The files go into a folder
+// of that name ending in ".partial", which is renamed to the final name
+// only once every file and the folder itself are on the disk: a folder of
+// the final name is always a complete backup. A failure removes what was
+// copied, the unfinished folder and a BACKUP folder it made that is left
+// empty; unfinished folders of this catalogue that a stopped run left are
+// removed at the start. error names the cause and the file.
 BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when);
 
 // Where the window finds the backup program: beside the running program.

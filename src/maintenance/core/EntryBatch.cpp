@@ -45,7 +45,8 @@ bool EntryBatch::flush()
     if (m_count == 0)
         return true;
     m_entries.resize(m_count);
-    const bool ok = static_cast<bool>(WriteEntries(m_entries, m_header, m_first, m_fileNo));
+    m_failure = WriteEntries(m_entries, m_header, m_first, m_fileNo);
+    const bool ok = static_cast<bool>(m_failure);
     if (!ok)
         m_failedAt = m_first;
     m_count = 0;

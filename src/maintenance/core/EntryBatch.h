@@ -3,6 +3,7 @@
 // written many at a time: a run over a whole catalogue then costs one
 // system call per batch instead of one per entry.
 
+#include "platform/IoResult.h"
 #include "store/Records.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@ public:
     // Writes what is gathered.
     bool flush();
     int32_t failedAt() const { return m_failedAt; }
+    // Why that write failed.
+    const IoResult& failure() const { return m_failure; }
 
 private:
     const CatalogHeader& m_header;
@@ -32,6 +35,7 @@ private:
     size_t m_count = 0;
     int32_t m_first = 0;
     int32_t m_failedAt = 0;
+    IoResult m_failure;
 };
 
 } // namespace qiv

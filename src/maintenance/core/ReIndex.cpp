@@ -1,5 +1,6 @@
 #include "ReIndex.h"
 
+#include "platform/Files.h"
 #include "platform/IndexEngine.h"
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
@@ -7,6 +8,7 @@
 #include "store/KeyIndex.h"
 #include "store/State.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace qiv {
@@ -15,9 +17,27 @@ namespace {
 
 constexpr const char* kTempSuffix = ".tmp";
 
-constexpr const char* kLeftAsTheyWere = " The index files were left as they were.";
+constexpr const char* kLeftAsTheyWere = "The index files were left as they were.";
+
+// The engine's last failure (or err when it has none), told of the index
+// file that fieldNo's new file is to replace.
+IoResult failureOf(int fieldNo, const std::string& catName, int err = EIO)
+{
+    IoResult r = LastIndexFailure();
+    if (r.err == 0)
+        r.err = err == 0 ? EIO : err;
+    r.path = KeyIndexRebuild::finalPath(fieldNo, catName);
+    return r;
+}
 
 } // namespace
+
+void RemoveIndexBuildLeftovers(const std::string& catName)
+{
+    for (int f = 0; f < kFieldCount; ++f)
+        if (const std::string temp = KeyIndexRebuild::tempPath(f, catName); !temp.empty())
+            static_cast<void>(RemoveIndexFile(temp));
+}
 
 KeyIndexRebuild::KeyIndexRebuild(const FieldDefs& fields, std::string catName)
     : m_catName(std::move(catName))
@@ -50,10 +70,12 @@ bool KeyIndexRebuild::create(bool quiet)
         const std::string path = tempPath(s.fieldNo, m_catName);
         s.made = !path.empty();
         if (path.empty() || OpenNDX(s.handle, path, kNdxModeCreate) != kNdxOk) {
+            m_failure = path.empty() ? IoResult::failed(kErrRefused, {}) : failureOf(s.fieldNo, m_catName);
             s.handle = -1;
             discard();
             if (!quiet)
-                MsgBox("", MsgButtons::OK, MsgIcon::Exclamation, "ERROR OPENING INDEX FILE");
+                MsgBox(IndexFailureText(m_failure, false), MsgButtons::OK, MsgIcon::Exclamation,
+                    "ERROR OPENING INDEX FILE");
             return false;
         }
     }
@@ -78,6 +100,8 @@ bool KeyIndexRebuild::finish()
         // The keys go into the file at the close: its answer says whether
         // the file is complete.
         s.complete = CloseNDX(s.handle) == kNdxOk;
+        if (!s.complete && ok)
+            m_failure = failureOf(s.fieldNo, m_catName);
         ok = s.complete && ok;
         s.handle = -1;
     }
@@ -94,6 +118,8 @@ bool KeyIndexRebuild::commit()
             s.made = s.complete = false;
             continue;
         }
+        if (ok)
+            m_failure = IoResult::failed(errno == 0 ? EIO : errno, finalPath(s.fieldNo, m_catName));
         ok = false;
     }
     discard(); // whatever did not go in its place
@@ -121,6 +147,8 @@ ReIndexOutcome ReIndexCatalog()
         return ReIndexOutcome::NoKeyFields;
     if (st.DatFile == 0)
         return ReIndexOutcome::Failed;
+    // New files that a sort or re-index stopped before its end left.
+    RemoveIndexBuildLeftovers(st.CatName);
     if (!rebuild.create())
         return ReIndexOutcome::Failed;
 
@@ -158,17 +186,22 @@ ReIndexOutcome ReIndexCatalog()
     }
     if (unreadable > 0) {
         rebuild.discard();
-        MsgBox("The indexes could not be rebuilt: entry " + std::to_string(unreadable) + " could not be read."
-            + kLeftAsTheyWere);
+        const int err = files::lastError();
+        const IoResult r = IoResult::failed(err == 0 ? EIO : err, files::pathOf(st.DatFile));
+        MsgBox("The indexes could not be rebuilt: entry " + std::to_string(unreadable)
+                + " could not be read: " + readFailureText(r) + ". " + kLeftAsTheyWere,
+            MsgButtons::OK, MsgIcon::Exclamation);
         return ReIndexOutcome::Failed;
     }
     if (!rebuild.finish()) {
         rebuild.discard();
-        MsgBox(std::string("The indexes could not be rebuilt: an index file could not be written.") + kLeftAsTheyWere);
+        MsgBox(failureMessage("The indexes could not be rebuilt", rebuild.failure(), kLeftAsTheyWere), MsgButtons::OK,
+            MsgIcon::Exclamation);
         return ReIndexOutcome::Failed;
     }
     if (!rebuild.commit()) {
-        MsgBox("The new index files could not be put in place. Run ReIndex again.");
+        MsgBox(failureMessage("The new index files could not be put in place", rebuild.failure(), "Run ReIndex again."),
+            MsgButtons::OK, MsgIcon::Exclamation);
         return ReIndexOutcome::Failed;
     }
     return ReIndexOutcome::Rebuilt;

@@ -8,6 +8,7 @@
 // or not an index at all is simply replaced. Every entry gets exactly the
 // key that Save gives it, once.
 
+#include "platform/IoResult.h"
 #include "store/Records.h"
 
 #include <cstdint>
@@ -43,6 +44,9 @@ public:
     bool commit();
     // Closes and deletes the temporary files.
     void discard();
+    // Why create, finish or commit failed, told of the catalogue's index
+    // file concerned.
+    const IoResult& failure() const { return m_failure; }
 
     // The index file of field f and its temporary file, in DataDir.
     static std::string finalPath(int fieldNo, const std::string& catName);
@@ -59,7 +63,13 @@ private:
     std::vector<Slot> m_slots;
     std::string m_catName;
     KeyIndexSlots m_keySlots {};
+    IoResult m_failure;
 };
+
+// Removes the new index files (tempPath) of every line, with their log
+// files, that a re-index or sort stopped before its end (killed) left in
+// DataDir. The catalogue's own index files are not touched.
+void RemoveIndexBuildLeftovers(const std::string& catName);
 
 enum class ReIndexOutcome { NoKeyFields, Rebuilt, Cancelled, Failed };
 

@@ -59,10 +59,12 @@ bool MarkCatalogUnsorted()
     ProgramState& st = state();
     const int32_t before = st.CatSettings.Sorted;
     st.CatSettings.Sorted = 0;
-    if (SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir))
+    const IoResult r = SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir);
+    if (r)
         return true;
     st.CatSettings.Sorted = before;
-    MsgBox("The catalog settings could not be saved, so the catalog was not marked as UNSORTED.");
+    MsgBox(failureMessage("The catalog settings could not be saved", r, "The catalog was not marked as UNSORTED."),
+        MsgButtons::OK, MsgIcon::Exclamation);
     return false;
 }
 

@@ -1,9 +1,11 @@
 #include "SortRun.h"
 
 #include "EntryBatch.h"
+#include "ReIndex.h"
 #include "SortLevels.h"
 
 #include "platform/CodePage.h"
+#include "platform/Files.h"
 #include "platform/IndexEngine.h"
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
@@ -13,17 +15,13 @@
 #include "store/State.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace qiv {
 
 namespace {
 
-// The end of the message that tells what became of a sort index that was
-// thrown away.
-std::string indexGoneText(const IoResult& deleted)
-{
-    return deleted ? " index has been deleted." : " index could not be deleted; the next sort replaces it.";
-}
+constexpr const char* kBuildsLeft = "The index files and the sort order were left as they were.";
 
 std::string fieldName(const FieldDefs& fields, int16_t fieldNo)
 {
@@ -35,9 +33,24 @@ bool validLine(int16_t fieldNo)
     return fieldNo >= 0 && fieldNo < kFieldCount;
 }
 
-std::string unreadable(int32_t r)
+// Why entry r could not be read from the entries file, as a sentence
+// without its capital.
+std::string unreadable(int32_t r, int fileNo)
 {
-    return "entry " + std::to_string(r) + " could not be read";
+    const int err = files::lastError();
+    return "entry " + std::to_string(r)
+        + " could not be read: " + readFailureText(IoResult::failed(err == 0 ? EIO : err, files::pathOf(fileNo))) + ".";
+}
+
+// The engine's last failure, told of the level's index file rather than
+// the new file being built beside it, as a sentence without its capital.
+std::string indexFailure(int16_t fieldNo, const std::string& name)
+{
+    IoResult r = LastIndexFailure();
+    if (r.err == 0)
+        r.err = EIO;
+    r.path = KeyIndexRebuild::finalPath(fieldNo, name);
+    return IndexFailureText(r, false, false);
 }
 
 // The key of the line for an entry, in the form the index compares it:
@@ -54,43 +67,29 @@ IndexKey sortKey(const EntryRecord& entry, const CatalogHeader& header, int16_t 
     return k;
 }
 
-// Builds one level: the keys of entries 1 to EntryCount, each with the
-// order value that the previous level gives it (its entry number for the
-// first build), into a new index file in the index's own order.
-SortBuildResult buildLevel(int16_t fieldNo, const CatalogHeader& header, const FieldDefs& fields, int fileNo,
-    const std::string& name, const SortOrder* previous, SortOrder& order)
+// Each entry's position (from 1) in the previous level's order; empty when
+// that order does not hold every entry once.
+std::vector<int32_t> positionsOf(const SortOrder& previous, int32_t count)
 {
-    order.clear();
-    if (!validLine(fieldNo))
-        return SortBuildResult::Failed;
-    const int32_t count = header.EntryCount;
-    const std::string lineName = fieldName(fields, fieldNo);
-
-    // Each entry's position in the previous level's order.
-    std::vector<int32_t> position;
-    if (previous) {
-        bool complete = previous->size() == static_cast<size_t>(count);
-        position.assign(static_cast<size_t>(count) + 1, 0);
-        for (size_t i = 0; complete && i < previous->size(); ++i) {
-            const int32_t e = (*previous)[i];
-            complete = e >= 1 && e <= count && position[static_cast<size_t>(e)] == 0;
-            if (complete)
-                position[static_cast<size_t>(e)] = static_cast<int32_t>(i + 1);
-        }
-        if (!complete) {
-            MsgBox("Sorting aborted. " + lineName + indexGoneText(DeleteFieldIndex(fieldNo, name)));
-            return SortBuildResult::Cancelled;
-        }
+    if (previous.size() != static_cast<size_t>(count))
+        return {};
+    std::vector<int32_t> position(static_cast<size_t>(count) + 1, 0);
+    for (size_t i = 0; i < previous.size(); ++i) {
+        const int32_t e = previous[i];
+        if (e < 1 || e > count || position[static_cast<size_t>(e)] != 0)
+            return {};
+        position[static_cast<size_t>(e)] = static_cast<int32_t>(i + 1);
     }
+    return position;
+}
 
-    const int16_t handle = OpenFieldIndex(fieldNo, header, name, NdxCreate);
-    if (handle < 0)
-        return SortBuildResult::Failed; // the index layer has said so
-
+// Reads the keys of the line for entries 1 to count under the level's
+// gauge. False after Cancel (cancelled set) or a failed read (failure set).
+bool readKeys(int16_t fieldNo, const CatalogHeader& header, int fileNo, const std::string& lineName,
+    const std::vector<int32_t>& position, std::vector<IndexKey>& keys, bool& cancelled, std::string& failure)
+{
+    const int32_t count = header.EntryCount;
     ShowProgress(static_cast<float>(count), "Building " + lineName + " Index....", true);
-    bool cancelled = false;
-    std::string failure;
-    std::vector<IndexKey> keys;
     keys.reserve(static_cast<size_t>(count));
     EntryRecord entry;
     for (int32_t r = 1; r <= count; ++r) {
@@ -99,14 +98,50 @@ SortBuildResult buildLevel(int16_t fieldNo, const CatalogHeader& header, const F
             break;
         }
         if (!ReadEntry(entry, header, r, fileNo)) {
-            failure = unreadable(r);
+            failure = unreadable(r, fileNo);
             break;
         }
-        keys.push_back(sortKey(entry, header, fieldNo, previous ? position[static_cast<size_t>(r)] : r, r));
+        keys.push_back(sortKey(entry, header, fieldNo, position.empty() ? r : position[static_cast<size_t>(r)], r));
     }
     HideProgress();
+    return !cancelled && failure.empty();
+}
 
-    if (!cancelled && failure.empty()) {
+// Builds one level: the keys of entries 1 to EntryCount, each with the
+// order value that the previous level gives it (its entry number for the
+// first build), in the index's own order, into a new index file beside the
+// level's index file (KeyIndexRebuild::tempPath). The level's own index
+// file is not touched: SortCatalog puts the new one in its place once
+// every level is built. After Cancel or a failure the new file is removed
+// and one message shown.
+SortBuildResult buildLevel(int16_t fieldNo, const CatalogHeader& header, const FieldDefs& fields, int fileNo,
+    const std::string& name, const SortOrder* previous, SortOrder& order)
+{
+    order.clear();
+    if (!validLine(fieldNo))
+        return SortBuildResult::Failed;
+    const std::string lineName = fieldName(fields, fieldNo);
+    std::vector<int32_t> position;
+    if (previous && (position = positionsOf(*previous, header.EntryCount)).empty()) {
+        MsgBox(std::string("Sorting aborted. ") + kBuildsLeft);
+        return SortBuildResult::Cancelled;
+    }
+
+    const std::string temp = KeyIndexRebuild::tempPath(fieldNo, name);
+    int16_t handle = -1;
+    if (temp.empty() || OpenNDX(handle, temp, kNdxModeCreate) != kNdxOk) {
+        MsgBox("Sorting failed: "
+                + (temp.empty() ? std::string("the index file name could not be made.") : indexFailure(fieldNo, name))
+                + " " + kBuildsLeft,
+            MsgButtons::OK, MsgIcon::Exclamation);
+        RemoveIndexFile(temp);
+        return SortBuildResult::Failed;
+    }
+
+    bool cancelled = false;
+    std::string failure;
+    std::vector<IndexKey> keys;
+    if (readKeys(fieldNo, header, fileNo, lineName, position, keys, cancelled, failure)) {
         // Sorted here, in the index's own order, for the order of the
         // entries; the index takes the sorted list whole.
         std::sort(keys.begin(), keys.end(), [](const IndexKey& a, const IndexKey& b) { return IndexKeyLess(a, b); });
@@ -114,61 +149,76 @@ SortBuildResult buildLevel(int16_t fieldNo, const CatalogHeader& header, const F
         for (const IndexKey& k : keys)
             order.push_back(k.entry);
         if (AddKeys(handle, std::move(keys)) != kNdxOk)
-            failure = "the " + lineName + " index could not be written";
+            failure = indexFailure(fieldNo, name);
     }
-
     // The keys go into the file at the close: its answer says whether the
-    // index is complete.
-    const bool closed = CloseNDX(handle) == kNdxOk;
-    if (!cancelled && failure.empty() && closed)
+    // new file is complete.
+    if (CloseNDX(handle) != kNdxOk && !cancelled && failure.empty())
+        failure = indexFailure(fieldNo, name);
+    if (!cancelled && failure.empty())
         return SortBuildResult::Built;
     order.clear();
-    const std::string gone = indexGoneText(DeleteFieldIndex(fieldNo, name));
+    RemoveIndexFile(temp);
     if (cancelled) {
-        MsgBox("Sorting aborted. " + lineName + gone);
+        MsgBox(std::string("Sorting aborted. ") + kBuildsLeft);
         return SortBuildResult::Cancelled;
     }
-    if (failure.empty())
-        failure = "the " + lineName + " index could not be written";
-    MsgBox("Sorting failed: " + failure + ". " + lineName + gone + " The sort order was left as it was.");
+    MsgBox("Sorting failed: " + failure + " " + kBuildsLeft, MsgButtons::OK, MsgIcon::Exclamation);
     return SortBuildResult::Failed;
 }
 
-bool saveSettings()
+// Removes the new files of the levels built.
+void discardBuilt(const std::vector<int16_t>& built, const std::string& name)
 {
-    ProgramState& st = state();
-    return static_cast<bool>(SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir));
+    for (const int16_t f : built)
+        RemoveIndexFile(KeyIndexRebuild::tempPath(f, name));
 }
 
-// Links every entry to its neighbours in the order of level 0. The entries
-// are read in number order, each once, and written, many at a time, when
-// their links change. Sorted is 0 on disk
-// while the links are being written, so a run that stops half way never
-// leaves a chain that is marked as valid.
-SortOutcome linkEntries(const SortOrder& order)
+// Puts each level's new index file in the place of its index file, one
+// rename each. A file not yet renamed is whole, old or new: for a key line
+// either holds every entry's key once, and only the order values of equal
+// keys differ. False, with one message and the new files not yet put in
+// place removed, when a rename fails.
+bool putInPlace(const std::vector<int16_t>& built, const std::string& name)
+{
+    for (size_t i = 0; i < built.size(); ++i) {
+        const int16_t f = built[i];
+        if (ReplaceIndexFile(KeyIndexRebuild::tempPath(f, name), KeyIndexRebuild::finalPath(f, name)) == kNdxOk)
+            continue;
+        const int err = errno;
+        discardBuilt(std::vector<int16_t>(built.begin() + static_cast<std::ptrdiff_t>(i), built.end()), name);
+        const IoResult r = IoResult::failed(err == 0 ? EIO : err, KeyIndexRebuild::finalPath(f, name));
+        MsgBox(failureMessage(
+                   "Sorting failed: the new index could not be put in place", r, "The sort order was left as it was."),
+            MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+IoResult saveSettings()
+{
+    ProgramState& st = state();
+    return SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir);
+}
+
+void failed(const std::string& what, const IoResult& r, const std::string& outcome)
+{
+    MsgBox(failureMessage(what, r, outcome), MsgButtons::OK, MsgIcon::Exclamation);
+}
+
+// Writes the links of entries 1 to count that differ from the order's.
+// False after Cancel (cancelled set) or a failure (failure set).
+bool writeLinks(const SortOrder& order, bool& cancelled, IoResult& failure, std::string& what)
 {
     ProgramState& st = state();
     const CatalogHeader header = st.CatHeader;
     const int32_t count = header.EntryCount;
-    if (order.size() != static_cast<size_t>(count) || count < 1)
-        return SortOutcome::BuildStopped;
     std::vector<int32_t> position(static_cast<size_t>(count) + 1, 0);
     for (size_t i = 0; i < order.size(); ++i)
         position[static_cast<size_t>(order[i])] = static_cast<int32_t>(i);
 
-    if (st.CatSettings.Sorted != 0) {
-        st.CatSettings.Sorted = 0;
-        if (!saveSettings()) {
-            st.CatSettings.Sorted = 1;
-            MsgBox("Sorting failed: the catalog settings could not be saved. The sort order was left as it was.");
-            return SortOutcome::BuildStopped;
-        }
-    }
-    st.CatSettings.FirstRec = order.front();
-
     ShowProgress(static_cast<float>(count), "SORTING....", true);
-    bool cancelled = false;
-    std::string failure;
     EntryRecord entry;
     EntryBatch batch(header, st.DatFile);
     for (int32_t r = 1; r <= count; ++r) {
@@ -177,7 +227,7 @@ SortOutcome linkEntries(const SortOrder& order)
             break;
         }
         if (!ReadEntry(entry, header, r, st.DatFile)) {
-            failure = unreadable(r);
+            what = "Sorting failed: " + unreadable(r, st.DatFile);
             break;
         }
         // The first entry names itself before it, the last after it. An
@@ -193,26 +243,59 @@ SortOutcome linkEntries(const SortOrder& order)
             break;
     }
     // The entries walked before a Cancel keep their new links too.
-    if (!batch.flush())
-        failure = "entry " + std::to_string(batch.failedAt()) + " could not be written";
+    if (!batch.flush()) {
+        failure = batch.failure();
+        what = "Sorting failed: entry " + std::to_string(batch.failedAt()) + " could not be written";
+    }
     HideProgress();
+    return !cancelled && what.empty();
+}
 
-    if (!cancelled && failure.empty()) {
+// Links every entry to its neighbours in the order of level 0. The entries
+// are read in number order, each once, and written, many at a time, when
+// their links change. Sorted is 0 on disk while the links are being
+// written, so a run that stops half way (killed included) never leaves a
+// chain that is marked as valid: it leaves the catalogue unsorted, as a
+// Cancel of the walk does.
+SortOutcome linkEntries(const SortOrder& order)
+{
+    ProgramState& st = state();
+    const int32_t count = st.CatHeader.EntryCount;
+    if (order.size() != static_cast<size_t>(count) || count < 1)
+        return SortOutcome::BuildStopped;
+
+    if (st.CatSettings.Sorted != 0) {
+        st.CatSettings.Sorted = 0;
+        if (const IoResult r = saveSettings(); !r) {
+            st.CatSettings.Sorted = 1;
+            failed("Sorting failed: the catalog settings could not be saved", r, "The sort order was left as it was.");
+            return SortOutcome::BuildStopped;
+        }
+    }
+    st.CatSettings.FirstRec = order.front();
+
+    bool cancelled = false;
+    IoResult failure;
+    std::string what;
+    if (writeLinks(order, cancelled, failure, what)) {
         st.CatSettings.Sorted = 1;
         st.CatSettings.LastRec = order.back();
-        if (saveSettings())
+        const IoResult r = saveSettings();
+        if (r)
             return SortOutcome::Sorted;
         // Sorted is still 0 on disk: say so in memory too.
         st.CatSettings.Sorted = 0;
-        MsgBox("Sorting failed: the catalog settings could not be saved. Catalog marked as UNSORTED.");
+        failed("Sorting failed: the catalog settings could not be saved", r, "Catalog marked as UNSORTED.");
         return SortOutcome::WalkAborted;
     }
     st.CatSettings.Sorted = 0;
-    saveSettings(); // already 0 on disk: this only writes FirstRec
+    static_cast<void>(saveSettings()); // already 0 on disk: this only writes FirstRec
     if (cancelled)
         MsgBox("Sorting aborted. Catalog marked as UNSORTED.");
+    else if (!failure)
+        failed(what, failure, "Catalog marked as UNSORTED.");
     else
-        MsgBox("Sorting failed: " + failure + ". Catalog marked as UNSORTED.");
+        MsgBox(what + " Catalog marked as UNSORTED.", MsgButtons::OK, MsgIcon::Exclamation);
     return SortOutcome::WalkAborted;
 }
 
@@ -240,26 +323,36 @@ SortOutcome SortCatalog()
     // A catalogue without entries has no order to build: it stays unsorted.
     if (st.CatHeader.EntryCount <= 0) {
         st.CatSettings.Sorted = 0;
-        if (saveSettings())
+        if (const IoResult r = saveSettings(); r)
             MsgBox("There are no entries to sort.");
         else
-            MsgBox("There are no entries to sort, and the catalog settings could not be saved.");
+            failed("There are no entries to sort, and the catalog settings could not be saved", r, "");
         return SortOutcome::NothingToSort;
     }
 
     SetBusyPointer();
+    // New files that a sort or re-index stopped before its end left.
+    RemoveIndexBuildLeftovers(st.CatName);
     int k = levels.SortLevels - 1;
     SortOrder order;
     SortOrder next;
-    SortBuildResult built = BuildKeyIndex(
+    std::vector<int16_t> built;
+    SortBuildResult result = BuildKeyIndex(
         levels.SortKeys[static_cast<size_t>(k)], st.CatHeader, st.Fields, st.DatFile, st.CatName, order);
-    while (built == SortBuildResult::Built && k > 0) {
+    while (result == SortBuildResult::Built) {
+        const int16_t line = levels.SortKeys[static_cast<size_t>(k)];
+        if (std::find(built.begin(), built.end(), line) == built.end())
+            built.push_back(line);
+        if (k == 0)
+            break;
         --k;
-        built = BuildKeyIndexInOrder(levels.SortKeys[static_cast<size_t>(k)], order, next);
+        result = BuildKeyIndexInOrder(levels.SortKeys[static_cast<size_t>(k)], order, next);
         order.swap(next);
     }
     SortOutcome outcome = SortOutcome::BuildStopped;
-    if (built == SortBuildResult::Built)
+    if (result != SortBuildResult::Built)
+        discardBuilt(built, st.CatName);
+    else if (putInPlace(built, st.CatName))
         outcome = linkEntries(order);
     ClearBusyPointer();
     return outcome;

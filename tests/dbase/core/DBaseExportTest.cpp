@@ -316,18 +316,32 @@ TEST_F(ExportTest, RecordCounterStartsAgainForEveryExport)
     EXPECT_EQ(le32(1), read("B.DBF").substr(4, 4));
 }
 
-TEST_F(ExportTest, ReadOnlyDirectoryGivesOneMessageAndNoFile)
+// A folder the user may not write: the message says so and names the file
+// (the file layer's number for it is the dBase engine's "locking error").
+TEST_F(ExportTest, ReadOnlyDirectoryGivesOneMessageNamingTheCauseAndNoFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "a read-only directory does not stop root";
     useThreeFields();
-    ::mkdir(file("ro").c_str(), 0555);
+    ::mkdir(file("ro").c_str(), 0755);
+    ::chmod(dir.path().c_str(), 0755); // the child, not root, passes through
     const std::string path = file("ro") + "/SALES.DBF";
-    ScriptedUi ui;
-    ui.expectBox("Error 75\r\nPath/File access errorWhen Creating DBaseIII File: " + path, AnsOK);
-    int16_t handle = 0;
-    int16_t columns = 0;
-    EXPECT_FALSE(CreateDBaseExportFile(path, handle, columns));
+    const int seen = test::runInChild(
+        [&] {
+            ScriptedUi ui;
+            ui.expectBox(std::nullopt, AnsOK);
+            int16_t handle = 0;
+            int16_t columns = 0;
+            if (CreateDBaseExportFile(path, handle, columns) || handle != 0)
+                return 1;
+            if (ui.shown.size() != 1)
+                return 2;
+            return ui.shown[0].prompt
+                    == "The dBase III file could not be created: you have no permission to change SALES.DBF. "
+                       "Nothing was written."
+                ? 0
+                : 3;
+        },
+        0, file("ro"));
+    EXPECT_EQ(0, seen);
     EXPECT_TRUE(listing(file("ro")).empty());
 }
 

@@ -104,11 +104,62 @@ TEST_F(BackupTest, ACopyCutShortLeavesNoFolderThatLooksLikeABackup)
     EXPECT_NE(0, ::access(dir.file("BACKUP/BOOKS-20240302-130405").c_str(), F_OK));
 }
 
+// A failed copy removes the BACKUP folder it made (left empty), and says
+// why and which file.
+TEST_F(BackupTest, AFailedCopyRemovesTheBackupFolderItMadeAndNamesCauseAndFile)
+{
+    TempProgramDir::writeFile(dir.file("BOOKS.MEM"), std::string(5000, 'm'));
+    const int status = runInChild(
+        [&] {
+            const BackupResult r = BackupCatalogFiles(dir.path() + "/BOOKS", kWhen);
+            return r.error == "BOOKS.MEM has grown to the largest size allowed (copying it into BACKUP)" ? r.status
+                                                                                                         : 100;
+        },
+        4096);
+    EXPECT_EQ(BackupFailed, status);
+    EXPECT_NE(0, ::access(dir.file("BACKUP").c_str(), F_OK));
+}
+
+// What a run stopped before its end (killed) left is an unfinished folder,
+// which the next run of the same catalogue removes; another catalogue's
+// stays.
+TEST_F(BackupTest, UnfinishedFoldersOfTheCatalogueAreRemovedByTheNextRun)
+{
+    ::mkdir(dir.file("BACKUP").c_str(), 0755);
+    for (const char* left : {"BACKUP/BOOKS-20240101-000000.partial", "BACKUP/COINS-20240101-000000.partial"}) {
+        ::mkdir(dir.file(left).c_str(), 0755);
+        TempProgramDir::writeFile(dir.file(left) + "/BOOKS.DAT", "half");
+    }
+    const BackupResult result = BackupCatalogFiles(dir.path() + "/BOOKS", kWhen);
+    ASSERT_EQ(BackupDone, result.status) << result.error;
+    EXPECT_NE(0, ::access(dir.file("BACKUP/BOOKS-20240101-000000.partial").c_str(), F_OK));
+    EXPECT_EQ(0, ::access(dir.file("BACKUP/COINS-20240101-000000.partial").c_str(), F_OK));
+    EXPECT_NE(0, ::access((result.folder + ".partial").c_str(), F_OK));
+    EXPECT_EQ(6u, snapshot(result.folder).size());
+}
+
+// A backup whose name a folder already has gets the next name; the folder
+// there is left as it was.
+TEST_F(BackupTest, AFolderOfTheSameNameIsNeverReplaced)
+{
+    ::mkdir(dir.file("BACKUP").c_str(), 0755);
+    ::mkdir(dir.file("BACKUP/BOOKS-20240302-130405").c_str(), 0755);
+    const BackupResult result = BackupCatalogFiles(dir.path() + "/BOOKS", kWhen);
+    ASSERT_EQ(BackupDone, result.status) << result.error;
+    EXPECT_EQ(dir.path() + "/BACKUP/BOOKS-20240302-130405-2", result.folder);
+    EXPECT_TRUE(snapshot(dir.file("BACKUP/BOOKS-20240302-130405")).empty());
+}
+
 TEST_F(BackupTest, ADirectoryThatCannotBeWrittenIsAnError)
 {
     const auto before = snapshot(dir.path());
-    const int status
-        = runInChild([&] { return BackupCatalogFiles(dir.path() + "/BOOKS", kWhen).status; }, 0, dir.path());
+    letOthersThrough(dir.path());
+    const int status = runInChild(
+        [&] {
+            const BackupResult r = BackupCatalogFiles(dir.path() + "/BOOKS", kWhen);
+            return r.error == "you have no permission to change BACKUP" ? r.status : 100;
+        },
+        0, dir.path());
     EXPECT_EQ(BackupFailed, status);
     EXPECT_EQ(before, snapshot(dir.path()));
     EXPECT_NE(0, ::access(dir.file("BACKUP").c_str(), F_OK));

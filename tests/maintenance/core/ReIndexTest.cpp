@@ -3,15 +3,18 @@
 // bytes that are no index); Cancel; a disk that fills up half way.
 
 #include "MaintFixture.h"
+#include "MaintTestSupport.h"
 
 #include "maintenance/core/ReIndex.h"
 #include "platform/IndexEngine.h"
 #include "store/KeyIndex.h"
 #include "support/ScriptedUi.h"
+#include "support/WriteFailure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -267,12 +270,80 @@ TEST_F(ReIndexTest, DiskFullLeavesTheOldIndexesAsTheyWere)
         if (ReIndexCatalog() != ReIndexOutcome::Failed)
             return 11;
         const std::vector<std::string> expected {
-            std::string("The indexes could not be rebuilt: an index file could not be written.") + kLeftAsTheyWere};
+            "The indexes could not be rebuilt: BOOKSX00.WDX has grown to the largest size allowed."
+            + std::string(kLeftAsTheyWere)};
         return ui.prompts == expected ? 0 : 12;
     });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(TempProgramDir::readFile(index(0)), old0);
     EXPECT_EQ(TempProgramDir::readFile(index(1)), old1);
+    EXPECT_FALSE(tempFilesLeft());
+}
+
+// ---- the cause of a failure, named with the file --------------------------------
+
+struct CauseCase
+{
+    const char* name;
+    int err;
+    const char* cause; // of BOOKSX00.WDX, as the message tells it (after its first word)
+};
+
+void PrintTo(const CauseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReIndexCauseTest : public ReIndexTest, public ::testing::WithParamInterface<CauseCase>
+{
+};
+
+// A disk that is full, read-only or forbidden from the first write on: one
+// message, naming the cause and the index file, and the old indexes kept.
+TEST_P(ReIndexCauseTest, OneMessageNamesTheCauseAndTheIndexFile)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    indexWith(index(0), [](int16_t h) { AddKey(h, "OLD", 1, 0); });
+    indexWith(index(1), [](int16_t h) { AddKey(h, "OLD", 2, 0); });
+    const std::string old0 = TempProgramDir::readFile(index(0));
+    const std::string old1 = TempProgramDir::readFile(index(1));
+    ScriptedUi ui;
+    ui.expectBox(std::nullopt, AnsOK);
+    {
+        test::FailWrite fail(1, GetParam().err, test::FailWrite::Persist::Yes);
+        EXPECT_EQ(ReIndexCatalog(), ReIndexOutcome::Failed);
+    }
+    ASSERT_EQ(ui.shown.size(), 1u);
+    const std::string& said = ui.shown[0].prompt;
+    EXPECT_NE(said.find(GetParam().cause), std::string::npos) << said;
+    FlushIndexes();
+    EXPECT_EQ(TempProgramDir::readFile(index(0)), old0);
+    EXPECT_EQ(TempProgramDir::readFile(index(1)), old1);
+    EXPECT_FALSE(tempFilesLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, ReIndexCauseTest,
+    ::testing::Values(CauseCase {"DiskFull", ENOSPC, "disk holding BOOKSX00.WDX is full."},
+        CauseCase {"ReadOnlyDisk", EROFS, "BOOKSX00.WDX is on a disk that is read-only."},
+        CauseCase {"NoPermission", EACCES, "no permission to change BOOKSX00.WDX."}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A folder the user may not write, for real: the create of the first new
+// file fails, and the box says so rather than nothing.
+TEST_F(ReIndexTest, FolderThatMayNotBeWrittenGivesABoxNamingTheCause)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ::chmod(dir.path().c_str(), 0755);
+    const int rc = test::runInChild(
+        [] {
+            test::RecordingUi ui;
+            setUi(&ui);
+            if (ReIndexCatalog() != ReIndexOutcome::Failed)
+                return 1;
+            return ui.prompts == std::vector<std::string> {"You have no permission to change BOOKSX00.WDX."} ? 0 : 2;
+        },
+        0, dir.path());
+    EXPECT_EQ(rc, 0);
     EXPECT_FALSE(tempFilesLeft());
 }
 

@@ -281,26 +281,31 @@ protected:
     }
 };
 
-TEST_F(SortCancelTest, CancelDuringABuildLeavesFlagAndChainAndDeletesThatIndex)
+TEST_F(SortCancelTest, CancelDuringABuildLeavesFlagChainAndIndexFiles)
 {
-    // First a complete sort, whose chain and flag the cancelled one keeps.
+    // First a complete sort, whose chain, flag and index the cancelled one
+    // keeps.
     setLevels({0});
     {
         ScriptedUi ui;
         ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
     }
+    FlushIndexes();
     const std::string datBefore = dat();
     const std::string setBefore = set();
+    const std::string indexBefore = TempProgramDir::readFile(dir.file(IndexFileName(0, "BOOKS")));
 
     setLevels({0, 1});
     ScriptedUi ui;
     ui.cancelAtDoEvents(101 + 3); // early in the second build, of the Title index
-    ui.expectBox("Sorting aborted. Title index has been deleted.", AnsOK);
+    ui.expectBox("Sorting aborted. The index files and the sort order were left as they were.", AnsOK);
     EXPECT_EQ(SortCatalog(), SortOutcome::BuildStopped);
     EXPECT_EQ(dat(), datBefore);
     EXPECT_EQ(set(), setBefore);
     EXPECT_EQ(state().CatSettings.Sorted, 1);
-    EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(0, "BOOKS"))));
+    EXPECT_EQ(TempProgramDir::readFile(dir.file(IndexFileName(0, "BOOKS"))), indexBefore);
+    EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(1, "BOOKS"))));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(1, "BOOKS") + ".tmp")));
     ASSERT_EQ(ui.gauges.size(), 2u);
     EXPECT_EQ(ui.gauges[0].message, "Building Author Index....");
     EXPECT_EQ(ui.gauges[1].message, "Building Title Index....");
@@ -346,7 +351,9 @@ TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessag
 
     setLevels({0});
     ScriptedUi ui;
-    ui.expectBox("Sorting failed: entry 1 could not be written. Catalog marked as UNSORTED.", AnsOK);
+    ui.expectBox("Sorting failed: entry 1 could not be written: BOOKS.DAT could not be written (Bad file descriptor). "
+                 "Catalog marked as UNSORTED.",
+        AnsOK);
     EXPECT_EQ(SortCatalog(), SortOutcome::WalkAborted);
     EXPECT_EQ(state().CatSettings.Sorted, 0);
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
