@@ -1,5 +1,6 @@
 #include "WindowHelpers.h"
 
+#include "Palette.h"
 #include "Twips.h"
 
 #include <QFontDatabase>
@@ -33,9 +34,8 @@ void ApplyDialogLook(QWidget* window)
 {
     window->setFont(DialogFont());
     QPalette pal = window->palette();
-    const QColor grey(0xC0, 0xC0, 0xC0);
-    pal.setColor(QPalette::Window, grey);
-    pal.setColor(QPalette::Base, grey);
+    pal.setColor(QPalette::Window, kGrey);
+    pal.setColor(QPalette::Base, kGrey);
     SetDisabledTextColours(pal);
     window->setPalette(pal);
     window->setAutoFillBackground(true);

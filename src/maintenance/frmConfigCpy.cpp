@@ -1,5 +1,6 @@
 #include "frmConfigCpy.h"
 
+#include "dialogs/Palette.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
 #include "platform/CodePage.h"
@@ -17,7 +18,6 @@ namespace qiv {
 namespace {
 
 const QColor kRowGrey(0x80, 0x80, 0x80);
-const QColor kRed(0xFF, 0, 0);
 
 void setBackground(QLabel* label, const QColor& colour)
 {

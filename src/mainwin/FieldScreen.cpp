@@ -1,5 +1,6 @@
 #include "FieldScreen.h"
 
+#include "dialogs/Palette.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
 #include "platform/CodePage.h"
@@ -25,7 +26,6 @@ constexpr int kImage1LeftTw = 7320;
 constexpr int kImage2LeftTw = 8400;
 constexpr int kImageTopTw = 5280;
 constexpr int kImageSizePx = 48;
-const QColor kGrey(0xC0, 0xC0, 0xC0);
 
 // The field boxes' caret: a solid block 4 pixels wide.
 class BlockCaretStyle : public QProxyStyle

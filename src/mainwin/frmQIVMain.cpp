@@ -5,6 +5,7 @@
 #include "PicSoundCommands.h"
 #include "core/KeyCodes.h"
 #include "core/MainLogic.h"
+#include "dialogs/Palette.h"
 #include "dialogs/Printer.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
@@ -79,8 +80,6 @@ const PanelDef kPanels[] = {
     {"RptDest", 1600},
     {"SearchMode", 0},
 };
-
-const QColor kGrey(0xC0, 0xC0, 0xC0);
 
 // The texts a panel can show that may be its widest.
 QStringList widestPanelTexts(const QString& key, const QFontMetrics& fm)

@@ -1,5 +1,6 @@
 #include "frmMemo.h"
 
+#include "dialogs/Palette.h"
 #include "dialogs/WindowHelpers.h"
 
 #include "platform/CodePage.h"
@@ -164,7 +165,7 @@ frmMemo::frmMemo(QWidget* parent)
     txtMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     {
         QPalette pal = txtMemo->palette();
-        pal.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+        pal.setColor(QPalette::Base, kGrey);
         pal.setColor(QPalette::Text, Qt::black);
         txtMemo->setPalette(pal);
     }

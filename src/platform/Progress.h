@@ -43,4 +43,26 @@ void CancelProgress();
 void SetBusyPointer();
 void ClearBusyPointer();
 
+// The busy pointer for the length of a block, cleared on every way out.
+// clear() gives the normal pointer back early, before a message box that
+// ends the work; the end of the block then clears nothing more.
+class BusyPointer
+{
+public:
+    BusyPointer() { SetBusyPointer(); }
+    ~BusyPointer() { clear(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+    void clear()
+    {
+        if (m_on)
+            ClearBusyPointer();
+        m_on = false;
+    }
+
+private:
+    bool m_on = true;
+};
+
 } // namespace qiv

@@ -3,6 +3,7 @@
 #include "CriteriaRows.h"
 
 #include "dialogs/FilteredLineEdit.h"
+#include "dialogs/Palette.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
 
@@ -22,7 +23,6 @@ constexpr int kFormWidthTw = 8310;
 constexpr int kFormHeightTw = 6150;
 // The top of the buttons below the rows.
 constexpr int kButtonsTopTw = 5520;
-constexpr int kGapPx = 6;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "core/QuickView.h"
 
 #include "dialogs/FilteredLineEdit.h"
+#include "dialogs/Palette.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
 #include "platform/CodePage.h"
@@ -94,7 +95,7 @@ QWidget* QuickViewDelegate::createEditor(QWidget* parent, const QStyleOptionView
     box->setObjectName("Text1");
     box->setFrame(false);
     QPalette pal = box->palette();
-    pal.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+    pal.setColor(QPalette::Base, kGrey);
     box->setPalette(pal);
     box->setMaxLength(std::max(m_grid.colLen(index.column()), 1));
     if (!m_grid.editable())

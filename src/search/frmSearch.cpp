@@ -6,6 +6,7 @@
 #include "frmCriteria.h"
 
 #include "dialogs/FilteredLineEdit.h"
+#include "dialogs/Palette.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
 
@@ -35,11 +36,6 @@ constexpr int kHelpFrameLeftTw = 6825;
 constexpr int kHelpFrameBottomTw = 5400;
 // The top of the controls below the rows (the case box, then the buttons).
 constexpr int kBottomControlsTopTw = 5880;
-// Room kept between the rows and the controls beside and below them.
-constexpr int kGapPx = 6;
-
-const QColor kRed(255, 0, 0);
-const QColor kGrey(0xC0, 0xC0, 0xC0);
 
 const char* const kNoKeyTextQuestion = "There is no search text in the Key Field.\r"
                                        "This will search the entire catalog and may take awhile.\r\r"

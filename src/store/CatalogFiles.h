@@ -12,6 +12,7 @@
 // call and the file), converting to bool explicitly. A write that fails part
 // way puts back what it had written, so the files stay as they were.
 
+#include "CatalogNames.h"
 #include "Records.h"
 #include "platform/IoResult.h"
 
@@ -27,24 +28,6 @@ constexpr int32_t kMaxWholeSingle = 16777216;
 // Length of one field definition in the setup file, and of all 21.
 constexpr int kFieldDefLen = 16;
 constexpr int kFieldDefsLen = kFieldCount * kFieldDefLen; // 336
-
-// dir + "/" + name + ext, ext with its dot (".DAT").
-std::string catalogPath(const std::string& dir, const std::string& name, const char* ext);
-
-// A name that can stand for the files of an existing catalogue: any name
-// that is safe as one file name. Refused are the empty name, "." and "..",
-// a path separator ("/" or "\\"), NUL and other control characters, the
-// wildcards "*" and "?" (existence tests read them as patterns), and names
-// too long to carry the index file suffix. Operations that build a path from
-// a catalogue name refuse any other name without touching a file.
-bool isValidCatalogName(const std::string& name);
-
-// A name the user may give a new catalogue (or a catalogue a new name): 1 to
-// 8 ASCII letters and digits, the letters in upper case (the name prompt's
-// answer is upper-cased before it is checked). Catalogues made elsewhere may
-// have other names (isValidCatalogName); they are listed, opened and renamed
-// all the same.
-bool isNewCatalogName(const std::string& name);
 
 // True when the header's widths and slot length can be used to read and write
 // slots: no negative width, and RecLen at least max(54, S + 17).

@@ -1,6 +1,6 @@
 #include "CatalogSettings.h"
 
-#include "CatalogFiles.h"
+#include "CatalogNames.h"
 #include "SafeOpen.h"
 #include "State.h"
 #include "WriteUndo.h"

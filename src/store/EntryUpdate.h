@@ -27,11 +27,11 @@
 // The journal is a file of its own that no other program reads; it exists
 // only while a change is under way or after one was cut short.
 
+#include "EntryJournal.h"
 #include "Records.h"
 #include "platform/IoResult.h"
 
 #include <cstdint>
-#include <string>
 
 namespace qiv {
 
@@ -44,21 +44,5 @@ namespace qiv {
 // After a failure, changed tells that the undo is still owed (the journal
 // stayed and RecoveryPending() is true).
 IoResult StoreEntry(const EntryRecord& entry, int32_t recNo);
-
-// Undoes a change of dir/NAME that was cut short, from its journal: the
-// slot, the header (header.EntryCount is set back too) and the length of the
-// entries file open as fileNo, and the keys of that entry in every key
-// index of fields. Done at once when there is no journal. A journal cut
-// short (its own write was interrupted, before any other file was touched)
-// or one that does not belong to these files is removed.
-IoResult RecoverCatalog(
-    const std::string& dir, const std::string& name, int fileNo, const FieldDefs& fields, CatalogHeader& header);
-
-// True when the open catalogue has a journal: a change that failed could
-// not be undone and will be at the next open or change.
-bool RecoveryPending();
-
-// dir/NAME.JNL.
-std::string JournalPath(const std::string& dir, const std::string& name);
 
 } // namespace qiv

@@ -67,25 +67,25 @@ int FileErrors(int code)
     std::string prompt;
     MsgButtons buttons = MsgButtons::OK;
     switch (code) {
-    case 68:
+    case files::ErrDeviceUnavailable:
         prompt = "That device appears to be unavailable.";
         buttons = MsgButtons::RetryCancel;
         break;
-    case 71: prompt = "The disk is not ready."; break;
-    case 57: prompt = "The disk is full."; break;
-    case 64:
-    case 52: prompt = "That file name is illegal."; break;
-    case 76: prompt = "That path doesn't exist."; break;
-    case 54: prompt = "Can't open your file for that type of access."; break;
-    case 55: prompt = "That file is already open."; break;
-    case 62:
+    case files::ErrDiskNotReady: prompt = "The disk is not ready."; break;
+    case files::ErrDiskFull: prompt = "The disk is full."; break;
+    case files::ErrBadFileName:
+    case files::ErrBadFileNameOrNumber: prompt = "That file name is illegal."; break;
+    case files::ErrPathNotFound: prompt = "That path doesn't exist."; break;
+    case files::ErrBadFileMode: prompt = "Can't open your file for that type of access."; break;
+    case files::ErrFileAlreadyOpen: prompt = "That file is already open."; break;
+    case files::ErrPastEndOfFile:
         prompt = std::string("This file has a nonstandard end-of-file marker,")
             + "or an attempt was made to read beyond " + "the end-of-file marker.";
         break;
-    default: return 3;
+    default: return kFileErrorNoBox;
     }
     const int answer = MsgBox(prompt, buttons, MsgIcon::Exclamation, "File Error");
-    return answer == AnsRetry ? 0 : 2;
+    return answer == AnsRetry ? kFileErrorRetry : kFileErrorGiveUp;
 }
 
 int SafeOpen(const std::string& path, int mode, int recLen)
@@ -101,8 +101,8 @@ int SafeOpen(const std::string& path, int mode, int recLen)
             return fileNo;
         const int err = files::lastError();
         const int action = FileErrors(code);
-        if (action != 0) {
-            g_lastFailure = IoResult::failed(err, path, action != 3);
+        if (action != kFileErrorRetry) {
+            g_lastFailure = IoResult::failed(err, path, action != kFileErrorNoBox);
             return 0;
         }
     }

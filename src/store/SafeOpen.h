@@ -18,8 +18,13 @@ int SafeOpen(const std::string& path, int mode, int recLen = 0);
 // path, and whether a "File Error" box told the user (reported).
 IoResult LastSafeOpenFailure();
 
-// Shows the box for a known file error code. 0 = retry, 2 = give up,
-// 3 = the code is not one of ours (no box).
+// What FileErrors answers.
+constexpr int kFileErrorRetry = 0; // the user pressed Retry: open again
+constexpr int kFileErrorGiveUp = 2; // OK or Cancel: nothing is opened
+constexpr int kFileErrorNoBox = 3; // a code without a box of its own: none shown
+
+// Shows the "File Error" box for a known file error code (files::ErrorCode)
+// and answers one of the three above.
 int FileErrors(int code);
 
 // True when an ordinary, visible file matches the path; the last name may

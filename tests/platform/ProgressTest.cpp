@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace qiv {
 namespace {
 
@@ -137,6 +139,28 @@ TEST(Progress, BusyPointerHasNoNesting)
     EXPECT_TRUE(ui.busy);
     ClearBusyPointer();
     EXPECT_FALSE(ui.busy);
+}
+
+TEST(Progress, BusyPointerGuardClearsOnEveryWayOutAndOnlyOnce)
+{
+    ScriptedUi ui;
+    try {
+        BusyPointer busy;
+        EXPECT_TRUE(ui.busy);
+        throw std::runtime_error("cut short");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(ui.busy) << "cleared when the block is left by an exception";
+
+    {
+        BusyPointer busy;
+        busy.clear();
+        EXPECT_FALSE(ui.busy) << "cleared early, before a box";
+        // A later walk's pointer is not the guard's to clear.
+        SetBusyPointer();
+    }
+    EXPECT_TRUE(ui.busy) << "the end of the block cleared a pointer it no longer held";
+    ClearBusyPointer();
 }
 
 TEST(Progress, WithoutAUserInterfaceTheRunGoesOn)

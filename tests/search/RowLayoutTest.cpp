@@ -15,6 +15,7 @@
 #include <QScrollBar>
 
 #include <memory>
+#include <tuple>
 
 namespace qiv {
 namespace {
@@ -40,6 +41,31 @@ protected:
     }
 
     static QRect inWindow(QWidget* window, QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
+
+    // Where a window built for the loaded catalogue puts itself and its rows.
+    struct Placed
+    {
+        QSize size;
+        QPoint ok; // the OK button
+        bool scrolls; // the rows area shows a scroll bar
+        bool rowsWhole; // every used row shows whole without scrolling
+    };
+
+    template <class Form> static Placed placed()
+    {
+        Form form;
+        form.show();
+        QApplication::processEvents();
+        CriteriaRows* rows = form.rows;
+        bool whole = true;
+        for (int i = 0; i < Form::kRows; ++i)
+            if (rows->box(i)->isVisible())
+                whole = whole && rows->viewport()->rect().contains(inWindow(rows->viewport(), rows->box(i)));
+        const Placed p {form.size(), form.cmdOK->pos(),
+            rows->verticalScrollBar()->isVisible() || rows->horizontalScrollBar()->isVisible(), whole};
+        form.hide();
+        return p;
+    }
 
     // Each used row can be scrolled into view, whole, and the buttons are
     // always inside the window and clear of the rows.
@@ -101,28 +127,50 @@ TEST_F(RowLayout, RowsFollowTheFontMeasures)
 
 TEST_F(RowLayout, FewRowsKeepTheDesignSize)
 {
-    test::CatalogFixture cat(dir.path(), "CAT", {10, 10});
-    load(cat);
     state().CharMaxWidthTw = 150;
     state().CharAvgWidthTw = 90;
     state().LineHeightTw = 300;
+    state().CriteriaKind = CriteriaAlphaEnd;
+
+    // The design: a catalogue without a field in use, nothing to make room for.
+    test::CatalogFixture none(dir.path(), "NONE", {});
+    load(none);
+    const Placed bareSearch = placed<frmSearch>();
+    const Placed bareCriteria = placed<frmCriteria>();
+
+    // Two short rows fit the design: the windows and their buttons stay as
+    // they are, and the rows show whole without scrolling.
+    test::CatalogFixture twoFields(dir.path(), "FEW", {10, 10});
+    load(twoFields);
+    const Placed fewSearch = placed<frmSearch>();
+    const Placed fewCriteria = placed<frmCriteria>();
+    for (const auto& [bare, got, name] :
+        {std::tuple {bareSearch, fewSearch, "search"}, std::tuple {bareCriteria, fewCriteria, "criteria"}}) {
+        EXPECT_EQ(bare.size, got.size) << name;
+        EXPECT_EQ(bare.ok, got.ok) << name;
+        EXPECT_FALSE(got.scrolls) << name;
+        EXPECT_TRUE(got.rowsWhole) << name;
+    }
+
+    // Every field in use at this line height does not fit the design: the
+    // window grows, and scrolls where the screen ends, with its buttons
+    // below the rows.
+    allFields();
+    const Placed manySearch = placed<frmSearch>();
+    const Placed manyCriteria = placed<frmCriteria>();
+    for (const auto& [few, many, name] :
+        {std::tuple {fewSearch, manySearch, "search"}, std::tuple {fewCriteria, manyCriteria, "criteria"}}) {
+        EXPECT_TRUE(many.size.height() > few.size.height() || many.scrolls) << name;
+        EXPECT_GE(many.ok.y(), few.ok.y()) << name;
+    }
+
+    // No text of the search window is cut off, and the help text stays
+    // above the case box.
     frmSearch search;
-    // Across, the rows fit beside the help texts. Down, only the help text
-    // may need more room in some fonts; the rows do not.
-    EXPECT_EQ(twipsSize(9030, 6780).width(), search.width());
-    EXPECT_EQ(twipsRect(5385, 6375, 1305, 375).x(), search.cmdOK->x());
-    EXPECT_EQ(twipsRect(105, 6360, 1575, 375).bottom() + (search.height() - twipsSize(9030, 6780).height()),
-        search.cmdClear->geometry().bottom());
-    // No text is cut off, and the help text stays above the case box.
     for (QWidget* w : std::initializer_list<QWidget*> {search.optAlpha, search.optSequential, search.Label2})
         EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
     EXPECT_GE(search.Label7->height(), search.Label7->heightForWidth(search.Label7->width()));
     EXPECT_LT(search.Label7->geometry().bottom(), search.chkCaseSense->y());
-
-    state().CriteriaKind = CriteriaAlphaEnd;
-    frmCriteria criteria;
-    EXPECT_EQ(twipsSize(8310, 6150), criteria.size());
-    EXPECT_EQ(twipsRect(4320, 5520, 972, 372), criteria.cmdCancel->geometry());
 }
 
 TEST_F(RowLayout, EveryRowAndTheButtonsStayReachableInTheSearchWindow)

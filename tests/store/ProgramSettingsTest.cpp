@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -439,16 +440,21 @@ TEST(LockFile, DefaultFileAsksForNoPasswordAndIsWrittenOnlyOnce)
     EXPECT_EQ("abc", TempProgramDir::readFile(dir.file("other/qivlock.set")));
 }
 
-TEST(LockFile, UnopenableFileReportsAndReadsAsEmpty)
+TEST(LockFile, UnopenableFileShowsNoBoxAndReadsAsEmpty)
 {
     TempProgramDir dir;
-    // A directory in the file's place cannot be opened (SafeOpen has its
-    // say, through the default interface): the record reads as that of an
-    // empty file.
+    ScriptedUi ui; // a box would fail the test
+    // A directory in the file's place cannot be opened, for a reason that has
+    // no "File Error" box: the record reads as that of an empty file, so
+    // the security gate asks for code 0, as for a missing file.
     makeDir(lockPath());
-    state().LockData.SecurityCode = 600;
+    state().LockData = LockInfo {"left over", 7, 600};
     EXPECT_FALSE(LoadLockFile());
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(std::string(kLockTextLen, ' '), state().LockData.Text);
+    EXPECT_EQ(0, state().LockData.Value1);
     EXPECT_EQ(0, state().LockData.SecurityCode);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(lockPath())).isDir()) << "nothing replaced the directory";
 }
 
 } // namespace

@@ -89,7 +89,7 @@ std::optional<ScriptedUi::Expected> ScriptedUi::take(Kind kind, const std::strin
 
 int ScriptedUi::msgBox(const std::string& prompt, MsgButtons buttons, MsgIcon icon, const std::string& title)
 {
-    shown.push_back({prompt, title, buttons, icon});
+    shown.push_back({prompt, title, buttons, icon, busy});
     const std::optional<Expected> e = take(Kind::Box, prompt, "[" + title + "] " + prompt);
     if (!e)
         return cancelAnswer(buttons);

@@ -23,6 +23,7 @@ struct ShownBox
     std::string title;
     MsgButtons buttons;
     MsgIcon icon;
+    bool busy; // the busy pointer was on while the box was up
 };
 
 struct ShownGauge

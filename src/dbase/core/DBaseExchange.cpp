@@ -116,14 +116,6 @@ void fitTo(std::string& text, int width)
     text.resize(static_cast<size_t>(width), ' ');
 }
 
-struct BusyPointer
-{
-    BusyPointer() { SetBusyPointer(); }
-    ~BusyPointer() { ClearBusyPointer(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 // The new catalogue's two files, removed again unless the import keeps them.
 class NewCatalog
 {

@@ -23,15 +23,6 @@ namespace {
 
 CatalogHooks g_hooks;
 
-// The busy pointer for the length of a block, cleared on every way out.
-struct BusyPointer
-{
-    BusyPointer() { SetBusyPointer(); }
-    ~BusyPointer() { ClearBusyPointer(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 std::string fileName(const std::string& path)
 {
     return FileTitle(path);

@@ -31,14 +31,6 @@ namespace {
 // in place, so that a failure of the second rename can bring it back.
 constexpr const char* kOldSetupExt = ".OST";
 
-struct BusyPointer
-{
-    BusyPointer() { SetBusyPointer(); }
-    ~BusyPointer() { ClearBusyPointer(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 // Why a change failed; empty while all goes well.
 struct Failure
 {

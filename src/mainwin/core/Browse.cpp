@@ -24,17 +24,23 @@ bool readK(EntryRecord& entry, int32_t k)
 // named the file, and the list is not at its end.
 int32_t indexFailed()
 {
-    ClearBusyPointer();
     return state().CurEntryNo;
 }
 
 int32_t notFound(const char* message, bool beep)
 {
-    ClearBusyPointer();
     if (beep)
         Beep();
     MsgBox(message);
     return state().CurEntryNo;
+}
+
+// A walk under the busy pointer that found nothing: the normal pointer is
+// back before the box says so.
+int32_t notFound(BusyPointer& busy, const char* message, bool beep)
+{
+    busy.clear();
+    return notFound(message, beep);
 }
 
 bool validLink(int32_t k)
@@ -97,7 +103,7 @@ void undoSteps(int moves, bool forward)
 int32_t alphaSearchStep(EntryRecord& entry, bool forward)
 {
     const ProgramState& s = state();
-    SetBusyPointer();
+    BusyPointer busy;
     int moves = 0;
     for (;;) {
         const int32_t n = indexStep(forward);
@@ -116,14 +122,12 @@ int32_t alphaSearchStep(EntryRecord& entry, bool forward)
         if (m == MatchFound) {
             if (forward && IsBeyondRange(entry))
                 break;
-            if (n != s.CurEntryNo) {
-                ClearBusyPointer();
+            if (n != s.CurEntryNo)
                 return n;
-            }
         }
     }
     undoSteps(moves, forward);
-    return forward ? notFound("You are at the end.", true) : notFound("You are at the beginning.", true);
+    return notFound(busy, forward ? "You are at the end." : "You are at the beginning.", true);
 }
 
 // Alpha List in either direction: every key in index order, stale ones
@@ -155,41 +159,33 @@ int32_t alphaListStep(EntryRecord& entry, bool forward)
 int32_t SeqSearchNext(EntryRecord& entry)
 {
     const ProgramState& s = state();
-    SetBusyPointer();
+    BusyPointer busy;
     if (s.CatSettings.Sorted == 1) {
-        if (const int32_t k = walkChain(entry, true)) {
-            ClearBusyPointer();
+        if (const int32_t k = walkChain(entry, true))
             return k;
-        }
     } else {
         for (int32_t k = s.CurEntryNo + 1; k <= s.CatHeader.EntryCount; ++k) {
-            if (readK(entry, k) && IsSeqMatch(entry)) {
-                ClearBusyPointer();
+            if (readK(entry, k) && IsSeqMatch(entry))
                 return k;
-            }
         }
     }
-    return notFound("No Match Found", true);
+    return notFound(busy, "No Match Found", true);
 }
 
 int32_t SeqSearchPrev(EntryRecord& entry)
 {
     const ProgramState& s = state();
-    SetBusyPointer();
+    BusyPointer busy;
     if (s.CatSettings.Sorted == 1) {
-        if (const int32_t k = walkChain(entry, false)) {
-            ClearBusyPointer();
+        if (const int32_t k = walkChain(entry, false))
             return k;
-        }
     } else {
         for (int32_t k = std::min(s.CurEntryNo - 1, s.CatHeader.EntryCount); k >= 1; --k) {
-            if (readK(entry, k) && IsSeqMatch(entry)) {
-                ClearBusyPointer();
+            if (readK(entry, k) && IsSeqMatch(entry))
                 return k;
-            }
         }
     }
-    return notFound("No Match Found", false);
+    return notFound(busy, "No Match Found", false);
 }
 
 int32_t AlphaSearchNext(EntryRecord& entry)
@@ -218,27 +214,23 @@ bool holdsFindText(const EntryRecord& entry)
 int32_t GlobalSearchNext(EntryRecord& entry)
 {
     const ProgramState& s = state();
-    SetBusyPointer();
+    BusyPointer busy;
     for (int32_t k = s.CurEntryNo + 1; k <= s.CatHeader.EntryCount; ++k) {
-        if (readK(entry, k) && holdsFindText(entry)) {
-            ClearBusyPointer();
+        if (readK(entry, k) && holdsFindText(entry))
             return k;
-        }
     }
-    return notFound("No matches found.", true);
+    return notFound(busy, "No matches found.", true);
 }
 
 int32_t GlobalSearchPrev(EntryRecord& entry)
 {
     const ProgramState& s = state();
-    SetBusyPointer();
+    BusyPointer busy;
     for (int32_t k = std::min(s.CurEntryNo - 1, s.CatHeader.EntryCount); k >= 1; --k) {
-        if (readK(entry, k) && holdsFindText(entry)) {
-            ClearBusyPointer();
+        if (readK(entry, k) && holdsFindText(entry))
             return k;
-        }
     }
-    return notFound("No matches found.", true);
+    return notFound(busy, "No matches found.", true);
 }
 
 int32_t SeqListNext(EntryRecord& entry)
@@ -272,31 +264,27 @@ int32_t AlphaListPrev(EntryRecord& entry)
 int32_t DeletedNext(EntryRecord& entry)
 {
     const ProgramState& s = state();
-    SetBusyPointer();
+    BusyPointer busy;
     for (int32_t k = s.CurEntryNo + 1; k <= s.CatHeader.EntryCount; ++k) {
         if (k % 20 == 0)
             DoEvents();
-        if (readK(entry, k) && entry.Status == StatusDeleted) {
-            ClearBusyPointer();
+        if (readK(entry, k) && entry.Status == StatusDeleted)
             return k;
-        }
     }
-    return notFound("No More Deleted Records", true);
+    return notFound(busy, "No More Deleted Records", true);
 }
 
 int32_t DeletedPrev(EntryRecord& entry)
 {
     const ProgramState& s = state();
-    SetBusyPointer();
+    BusyPointer busy;
     for (int32_t k = std::min(s.CurEntryNo - 1, s.CatHeader.EntryCount); k >= 1; --k) {
         if (k % 20 == 0)
             DoEvents();
-        if (readK(entry, k) && entry.Status == StatusDeleted) {
-            ClearBusyPointer();
+        if (readK(entry, k) && entry.Status == StatusDeleted)
             return k;
-        }
     }
-    return notFound("Start of Current List", true);
+    return notFound(busy, "Start of Current List", true);
 }
 
 int32_t BrowseNext(EntryRecord& entry)

@@ -1,26 +1,11 @@
 #include "EntryCommands.h"
 
-#include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
+#include "store/EntryFailure.h"
 #include "store/EntryUpdate.h"
 #include "store/State.h"
 
 namespace qiv {
-
-namespace {
-
-// Tells one failure of an entry command, unless a box already has.
-void reportFailure(const char* what, const IoResult& r)
-{
-    if (r.reported)
-        return;
-    const char* outcome = r.changed ? "It could not be put back as it was either; that is done when the "
-                                      "catalogue is next opened."
-                                    : "Nothing was changed.";
-    MsgBox(failureMessage(what, r, outcome), MsgButtons::OK, MsgIcon::Exclamation);
-}
-
-} // namespace
 
 bool isNewEntry()
 {
@@ -53,7 +38,7 @@ SaveOutcome SaveCurrentEntry(const ScreenTexts& screen)
     // The slot and every key index, all or nothing: the keys of the entry
     // as stored go, those of its new texts come.
     if (const IoResult r = StoreEntry(updated, s.CurEntryNo); !r) {
-        reportFailure(kSaveFailed, r);
+        reportEntryFailure(kSaveFailed, r);
         return SaveOutcome::Failed;
     }
     s.CurEntry = std::move(updated);
@@ -73,7 +58,7 @@ DeleteOutcome DeleteCurrentEntry()
     EntryRecord deleted = s.CurEntry;
     deleted.Status = StatusDeleted;
     if (const IoResult r = StoreEntry(deleted, s.CurEntryNo); !r) {
-        reportFailure(kDeleteFailed, r);
+        reportEntryFailure(kDeleteFailed, r);
         return DeleteOutcome::Failed;
     }
     s.CurEntry = std::move(deleted);
@@ -92,7 +77,7 @@ bool UndeleteCurrentEntry()
     EntryRecord active = s.CurEntry;
     active.Status = StatusActive;
     if (const IoResult r = StoreEntry(active, s.CurEntryNo); !r) {
-        reportFailure(kUndeleteFailed, r);
+        reportEntryFailure(kUndeleteFailed, r);
         return false;
     }
     s.CurEntry = std::move(active);

@@ -32,9 +32,9 @@ int openForOutput(const std::string& path, const std::string& shownAs)
         // Retry for a device that is not ready); else ours, so the user
         // always hears why nothing was written.
         const int answer = FileErrors(code);
-        if (answer == 0)
+        if (answer == kFileErrorRetry)
             continue;
-        if (answer == 3)
+        if (answer == kFileErrorNoBox)
             MsgBox("The file " + shownAs + " could not be created.");
         return 0;
     }

@@ -1,8 +1,8 @@
 #include "EntryWrite.h"
 
 #include "platform/IndexEngine.h"
-#include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
+#include "store/EntryFailure.h"
 #include "store/EntryUpdate.h"
 #include "store/State.h"
 
@@ -36,13 +36,9 @@ bool hasKeyField()
     return false;
 }
 
-// One message for a write that failed, unless a box has told it already.
-void report(int32_t recNo, const IoResult& r, const char* outcome)
+std::string notSaved(int32_t recNo)
 {
-    if (r.reported)
-        return;
-    MsgBox(failureMessage("Entry " + std::to_string(recNo) + " could not be saved", r, outcome), MsgButtons::OK,
-        MsgIcon::Exclamation);
+    return "Entry " + std::to_string(recNo) + " could not be saved";
 }
 
 } // namespace
@@ -63,14 +59,13 @@ bool ReplaceEntry(int32_t recNo, const EntryRecord& oldEntry, const EntryRecord&
         if (r)
             return true;
         const bool slotBack = static_cast<bool>(WriteEntry(oldEntry, s.CatHeader, recNo, s.DatFile));
-        report(recNo, r, slotBack ? "Nothing was changed." : "The entry may hold part of the change.");
+        reportEntryFailure(
+            notSaved(recNo), r, slotBack ? "Nothing was changed." : "The entry may hold part of the change.");
         return false;
     }
     // The slot and every key index together, all or nothing.
     if (const IoResult r = StoreEntry(newEntry, recNo); !r) {
-        report(recNo, r,
-            r.changed ? "It could not be put back as it was either; that is done when the catalogue is next opened."
-                      : "Nothing was changed.");
+        reportEntryFailure(notSaved(recNo), r);
         return false;
     }
     return true;

@@ -279,6 +279,37 @@ TEST_P(BrowseEndsTest, EachEndSaysSoAndTheOtherWayMoves)
     EXPECT_EQ(c.mode, s.BrowseMode);
 }
 
+// The walks that search put the busy pointer up; every box that ends a
+// walk comes with the normal pointer, and no step leaves the busy one on.
+TEST_P(BrowseEndsTest, EndBoxesComeWithTheNormalPointer)
+{
+    const EndsCase& c = GetParam();
+    open(c.entries);
+    for (const auto& [key, n] : c.staleKeys)
+        addStaleKey(key, n);
+    ProgramState& s = state();
+    s.KeyField = 0;
+    c.setUp(s);
+    if (c.mode == BrowseAlphaSearch || c.mode == BrowseAlphaList) {
+        int16_t handle = -1;
+        ASSERT_EQ(c.start, AlphaSearchFirst(handle));
+        s.IndexHandle = handle;
+    }
+    s.CurEntryNo = c.start;
+    s.BrowseMode = c.mode;
+
+    ui.expectBox(c.endMessage, AnsOK);
+    for (int32_t n = next(); n != 0; n = next())
+        EXPECT_FALSE(ui.busy) << "after Next to " << n;
+    ui.expectBox(c.beginMessage, AnsOK);
+    for (int32_t n = previous(); n != 0; n = previous())
+        EXPECT_FALSE(ui.busy) << "after Previous to " << n;
+    EXPECT_FALSE(ui.busy);
+    ASSERT_EQ(2u, ui.shown.size());
+    for (const ShownBox& box : ui.shown)
+        EXPECT_FALSE(box.busy) << box.prompt;
+}
+
 // Keys in field 0's index order for the alphabetical rows: APPLE 7, ROAD 1,
 // ROBIN 2 (deleted), ROSA (stale, entry 9), ROSE 3, ROSEMARY 4, RUBY 5,
 // TULIP 6.
