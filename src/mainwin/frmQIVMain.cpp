@@ -82,6 +82,9 @@ const PanelDef kPanels[] = {
 
 const QColor kGrey(0xC0, 0xC0, 0xC0);
 
+// How long a note covers the status panels.
+constexpr int kNoteMs = 6000;
+
 // The texts a panel can show that may be its widest.
 QStringList widestPanelTexts(const QString& key, const QFontMetrics& fm)
 {
@@ -222,7 +225,8 @@ void frmQIVMain::buildStatusBar()
         label->setObjectName(QStringLiteral("panel") + QLatin1String(p.key));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        bar->addPermanentWidget(label, p.widthTw > 0 ? 0 : 1);
+        // Not permanent: a note (showNote) takes the whole bar for a while.
+        bar->addWidget(label, p.widthTw > 0 ? 0 : 1);
         m_panels.insert(QLatin1String(p.key), label);
     }
     fitPanels();
@@ -359,8 +363,20 @@ QPushButton* frmQIVMain::button(const QString& name) const
 
 void frmQIVMain::setPanel(const QString& key, const QString& text)
 {
+    // A command that changes what the panels say brings them back at once.
+    statusBar()->clearMessage();
     if (QLabel* l = m_panels.value(key))
         l->setText(text);
+}
+
+void frmQIVMain::showNote(const QString& note)
+{
+    statusBar()->showMessage(note, kNoteMs);
+}
+
+QString frmQIVMain::note() const
+{
+    return statusBar()->currentMessage();
 }
 
 QString frmQIVMain::panel(const QString& key) const

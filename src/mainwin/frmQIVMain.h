@@ -88,6 +88,10 @@ public:
     void EnableCatalogCommands();
     void setPanel(const QString& key, const QString& text);
     QString panel(const QString& key) const;
+    // A note across the status bar, over the panels, for a few seconds.
+    void showNote(const QString& note);
+    // The note shown now; empty when the panels show.
+    QString note() const;
 
     // The screen's texts in the core's code page.
     ScreenTexts screenTexts() const;
