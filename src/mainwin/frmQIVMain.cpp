@@ -283,8 +283,12 @@ void frmQIVMain::connectCommands()
         {std::pair {"mnuUSort", &mnuUSort_Click}, std::pair {"mnuUReIndex", &mnuUReIndex_Click},
             std::pair {"mnuUEliminateDeleted", &mnuUEliminateDeleted_Click},
             std::pair {"mnuUCopyEntries", &mnuUCopyEntries_Click}})
-        connect(m_actions.value(QLatin1String(name)), &QAction::triggered, this,
-            [utilities, run = command] { run(utilities); });
+        // Each ends on an empty new entry: typing not yet stored is asked
+        // about first.
+        connect(m_actions.value(QLatin1String(name)), &QAction::triggered, this, [this, utilities, run = command] {
+            if (confirmLeaveEntry())
+                run(utilities);
+        });
     connect(m_actions.value(QStringLiteral("mnuUSetupMacro")), &QAction::triggered, this, [this] {
         // The macros belong to a catalogue: without one there is no file
         // to keep them in.
@@ -493,6 +497,11 @@ void frmQIVMain::closeEvent(QCloseEvent* event)
 {
     // A long operation has the window disabled; it ends before the program.
     if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    // Typing not yet stored is saved, given up or kept on the screen.
+    if (!m_unloaded && !confirmLeaveEntry()) {
         event->ignore();
         return;
     }
