@@ -14,7 +14,7 @@
 namespace qiv::test {
 namespace {
 
-enum class Move { Next, Previous, SelectNumber, Search, FindDeleted, Exit };
+enum class Move { Next, Previous, SelectNumber, Search, FindDeleted, ReIndex, Exit };
 
 struct LeaveCase
 {
@@ -39,9 +39,7 @@ protected:
         switch (move) {
         case Move::Next: window->trigger(QStringLiteral("mnuVNext")); return state().CurEntryNo == 3;
         case Move::Previous: window->trigger(QStringLiteral("mnuVPrevious")); return state().CurEntryNo == 1;
-        case Move::SelectNumber:
-            window->trigger(QStringLiteral("mnuVSelNumber"));
-            return state().CurEntryNo == 3;
+        case Move::SelectNumber: window->trigger(QStringLiteral("mnuVSelNumber")); return state().CurEntryNo == 3;
         case Move::Search:
             window->setSearchDialog([] { return true; });
             window->setRunSearch([&ran] { ran = true; });
@@ -50,6 +48,11 @@ protected:
         case Move::FindDeleted:
             // No entry is deleted: the run says so and ends on a new entry.
             window->trigger(QStringLiteral("mnuVFindDeleted"));
+            return state().CurEntryNo == 4;
+        case Move::ReIndex:
+            // Rebuilds the indexes from the entries as stored, on an empty
+            // new entry.
+            window->trigger(QStringLiteral("mnuUReIndex"));
             return state().CurEntryNo == 4;
         case Move::Exit: window->trigger(QStringLiteral("mnuFExit")); return !window->isVisible();
         }
@@ -112,6 +115,8 @@ const LeaveCase kLeaveCases[] = {
     {"Search Cancel", Move::Search, AnsCancel},
     {"Find Deleted Yes", Move::FindDeleted, AnsYes},
     {"Find Deleted Cancel", Move::FindDeleted, AnsCancel},
+    {"ReIndex Yes", Move::ReIndex, AnsYes},
+    {"ReIndex Cancel", Move::ReIndex, AnsCancel},
     {"Exit Yes", Move::Exit, AnsYes},
     {"Exit No", Move::Exit, AnsNo},
     {"Exit Cancel", Move::Exit, AnsCancel},
