@@ -112,7 +112,8 @@ bool frmQIVMain::confirmLeaveEntry()
     const bool newEntry = isNewEntry();
     if (!screenDiffersFromEntry(s.CurEntry, screenTexts(), s.CatHeader, newEntry))
         return true;
-    switch (MsgBox(unsavedEditsQuestion(s.CurEntryNo, newEntry), MsgButtons::YesNoCancel, MsgIcon::Question)) {
+    const bool deleted = s.CurEntry.Status == StatusDeleted;
+    switch (MsgBox(unsavedEditsQuestion(s.CurEntryNo, newEntry, deleted), MsgButtons::YesNoCancel, MsgIcon::Question)) {
     case AnsYes:
         // A failed Save has said why; the typing stays on the screen.
         return saveScreen() != SaveOutcome::Failed;

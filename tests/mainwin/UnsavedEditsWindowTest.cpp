@@ -141,6 +141,22 @@ TEST_F(MainWindowTest, TypingOnTheNewEntryScreenIsOfferedUnderTheNumberItWouldGe
     EXPECT_EQ("TULIP", boxText(0).toStdString());
 }
 
+TEST_F(MainWindowTest, TypingLeftAfterDeleteIsOfferedAsUndeletingTheEntry)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    showEntry(2);
+    type(1, QStringLiteral("Green"));
+    // Delete stores the entry with its earlier texts; the typing stays.
+    window->trigger(QStringLiteral("mnuEDeleteEntry"));
+    ASSERT_EQ(StatusDeleted, readBack(2).Status);
+    ui.expectBox("Save the changes to entry 2? Saving it undeletes it.", AnsNo);
+    window->trigger(QStringLiteral("mnuVNext"));
+    EXPECT_EQ(3, state().CurEntryNo);
+    EXPECT_EQ(StatusDeleted, readBack(2).Status);
+    EXPECT_EQ("Jones   ", readBack(2).Text[1]);
+}
+
 TEST_F(MainWindowTest, AFailedSaveFromThePromptStaysWithTheTyping)
 {
     makeBooks(kThree);

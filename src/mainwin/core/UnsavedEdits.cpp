@@ -31,10 +31,13 @@ bool screenDiffersFromEntry(
     return false;
 }
 
-std::string unsavedEditsQuestion(int32_t entryNo, bool newEntry)
+std::string unsavedEditsQuestion(int32_t entryNo, bool newEntry, bool deleted)
 {
     const std::string n = std::to_string(entryNo);
-    return newEntry ? "Save the new entry " + n + "?" : "Save the changes to entry " + n + "?";
+    if (newEntry)
+        return "Save the new entry " + n + "?";
+    const std::string question = "Save the changes to entry " + n + "?";
+    return deleted ? question + " Saving it undeletes it." : question;
 }
 
 } // namespace qiv

@@ -19,6 +19,7 @@ bool screenDiffersFromEntry(
 
 // "Save the changes to entry 5?"; for the new-entry screen, which has no
 // stored entry yet, "Save the new entry 8?" with the number it would get.
-std::string unsavedEditsQuestion(int32_t entryNo, bool newEntry);
+// Save makes a deleted entry active again, which the question then says.
+std::string unsavedEditsQuestion(int32_t entryNo, bool newEntry, bool deleted = false);
 
 } // namespace qiv

@@ -94,6 +94,9 @@ TEST(UnsavedEditsQuestion, NamesTheEntryOrTheNewEntrysNumber)
 {
     EXPECT_EQ("Save the changes to entry 5?", unsavedEditsQuestion(5, false));
     EXPECT_EQ("Save the new entry 8?", unsavedEditsQuestion(8, true));
+    // Typing left on the screen after Delete: saving it brings the entry
+    // back, which the user is told before answering.
+    EXPECT_EQ("Save the changes to entry 5? Saving it undeletes it.", unsavedEditsQuestion(5, false, true));
 }
 
 } // namespace
