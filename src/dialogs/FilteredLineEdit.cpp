@@ -10,7 +10,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <memory>
 
@@ -18,13 +20,37 @@ namespace qiv {
 
 namespace {
 
-// The Windows-1252 code of a character, or -1 when it has none.
-int ansiCode(QChar c)
+// The characters of a text, a pair of surrogates (a character beyond the
+// first 65536, such as an emoji) kept together as one.
+QStringList characters(const QString& text)
 {
-    const QString s(c);
-    if (!isAnsiRepresentable(s))
+    QStringList out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        out.append(text.mid(i, pair ? 2 : 1));
+        if (pair)
+            ++i;
+    }
+    return out;
+}
+
+// The Windows-1252 code of a character, or -1 when it has none.
+int ansiCode(const QString& c)
+{
+    if (c.size() != 1 || !isAnsiRepresentable(c))
         return -1;
-    return static_cast<unsigned char>(toAnsi(s)[0]);
+    return static_cast<unsigned char>(toAnsi(c)[0]);
+}
+
+// How a refused character is named: in quotes when it can be seen, else by
+// its number (a zero-width space, a lone surrogate).
+QString characterName(const QString& c)
+{
+    const char32_t code = c.size() == 2 ? QChar::surrogateToUcs4(c.at(0), c.at(1)) : c.at(0).unicode();
+    const bool lone = c.size() == 1 && c.at(0).isSurrogate();
+    if (!lone && QChar::isPrint(code) && !QChar::isSpace(code))
+        return QStringLiteral("\u201C") + c + QStringLiteral("\u201D");
+    return QStringLiteral("U+") + QStringLiteral("%1").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 QChar fromAnsiCode(int code)
@@ -38,6 +64,9 @@ bool isControl(QChar c)
     return c.unicode() < 0x20 || c.unicode() == 0x7F;
 }
 
+// At most this many refused characters are named in one note.
+constexpr qsizetype kNamedInNote = 5;
+
 } // namespace
 
 FilteredLineEdit::FilteredLineEdit(QWidget* parent)
@@ -47,12 +76,18 @@ FilteredLineEdit::FilteredLineEdit(QWidget* parent)
     setAcceptDrops(false);
 }
 
-QString FilteredLineEdit::filtered(const QString& text, bool& dropped) const
+QString FilteredLineEdit::filtered(const QString& text, bool& dropped, QStringList& unstorable) const
 {
     QString kept;
     dropped = false;
-    for (QChar c : text) {
-        const int code = isControl(c) ? -1 : ansiCode(c);
+    for (const QString& c : characters(text)) {
+        if (isControl(c.at(0))) {
+            dropped = true;
+            continue;
+        }
+        const int code = ansiCode(c);
+        if (code < 0)
+            unstorable.append(c);
         if (code < 0 || (m_filter && !m_filter(code)))
             dropped = true;
         else
@@ -61,14 +96,51 @@ QString FilteredLineEdit::filtered(const QString& text, bool& dropped) const
     return kept;
 }
 
+QString FilteredLineEdit::unstorableNote(const QStringList& refused, bool pasted)
+{
+    QStringList names;
+    for (const QString& c : refused)
+        if (const QString name = characterName(c); !names.contains(name))
+            names.append(name);
+    if (names.isEmpty())
+        return QString();
+    const qsizetype distinct = names.size();
+    QString list;
+    if (distinct > kNamedInNote) {
+        const qsizetype more = distinct - kNamedInNote;
+        names = names.mid(0, kNamedInNote);
+        list = names.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(more);
+    } else if (distinct == 1) {
+        list = names.first();
+    } else {
+        list = names.mid(0, distinct - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+    }
+    const QString verb = distinct == 1 ? QStringLiteral("was") : QStringLiteral("were");
+    return list + QStringLiteral(" cannot be stored in a catalogue and ") + verb
+        + (pasted ? QStringLiteral(" not pasted.") : QStringLiteral(" not typed."));
+}
+
+void FilteredLineEdit::tellUnstorable(const QStringList& refused, bool pasted)
+{
+    const QString note = unstorableNote(refused, pasted);
+    if (note.isEmpty())
+        return;
+    if (isSignalConnected(QMetaMethod::fromSignal(&FilteredLineEdit::unstorableRefused)))
+        emit unstorableRefused(note);
+    else
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), note, this);
+}
+
 void FilteredLineEdit::insertFiltered(const QString& text)
 {
     if (isReadOnly())
         return;
     bool dropped = false;
-    const QString kept = filtered(text, dropped);
+    QStringList unstorable;
+    const QString kept = filtered(text, dropped, unstorable);
     if (dropped)
         Beep();
+    tellUnstorable(unstorable, true);
     if (!kept.isEmpty())
         insert(kept);
 }
@@ -138,10 +210,12 @@ void FilteredLineEdit::keyPressEvent(QKeyEvent* event)
     }
 
     QString pass;
-    for (QChar c : text) {
+    QStringList unstorable;
+    for (const QString& c : characters(text)) {
         int key = ansiCode(c);
         if (key < 0) {
             Beep();
+            unstorable.append(c);
             continue;
         }
         if (m_keyPress)
@@ -156,6 +230,8 @@ void FilteredLineEdit::keyPressEvent(QKeyEvent* event)
             insert(pass);
         event->accept();
     }
+    if (!isReadOnly())
+        tellUnstorable(unstorable, false);
 }
 
 void FilteredLineEdit::contextMenuEvent(QContextMenuEvent* event)
@@ -180,9 +256,11 @@ void FilteredLineEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     if (!event->commitString().isEmpty()) {
         bool dropped = false;
-        const QString kept = filtered(event->commitString(), dropped);
+        QStringList unstorable;
+        const QString kept = filtered(event->commitString(), dropped, unstorable);
         if (dropped) {
             Beep();
+            tellUnstorable(unstorable, false);
             QInputMethodEvent copy(event->preeditString(), event->attributes());
             copy.setCommitString(kept, event->replacementStart(), event->replacementLength());
             QLineEdit::inputMethodEvent(&copy);

@@ -156,6 +156,9 @@ void frmCatMaint::Form_Load()
         for (QPushButton* b : {cmdNew, cmdChangeFormat, cmdDelete, cmdReserveSpace, cmdRename, cmdImportDBase})
             b->setEnabled(false);
     }
+    // The window is about its catalogues: the keys move through them first,
+    // not through the drives or folders.
+    lstDB->setFocus();
 }
 
 void frmCatMaint::drvList_Change()
@@ -265,23 +268,21 @@ void frmCatMaint::cmdSelect_Click()
     showCurrentCatalog();
 }
 
-void frmCatMaint::listNewCatalog(const std::optional<std::string>& made, bool listWasEmpty)
+void frmCatMaint::listNewCatalog(const std::optional<std::string>& made)
 {
     if (!made)
         return;
-    const int row = AddCatalogToList(*made);
-    if (listWasEmpty) {
-        highlightRow(row);
-        EnableCatalogButtons(true);
-    }
+    // The catalogue just made is the one the user means to go on with:
+    // Select opens it.
+    highlightRow(AddCatalogToList(*made));
+    EnableCatalogButtons(true);
 }
 
 void frmCatMaint::cmdNew_Click()
 {
-    const bool wasEmpty = lstDB->count() == 0;
     const auto made = NewCatalog(DialogDir, highlightedCatalog(),
         [this](CatalogFormat& format, const std::string& caption) { return showCatalogSetup(this, format, caption); });
-    listNewCatalog(made, wasEmpty);
+    listNewCatalog(made);
 }
 
 void frmCatMaint::cmdRename_Click()
@@ -340,8 +341,7 @@ void frmCatMaint::cmdChangeFormat_Click()
 
 void frmCatMaint::cmdImportDBase_Click()
 {
-    const bool wasEmpty = lstDB->count() == 0;
-    listNewCatalog(ImportCatalog(DialogDir), wasEmpty);
+    listNewCatalog(ImportCatalog(DialogDir));
 }
 
 void frmCatMaint::cmdOK_Click()

@@ -82,9 +82,9 @@ private:
     void FillCatalogList();
     // Adds the catalogue's line in name order; answers its row.
     int AddCatalogToList(const std::string& name);
-    // Lists a catalogue just made (New, Import); into a list that was
-    // empty, highlighted, with the buttons that act on it on.
-    void listNewCatalog(const std::optional<std::string>& made, bool listWasEmpty);
+    // Lists a catalogue just made (New, Import), highlighted, with the
+    // buttons that act on it on.
+    void listNewCatalog(const std::optional<std::string>& made);
     void EnableCatalogButtons(bool enable);
     void highlightRow(int row);
     void showCurrentCatalog();

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QStorageInfo>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -29,7 +30,42 @@ CatMaintDriveList::CatMaintDriveList(QWidget* parent)
             drives.append(volume.rootPath());
     drives.removeDuplicates();
     addItems(drives);
-    connect(this, &QComboBox::activated, this, [this](int) { emit driveChanged(drive()); });
+    connect(this, &QComboBox::activated, this, [this](int) {
+        if (m_browsing)
+            return;
+        m_shown = drive();
+        emit driveChanged(drive());
+    });
+}
+
+void CatMaintDriveList::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        m_shown = drive();
+        emit driveChanged(drive());
+        event->accept();
+        return;
+    }
+    m_browsing = !(event->modifiers() & Qt::AltModifier);
+    QComboBox::keyPressEvent(event);
+    m_browsing = false;
+}
+
+void CatMaintDriveList::wheelEvent(QWheelEvent* event)
+{
+    m_browsing = true;
+    QComboBox::wheelEvent(event);
+    m_browsing = false;
+}
+
+void CatMaintDriveList::focusOutEvent(QFocusEvent* event)
+{
+    // The drop-down takes the focus for a moment; anything else leaves the
+    // box showing the drive of the folder on the screen.
+    if (event->reason() != Qt::PopupFocusReason && drive() != m_shown)
+        showDriveOf(m_shown);
+    QComboBox::focusOutEvent(event);
 }
 
 QString CatMaintDriveList::driveOf(const QString& path) const
@@ -48,6 +84,7 @@ void CatMaintDriveList::showDriveOf(const QString& path)
 {
     const QSignalBlocker block(this);
     setCurrentIndex(std::max(0, findText(driveOf(path))));
+    m_shown = drive();
 }
 
 QString CatMaintDriveList::drive() const
@@ -59,7 +96,19 @@ CatMaintDirList::CatMaintDirList(QWidget* parent)
     : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::itemActivated, this, &CatMaintDirList::open);
+    // Not itemActivated: under a desktop that activates on a single click,
+    // the highlight could not be moved by the mouse without opening.
+    connect(this, &QListWidget::itemDoubleClicked, this, &CatMaintDirList::open);
+}
+
+void CatMaintDirList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        open(currentItem());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 bool CatMaintDirList::setPath(const QString& path)

@@ -3,8 +3,12 @@
 // are no drive letters here: the "drives" are the file system's root, the
 // home folder and the removable and network volumes mounted under /media,
 // /mnt and /run/media. The directory list shows the folders from the root
-// down to the current one, then the current one's subfolders; a double
-// click or Enter on a folder makes it the current one.
+// down to the current one, then the current one's subfolders.
+//
+// Both behave as in a file dialog: the arrow keys (and the wheel) only move
+// the highlight; Return, a double click on a folder or a choice from the
+// drive list's drop-down opens the drive or folder. Return is theirs: it
+// never reaches the window's default button.
 
 #include <QComboBox>
 #include <QListWidget>
@@ -25,8 +29,21 @@ public:
     QString drive() const;
 
 signals:
-    // The user chose another drive.
+    // The user opened a drive.
     void driveChanged(const QString& drive);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // True while keys or the wheel move the highlight: the combo box's
+    // activation that comes with it opens nothing.
+    bool m_browsing = false;
+    // The drive of the folder shown, which the box goes back to when the
+    // focus leaves it with another drive highlighted but not opened.
+    QString m_shown;
 };
 
 class CatMaintDirList : public QListWidget
@@ -43,6 +60,9 @@ public:
 signals:
     // The user opened another folder.
     void pathChanged(const QString& path);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void open(QListWidgetItem* item);

@@ -28,6 +28,8 @@ void frmQIVMain::showStepResult(int32_t n, const EntryRecord& entry)
 
 void frmQIVMain::mnuVNext_Click()
 {
+    if (!confirmLeaveEntry())
+        return;
     EntryRecord entry;
     int32_t n;
     if (state().BrowseMode == BrowseFindDeleted) {
@@ -45,6 +47,8 @@ void frmQIVMain::mnuVNext_Click()
 
 void frmQIVMain::mnuVPrevious_Click()
 {
+    if (!confirmLeaveEntry())
+        return;
     ProgramState& s = state();
     const int modeBefore = s.BrowseMode;
     EntryRecord entry;
@@ -64,7 +68,7 @@ void frmQIVMain::mnuVPrevious_Click()
 void frmQIVMain::mnuVSelNumber_Click()
 {
     const auto n = askEntryNumber("Select Number", "Enter the number of the entry you wish to display.");
-    if (!n)
+    if (!n || !confirmLeaveEntry())
         return;
     ProgramState& s = state();
     s.CurEntryNo = *n;
@@ -87,7 +91,7 @@ void frmQIVMain::speedSearch(int k)
     prompt.maxLength = s.CatHeader.FieldLen[static_cast<size_t>(f)];
     prompt.tag = "1";
     const auto text = EnterName(prompt);
-    if (!text)
+    if (!text || !confirmLeaveEntry())
         return;
     s.SearchCriteria = {SearchCriterion {static_cast<int16_t>(f), *text}};
     // Earlier alphabetical bounds would hide the hits of this search.
@@ -116,7 +120,7 @@ void frmQIVMain::cmdSequential_Click()
 
 void frmQIVMain::mnuVSearch_Click()
 {
-    if (m_searchDialog && m_runSearch && m_searchDialog())
+    if (m_searchDialog && m_runSearch && m_searchDialog() && confirmLeaveEntry())
         m_runSearch();
 }
 

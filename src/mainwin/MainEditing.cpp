@@ -4,6 +4,7 @@
 #include "FieldScreen.h"
 #include "PicSoundCommands.h"
 #include "core/MainLogic.h"
+#include "core/UnsavedEdits.h"
 #include "dialogs/WindowHelpers.h"
 #include "dialogs/frmBldIndex.h"
 #include "frmQIVMain.h"
@@ -70,10 +71,15 @@ void frmQIVMain::showDeletedPanelFor(const EntryRecord& entry)
 
 void frmQIVMain::mnuESaveEntry_Click()
 {
+    saveScreen();
+}
+
+SaveOutcome frmQIVMain::saveScreen()
+{
     ProgramState& s = state();
     // Save lets the message loop run; a second Save must not start inside it.
     if (m_saving || s.CatName.empty())
-        return;
+        return SaveOutcome::Failed;
     m_saving = true;
     frmBldIndex saving(this);
     saving.setWindowTitle(QStringLiteral("Saving..."));
@@ -94,6 +100,26 @@ void frmQIVMain::mnuESaveEntry_Click()
     saving.close();
     m_saving = false;
     focusFirstShownBox();
+    return outcome;
+}
+
+bool frmQIVMain::confirmLeaveEntry()
+{
+    const ProgramState& s = state();
+    // Without a catalogue, or in a read-only run, nothing typed can be kept.
+    if (s.CatName.empty() || s.DatFile == 0 || isReadOnlyRun() || m_saving)
+        return true;
+    const bool newEntry = isNewEntry();
+    if (!screenDiffersFromEntry(s.CurEntry, screenTexts(), s.CatHeader, newEntry))
+        return true;
+    const bool deleted = s.CurEntry.Status == StatusDeleted;
+    switch (MsgBox(unsavedEditsQuestion(s.CurEntryNo, newEntry, deleted), MsgButtons::YesNoCancel, MsgIcon::Question)) {
+    case AnsYes:
+        // A failed Save has said why; the typing stays on the screen.
+        return saveScreen() != SaveOutcome::Failed;
+    case AnsNo: return true;
+    default: return false;
+    }
 }
 
 void frmQIVMain::mnuEEraseScreen_Click()

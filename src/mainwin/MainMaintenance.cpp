@@ -16,6 +16,9 @@ namespace qiv {
 
 void frmQIVMain::mnuFCatalogMaintenance_Click()
 {
+    // The window starts on an empty screen and may close the catalogue.
+    if (!confirmLeaveEntry())
+        return;
     mnuEEraseScreen_Click();
     ProgramState& s = state();
     // The window lists the entry count the file holds.

@@ -75,7 +75,7 @@ void frmQIVMain::RunSearch()
 
 void frmQIVMain::mnuVListRange_Click()
 {
-    if (!showListRangeDialog(this))
+    if (!showListRangeDialog(this) || !confirmLeaveEntry())
         return;
     DoEvents();
     MainRunHost host(*this);
@@ -84,7 +84,7 @@ void frmQIVMain::mnuVListRange_Click()
 
 void frmQIVMain::mnuVListAlpha_Click()
 {
-    if (!showListAlphaDialog(this))
+    if (!showListAlphaDialog(this) || !confirmLeaveEntry())
         return;
     DoEvents();
     MainRunHost host(*this);
@@ -93,7 +93,7 @@ void frmQIVMain::mnuVListAlpha_Click()
 
 void frmQIVMain::mnuVGlobalSearch_Click()
 {
-    if (!showGlobalSearchDialog(this))
+    if (!showGlobalSearchDialog(this) || !confirmLeaveEntry())
         return;
     DoEvents();
     MainRunHost host(*this);
@@ -102,13 +102,15 @@ void frmQIVMain::mnuVGlobalSearch_Click()
 
 void frmQIVMain::mnuVFindDeleted_Click()
 {
+    if (!confirmLeaveEntry())
+        return;
     MainRunHost host(*this);
     RunFindDeleted(host);
 }
 
 void frmQIVMain::mnuVReplace_Click()
 {
-    if (!showSearchReplaceDialog(this))
+    if (!showSearchReplaceDialog(this) || !confirmLeaveEntry())
         return;
     DoEvents();
     MainRunHost host(*this);

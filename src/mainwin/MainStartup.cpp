@@ -82,6 +82,7 @@ bool frmQIVMain::Form_Load()
         box->installEventFilter(this);
         connect(box, &FieldBox::enterPressed, this, &frmQIVMain::txtFieldData_KeyPress);
         connect(box, &FieldBox::focused, this, &frmQIVMain::txtFieldData_GotFocus);
+        connect(box, &FieldBox::unstorableRefused, this, &frmQIVMain::showNote);
         if (isReadOnlyRun())
             SetReadOnly(box);
     }

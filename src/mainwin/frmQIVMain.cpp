@@ -81,6 +81,9 @@ const PanelDef kPanels[] = {
     {"SearchMode", 0},
 };
 
+// How long a note covers the status panels.
+constexpr int kNoteMs = 6000;
+
 // The texts a panel can show that may be its widest.
 QStringList widestPanelTexts(const QString& key, const QFontMetrics& fm)
 {
@@ -221,7 +224,8 @@ void frmQIVMain::buildStatusBar()
         label->setObjectName(QStringLiteral("panel") + QLatin1String(p.key));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        bar->addPermanentWidget(label, p.widthTw > 0 ? 0 : 1);
+        // Not permanent: a note (showNote) takes the whole bar for a while.
+        bar->addWidget(label, p.widthTw > 0 ? 0 : 1);
         m_panels.insert(QLatin1String(p.key), label);
     }
     fitPanels();
@@ -278,8 +282,12 @@ void frmQIVMain::connectCommands()
         {std::pair {"mnuUSort", &mnuUSort_Click}, std::pair {"mnuUReIndex", &mnuUReIndex_Click},
             std::pair {"mnuUEliminateDeleted", &mnuUEliminateDeleted_Click},
             std::pair {"mnuUCopyEntries", &mnuUCopyEntries_Click}})
-        connect(m_actions.value(QLatin1String(name)), &QAction::triggered, this,
-            [utilities, run = command] { run(utilities); });
+        // Each ends on an empty new entry: typing not yet stored is asked
+        // about first.
+        connect(m_actions.value(QLatin1String(name)), &QAction::triggered, this, [this, utilities, run = command] {
+            if (confirmLeaveEntry())
+                run(utilities);
+        });
     connect(m_actions.value(QStringLiteral("mnuUSetupMacro")), &QAction::triggered, this, [this] {
         // The macros belong to a catalogue: without one there is no file
         // to keep them in.
@@ -358,8 +366,20 @@ QPushButton* frmQIVMain::button(const QString& name) const
 
 void frmQIVMain::setPanel(const QString& key, const QString& text)
 {
+    // A command that changes what the panels say brings them back at once.
+    statusBar()->clearMessage();
     if (QLabel* l = m_panels.value(key))
         l->setText(text);
+}
+
+void frmQIVMain::showNote(const QString& note)
+{
+    statusBar()->showMessage(note, kNoteMs);
+}
+
+QString frmQIVMain::note() const
+{
+    return statusBar()->currentMessage();
 }
 
 QString frmQIVMain::panel(const QString& key) const
@@ -476,6 +496,11 @@ void frmQIVMain::closeEvent(QCloseEvent* event)
 {
     // A long operation has the window disabled; it ends before the program.
     if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    // Typing not yet stored is saved, given up or kept on the screen.
+    if (!m_unloaded && !confirmLeaveEntry()) {
         event->ignore();
         return;
     }

@@ -52,6 +52,12 @@ public:
     void mnuECopyPrev_Click();
     void mnuECopyLast_Click();
     void CopyFieldFromLast();
+    // Save, answering how it went.
+    SaveOutcome saveScreen();
+    // Before a command shows another entry or the program ends: when the
+    // screen holds typing that is not stored, asks whether to save it.
+    // True when the command may go on (saved, or the typing given up).
+    bool confirmLeaveEntry();
 
     // Browsing and the View menu's own commands.
     void mnuVNext_Click();
@@ -88,6 +94,10 @@ public:
     void EnableCatalogCommands();
     void setPanel(const QString& key, const QString& text);
     QString panel(const QString& key) const;
+    // A note across the status bar, over the panels, for a few seconds.
+    void showNote(const QString& note);
+    // The note shown now; empty when the panels show.
+    QString note() const;
 
     // The screen's texts in the core's code page.
     ScreenTexts screenTexts() const;

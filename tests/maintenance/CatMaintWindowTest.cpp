@@ -6,6 +6,7 @@
 #include "maintenance/frmCatMaintLists.h"
 #include "maintenance/frmCatSetup.h"
 
+#include "dbase/core/DbfFixture.h"
 #include "dialogs/FilteredLineEdit.h"
 #include "maintenance/core/CatMaintFiles.h"
 #include "store/CatalogFiles.h"
@@ -15,10 +16,12 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -114,7 +117,7 @@ TEST_F(CatMaintWindow, NewIntoAnEmptyListHighlightsTheCatalogueAndTurnsTheButton
     EXPECT_EQ(20, h.FieldLen[0]);
 }
 
-TEST_F(CatMaintWindow, NewBesideOtherLinesKeepsTheHighlight)
+TEST_F(CatMaintWindow, NewBesideOtherLinesHighlightsTheNewCatalogueForSelect)
 {
     makeCatalog(dir.path(), "BOOKS", 2);
     frmCatMaint w;
@@ -127,7 +130,11 @@ TEST_F(CatMaintWindow, NewBesideOtherLinesKeepsTheHighlight)
     });
     click(&w, "cmdNew");
     EXPECT_EQ((QStringList {"ALBUMS  \t0", "BOOKS   \t2"}), lines(w));
-    EXPECT_EQ("BOOKS", w.highlightedCatalog());
+    EXPECT_EQ("ALBUMS", w.highlightedCatalog());
+    EXPECT_EQ(kAllOn, catalogButtons(w));
+    // Select opens the catalogue just made, not the one highlighted before.
+    click(&w, "cmdSelect");
+    EXPECT_EQ("ALBUMS", state().CatName);
 }
 
 TEST_F(CatMaintWindow, SelectMakesTheHighlightedCatalogueTheOpenOne)
@@ -234,9 +241,96 @@ TEST_F(CatMaintWindow, TheDirectoryListShowsTheWayDownAndTheSubfolders)
     EXPECT_EQ(QString::fromStdString(a), w.dirList->item(rows - 2)->data(Qt::UserRole).toString());
     QListWidgetItem* sub = w.dirList->item(rows - 1);
     EXPECT_TRUE(sub->text().endsWith("b"));
-    emit w.dirList->itemActivated(sub);
+    emit w.dirList->itemDoubleClicked(sub);
     EXPECT_EQ(a + "/b", w.DialogDir);
     EXPECT_EQ((QStringList {"DEEP    \t1"}), lines(w));
+}
+
+TEST_F(CatMaintWindow, TheWindowOpensWithTheFocusOnTheCatalogueList)
+{
+    makeCatalog(dir.path(), "BOOKS", 2);
+    frmCatMaint w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 1000));
+    EXPECT_EQ(w.lstDB, QApplication::focusWidget());
+}
+
+// A sub folder a/b of the temporary folder, shown in the window.
+class CatMaintFolders : public CatMaintWindow
+{
+protected:
+    void SetUp() override
+    {
+        ::mkdir(a.c_str(), 0755);
+        ::mkdir((a + "/b").c_str(), 0755);
+        makeCatalog(a + "/b", "DEEP", 1);
+        w.show();
+        w.showDirectory(a);
+    }
+
+    const std::string a = dir.file("a");
+    frmCatMaint w;
+};
+
+TEST_F(CatMaintFolders, ArrowsInTheFolderListMoveTheHighlightAndReturnOpensWithoutClosing)
+{
+    w.dirList->setFocus();
+    sendKey(w.dirList, Qt::Key_Down);
+    EXPECT_TRUE(w.dirList->currentItem()->text().endsWith("b"));
+    EXPECT_EQ(a, w.DialogDir) << "an arrow opened the folder";
+    sendKey(w.dirList, Qt::Key_Return);
+    EXPECT_EQ(a + "/b", w.DialogDir);
+    EXPECT_EQ((QStringList {"DEEP    \t1"}), lines(w));
+    EXPECT_TRUE(w.isVisible()) << "Return in the folder list closed the window";
+}
+
+TEST_F(CatMaintFolders, ArrowsInTheDriveListMoveTheHighlightAndReturnOpensWithoutClosing)
+{
+    if (w.drvList->count() < 2)
+        GTEST_SKIP() << "only one drive here (the home folder is the root)";
+    ASSERT_EQ("/", w.drvList->currentText().toStdString());
+    w.drvList->setFocus();
+    sendKey(w.drvList, Qt::Key_Down);
+    const QString highlighted = w.drvList->currentText();
+    EXPECT_NE("/", highlighted.toStdString());
+    EXPECT_EQ(a, w.DialogDir) << "an arrow opened the drive";
+    sendKey(w.drvList, Qt::Key_Return);
+    EXPECT_EQ(highlighted.toStdString(), w.DialogDir);
+    EXPECT_TRUE(w.isVisible()) << "Return in the drive list closed the window";
+}
+
+TEST_F(CatMaintFolders, ADriveHighlightedButNotOpenedIsForgottenWhenTheFocusLeaves)
+{
+    if (w.drvList->count() < 2)
+        GTEST_SKIP() << "only one drive here (the home folder is the root)";
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 1000));
+    w.drvList->setFocus();
+    sendKey(w.drvList, Qt::Key_Down);
+    w.lstDB->setFocus();
+    EXPECT_EQ("/", w.drvList->currentText().toStdString()) << "the box shows a drive that is not open";
+    EXPECT_EQ(a, w.DialogDir);
+}
+
+class CatMaintImport : public DbfTest
+{
+};
+
+TEST_F(CatMaintImport, TheImportedCatalogueIsHighlightedForSelect)
+{
+    CatalogFixture books(dir.path(), "BOOKS", {10, 20});
+    ASSERT_TRUE(books.write({books.entry({"Emma", "x"})}));
+    const std::vector<FieldSpec> fields = {{"NAME", 'C', 6}, {"YEAR", 'C', 4}};
+    write("COINS.DBF", dbfBytes({fields, {dbfRecord(fields, {"Franc", "1901"})}}));
+    ScriptedUi ui;
+    frmCatMaint w;
+    ASSERT_EQ("BOOKS", w.highlightedCatalog());
+    ui.expectOpenFile(file("COINS.DBF"));
+    ui.expectName("New Catalog", "coins");
+    ui.expectBox("DBASE contains 1 Records", AnsOK);
+    click(&w, "cmdImportDBase");
+    EXPECT_EQ("COINS", w.highlightedCatalog());
 }
 
 } // namespace

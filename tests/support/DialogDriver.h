@@ -85,6 +85,18 @@ inline void typeText(QWidget* w, const QString& text)
         sendKey(w, c.toUpper().unicode(), Qt::NoModifier, QString(c));
 }
 
+// Types any text character by character, as a keyboard layout that has
+// each of them would (no key code: only the character).
+inline void typeCharacters(QWidget* w, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
+        sendKey(w, Qt::Key_unknown, Qt::NoModifier, text.mid(i, pair ? 2 : 1));
+        if (pair)
+            ++i;
+    }
+}
+
 inline void backspace(QWidget* w)
 {
     sendKey(w, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));

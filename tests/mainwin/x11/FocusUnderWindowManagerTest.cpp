@@ -6,16 +6,22 @@
 
 #include "XSession.h"
 
+#include "maintenance/frmCatMaint.h"
+#include "maintenance/frmCatMaintLists.h"
 #include "mainwin/MainWindowFixture.h"
 #include "store/State.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace qiv::test {
 namespace {
@@ -155,6 +161,54 @@ TEST_F(WindowManagerTest, AfterEraseScreenTheCaretIsInTheFirstBox)
     ASSERT_TRUE(waitFor([this] { return !box(0)->text().isEmpty() || !box(1)->text().isEmpty(); }));
     EXPECT_EQ("Q", box(0)->text().toStdString());
     EXPECT_EQ("", box(1)->text().toStdString());
+}
+
+TEST_F(WindowManagerTest, TheMaintenanceWindowStartsOnItsListAndReturnOpensAFolderWithoutClosing)
+{
+    const std::string sub = dir.file("sub");
+    ASSERT_EQ(0, ::mkdir(sub.c_str(), 0755));
+    bool ran = false;
+    // The window is modal: what is done in it runs from a timer inside its
+    // own message loop.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* maint = qobject_cast<frmCatMaint*>(QApplication::activeModalWidget());
+        if (!maint || !maint->isVisible())
+            return;
+        poll.stop();
+        ran = true;
+        EXPECT_TRUE(waitFor([maint] { return QApplication::activeWindow() == maint; }));
+        EXPECT_TRUE(waitFor([maint] { return QApplication::focusWidget() == maint->lstDB; }))
+            << "the focus is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        key(QStringLiteral("shift+Tab"));
+        EXPECT_TRUE(waitFor([maint] { return QApplication::focusWidget() == maint->dirList; }));
+        key(QStringLiteral("Down"));
+        EXPECT_TRUE(waitFor([maint] {
+            return maint->dirList->currentItem()
+                && maint->dirList->currentItem()->text().endsWith(QLatin1String("sub"));
+        }));
+        EXPECT_EQ(dir.path(), maint->DialogDir) << "an arrow opened the folder";
+        key(QStringLiteral("Return"));
+        EXPECT_TRUE(waitFor([&] { return maint->DialogDir == sub; })) << "Return did not open the folder";
+        // A Return that reached the default button would have closed the
+        // window while the folder opened.
+        EXPECT_TRUE(maint->isVisible()) << "Return in the folder list closed the window";
+        key(QStringLiteral("Escape"));
+        if (!waitFor([maint] { return !maint->isVisible(); }))
+            maint->done(QDialog::Accepted);
+    });
+    poll.start();
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->done(QDialog::Rejected);
+    });
+    watchdog.start(60000);
+    window->trigger(QStringLiteral("mnuFCatalogMaintenance"));
+    EXPECT_TRUE(ran) << "the maintenance window never came up";
 }
 
 } // namespace
