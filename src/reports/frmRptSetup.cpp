@@ -57,14 +57,22 @@ protected:
         const int line = m_form->linePx();
         const int bottom = height() - 1;
         p.fillRect(rect(), palette().color(QPalette::Base));
-        const QColor light = palette().color(QPalette::Mid).lighter(140);
-        const QColor mark = palette().color(QPalette::Mid);
-        // The column lines keep their place in the format while it scrolls,
-        // so every tenth one marks columns 1, 11, 21, ...
+        const QColor light = palette().color(QPalette::Midlight);
+        const QColor mark = palette().color(QPalette::Mid).lighter(130);
+        const int tick = std::max(2, line / 5);
+        // A short tick under every character cell, and a full line every
+        // tenth column; the lines keep their place in the format while it
+        // scrolls, so they fall after columns 10, 20, 30, ...
         const int offset = m_form->layout().scrollOffset();
         for (int i = 1; i * col < width(); ++i) {
-            p.setPen(((i - offset) % kGridMark + kGridMark) % kGridMark == 0 ? mark : light);
-            p.drawLine(i * col, 0, i * col, bottom);
+            if (((i - offset) % kGridMark + kGridMark) % kGridMark == 0) {
+                p.setPen(mark);
+                p.drawLine(i * col, 0, i * col, bottom);
+                continue;
+            }
+            p.setPen(light);
+            for (int y = line; y <= bottom + 1; y += line)
+                p.drawLine(i * col, y - tick, i * col, y - 1);
         }
         p.setPen(light);
         for (int y = line; y < bottom; y += line)
@@ -175,9 +183,8 @@ frmRptSetup::frmRptSetup(ReportFormat& format, const std::string& captionSuffix,
     cmdCancel = MakeButtonTw(Panel3D3, "cmdCancel", tr("&Cancel"), 8160, 1080, 1092, 345);
     cmdCancel->setAutoDefault(false);
     lblHint = MakeLabelTw(Panel3D3, "lblHint",
-        tr("Click in the framed band to place the Name field there; click a field to pick it. "
-           "Arrows move it, Width sizes it, # Lines adds rows."),
-        120, 1500, kFormWidthTw - 240, 300);
+        tr("Click in the framed band to place the field chosen in Name; arrows move it, Width sizes it."), 120, 1500,
+        kFormWidthTw - 240, 300);
 
     connect(cboFieldName, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
