@@ -1,56 +1,206 @@
 #include "Printer.h"
 
 #include "platform/CodePage.h"
+#include "platform/Profile.h"
+#include "platform/UserInterface.h"
+#include "store/State.h"
 
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <memory>
+#include <QPrinterInfo>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace qiv {
 
 namespace {
-std::unique_ptr<QPainter> g_job;
+
+constexpr const char* kSection = "Print";
+constexpr const char* kThenAgain = " in File > Print Setup, then print again.";
+
+// Why a file could not be written where the printer failed to open it: the
+// errno of a write test on the file, or on its folder while it does not
+// exist; 0 when no cause shows.
+int fileWriteError(const QString& path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return ENOENT;
+    const QByteArray probe = QFile::encodeName(file.exists() ? file.absoluteFilePath() : folder.absoluteFilePath());
+    return ::access(probe.constData(), W_OK) == 0 ? 0 : errno;
 }
 
-QPrinter& programPrinter()
+std::string fileFailure(const QString& path)
 {
-    static QPrinter printer(QPrinter::HighResolution);
+    const std::string name = toAnsi(QFileInfo(path).absoluteFilePath());
+    std::string text = "The PDF file " + name + " could not be written";
+    if (const int err = fileWriteError(path); err != 0)
+        text += ": " + writeFailureText(IoResult::failed(err, name));
+    return text + ". Choose another file name for Print to File (PDF)" + kThenAgain;
+}
+
+} // namespace
+
+PrintSettings loadPrintSettings(const std::string& iniPath)
+{
+    PrintSettings s;
+    s.toFile = GetProfileString(kSection, "ToFile", "0", iniPath) == "1";
+    s.fileName = QFile::decodeName(QByteArray::fromStdString(GetProfileString(kSection, "File", "", iniPath)));
+    s.printerName = QString::fromUtf8(GetProfileString(kSection, "Printer", "", iniPath));
+    bool ok = false;
+    const int paper = QString::fromStdString(GetProfileString(kSection, "Paper", "-1", iniPath)).toInt(&ok);
+    s.paper = ok && paper >= 0 && paper <= QPageSize::LastPageSize ? paper : -1;
+    s.landscape = GetProfileString(kSection, "Orientation", "", iniPath) == "Landscape";
+    return s;
+}
+
+IoResult savePrintSettings(const PrintSettings& s, const std::string& iniPath)
+{
+    // Each key is written on its own; the first failure stops the rest, and
+    // the keys written before it are as good as the old ones.
+    IoResult r = WriteProfileString(kSection, "ToFile", s.toFile ? "1" : "0", iniPath);
+    if (r)
+        r = WriteProfileString(kSection, "File", QFile::encodeName(s.fileName).toStdString(), iniPath);
+    if (r)
+        r = WriteProfileString(kSection, "Printer", s.printerName.toStdString(), iniPath);
+    if (r)
+        r = WriteProfileString(kSection, "Paper", std::to_string(s.paper), iniPath);
+    if (r)
+        r = WriteProfileString(kSection, "Orientation", s.landscape ? "Landscape" : "Portrait", iniPath);
+    return r;
+}
+
+ProgramPrinter::ProgramPrinter() = default;
+
+ProgramPrinter::~ProgramPrinter()
+{
+    endJob();
+}
+
+std::unique_ptr<QPrinter> ProgramPrinter::makePrinter(const PrintSettings& s)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (s.toFile) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(s.fileName);
+    } else if (!s.printerName.isEmpty()) {
+        printer->setPrinterName(s.printerName);
+    }
+    if (s.paper >= 0 && s.paper <= QPageSize::LastPageSize)
+        printer->setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(s.paper)));
+    printer->setPageOrientation(s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return printer;
+}
+
+PrintSettings ProgramPrinter::settingsOf(const QPrinter& printer)
+{
+    PrintSettings s;
+    s.toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    if (s.toFile)
+        s.fileName = printer.outputFileName();
+    else
+        s.printerName = printer.printerName();
+    const QPageLayout layout = printer.pageLayout();
+    s.paper = layout.pageSize().id() == QPageSize::Custom ? -1 : static_cast<int>(layout.pageSize().id());
+    s.landscape = layout.orientation() == QPageLayout::Landscape;
+    return s;
+}
+
+QPainter* ProgramPrinter::activeJob()
+{
+    return m_painter && m_painter->isActive() ? m_painter.get() : nullptr;
+}
+
+std::string ProgramPrinter::whyNotStarted() const
+{
+    const PrintSettings& s = m_settings;
+    if (s.toFile)
+        return s.fileName.trimmed().isEmpty()
+            ? std::string("Print to File (PDF) has no file name. Give one") + kThenAgain
+            : fileFailure(s.fileName);
+    const QStringList available = QPrinterInfo::availablePrinterNames();
+    if (!s.printerName.isEmpty() && !available.contains(s.printerName))
+        return "The printer " + toAnsi(s.printerName)
+            + " is not set up. Choose a printer, or Print to File (PDF) with a file name," + kThenAgain;
+    if (available.isEmpty())
+        return std::string("No printer is set up. Choose a printer, or Print to File (PDF) with a file name,")
+            + kThenAgain;
+    const QString name = s.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : s.printerName;
+    return "The printer " + toAnsi(name)
+        + " could not start printing. Check it, or choose another printer or Print to File (PDF)," + kThenAgain;
+}
+
+QPainter* ProgramPrinter::beginJob()
+{
+    if (QPainter* job = activeJob())
+        return job;
+    endJob();
+    // A new printer for every job: the one of a job that failed to start is
+    // dropped with it.
+    std::unique_ptr<QPrinter> printer = makePrinter(m_settings);
+    auto painter = std::make_unique<QPainter>();
+    const bool fileNamed = !m_settings.toFile || !m_settings.fileName.trimmed().isEmpty();
+    if (!fileNamed || !painter->begin(printer.get())) {
+        m_failure = whyNotStarted();
+        return nullptr;
+    }
+    m_failure.clear();
+    m_printer = std::move(printer);
+    m_painter = std::move(painter);
+    return m_painter.get();
+}
+
+void ProgramPrinter::endJob()
+{
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+    m_painter.reset();
+    m_printer.reset();
+}
+
+ProgramPrinter& programPrinter()
+{
+    static ProgramPrinter printer;
     return printer;
 }
 
 QPainter* activePrintJob()
 {
-    return g_job && g_job->isActive() ? g_job.get() : nullptr;
+    return programPrinter().activeJob();
 }
 
 QPainter* beginPrintJob()
 {
-    if (QPainter* job = activePrintJob())
-        return job;
-    g_job = std::make_unique<QPainter>();
-    if (!g_job->begin(&programPrinter())) {
-        g_job.reset();
-        return nullptr;
-    }
-    return g_job.get();
+    return programPrinter().beginJob();
 }
 
 void EndDoc()
 {
-    if (g_job) {
-        if (g_job->isActive())
-            g_job->end();
-        g_job.reset();
-    }
+    programPrinter().endJob();
 }
 
 int PrintSetup(QWidget* owner)
 {
-    QPrintDialog dialog(&programPrinter(), owner);
+    ProgramPrinter& program = programPrinter();
+    const std::unique_ptr<QPrinter> printer = ProgramPrinter::makePrinter(program.settings());
+    QPrintDialog dialog(printer.get(), owner);
+    dialog.setObjectName(QStringLiteral("PrintSetup"));
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
-    return dialog.exec();
+    const int answer = dialog.exec();
+    if (answer != QDialog::Accepted)
+        return answer;
+    const PrintSettings chosen = ProgramPrinter::settingsOf(*printer);
+    program.setSettings(chosen);
+    if (const IoResult r = savePrintSettings(chosen, state().IniPath); !r)
+        MsgBox(failureMessage(
+            "The print settings could not be kept for the next start", r, "They hold until the program ends."));
+    return answer;
 }
 
 QFont fontFromLogFont(const LogFont& lf, int pointSize)

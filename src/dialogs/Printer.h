@@ -1,8 +1,17 @@
 #pragma once
-// The program's printer: one printer object for the run, set up by
-// File > Print Setup and used by every print job.
+// The program's printer. What File > Print Setup chose is kept as plain
+// settings (a printer, or a PDF file; paper and orientation), and every print
+// job makes a new Qt printer from them. A job that could not start leaves
+// nothing behind: Qt keeps a printer whose start failed "active" and refuses
+// any later change to it, so one object for the whole run would turn the
+// first failure into a failure of every later print.
+
+#include "platform/IoResult.h"
+
+#include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class QFont;
@@ -12,16 +21,73 @@ class QWidget;
 
 namespace qiv {
 
-QPrinter& programPrinter();
+struct PrintSettings
+{
+    QString printerName; // empty: the system's default printer
+    bool toFile = false; // Print to File (PDF)
+    QString fileName; // the PDF file when toFile
+    int paper = -1; // a QPageSize::PageSizeId; -1: the printer's own
+    bool landscape = false;
 
-// The print job in progress, nullptr when none. A job begins at its first
-// page and lasts until EndDoc.
+    bool operator==(const PrintSettings&) const = default;
+};
+
+// The settings kept in section [Print] of the settings file at iniPath;
+// defaults for what is missing or unreadable.
+PrintSettings loadPrintSettings(const std::string& iniPath);
+IoResult savePrintSettings(const PrintSettings& s, const std::string& iniPath);
+
+class ProgramPrinter
+{
+public:
+    ProgramPrinter();
+    ~ProgramPrinter();
+    ProgramPrinter(const ProgramPrinter&) = delete;
+    ProgramPrinter& operator=(const ProgramPrinter&) = delete;
+
+    const PrintSettings& settings() const { return m_settings; }
+    // Taken by the next job; a job in progress goes on as it began.
+    void setSettings(const PrintSettings& s) { m_settings = s; }
+
+    // A new Qt printer set up from s.
+    static std::unique_ptr<QPrinter> makePrinter(const PrintSettings& s);
+    // What a Qt printer was set to, as settings (after the set-up dialog).
+    static PrintSettings settingsOf(const QPrinter& printer);
+
+    // The painter of the job in progress, nullptr when none.
+    QPainter* activeJob();
+    // The job in progress, or a new one on a new printer; nullptr when it
+    // could not start (failure() then says why and what to do).
+    QPainter* beginJob();
+    // Ends the job in progress, sending its last page out. No job: nothing.
+    void endJob();
+    // Why the last beginJob failed, as a whole message in the Windows code
+    // page; empty once a job began.
+    const std::string& failure() const { return m_failure; }
+
+private:
+    std::string whyNotStarted() const;
+
+    PrintSettings m_settings;
+    std::unique_ptr<QPrinter> m_printer; // of the job in progress
+    std::unique_ptr<QPainter> m_painter;
+    std::string m_failure;
+};
+
+// The one printer of the program's run.
+ProgramPrinter& programPrinter();
+
+// The print job of programPrinter(): in progress (nullptr when none), begun
+// when none is in progress (nullptr when it could not start), and ended.
 QPainter* activePrintJob();
 QPainter* beginPrintJob();
 // Ends the job in progress, sending its last page out. No job: nothing.
 void EndDoc();
 
-// The printer set-up dialog; its answer is not used by the caller.
+// The printer set-up dialog, on a printer made from the current settings. OK
+// keeps the choice for the next print jobs and writes it to QIV.INI (one
+// message when that fails; the choice then holds for this run). Answers the
+// dialog's result.
 int PrintSetup(QWidget* owner);
 
 // The parts of a font description the program uses: face, weight (700 =

@@ -4,16 +4,29 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <memory>
 
 namespace qiv {
 
 namespace {
+
 constexpr int kDefaultPointSize = 10;
+
+// The printable ASCII characters, whose advances give the column step.
+QString printableAscii()
+{
+    QString s;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        s += QChar(c);
+    return s;
 }
+
+} // namespace
 
 PaintPrinterDevice::PaintPrinterDevice(Job job)
     : m_job(std::move(job))
@@ -23,7 +36,7 @@ PaintPrinterDevice::PaintPrinterDevice(Job job)
 
 PaintPrinterDevice::~PaintPrinterDevice() = default;
 
-PaintPrinterDevice::Job PaintPrinterDevice::ownJob(QPagedPaintDevice* device)
+PaintPrinterDevice::Job PaintPrinterDevice::ownJob(QPaintDevice* device)
 {
     auto painter = std::make_shared<std::unique_ptr<QPainter>>();
     Job job;
@@ -55,6 +68,39 @@ QFont PaintPrinterDevice::defaultFont()
     return f;
 }
 
+QRectF PaintPrinterDevice::textArea(const QPaintDevice& device)
+{
+    const double perMmX = device.logicalDpiX() / 25.4;
+    const double perMmY = device.logicalDpiY() / 25.4;
+    // The margins wanted, in device pixels from the paper's edges.
+    QMarginsF want(kMarginMm * perMmX, kMarginMm * perMmY, kMarginMm * perMmX, kMarginMm * perMmY);
+    // The margins the device already keeps outside its painter's origin and
+    // size: a paged device's page margins, unless it paints the full page.
+    QMarginsF kept;
+    if (const auto* paged = dynamic_cast<const QPagedPaintDevice*>(&device)) {
+        const QPageLayout layout = paged->pageLayout();
+        if (layout.mode() == QPageLayout::FullPageMode) {
+            QPageLayout least = layout;
+            least.setMode(QPageLayout::StandardMode);
+            least.setMargins(layout.minimumMargins());
+            const QMargins floor = least.marginsPixels(device.logicalDpiX());
+            want = QMarginsF(std::max(want.left(), double(floor.left())), std::max(want.top(), double(floor.top())),
+                std::max(want.right(), double(floor.right())), std::max(want.bottom(), double(floor.bottom())));
+        } else {
+            kept = QMarginsF(layout.marginsPixels(device.logicalDpiX()));
+        }
+    }
+    const QMarginsF extra(std::max(0.0, want.left() - kept.left()), std::max(0.0, want.top() - kept.top()),
+        std::max(0.0, want.right() - kept.right()), std::max(0.0, want.bottom() - kept.bottom()));
+    return QRectF(0, 0, device.width(), device.height()).marginsRemoved(extra);
+}
+
+double PaintPrinterDevice::columnStep(const QFontMetricsF& fm)
+{
+    static const QString sample = printableAscii();
+    return fm.horizontalAdvance(sample) / static_cast<double>(sample.size());
+}
+
 QPainter* PaintPrinterDevice::painter()
 {
     QPainter* p = m_job.active ? m_job.active() : nullptr;
@@ -63,9 +109,12 @@ QPainter* PaintPrinterDevice::painter()
         // first sheet is fresh.
         m_painter = nullptr;
         p = m_job.begin ? m_job.begin() : nullptr;
-        if (p == nullptr)
+        if (p == nullptr) {
+            m_failure = m_job.failure ? m_job.failure() : std::string();
             return nullptr;
+        }
     }
+    m_failure.clear();
     if (p != m_painter) {
         m_painter = p;
         m_y = 0;
@@ -96,13 +145,18 @@ bool PaintPrinterDevice::printLine(const std::string& line)
     if (p == nullptr)
         return false;
     const QFontMetricsF fm(m_font, p->device());
+    const QRectF area = textArea(*p->device());
     const double lineHeight = fm.lineSpacing();
-    const double pageHeight = p->device()->height();
-    if (m_y > 0 && m_y + lineHeight > pageHeight && !nextSheet(p))
+    if (m_y > 0 && m_y + lineHeight > area.height() && !nextSheet(p))
         return false;
-    const double column = fm.averageCharWidth();
-    const double baseline = m_y + fm.ascent();
-    // Each run of characters starts at its own column.
+    const double column = columnStep(fm);
+    const double gap = fm.horizontalAdvance(QLatin1Char(' '));
+    const double baseline = area.top() + m_y + fm.ascent();
+    // Each run of characters starts at its own column, so the columns of a
+    // report line up from line to line. In a proportional font a run may be
+    // wider than its columns: the next run then starts one blank after it
+    // rather than over it.
+    double runEnd = area.left();
     size_t i = 0;
     while (i < line.size()) {
         if (line[i] == ' ') {
@@ -111,7 +165,12 @@ bool PaintPrinterDevice::printLine(const std::string& line)
         }
         const size_t end = line.find(' ', i);
         const size_t n = (end == std::string::npos ? line.size() : end) - i;
-        p->drawText(QPointF(static_cast<double>(i) * column, baseline), fromAnsi(std::string_view(line).substr(i, n)));
+        const QString run = fromAnsi(std::string_view(line).substr(i, n));
+        double x = area.left() + static_cast<double>(i) * column;
+        if (i > 0 && x < runEnd + gap)
+            x = runEnd + gap;
+        p->drawText(QPointF(x, baseline), run);
+        runEnd = x + fm.horizontalAdvance(run);
         i += n;
     }
     m_y += lineHeight;

@@ -1,19 +1,24 @@
 #pragma once
-// The printer as a report device: finished report lines drawn on a Qt paged
-// paint device (a QPrinter for a real printer or a PDF file). A column is
-// the font's average character width, so each run of characters is drawn
-// where its first column lies; the default font is the system's fixed-pitch
-// font, in which the columns line up exactly. When a line would fall below
-// the printable area the device starts a new sheet by itself, so nothing is
-// ever cut off at the bottom of a page, whatever the report's page length.
+// The printer as a report device: finished report lines drawn on a Qt paint
+// device (a QPrinter for a real printer or a PDF file). Column n of a line
+// lies n - 1 character advances of the font from the left edge of the text
+// area, measured from the glyphs themselves, so the default fixed-pitch font
+// prints each character in its own column and a blank as wide as any other
+// character. The text area keeps a margin of at least 15 mm from the paper's
+// edges, more where the printer's own margins are wider. When a line would
+// fall below the text area the device starts a new sheet by itself, so
+// nothing is ever cut off at the bottom of a page, whatever the report's
+// page length.
 
 #include "reports/core/ReportDevice.h"
 
 #include <QFont>
+#include <QRectF>
 
 #include <functional>
 
-class QPagedPaintDevice;
+class QFontMetricsF;
+class QPaintDevice;
 class QPainter;
 
 namespace qiv {
@@ -23,29 +28,44 @@ class PaintPrinterDevice : public ReportDevice
 public:
     // How the device reaches the print job: the painter of the job in
     // progress (nullptr: none), one that begins a job when none is in
-    // progress (nullptr: the printer failed), and the end of the job. The
+    // progress (nullptr: the printer failed), the end of the job, and why
+    // the last begin failed (a whole message; empty: not known). The
     // program's printer keeps one job that File > Eject Page also ends.
     struct Job
     {
         std::function<QPainter*()> active;
         std::function<QPainter*()> begin;
         std::function<void()> end;
+        std::function<std::string()> failure;
     };
+
+    static constexpr double kMarginMm = 15;
 
     explicit PaintPrinterDevice(Job job);
     ~PaintPrinterDevice() override;
 
-    // A job with a painter of its own on device (a PDF printer in the tests).
-    static Job ownJob(QPagedPaintDevice* device);
+    // A job with a painter of its own on device (a PDF printer or an image
+    // in the tests).
+    static Job ownJob(QPaintDevice* device);
 
     // The font used when none was chosen: the system's fixed-pitch font.
     static QFont defaultFont();
+
+    // Where lines go on device, in its painter's coordinates: the area
+    // inside margins of kMarginMm, or the paged device's own where they are
+    // wider.
+    static QRectF textArea(const QPaintDevice& device);
+    // The step from one column to the next in the font as measured on a
+    // device: the mean advance of the printable ASCII characters, which in
+    // a fixed-pitch font is the advance of every one of them.
+    static double columnStep(const QFontMetricsF& fm);
 
     bool open() override;
     bool printLine(const std::string& line) override;
     bool newPage() override;
     void endDocument() override;
     bool setFont(const PrinterFont& font) override;
+    std::string failureText() const override { return m_failure; }
 
     // Sheets begun in the current job (the first counts as 1).
     int sheets() const { return m_sheets; }
@@ -57,8 +77,9 @@ private:
     Job m_job;
     QFont m_font;
     QPainter* m_painter = nullptr; // the job last drawn on
-    double m_y = 0; // top of the next line on the sheet
+    double m_y = 0; // top of the next line, from the top of the text area
     int m_sheets = 0;
+    std::string m_failure;
 };
 
 } // namespace qiv

@@ -22,7 +22,7 @@ void ChoosePrinterFont(QWidget* owner)
         g_pointSize = start.pointSize();
     }
     int32_t nameLength = 0;
-    GetFont(&programPrinter(), owner, g_logFont, g_pointSize, nameLength);
+    GetFont(nullptr, owner, g_logFont, g_pointSize, nameLength);
     PrinterFont& font = reportState().Font;
     if (g_pointSize == 0) {
         // Cancelled: the next dialog starts from the font in force.

@@ -9,6 +9,7 @@
 #include "reports/core/Printing.h"
 #include "reports/core/ReportSetup.h"
 #include "reports/core/Totals.h"
+#include "store/State.h"
 
 #include <QPointer>
 
@@ -20,8 +21,8 @@ namespace {
 // Page (EndDoc) ends what the reports printed.
 PaintPrinterDevice& programReportPrinter()
 {
-    static PaintPrinterDevice device(
-        PaintPrinterDevice::Job {[] { return activePrintJob(); }, [] { return beginPrintJob(); }, [] { EndDoc(); }});
+    static PaintPrinterDevice device(PaintPrinterDevice::Job {[] { return activePrintJob(); },
+        [] { return beginPrintJob(); }, [] { EndDoc(); }, [] { return programPrinter().failure(); }});
     return device;
 }
 
@@ -29,6 +30,8 @@ PaintPrinterDevice& programReportPrinter()
 
 void InstallReportWindows(QWidget* mainWindow, std::function<void(int dest)> destChanged)
 {
+    // The printer takes the Print Setup choice kept in QIV.INI.
+    programPrinter().setSettings(loadPrintSettings(state().IniPath));
     setPrinterDevice(&programReportPrinter());
     QPointer<QWidget> owner(mainWindow);
     setReportTitlePrompt([owner] { return AskReportTitleWindow(owner.data()); });

@@ -3,7 +3,8 @@
 //
 // At start-up, once the main window is up:
 //     InstallReportWindows(mainWindow, [](int dest) { ...show dest in the status bar... });
-//   (the printer device over the program's printer, the report title window,
+//   (the printer device over the program's printer with the Print Setup
+//   choice kept in QIV.INI, the report title window,
 //   and the listener that keeps the status panel "RptDest" in step), then,
 //   after the last catalogue is opened, CheckSelectedReportFormat()
 //   (reports/core/ReportFormat.h).

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -25,9 +26,12 @@ namespace qiv {
 namespace {
 
 constexpr int kFormWidthTw = 9600;
-constexpr int kPanelHeightTw = 1560;
+constexpr int kPanelHeightTw = 1860;
+constexpr int kGridMark = 10; // every tenth column line is drawn darker
 
-// The layout area: clicks on it place the selected item.
+// The layout area: the band of the entry's print lines, drawn as a framed
+// grid of character cells, one row per line; clicks on it place the
+// selected item.
 class LayoutArea : public QWidget
 {
 public:
@@ -44,6 +48,37 @@ protected:
     {
         const QPointF at = event->position();
         m_form->Form_MouseDown(event->button(), at.x(), at.y());
+    }
+
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter p(this);
+        const int col = m_form->columnPx();
+        const int line = m_form->linePx();
+        const int bottom = height() - 1;
+        p.fillRect(rect(), palette().color(QPalette::Base));
+        const QColor light = palette().color(QPalette::Midlight);
+        const QColor mark = palette().color(QPalette::Mid).lighter(130);
+        const int tick = std::max(2, line / 5);
+        // A short tick under every character cell, and a full line every
+        // tenth column; the lines keep their place in the format while it
+        // scrolls, so they fall after columns 10, 20, 30, ...
+        const int offset = m_form->layout().scrollOffset();
+        for (int i = 1; i * col < width(); ++i) {
+            if (((i - offset) % kGridMark + kGridMark) % kGridMark == 0) {
+                p.setPen(mark);
+                p.drawLine(i * col, 0, i * col, bottom);
+                continue;
+            }
+            p.setPen(light);
+            for (int y = line; y <= bottom + 1; y += line)
+                p.drawLine(i * col, y - tick, i * col, y - 1);
+        }
+        p.setPen(light);
+        for (int y = line; y < bottom; y += line)
+            p.drawLine(0, y, width() - 1, y);
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawRect(0, 0, width() - 1, bottom);
     }
 
 private:
@@ -147,6 +182,9 @@ frmRptSetup::frmRptSetup(ReportFormat& format, const std::string& captionSuffix,
     cmdOK->setDefault(true);
     cmdCancel = MakeButtonTw(Panel3D3, "cmdCancel", tr("&Cancel"), 8160, 1080, 1092, 345);
     cmdCancel->setAutoDefault(false);
+    lblHint = MakeLabelTw(Panel3D3, "lblHint",
+        tr("Click in the framed band to place the field chosen in Name; arrows move it, Width sizes it."), 120, 1500,
+        kFormWidthTw - 240, 300);
 
     connect(cboFieldName, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
@@ -219,6 +257,7 @@ void frmRptSetup::DrawFieldLabel(int item, bool selected)
 
 void frmRptSetup::DrawLayout()
 {
+    layoutArea->update(); // the grid's marks follow the scrolling
     for (int i = 0; i < kReportItems; ++i) {
         DrawFieldLabel(i, i == m_layout.curItem());
         lblField[static_cast<size_t>(i)]->setVisible(m_layout.item(i).Row > 0);

@@ -1,8 +1,9 @@
 #pragma once
 // The report layout editor: the items of one report format drawn as labels
-// on a grid of print columns and lines, placed with the mouse and moved with
-// the arrow buttons, with the lines per entry, the selected item's width,
-// Remove, Show Titles and horizontal scrolling below. The rules are the
+// on a framed grid of print columns and lines (the band of one entry's
+// lines), placed with the mouse and moved with the arrow buttons, with the
+// lines per entry, the selected item's width, Remove, Show Titles,
+// horizontal scrolling and a line on how to use them below. The rules are the
 // core's (reports/core/LayoutEditor.h). The editor works on a copy of the
 // format and hands it back only on OK.
 
@@ -58,6 +59,8 @@ public:
     QCheckBox* chkTitles;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
+    // One line under the buttons on how fields are placed, moved and sized.
+    QLabel* lblHint;
 
     // The grid in pixels: one column, one line.
     int columnPx() const;

@@ -211,6 +211,33 @@ TEST_F(LayoutWindow, MaintenanceMakesANewFormatThroughTheEditor)
     EXPECT_EQ(saved, reportState().Current);
 }
 
+TEST_F(LayoutWindow, MaintenanceHighlightsTheReportThatNewMade)
+{
+    ReportFormat f = start();
+    ASSERT_TRUE(SaveReportFormat("ALPHA", f));
+    ASSERT_TRUE(SaveReportFormat("BETA", f));
+    frmRptMaintenance window;
+    ASSERT_EQ(0, window.lstReport->currentRow());
+
+    ui.expectName("New Report", "gamma");
+    {
+        ModalScript script("frmRptSetup", [](QWidget* w) {
+            auto* form = static_cast<frmRptSetup*>(w);
+            mouse(form->layoutArea, cell(*form, 1, 1), Qt::LeftButton);
+            test::click(form->Panel3D3, "cmdOK");
+        });
+        test::click(&window, "cmdNew");
+    }
+    ASSERT_EQ(3, window.lstReport->count());
+    ASSERT_NE(nullptr, window.lstReport->currentItem());
+    EXPECT_EQ("GAMMA", window.lstReport->currentItem()->text());
+    EXPECT_TRUE(window.lstReport->currentItem()->isSelected()) << "highlighted, not only current";
+
+    // Select then takes the new report without another click in the list.
+    test::click(&window, "cmdSelect");
+    EXPECT_EQ("GAMMA", state().CurReportName);
+}
+
 TEST_F(LayoutWindow, MaintenanceDeletesAfterAskingAndDisablesTheButtons)
 {
     ReportFormat f = start();

@@ -1,5 +1,7 @@
-// The printer device on a real paged paint device: a report printed to a
-// PDF file, checked by its number of pages.
+// The printer device on real paint devices: reports printed to PDF files,
+// checked by their number of pages, through the program's printer as Print
+// Setup leaves it, and single lines painted on an image, checked by where
+// their ink lies.
 
 #include "dialogs/Printer.h"
 #include "reports/PaintPrinterDevice.h"
@@ -14,10 +16,18 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
+#include "support/DialogDriver.h"
+#include "support/ParamNames.h"
+
+#include <QComboBox>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -35,6 +45,14 @@ int pdfPages(const QString& path)
         return -1;
     const QString text = QString::fromLatin1(f.readAll());
     return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+}
+
+PrintSettings toFile(const QString& path)
+{
+    PrintSettings s;
+    s.toFile = true;
+    s.fileName = path;
+    return s;
 }
 
 class PdfPrint : public ::testing::Test
@@ -59,8 +77,19 @@ protected:
     }
     ~PdfPrint() override
     {
+        EndDoc();
+        programPrinter().setSettings({});
+        setReportTitlePrompt({});
         setPrinterDevice(old);
         resetReportState();
+    }
+
+    // The program's printer as the main window installs it, with the title
+    // asked through the scripted interface.
+    static void installProgramPrinter()
+    {
+        InstallReportWindows(nullptr, {});
+        setReportTitlePrompt({});
     }
 
     void printEntries(int count)
@@ -108,11 +137,9 @@ TEST_F(PdfPrint, ALongPageStartsANewSheetInsteadOfCuttingLinesOff)
 TEST_F(PdfPrint, EjectPageEndsWhatTheProgramsPrinterDrew)
 {
     // The program's printer, writing a PDF instead of paper.
-    QPrinter& printer = programPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
+    installProgramPrinter();
     const QString first = QString::fromStdString(dir.file("first.pdf"));
-    printer.setOutputFileName(first);
-    InstallReportWindows(nullptr, {});
+    programPrinter().setSettings(toFile(first));
     state().CurEntry = cat.entry({"Printed alone"});
     state().CurEntryNo = 1;
     state().CatHeader.EntryCount = 1;
@@ -123,14 +150,228 @@ TEST_F(PdfPrint, EjectPageEndsWhatTheProgramsPrinterDrew)
 
     // The next print begins a new job at the top of a new sheet.
     const QString second = QString::fromStdString(dir.file("second.pdf"));
-    printer.setOutputFileName(second);
+    programPrinter().setSettings(toFile(second));
     PrintCurrentEntry();
     EndPrintJob();
     EXPECT_EQ(nullptr, activePrintJob());
     EXPECT_EQ(1, pdfPages(second));
-    setPrinterDevice(&device);
-    setReportTitlePrompt({});
-    printer.setOutputFormat(QPrinter::NativeFormat);
+}
+
+// The set-up dialog, driven as a user would: Print to File (PDF) chosen in
+// the printer list and a file name typed.
+void choosePrintToFile(QWidget* dialog, const QString& path)
+{
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_NE(nullptr, printers);
+    ASSERT_NE(nullptr, fileName);
+    const int pdf = printers->findText(QStringLiteral("Print to File (PDF)"));
+    ASSERT_GE(pdf, 0);
+    printers->setCurrentIndex(pdf);
+    fileName->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is set up on this machine";
+    installProgramPrinter(); // no print settings kept yet
+    state().CatSettings.PageLength = 20;
+    ReportRun failed;
+    ui.expectName("Report Title", "T");
+    ui.expectBox("No printer is set up. Choose a printer, or Print to File (PDF) with a file name, in File > Print "
+                 "Setup, then print again.",
+        AnsOK);
+    EXPECT_FALSE(failed.start());
+
+    const QString path = QString::fromStdString(dir.file("report.pdf"));
+    {
+        test::ModalScript script("PrintSetup", [path](QWidget* w) { choosePrintToFile(w, path); });
+        EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr));
+    }
+    EXPECT_TRUE(programPrinter().settings().toFile);
+    EXPECT_EQ(path, programPrinter().settings().fileName);
+    EXPECT_EQ(programPrinter().settings(), loadPrintSettings(state().IniPath)) << "kept in QIV.INI";
+
+    printEntries(50);
+    EXPECT_EQ(3, pdfPages(path)) << "20, 20 and 10 entries with the totals";
+
+    // Print Setup offers the file chosen.
+    test::ModalScript again("PrintSetup", [path](QWidget* w) {
+        auto* fileName = w->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(nullptr, fileName);
+        EXPECT_EQ(path, fileName->text());
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_EQ(QDialog::Rejected, PrintSetup(nullptr));
+}
+
+struct StartFailure
+{
+    const char* name;
+    PrintSettings settings; // a file name "@" stands for one in the test's folder
+    const char* message; // "@" likewise
+};
+
+class PrintStartFailure : public PdfPrint, public ::testing::WithParamInterface<StartFailure>
+{
+};
+
+TEST_P(PrintStartFailure, SaysWhyOnceAndLeavesTheNextPrintUnharmed)
+{
+    installProgramPrinter();
+    PrintSettings bad = GetParam().settings;
+    bad.fileName.replace(QLatin1Char('@'), QString::fromStdString(dir.path()));
+    programPrinter().setSettings(bad);
+    state().CurEntry = cat.entry({"Printed alone"});
+    state().CurEntryNo = 1;
+    state().CatHeader.EntryCount = 1;
+    ui.expectBox(QString::fromLatin1(GetParam().message)
+                     .replace(QLatin1Char('@'), QString::fromStdString(dir.path()))
+                     .toStdString(),
+        AnsOK);
+    PrintCurrentEntry(); // File > Print Current Entry
+    EXPECT_EQ(nullptr, activePrintJob());
+
+    const QString good = QString::fromStdString(dir.file("good.pdf"));
+    programPrinter().setSettings(toFile(good));
+    PrintCurrentEntry();
+    EndDoc();
+    EXPECT_EQ(1, pdfPages(good));
+}
+
+PrintSettings fileSettings(const char* name)
+{
+    PrintSettings s;
+    s.toFile = true;
+    s.fileName = QString::fromLatin1(name);
+    return s;
+}
+
+PrintSettings namedPrinter(const char* name)
+{
+    PrintSettings s;
+    s.printerName = QString::fromLatin1(name);
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintStartFailure,
+    ::testing::Values(StartFailure {"NoFileName", fileSettings(""),
+                          "Print to File (PDF) has no file name. Give one in File > Print Setup, then print again."},
+        StartFailure {"FolderMissing", fileSettings("@/gone/out.pdf"),
+            "The PDF file @/gone/out.pdf could not be written: the folder of out.pdf is missing. Choose another file "
+            "name for Print to File (PDF) in File > Print Setup, then print again."},
+        StartFailure {"PrinterGone", namedPrinter("QIV no such printer"),
+            "The printer QIV no such printer is not set up. Choose a printer, or Print to File (PDF) with a file "
+            "name, in File > Print Setup, then print again."}),
+    [](const ::testing::TestParamInfo<StartFailure>& row) { return test::rowName(row.index, {row.param.name}); });
+
+TEST_F(PdfPrint, ThePrintSettingsComeBackFromQivIni)
+{
+    EXPECT_EQ(PrintSettings {}, loadPrintSettings(state().IniPath)) << "nothing kept yet";
+    PrintSettings s = toFile(QString::fromStdString(dir.file("Blue Stamp.pdf")));
+    s.paper = QPageSize::A5;
+    s.landscape = true;
+    ASSERT_TRUE(savePrintSettings(s, state().IniPath));
+    EXPECT_EQ(s, loadPrintSettings(state().IniPath));
+    const std::unique_ptr<QPrinter> printer = ProgramPrinter::makePrinter(s);
+    EXPECT_EQ(QPrinter::PdfFormat, printer->outputFormat());
+    EXPECT_EQ(QPageSize::A5, printer->pageLayout().pageSize().id());
+    EXPECT_EQ(s, ProgramPrinter::settingsOf(*printer));
+}
+
+// A line drawn on an image, where the ink shows where each glyph went.
+class PaintedLine : public ::testing::Test
+{
+protected:
+    PaintedLine()
+    {
+        constexpr int kDotsPerMeter = 11811; // 300 dpi
+        image.setDotsPerMeterX(kDotsPerMeter);
+        image.setDotsPerMeterY(kDotsPerMeter);
+        image.fill(Qt::white);
+    }
+
+    void print(const std::string& line)
+    {
+        PaintPrinterDevice device {PaintPrinterDevice::ownJob(&image)};
+        ASSERT_TRUE(device.printLine(line));
+        device.endDocument();
+    }
+
+    // The leftmost inked column at or right of x; -1 when none.
+    int inkFrom(int x) const
+    {
+        for (; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return x;
+        return -1;
+    }
+    // The first blank column at or right of x.
+    int blankFrom(int x) const
+    {
+        for (; x < image.width(); ++x) {
+            bool blank = true;
+            for (int y = 0; y < image.height() && blank; ++y)
+                blank = qGray(image.pixel(x, y)) >= 128;
+            if (blank)
+                return x;
+        }
+        return image.width();
+    }
+    int inkTop() const
+    {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return y;
+        return -1;
+    }
+
+    QImage image {1400, 500, QImage::Format_RGB32};
+};
+
+TEST_F(PaintedLine, ColumnsStepByTheGlyphsAdvanceNotTheAverageWidth)
+{
+    const QFontMetricsF fm(PaintPrinterDevice::defaultFont(), &image);
+    const double advance = fm.horizontalAdvance(QLatin1Char('M'));
+    ASSERT_NEAR(advance, PaintPrinterDevice::columnStep(fm), 0.01) << "a fixed-pitch font";
+    print("M" + std::string(29, ' ') + "M");
+    const int first = inkFrom(0);
+    ASSERT_GE(first, 0);
+    const int second = inkFrom(blankFrom(first));
+    ASSERT_GT(second, first);
+    EXPECT_NEAR(30 * advance, second - first, 2.0);
+}
+
+TEST_F(PaintedLine, TextKeepsFifteenMillimetresFromTheEdges)
+{
+    print("Blue Stamp");
+    const double margin = PaintPrinterDevice::kMarginMm * image.logicalDpiX() / 25.4;
+    EXPECT_GE(inkFrom(0), margin - 1);
+    EXPECT_GE(inkTop(), margin - 1);
+}
+
+TEST(PrinterTextArea, WidensThePrintersOwnMarginsToFifteenMillimetresButNeverNarrowsThem)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageMargins(QMarginsF(20, 5, 3.5, 15), QPageLayout::Millimeter);
+    const double perMm = printer.logicalDpiX() / 25.4;
+    const double within = 0.1 * perMm; // Qt rounds margins on their way to pixels
+    // The painter's origin already lies inside the printer's own margins.
+    const QRectF area = PaintPrinterDevice::textArea(printer);
+    EXPECT_NEAR(0, area.left(), within) << "20 mm of the printer's own";
+    EXPECT_NEAR(10 * perMm, area.top(), within) << "5 mm widened to 15";
+    EXPECT_NEAR(printer.width() - 11.5 * perMm, area.right(), within) << "3.5 mm widened to 15";
+    EXPECT_NEAR(printer.height(), area.bottom(), within) << "15 mm already";
+
+    printer.setFullPage(true); // the origin at the paper's corner
+    const QRectF full = PaintPrinterDevice::textArea(printer);
+    EXPECT_NEAR(15 * perMm, full.left(), within);
+    EXPECT_NEAR(15 * perMm, full.top(), within);
 }
 
 } // namespace

@@ -123,7 +123,7 @@ bool printColumnHeadings()
 void pageBreakError()
 {
     Beep();
-    MsgBox("Printer Error.");
+    MsgBox(printerFailureMessage("Printer Error."));
 }
 
 // A page break on the printer: the next sheet (after asking for it on single
@@ -186,7 +186,7 @@ bool writeEntryLines(int32_t entryNo, bool printer)
 bool outputFailed()
 {
     if (toPrinter())
-        MsgBox("Printer Error");
+        MsgBox(printerFailureMessage("Printer Error"));
     else
         MsgBox("The ASCII file " + reportState().Print.AsciiPath + " could not be written.");
     return true;
@@ -214,6 +214,13 @@ std::optional<std::string> AskReportTitle()
     return EnterName(p);
 }
 
+std::string printerFailureMessage(const std::string& usual)
+{
+    const ReportDevice* d = printerDevice();
+    std::string why = d != nullptr ? d->failureText() : std::string();
+    return why.empty() ? usual : why;
+}
+
 std::string dashedLine(int32_t entryNo)
 {
     return std::string(kDashes, '-') + "ENTRY:" + std::string(5, ' ') + " " + std::to_string(entryNo);
@@ -236,7 +243,7 @@ void PrintReportTitle(bool& error)
     if (state().PaperType == PaperLabels)
         return;
     auto stepFailed = [&error] {
-        MsgBox("Printer error. Please try again.");
+        MsgBox(printerFailureMessage("Printer error. Please try again."));
         error = true;
     };
     if (!ApplyPrinterFont()) {
@@ -259,8 +266,12 @@ void PrintReportTitle(bool& error)
         ok = ok && print(" ");
         --p.LineCount;
     }
-    if (!ok)
+    if (!ok) {
+        // The run is abandoned: the title lines would fail the same way,
+        // and one message is enough.
         stepFailed();
+        return;
+    }
 
     // The first page's number stands in column 65 of the title line; a
     // title that reaches past column 64 pushes it to the next line.
@@ -379,7 +390,7 @@ void PrintCurrentEntry()
     if (ApplyPrinterFont())
         PrintEntry(s.CurEntryNo, s.CurEntry);
     else
-        MsgBox("Printer Error.");
+        MsgBox(printerFailureMessage("Printer Error."));
     s.ReportDest = saved;
 }
 

@@ -43,9 +43,9 @@ bool ApplyPrinterFont();
 // Starts a printer job: applies the printer font, resets the page counters,
 // asks for the title and prints the title block (top margin, the title with
 // the page number 1 from column 65, a blank line). On label paper it does
-// nothing at all. On a printer error it shows "Printer error. Please try
-// again." (once per failing step) and sets error; the caller then abandons
-// the run.
+// nothing at all. On a printer error it shows one message
+// (printerFailureMessage of "Printer error. Please try again.") and sets
+// error; the caller then abandons the run.
 void PrintReportTitle(bool& error);
 
 // Asks for the ASCII file name (letters and digits, up to 8, the catalogue's
@@ -72,6 +72,11 @@ void EndPrintJob();
 // page (no title, no totals, no end of the job). Nothing on the empty
 // new-entry screen or without a catalogue.
 void PrintCurrentEntry();
+
+// The message for a printer failure: the printer's own account of it when
+// it has one (a job that could not start says why and what to do), else
+// usual.
+std::string printerFailureMessage(const std::string& usual);
 
 // The dashed separator before an entry: 59 hyphens, "ENTRY:", five blanks
 // and the entry number with one leading blank.

@@ -33,6 +33,9 @@ public:
     virtual void endDocument() = 0;
     // The font for the lines that follow (printers only).
     virtual bool setFont(const PrinterFont& font) = 0;
+    // Why the last call that failed did so, when the device knows: a whole
+    // message (Windows-1252) that says what to do. Empty: nothing known.
+    virtual std::string failureText() const { return {}; }
 };
 
 // The program's printer, nullptr when none is installed (every print then
@@ -86,6 +89,10 @@ public:
     bool failOpen = false;
     bool failNewPage = false;
     bool failSetFont = false;
+    // What failureText() answers.
+    std::string reason;
+
+    std::string failureText() const override { return reason; }
 
     std::vector<std::string> transcript;
     bool documentOpen = false;

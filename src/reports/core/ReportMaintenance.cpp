@@ -158,8 +158,9 @@ void ReportMaintenance::cmdNew_Click()
     InitReportFormat(edit, state().CatHeader);
     if (!m_editor || !m_editor(edit, "  (" + name + ")"))
         return;
+    // The new format becomes the selected entry, ready for Select or Edit.
     if (SaveReportFormat(name, edit))
-        append(name, false);
+        append(name, true);
 }
 
 void ReportMaintenance::cmdCopy_Click()

@@ -55,6 +55,8 @@ public:
     // fields).
     ReportButtons buttons() const;
 
+    // New: the name, the editor, then the format saved and appended to the
+    // list as its selected entry.
     void cmdNew_Click();
     void cmdCopy_Click();
     void cmdRename_Click();

@@ -96,7 +96,7 @@ bool ReportRun::finish()
         EndPrintJob();
         ClearBusyPointer();
         if (!totalsWritten) {
-            MsgBox("Printer Error");
+            MsgBox(printerFailureMessage("Printer Error"));
             return false;
         }
         DisplayTotals("Printed " + std::to_string(m_count) + " entries.");

@@ -47,7 +47,8 @@ public:
     ReportRun& operator=(const ReportRun&) = delete;
 
     // Printer: the title block (the title asked; "No Title" prints none). A
-    // printer error shows "Printer error. Please try again." and answers
+    // printer error shows "Printer error. Please try again." (or the
+    // printer's own account of it, printerFailureMessage) and answers
     // false. ASCII file: the file name asked and the file created. Cancel,
     // No to overwriting, or a file that cannot be created (one message)
     // answer false.

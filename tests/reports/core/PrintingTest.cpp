@@ -408,6 +408,33 @@ TEST_F(PageEngine, APrinterThatCannotStartAbandonsTheRun)
     EXPECT_FALSE(second.start());
 }
 
+TEST_F(PageEngine, APrinterThatSaysWhyItCannotStartIsQuotedOnceInsteadOfTheUsualMessages)
+{
+    openBooks();
+    threeLineFormat();
+    options().TopMargin = 2; // the title block has two steps that could fail
+    printer.failFromLine(1);
+    printer.reason = "No printer is set up. Choose one in File > Print Setup.";
+    ReportRun run;
+    ui.expectName("Report Title", "T");
+    ui.expectBox(printer.reason, AnsOK);
+    EXPECT_FALSE(run.start());
+
+    // "No Title": the first entry is what fails, with the same account.
+    ReportRun untitled;
+    ui.expectName("Report Title", std::nullopt);
+    ASSERT_TRUE(untitled.start());
+    ui.expectBox(printer.reason, AnsOK);
+    EXPECT_FALSE(untitled.addEntry(1, book("A", "", "")));
+    untitled.discard();
+
+    // Print Current Entry on the same printer.
+    state().CurEntry = book("A", "", "");
+    state().CurEntryNo = 1;
+    ui.expectBox(printer.reason, AnsOK);
+    PrintCurrentEntry();
+}
+
 TEST_F(PageEngine, NoPrinterAtAllIsAPrinterError)
 {
     openBooks();

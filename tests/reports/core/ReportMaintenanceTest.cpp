@@ -136,6 +136,26 @@ TEST_F(Maintenance, NewSavesTheEditorsFormatForTheCatalogueFields)
     EXPECT_EQ(8, ui.names[0].maxLength);
 }
 
+TEST_F(Maintenance, NewSelectsTheNewFormatInAListThatHadOthers)
+{
+    openBooks();
+    writeFormat("A.FMT", format(1, {}));
+    writeFormat("B.FMT", format(1, {}));
+    window.FillReportList();
+    ASSERT_EQ(0, window.selected());
+    editorAnswer = format(1, {{0, 20, 1, 1}});
+    ui.expectName("New Report", "fresh");
+    window.cmdNew_Click();
+    EXPECT_EQ((std::vector<std::string> {"A", "B", "FRESH"}), window.list());
+    EXPECT_EQ(2, window.selected()) << "the new format, not the one selected before";
+
+    // A New that makes nothing leaves the selection where it was.
+    editorAnswer.reset();
+    ui.expectName("New Report", "gone");
+    window.cmdNew_Click();
+    EXPECT_EQ(2, window.selected());
+}
+
 TEST_F(Maintenance, NewWithAnExistingNameOrCancelledCreatesNothing)
 {
     openBooks();
