@@ -409,9 +409,9 @@ IoResult WriteCatalogFormat(const std::string& pathNoExt, const FieldDefs& field
     const bool datExisted = FileExists(datPath);
     auto removeMade = [&] {
         if (!setExisted)
-            ::unlink(files::resolveCase(setPath).c_str());
+            files::removePath(files::resolveCase(setPath));
         if (!datExisted)
-            ::unlink(files::resolveCase(datPath).c_str());
+            files::removePath(files::resolveCase(datPath));
     };
     const int setNo = SafeOpen(setPath, FileBinary);
     if (setNo == 0)

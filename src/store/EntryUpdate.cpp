@@ -88,8 +88,8 @@ IoResult writeJournal(const std::string& path, const Journal& j)
 
 IoResult removeJournal(const std::string& path)
 {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return IoResult::failed(errno, path);
+    if (!files::removePath(path))
+        return IoResult::failed(files::lastError(), path);
     return IoResult::done();
 }
 

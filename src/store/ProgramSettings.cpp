@@ -202,7 +202,7 @@ IoResult SaveLockFile()
     const int fileNo = SafeOpen(path, FileBinary);
     if (fileNo == 0) {
         if (!existed)
-            ::unlink(path.c_str());
+            files::removePath(path);
         return LastSafeOpenFailure();
     }
     const std::string bytes = lockRecordBytes(lock);

@@ -84,7 +84,7 @@ std::string exportTarget(const std::string& path)
 void endExport()
 {
     if (!g_layer.TempPath.empty())
-        std::remove(g_layer.TempPath.c_str());
+        files::removePath(g_layer.TempPath);
     g_layer.Handle = 0;
     g_layer.TempPath.clear();
     g_layer.Failed = false;
@@ -137,8 +137,8 @@ public:
             return;
         if (m_fileNo != 0)
             files::close(m_fileNo);
-        std::remove(m_set.c_str());
-        std::remove(m_dat.c_str());
+        files::removePath(m_set);
+        files::removePath(m_dat);
     }
     NewCatalog(const NewCatalog&) = delete;
     NewCatalog& operator=(const NewCatalog&) = delete;
@@ -339,7 +339,7 @@ bool CloseDBaseFile(int16_t handle)
         endExport();
         return false;
     }
-    if (std::rename(g_layer.TempPath.c_str(), g_layer.ExportPath.c_str()) != 0) {
+    if (!files::renamePath(g_layer.TempPath, g_layer.ExportPath)) {
         showEngineError(dbinternal::ioError(), context);
         endExport();
         return false;

@@ -52,7 +52,7 @@ public:
 
     bool open(const std::string& like)
     {
-        std::remove(m_path.c_str()); // left over from a run that did not end
+        files::removePath(m_path); // left over from a run that did not end
         m_no = SafeOpen(m_path, FileBinary);
         if (m_no == 0)
             return false;
@@ -78,7 +78,7 @@ public:
             files::close(m_no);
         m_no = 0;
         if (!m_kept)
-            std::remove(m_path.c_str());
+            files::removePath(m_path);
     }
 
 private:
@@ -167,7 +167,7 @@ bool PurgeRun::putInPlace(WorkFile& work, const std::string& datPath, const Cata
         static_cast<void>(SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir));
         return fail("the catalog settings could not be saved");
     }
-    if (std::rename(work.path().c_str(), datPath.c_str()) != 0) {
+    if (!files::renamePath(work.path(), datPath)) {
         st.CatSettings = before;
         static_cast<void>(SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir));
         return fail("the new entries file could not be put in place");
