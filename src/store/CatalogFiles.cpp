@@ -1,5 +1,7 @@
 #include "CatalogFiles.h"
 
+#include "SwitchOver.h"
+
 #include "CatalogSettings.h"
 #include "EntryUpdate.h"
 #include "SafeOpen.h"
@@ -308,6 +310,9 @@ int OpenCatalog(const std::string& dir, const std::string& name)
     if (!isValidCatalogName(name))
         return refuse(notAName(name));
     ProgramState& st = state();
+    // A command on the folder's files that was cut short is finished or
+    // undone first: this catalogue may be one it was changing.
+    RecoverFolderAndSay(dir);
     const std::string datPath = catalogPath(dir, name, ".DAT");
     const std::string setPath = catalogPath(dir, name, ".SET");
 
@@ -350,7 +355,10 @@ int OpenCatalog(const std::string& dir, const std::string& name)
     // first entry may be the one that was being written. A catalogue whose
     // change cannot be undone now (a write-protected disk) still opens for
     // reading; its next change tries again first.
-    static_cast<void>(RecoverCatalog(dir, name, fileNo, st.Fields, st.CatHeader));
+    std::string note;
+    static_cast<void>(RecoverCatalog(dir, name, fileNo, st.Fields, st.CatHeader, &note));
+    if (!note.empty())
+        MsgBox(note, MsgButtons::OK, MsgIcon::Exclamation);
 
     if (st.CatHeader.EntryCount == 0)
         return fileNo;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qiv {
@@ -43,6 +44,10 @@ public:
     bool commit();
     // Closes and deletes the temporary files.
     void discard();
+    // The finished temporary files and the index files each replaces, for a
+    // caller that puts them in place itself (in a switch-over with other
+    // files); from then on they are the caller's, not deleted here.
+    std::vector<std::pair<std::string, std::string>> handOver();
 
     // The index file of field f and its temporary file, in DataDir.
     static std::string finalPath(int fieldNo, const std::string& catName);
