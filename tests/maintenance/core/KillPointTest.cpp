@@ -174,7 +174,7 @@ protected:
         ASSERT_GT(count, 2) << "the command changed next to nothing";
         bool sawOld = false;
         bool sawNew = false;
-        for (const int n : killPoints(count, 30)) {
+        for (const int n : killPoints(count, 60)) {
             restore();
             const ChildRun run = runKilledAt(n, cmd);
             ASSERT_TRUE(run.killed) << "change " << n << " of " << count << " was not reached";
@@ -316,6 +316,42 @@ TEST_F(KillPointTest, EliminateDeletedEndsWithOldEntriesAndIndexesOrNewOnes)
             } else {
                 EXPECT_TRUE(sameEntries(read, entries)) << where;
             }
+            return isNew;
+        });
+}
+
+TEST_F(KillPointTest, ChangeFormatEndsWithTheOldLayoutOrTheRebuiltOne)
+{
+    ASSERT_NO_FATAL_FAILURE(makeBooks());
+    killEverywhere(
+        [&] {
+            AnsweringUi ui;
+            // The year line grows from 4 to 6: every entry is rebuilt.
+            const EditFormat wider = [](CatalogFormat& format, const std::string&) {
+                std::array<SetupLine, kFieldCount> rows;
+                for (size_t i = 0; i < rows.size(); ++i)
+                    rows[i] = {format.Fields[i].Name, format.Header.FieldLen[i], format.Fields[i].Attr};
+                rows[2].Length = 6;
+                return applySetupLines(rows, format);
+            };
+            return ChangeFormat(dir.path(), "BOOKS", wider) ? 0 : 1;
+        },
+        [&](const std::string& where) {
+            nextStart();
+            const std::set<std::string> names = allNames(dir.path());
+            EXPECT_EQ(names, namesIn(pristine)) << where << ": " << listed(names);
+            std::vector<EntryRecord> read;
+            EXPECT_EQ(openAndCheck("BOOKS", read), "") << where;
+            FieldDefs f;
+            CatalogHeader h;
+            EXPECT_TRUE(ReadCatalogFormat(dir.path(), "BOOKS", f, h)) << where;
+            EXPECT_EQ(read.size(), entries.size()) << where;
+            for (size_t i = 0; i < read.size() && i < entries.size(); ++i) {
+                EXPECT_EQ(read[i].Text[0], entries[i].Text[0]) << where << ", entry " << i + 1;
+                EXPECT_EQ(read[i].Text[2].substr(0, 4), entries[i].Text[2]) << where << ", entry " << i + 1;
+            }
+            const bool isNew = h.FieldLen[2] == 6;
+            EXPECT_TRUE(isNew || h.FieldLen[2] == 4) << where;
             return isNew;
         });
 }
