@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "support/KillPoints.h"
 #include "support/ParamNames.h"
+#include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,26 @@ TEST_F(SwitchOverTest, RecordThatCannotBeReadIsSetAside)
     ASSERT_EQ(done.setAside.size(), 1u);
     EXPECT_EQ(filesIn(dir.path()).count("CAT.SWX.BAD"), 1u);
     EXPECT_EQ(TempProgramDir::readFile(dir.file("CAT.DAT")), "old dat");
+}
+
+TEST_F(SwitchOverTest, LeftoversGoWithOneBoxAndLookAlikesOfTheUserStay)
+{
+    for (const char* leftover : {"TMP$$$.SET", "TMP$$$.OST", "CAT.DAT.tmp", "CATXXX00.WDX.tmp", "QIV01234.$$$"})
+        TempProgramDir::writeFile(dir.file(leftover), "half made");
+    TempProgramDir::writeFile(dir.file("TMP$$$X.DAT"), "the user's");
+    {
+        test::ScriptedUi ui;
+        ui.expectBox(std::nullopt, AnsOK);
+        RecoverFolderAndSay(dir.path());
+        ASSERT_EQ(ui.shown.size(), 1u);
+        const std::string& said = ui.shown[0].prompt;
+        EXPECT_NE(said.find("undone"), std::string::npos) << said;
+        EXPECT_NE(said.find("CAT.DAT.tmp"), std::string::npos) << said;
+    }
+    EXPECT_EQ(TempProgramDir::readFile(dir.file("TMP$$$X.DAT")), "the user's");
+    EXPECT_EQ(filesIn(dir.path()).size(), 5u) << "the catalogue, the user's notes and the look-alike";
+    test::ScriptedUi quiet; // a second recovery finds nothing to say
+    RecoverFolderAndSay(dir.path());
 }
 
 } // namespace
