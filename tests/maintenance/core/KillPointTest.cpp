@@ -412,6 +412,59 @@ TEST_F(KillPointTest, AJournalWhoseLengthBeforeIsTooSmallIsSetAsideNotApplied)
     EXPECT_FALSE(allNames(dir.path()).count("BOOKS.JNL"));
 }
 
+// ---- failures ------------------------------------------------------------------------
+
+struct RecordFailure
+{
+    const char* command;
+    std::function<bool(const std::string& dir)> run; // true when the command reports success
+    const char* said; // the box, with DIR for the folder
+};
+
+// A full disk while the intent record is written: one box that names the
+// cause and the record's file, and every file as it was.
+TEST_F(KillPointTest, ARecordThatCannotBeWrittenChangesNothingAndSaysWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(makeBooks());
+    const std::vector<FieldSpec> columns = {{"NAME", 'C', 8}};
+    TempProgramDir::writeFile(dir.file("COINS.DBF"), dbfBytes({columns, {dbfRecord(columns, {"coin"})}}));
+    const RecordFailure cases[] = {
+        {"Rename", [](const std::string& d) { return RenameCatalog(d, "BOOKS").has_value(); },
+            "Could not rename BOOKS: the disk holding NOVELS.SW$ is full. Rename Aborted."},
+        {"Delete", [](const std::string& d) { return DeleteCatalog(d, "BOOKS"); },
+            "Could not delete BOOKS: the disk holding BOOKS.SW$ is full. Catalog BOOKS was not deleted."},
+        {"New",
+            [](const std::string& d) {
+                return NewCatalog(d, "", [](CatalogFormat&, const std::string&) { return true; }).has_value();
+            },
+            "Catalog NOVELS could not be written in DIR: the disk holding NOVELS.SW$ is full. NEW Aborted."},
+        {"Eliminate Deleted",
+            [this](const std::string&) { return openAsCurrent(books) && EliminateDeleted() == PurgeOutcome::Purged; },
+            "Deleted entries could not be eliminated: the new files could not be put in place: the disk holding "
+            "BOOKS.SW$ is full. Nothing was changed."},
+        {"Import", [this](const std::string& d) { return ImportDBase(dir.file("COINS.DBF"), "NOVELS", d); },
+            "Could not write the new catalogue NOVELS in DIR (the disk holding NOVELS.SW$ is full); nothing was "
+            "imported."},
+    };
+    const auto before = folderBytes(dir.path());
+    for (const RecordFailure& c : cases) {
+        SCOPED_TRACE(c.command);
+        {
+            files::setWriteFailureHook([](const std::string& path) { return path.ends_with(".SW$") ? ENOSPC : 0; });
+            AnsweringUi ui("NOVELS");
+            EXPECT_FALSE(c.run(dir.path()));
+            files::setWriteFailureHook(nullptr);
+            ASSERT_FALSE(ui.prompts.empty());
+            std::string said = c.said;
+            if (const size_t at = said.find("DIR"); at != std::string::npos)
+                said.replace(at, 3, dir.path());
+            EXPECT_EQ(ui.prompts.back(), said);
+        }
+        endSession();
+        EXPECT_TRUE(folderBytes(dir.path()) == before) << listed(allNames(dir.path()));
+    }
+}
+
 // ---- Import ------------------------------------------------------------------------
 
 class ImportKillPointTest : public DbfTest
