@@ -304,6 +304,32 @@ bool isUsableLayout(const CatalogHeader& header)
     return usableTextLength(header) >= 0;
 }
 
+namespace {
+
+// What the recovery at an open did, said in one box when the open ends,
+// whichever way it ends.
+class RecoveryNote
+{
+public:
+    explicit RecoveryNote(std::string text)
+        : m_text(std::move(text))
+    {
+    }
+    ~RecoveryNote()
+    {
+        if (!m_text.empty())
+            MsgBox(m_text, MsgButtons::OK, MsgIcon::Exclamation);
+    }
+    RecoveryNote(const RecoveryNote&) = delete;
+    RecoveryNote& operator=(const RecoveryNote&) = delete;
+    void add(const std::string& line) { m_text += (m_text.empty() || line.empty() ? "" : "\r") + line; }
+
+private:
+    std::string m_text;
+};
+
+} // namespace
+
 int OpenCatalog(const std::string& dir, const std::string& name)
 {
     g_refusal.clear();
@@ -312,7 +338,7 @@ int OpenCatalog(const std::string& dir, const std::string& name)
     ProgramState& st = state();
     // A command on the folder's files that was cut short is finished or
     // undone first: this catalogue may be one it was changing.
-    RecoverFolderAndSay(dir);
+    RecoveryNote said(recoveryMessage(RecoverFolder(dir)));
     const std::string datPath = catalogPath(dir, name, ".DAT");
     const std::string setPath = catalogPath(dir, name, ".SET");
 
@@ -357,8 +383,7 @@ int OpenCatalog(const std::string& dir, const std::string& name)
     // reading; its next change tries again first.
     std::string note;
     static_cast<void>(RecoverCatalog(dir, name, fileNo, st.Fields, st.CatHeader, &note));
-    if (!note.empty())
-        MsgBox(note, MsgButtons::OK, MsgIcon::Exclamation);
+    said.add(note);
 
     if (st.CatHeader.EntryCount == 0)
         return fileNo;

@@ -185,13 +185,18 @@ void moveCatalogFiles(const std::string& dir, const std::string& name, const std
         done.emplace_back(from, to);
     }
     if (!failedFile.empty()) {
-        // Back to the old names, last moved first.
+        // Back to the old names, last moved first, under a record of that:
+        // a kill part way is then finished back to the old names.
+        SwitchRecord back {"Rename", shownName(name), {}};
+        for (auto it = done.rbegin(); it != done.rend(); ++it)
+            back.steps.push_back(moveStep(dir, fileName(it->second), fileName(it->first)));
+        static_cast<void>(WriteSwitchRecord(dir, newName, back));
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
             std::string ignored;
             renameNoReplace(it->second, it->first, ignored);
         }
     }
-    static_cast<void>(RemoveSwitchRecord(dir, newName)); // left, the next recovery finishes the rename
+    static_cast<void>(RemoveSwitchRecord(dir, newName)); // left, the next recovery finishes the record
 }
 
 } // namespace

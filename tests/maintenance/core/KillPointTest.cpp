@@ -356,7 +356,7 @@ TEST_F(KillPointTest, ChangeFormatEndsWithTheOldLayoutOrTheRebuiltOne)
         });
 }
 
-TEST_F(KillPointTest, AJournalWhoseLengthBeforeIsTooSmallIsSetAsideNotApplied)
+TEST_F(KillPointTest, AJournalWhoseLengthBeforeIsTooSmallIsSetAsideAndSaidWithTheLeftovers)
 {
     ASSERT_NO_FATAL_FAILURE(makeBooks());
     // A change cut short after its journal was written whole, then the
@@ -397,6 +397,9 @@ TEST_F(KillPointTest, AJournalWhoseLengthBeforeIsTooSmallIsSetAsideNotApplied)
     TempProgramDir::writeFile(journal, bytes);
     const int64_t datLength = static_cast<int64_t>(TempProgramDir::readFile(books.datPath()).size());
 
+    // A work file of another command cut short lies beside it.
+    TempProgramDir::writeFile(dir.file("BOOKS.DAT.tmp"), "half made");
+
     endSession();
     AnsweringUi ui;
     ProgramState& s = state();
@@ -406,8 +409,10 @@ TEST_F(KillPointTest, AJournalWhoseLengthBeforeIsTooSmallIsSetAsideNotApplied)
     ASSERT_NE(s.DatFile, 0);
     EXPECT_EQ(files::length(s.DatFile), datLength) << "the entries file was cut short";
     EXPECT_EQ(s.CatHeader.EntryCount, 24);
-    ASSERT_EQ(ui.prompts.size(), 1u);
+    ASSERT_EQ(ui.prompts.size(), 1u) << "one box says all the open's recovery did";
     EXPECT_NE(ui.prompts[0].find("set aside as BOOKS.JNL.BAD"), std::string::npos) << ui.prompts[0];
+    EXPECT_NE(ui.prompts[0].find("BOOKS.DAT.tmp"), std::string::npos) << ui.prompts[0];
+    EXPECT_FALSE(allNames(dir.path()).count("BOOKS.DAT.tmp"));
     EXPECT_TRUE(allNames(dir.path()).count("BOOKS.JNL.BAD"));
     EXPECT_FALSE(allNames(dir.path()).count("BOOKS.JNL"));
 }
