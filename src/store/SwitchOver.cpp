@@ -270,9 +270,10 @@ bool isProgramTemporary(const std::string& leaf)
     if (leaf[0] == '.') // a report format being written: .NAME.FMT.part
         return leaf.size() > 10 && endsWithNoCase(leaf, ".FMT.part");
     // An index temporary's own log files go with it.
-    for (const char* log : {"-wal", "-shm", "-journal"})
-        if (endsWithNoCase(leaf, log) && leaf.size() > std::strlen(log))
-            return isProgramTemporary(leaf.substr(0, leaf.size() - std::strlen(log)));
+    for (const char* log : {"-wal", "-shm", "-journal", "-build"})
+        if (endsWithNoCase(leaf, log) && leaf.size() > std::strlen(log)
+            && isProgramTemporary(leaf.substr(0, leaf.size() - std::strlen(log))))
+            return true;
     for (const char* name : {"TMP$$$", "NEW$$$"}) {
         if (!startsWithNoCase(leaf, name))
             continue;

@@ -9,6 +9,7 @@
 #include "dbase/core/DBaseExchange.h"
 #include "dbase/core/DbfFixture.h"
 #include "maintenance/core/CatMaint.h"
+#include "maintenance/core/CopyEntries.h"
 #include "maintenance/core/Purge.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
@@ -164,28 +165,28 @@ protected:
         return true;
     }
 
-    // Runs cmd killed at each of its changes, then checks each outcome with
-    // check (given the kill point's description); both outcomes must be
-    // seen over the whole run.
+    // Runs cmd to its end, which must give the new catalogue, then killed
+    // at each of its changes, checking each outcome with checkIsNew (given
+    // where it was killed); a kill at the first change must leave the old
+    // one. The kill points of a command whose intent record is in place
+    // end in the new catalogue too.
     void killEverywhere(const std::function<int()>& cmd, const std::function<bool(const std::string&)>& checkIsNew)
     {
         restore();
-        const int count = countChanges(cmd);
-        ASSERT_GT(count, 2) << "the command changed next to nothing";
-        bool sawOld = false;
-        bool sawNew = false;
+        const ChildRun whole = runCountingChanges(cmd);
+        ASSERT_TRUE(whole.started && whole.exitCode == 0) << "the command failed: " << whole.exitCode;
+        ASSERT_TRUE(checkIsNew("run to its end")) << "the command did not make the new catalogue";
+        const int count = whole.changes;
+        ASSERT_GT(count, 1) << "the command changed next to nothing";
         for (const int n : killPoints(count, 60)) {
             restore();
             const ChildRun run = runKilledAt(n, cmd);
             ASSERT_TRUE(run.killed) << "change " << n << " of " << count << " was not reached";
             const bool isNew = checkIsNew("killed at change " + std::to_string(n) + ", " + run.lastChange);
-            sawNew = sawNew || isNew;
-            sawOld = sawOld || !isNew;
+            EXPECT_TRUE(n > 1 || !isNew) << "killed before its first change, the command made the new catalogue";
             if (HasFatalFailure() || HasFailure())
                 return;
         }
-        EXPECT_TRUE(sawOld) << "no kill point left the old catalogue";
-        EXPECT_TRUE(sawNew) << "no kill point left the new catalogue";
     }
 
     TempProgramDir dir;
@@ -352,6 +353,40 @@ TEST_F(KillPointTest, ChangeFormatEndsWithTheOldLayoutOrTheRebuiltOne)
             }
             const bool isNew = h.FieldLen[2] == 6;
             EXPECT_TRUE(isNew || h.FieldLen[2] == 4) << where;
+            return isNew;
+        });
+}
+
+TEST_F(KillPointTest, CopyEntriesEndsWithTheOldCountOrEveryEntryCopied)
+{
+    ASSERT_NO_FATAL_FAILURE(makeBooks());
+    // A destination without key lines: the copy adds no keys.
+    CatalogFixture music(dir.path(), "MUSIC", {12, 10, 4});
+    const std::vector<EntryRecord> own
+        = {music.entry({"Song", "Singer", "1960"}), music.entry({"Tune", "Band", "1970"})};
+    ASSERT_TRUE(music.write(own));
+    pristine = folderBytes(dir.path());
+    CopyMapArray map {};
+    for (int16_t i = 0; i < kFieldCount; ++i)
+        map[static_cast<size_t>(i)] = i;
+    killEverywhere(
+        [&] {
+            AnsweringUi ui;
+            state().DataDir = dir.path();
+            return CopyEntries("BOOKS", "MUSIC", map) == CopyOutcome::Copied ? 0 : 1;
+        },
+        [&](const std::string& where) {
+            nextStart();
+            const std::set<std::string> names = allNames(dir.path());
+            EXPECT_EQ(names, namesIn(pristine)) << where << ": " << listed(names);
+            std::vector<EntryRecord> read;
+            EXPECT_EQ(openAndCheck("MUSIC", read), "") << where;
+            const bool isNew = read.size() == own.size() + entries.size();
+            EXPECT_TRUE(isNew || read.size() == own.size()) << where << ": " << read.size() << " entries";
+            for (size_t i = 0; i < read.size(); ++i) {
+                const EntryRecord& want = i < own.size() ? own[i] : entries[i - own.size()];
+                EXPECT_EQ(read[i].Text[0], want.Text[0]) << where << ", entry " << i + 1;
+            }
             return isNew;
         });
 }
