@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,6 +44,7 @@ struct OpenFile
 std::array<OpenFile, kMaxFiles + 1> g_files;
 OpenFailureHook g_hook;
 WriteFailureHook g_writeHook;
+ChangeHook g_changeHook;
 int g_lastError = 0;
 
 // Records the errno of a failure and answers false, for the bool results.
@@ -350,6 +352,8 @@ int open(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode_t p
     case Random:
     case Binary: flags |= O_RDWR | O_CREAT; break;
     }
+    if (mode == Output)
+        noteChange(Change::Truncate, path); // made, or emptied
     int fd = ::open(path.c_str(), flags, perms);
     int refusal = 0;
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS) && (mode == Random || mode == Binary)) {
@@ -488,6 +492,7 @@ bool writeAt(int fileNo, int64_t pos, const void* buf, size_t n)
     if (n > static_cast<size_t>(INT64_MAX - pos))
         return failWith(EFBIG);
     const auto* in = static_cast<const char*>(buf);
+    noteChange(Change::Write, f->path);
     // A write made to fail puts half of its bytes in first.
     const int hooked = writeFailureFor(f->path);
     const size_t upTo = hooked ? n / 2 : n;
@@ -521,6 +526,7 @@ bool truncate(int fileNo, int64_t size)
         return failWith(EBADF);
     if (f->writeRefusal)
         return failWith(f->writeRefusal);
+    noteChange(Change::Truncate, f->path);
     if (::ftruncate(f->fd, static_cast<off_t>(size)) != 0) {
         const int err = errno;
         forgetFile(*f);
@@ -586,6 +592,62 @@ bool atEof(int fileNo)
 {
     OpenFile* f = get(fileNo);
     return !f || f->seqPos >= length(fileNo);
+}
+
+void setChangeHook(ChangeHook hook)
+{
+    g_changeHook = std::move(hook);
+}
+
+void noteChange(Change change, const std::string& path)
+{
+    if (g_changeHook)
+        g_changeHook(change, path);
+}
+
+bool renamePath(const std::string& from, const std::string& to)
+{
+    noteChange(Change::Rename, from);
+    return ::rename(from.c_str(), to.c_str()) == 0 || failWith(errno);
+}
+
+bool renameNoReplace(const std::string& from, const std::string& to)
+{
+    noteChange(Change::Rename, from);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return failWith(errno);
+#endif
+    // A hard link and an unlink where the file system cannot refuse to
+    // replace: the link fails when the target is there.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return failWith(errno);
+    if (::unlink(from.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(to.c_str());
+        return failWith(err);
+    }
+    return true;
+}
+
+bool removePath(const std::string& path)
+{
+    noteChange(Change::Remove, path);
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT || failWith(errno);
+}
+
+bool makeDir(const std::string& path, mode_t perms)
+{
+    noteChange(Change::MakeDir, path);
+    return ::mkdir(path.c_str(), perms) == 0 || failWith(errno);
+}
+
+bool removeDir(const std::string& path)
+{
+    noteChange(Change::RemoveDir, path);
+    return ::rmdir(path.c_str()) == 0 || failWith(errno);
 }
 
 } // namespace qiv::files

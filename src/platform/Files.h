@@ -96,6 +96,27 @@ void setWriteFailureHook(WriteFailureHook hook);
 // What the hook answers for a write to path (0 without a hook).
 int writeFailureFor(const std::string& path);
 
+// Every call that changes the file system (a write, a truncation, a rename,
+// a removal, making or removing a folder) is announced before it is made,
+// with the kind of change and the path it changes: through this layer, the
+// key index engine's own files, the key index bulk loader and the writers of
+// settings and report files. Tests set a hook to count a command's changes
+// or to end the process at one of them, as a kill would. No hook: nothing.
+enum class Change { Write, Truncate, Rename, Remove, MakeDir, RemoveDir };
+using ChangeHook = std::function<void(Change, const std::string& path)>;
+void setChangeHook(ChangeHook hook);
+void noteChange(Change change, const std::string& path);
+
+// The program's renames, removals and folder changes go through these, so
+// each is announced. False on failure, with lastError() set. Removing a
+// file that is not there is not a failure. renameNoReplace fails with
+// EEXIST when to exists.
+bool renamePath(const std::string& from, const std::string& to);
+bool renameNoReplace(const std::string& from, const std::string& to);
+bool removePath(const std::string& path);
+bool makeDir(const std::string& path, mode_t perms = 0777);
+bool removeDir(const std::string& path);
+
 // The errno of the last operation of this layer that failed (open, read,
 // write, truncate, sync or close); 0 before any failure. An open refused
 // before the system was asked (a file already open, a bad mode) sets EINVAL

@@ -184,7 +184,7 @@ public:
 
     bool open(mode_t mode)
     {
-        ::unlink(m_path.c_str()); // left over from a run that did not end
+        files::removePath(m_path); // left over from a run that did not end
         m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (m_fd < 0)
             return fail(errno);
@@ -196,6 +196,7 @@ public:
         if (m_err != 0)
             return false;
         // A write made to fail puts half of its bytes in first.
+        files::noteChange(files::Change::Write, m_path);
         const int hooked = files::writeFailureFor(m_hookPath);
         const size_t upTo = hooked ? n / 2 : n;
         const auto* in = static_cast<const char*>(buf);
@@ -578,7 +579,7 @@ int WriteFilledFile(
     }
     const int err = out.close();
     if (err != 0)
-        ::unlink(buildPath.c_str());
+        files::removePath(buildPath);
     return err;
 }
 

@@ -175,6 +175,7 @@ int shimRead(sqlite3_file* f, void* buf, int amt, sqlite3_int64 off)
 
 int shimWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off)
 {
+    files::noteChange(files::Change::Write, shimPath(f));
     if (const int err = files::writeFailureFor(shimPath(f))) {
         // As in the file layer: half the bytes reach the file first.
         sqlite3_file* r = realOf(f);
@@ -188,6 +189,7 @@ int shimWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off)
 
 int shimTruncate(sqlite3_file* f, sqlite3_int64 size)
 {
+    files::noteChange(files::Change::Truncate, shimPath(f));
     return forwardNoting(f, [&](sqlite3_file* r) { return r->pMethods->xTruncate(r, size); });
 }
 
@@ -329,6 +331,14 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, in
     return SQLITE_OK;
 }
 
+// SQLite removes its own log files through the layer: announced as the
+// program's other removals are.
+int shimDelete(sqlite3_vfs*, const char* name, int syncDir)
+{
+    files::noteChange(files::Change::Remove, name ? name : "");
+    return g_realVfs->xDelete(g_realVfs, name, syncDir);
+}
+
 bool registerVfs()
 {
     if (g_realVfs)
@@ -343,6 +353,7 @@ bool registerVfs()
     g_vfs.zName = kVfsName;
     g_vfs.szOsFile = static_cast<int>(sizeof(ShimFile)) + real->szOsFile;
     g_vfs.xOpen = shimOpen;
+    g_vfs.xDelete = shimDelete;
     g_realVfs = real;
     if (sqlite3_vfs_register(&g_vfs, 0) != SQLITE_OK) {
         g_realVfs = nullptr;
@@ -759,12 +770,12 @@ ConnPtr openExisting(const std::string& path, const struct stat& st)
 
 bool removeFileAndLogs(const std::string& path)
 {
-    bool ok = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    bool ok = files::removePath(path);
     if (!ok)
         noteSysError(errno, path.c_str());
     for (const char* suffix : kCompanions) {
         const std::string p = path + suffix;
-        if (::unlink(p.c_str()) != 0 && errno != ENOENT) {
+        if (!files::removePath(p)) {
             noteSysError(errno, path.c_str());
             ok = false;
         }
@@ -783,7 +794,7 @@ ConnPtr createNew(const std::string& path)
     c->db = openDb(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!c->db) {
         failed(path);
-        ::unlink(path.c_str());
+        files::removePath(path);
         return nullptr;
     }
     const std::string marks = "PRAGMA application_id=" + std::to_string(static_cast<int32_t>(kAppId))
@@ -968,13 +979,13 @@ Load loadIntoNewFile(Connection& c, std::vector<IndexKey>& keys)
             outcome = Load::Failed;
         } else {
             // The empty file's log files must not be taken for the new one's.
-            ::unlink((c.path + "-wal").c_str());
-            ::unlink((c.path + "-shm").c_str());
-            if (::rename(build.c_str(), c.path.c_str()) == 0) {
+            files::removePath(c.path + "-wal");
+            files::removePath(c.path + "-shm");
+            if (files::renamePath(build, c.path)) {
                 outcome = Load::Done;
             } else {
                 noteSysError(errno, c.path.c_str());
-                ::unlink(build.c_str());
+                files::removePath(build);
                 outcome = Load::Failed;
             }
         }
@@ -1065,8 +1076,8 @@ void retire(Connection& c)
         sqlite3_wal_checkpoint_v2(c.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     c.shut();
     if (moved && !fileExists(c.path)) {
-        ::unlink((c.path + "-wal").c_str());
-        ::unlink((c.path + "-shm").c_str());
+        files::removePath(c.path + "-wal");
+        files::removePath(c.path + "-shm");
     }
 }
 
@@ -1563,7 +1574,7 @@ int32_t SettleIndexFile(const std::string& path)
         // No file: what stands under its name is left over.
         for (const char* suffix : kCompanions) {
             const std::string p = (real.empty() ? path : real) + suffix;
-            if (::unlink(p.c_str()) != 0 && errno != ENOENT) {
+            if (!files::removePath(p)) {
                 noteSysError(errno, p.c_str());
                 return kNdxFailed;
             }
@@ -1629,10 +1640,10 @@ int32_t ReplaceIndexFile(const std::string& from, const std::string& to)
     r.dropStale(realTo, nullptr);
     for (const char* suffix : kCompanions) {
         const std::string p = realTo + suffix;
-        if (::unlink(p.c_str()) != 0 && errno != ENOENT)
+        if (!files::removePath(p))
             return kNdxFailed;
     }
-    return ::rename(realFrom.c_str(), realTo.c_str()) == 0 ? kNdxOk : kNdxFailed;
+    return files::renamePath(realFrom, realTo) ? kNdxOk : kNdxFailed;
 }
 
 int OpenIndexHandleCount()

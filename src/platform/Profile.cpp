@@ -148,14 +148,14 @@ IoResult replaceFile(const std::string& path, const std::string& bytes)
     const bool closed = files::close(no);
     const int err = !written ? writeErr : files::lastError();
     if (!written || !closed) {
-        ::unlink(temp.c_str());
+        files::removePath(temp);
         return IoResult::failed(err, path);
     }
     if (existed)
         ::chmod(temp.c_str(), old.st_mode & 07777); // the open kept any mode the file already had
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int renameErr = errno;
-        ::unlink(temp.c_str());
+    if (!files::renamePath(temp, path)) {
+        const int renameErr = files::lastError();
+        files::removePath(temp);
         return IoResult::failed(renameErr, path);
     }
     return IoResult::done();

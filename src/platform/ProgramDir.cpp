@@ -1,5 +1,7 @@
 #include "ProgramDir.h"
 
+#include "Files.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,8 @@ std::string ensureDir(const std::string& dir)
     if (dir.empty())
         return {};
     const QString abs = QDir(fsName(dir)).absolutePath();
+    if (!QFileInfo(abs).isDir())
+        files::noteChange(files::Change::MakeDir, fsBytes(abs));
     if (!QDir().mkpath(abs))
         return {};
     return withoutTrailingSlash(fsBytes(QDir::cleanPath(abs)));

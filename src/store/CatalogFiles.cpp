@@ -1,5 +1,7 @@
 #include "CatalogFiles.h"
 
+#include "SwitchOver.h"
+
 #include "CatalogSettings.h"
 #include "EntryJournal.h"
 #include "SafeOpen.h"
@@ -269,12 +271,41 @@ bool isUsableLayout(const CatalogHeader& header)
     return usableTextLength(header) >= 0;
 }
 
+namespace {
+
+// What the recovery at an open did, said in one box when the open ends,
+// whichever way it ends.
+class RecoveryNote
+{
+public:
+    explicit RecoveryNote(std::string text)
+        : m_text(std::move(text))
+    {
+    }
+    ~RecoveryNote()
+    {
+        if (!m_text.empty())
+            MsgBox(m_text, MsgButtons::OK, MsgIcon::Exclamation);
+    }
+    RecoveryNote(const RecoveryNote&) = delete;
+    RecoveryNote& operator=(const RecoveryNote&) = delete;
+    void add(const std::string& line) { m_text += (m_text.empty() || line.empty() ? "" : "\r") + line; }
+
+private:
+    std::string m_text;
+};
+
+} // namespace
+
 int OpenCatalog(const std::string& dir, const std::string& name)
 {
     g_refusal.clear();
     if (!isValidCatalogName(name))
         return refuse(notAName(name));
     ProgramState& st = state();
+    // A command on the folder's files that was cut short is finished or
+    // undone first: this catalogue may be one it was changing.
+    RecoveryNote said(recoveryMessage(RecoverFolder(dir)));
     const std::string datPath = catalogPath(dir, name, ".DAT");
     const std::string setPath = catalogPath(dir, name, ".SET");
 
@@ -317,7 +348,9 @@ int OpenCatalog(const std::string& dir, const std::string& name)
     // first entry may be the one that was being written. A catalogue whose
     // change cannot be undone now (a write-protected disk) still opens for
     // reading; its next change tries again first.
-    static_cast<void>(RecoverCatalog(dir, name, fileNo, st.Fields, st.CatHeader));
+    std::string note;
+    static_cast<void>(RecoverCatalog(dir, name, fileNo, st.Fields, st.CatHeader, &note));
+    said.add(note);
 
     if (st.CatHeader.EntryCount == 0)
         return fileNo;
@@ -376,9 +409,9 @@ IoResult WriteCatalogFormat(const std::string& pathNoExt, const FieldDefs& field
     const bool datExisted = FileExists(datPath);
     auto removeMade = [&] {
         if (!setExisted)
-            ::unlink(files::resolveCase(setPath).c_str());
+            files::removePath(files::resolveCase(setPath));
         if (!datExisted)
-            ::unlink(files::resolveCase(datPath).c_str());
+            files::removePath(files::resolveCase(datPath));
     };
     const int setNo = SafeOpen(setPath, FileBinary);
     if (setNo == 0)

@@ -16,9 +16,11 @@ namespace qiv {
 // entries file open as fileNo, and the keys of that entry in every key
 // index of fields. Done at once when there is no journal. A journal cut
 // short (its own write was interrupted, before any other file was touched)
-// or one that does not belong to these files is removed.
-IoResult RecoverCatalog(
-    const std::string& dir, const std::string& name, int fileNo, const FieldDefs& fields, CatalogHeader& header);
+// or one that does not belong to these files is removed. One whose lengths
+// or counts disagree with the entries file is not applied: it is renamed
+// NAME.JNL.BAD, and note (when given) gets a sentence saying so.
+IoResult RecoverCatalog(const std::string& dir, const std::string& name, int fileNo, const FieldDefs& fields,
+    CatalogHeader& header, std::string* note = nullptr);
 
 // True when the open catalogue has a journal: a change that failed could
 // not be undone and will be at the next open or change.

@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,8 +89,8 @@ IoResult writeJournal(const std::string& path, const Journal& j)
 
 IoResult removeJournal(const std::string& path)
 {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return IoResult::failed(errno, path);
+    if (!files::removePath(path))
+        return IoResult::failed(files::lastError(), path);
     return IoResult::done();
 }
 
@@ -303,6 +304,24 @@ std::string withCount(const std::string& header, int32_t count)
     return w.data();
 }
 
+// Empty when the entries file, now length bytes long, can be the one the
+// journal was written for; else what disagrees. Before the change the file
+// held its header and every counted slot, the changed slot among them or
+// right after them; since, it can only have grown by that one slot.
+std::string journalDisagreement(const Journal& j, const CatalogHeader& header, int64_t length)
+{
+    const int64_t slotEnd = slotPos(j.recNo + 1, header);
+    const int64_t counted = j.oldCount > 0 ? slotPos(j.oldCount + 1, header) : kHeaderLen;
+    if (j.oldLength < counted)
+        return "its length before, " + std::to_string(j.oldLength) + " bytes, is too small for "
+            + std::to_string(j.oldCount) + " entries";
+    if (j.recNo <= j.oldCount && j.oldLength < slotEnd)
+        return "entry " + std::to_string(j.recNo) + " lies past its length before";
+    if (length < j.oldLength || length > std::max(j.oldLength, slotEnd))
+        return "the file holds " + std::to_string(length) + " bytes, not " + std::to_string(j.oldLength);
+    return {};
+}
+
 } // namespace
 
 std::string JournalPath(const std::string& dir, const std::string& name)
@@ -317,8 +336,8 @@ bool RecoveryPending()
     return isValidCatalogName(s.CatName) && ::stat(JournalPath(s.DataDir, s.CatName).c_str(), &st) == 0;
 }
 
-IoResult RecoverCatalog(
-    const std::string& dir, const std::string& name, int fileNo, const FieldDefs& fields, CatalogHeader& header)
+IoResult RecoverCatalog(const std::string& dir, const std::string& name, int fileNo, const FieldDefs& fields,
+    CatalogHeader& header, std::string* note)
 {
     if (!isValidCatalogName(name))
         return IoResult::failed(kErrRefused, {});
@@ -337,6 +356,18 @@ IoResult RecoverCatalog(
         || j.slot.size() != static_cast<size_t>(header.RecLen) || j.recNo < 1 || j.recNo > j.oldCount + 1
         || (now != j.header && now != withCount(j.header, j.oldCount + 1)))
         return removeJournal(path);
+    // A whole journal of this catalogue whose lengths or counts the entries
+    // file cannot have had is not applied: it would cut the file short or
+    // put a slot where none was. It is kept aside for a look and reported.
+    if (const std::string why = journalDisagreement(j, header, files::length(fileNo)); !why.empty()) {
+        const std::string aside = path + ".BAD";
+        const bool moved = files::renamePath(path, aside);
+        if (note)
+            *note = "The journal " + name + ".JNL of a change that was cut short does not agree with " + name + ".DAT ("
+                + why + "). It was not applied" + (moved ? "; it was set aside as " + name + ".JNL.BAD" : std::string())
+                + ".";
+        return moved ? IoResult::done() : IoResult::failed(files::lastError(), path);
+    }
 
     IoResult r = restoreEntries(fileNo, j, header);
     if (!r)

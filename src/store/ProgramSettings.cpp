@@ -4,6 +4,7 @@
 #include "CatalogSettings.h"
 #include "SafeOpen.h"
 #include "State.h"
+#include "SwitchOver.h"
 #include "WriteUndo.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
@@ -80,6 +81,17 @@ std::string lockRecordBytes(const LockInfo& lock)
     return w.data();
 }
 
+// The folder of the catalogue QIV.INI names (path), empty when it names none.
+std::string currentCatalogDir(const std::string& path, const std::string& progDir)
+{
+    const size_t slash = path.find_last_of('/');
+    if (path.empty() || slash == std::string::npos)
+        return path.empty() ? std::string() : progDir;
+    if (slash == 0)
+        return "/";
+    return path.front() == '/' ? path.substr(0, slash) : progDir + "/" + path.substr(0, slash);
+}
+
 } // namespace
 
 std::string GetCurrentCatalog()
@@ -115,6 +127,16 @@ std::string GetCurrentCatalog()
 std::string OpenCurrentCatalog()
 {
     ProgramState& st = state();
+    // At start-up a command cut short in the last catalogue's folder is
+    // finished or undone before the catalogue is looked for: a rename may
+    // have been moving its files.
+    // The program's own folder too: settings and report formats are
+    // written there under temporary names.
+    const std::string progDir = st.ProgDir.empty() ? std::string(".") : st.ProgDir;
+    RecoverFolderAndSay(progDir);
+    if (const std::string dir = currentCatalogDir(GetProfileString("Database", "CurrentDB", "", st.IniPath), progDir);
+        !dir.empty() && files::resolveCase(dir) != files::resolveCase(progDir))
+        RecoverFolderAndSay(dir);
     st.CatName = GetCurrentCatalog();
     if (st.CatName.empty())
         return {};
@@ -202,7 +224,7 @@ IoResult SaveLockFile()
     const int fileNo = SafeOpen(path, FileBinary);
     if (fileNo == 0) {
         if (!existed)
-            ::unlink(path.c_str());
+            files::removePath(path);
         return LastSafeOpenFailure();
     }
     const std::string bytes = lockRecordBytes(lock);

@@ -47,7 +47,7 @@ IoResult FinishFileWrites(int fileNo, WriteUndo& undo, IoResult r, bool existed)
     const std::string opened = files::pathOf(fileNo);
     if (!files::close(fileNo))
         r &= closeFailure(files::lastError(), opened);
-    if (!r && !existed && ::unlink(opened.c_str()) == 0)
+    if (!r && !existed && files::removePath(opened))
         r.changed = false; // made just now: gone again
     return r;
 }
@@ -65,7 +65,7 @@ IoResult WriteNewFile(const std::string& path, const std::string& bytes, mode_t 
     if (!files::close(no))
         r &= IoResult::failed(files::lastError(), path);
     if (!r)
-        ::unlink(path.c_str());
+        files::removePath(path);
     return r;
 }
 

@@ -14,6 +14,7 @@
 #include "store/Prompts.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
+#include "store/SwitchOver.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -86,7 +87,7 @@ std::string exportTarget(const std::string& path)
 void endExport()
 {
     if (!g_layer.TempPath.empty())
-        std::remove(g_layer.TempPath.c_str());
+        files::removePath(g_layer.TempPath);
     g_layer.Handle = 0;
     g_layer.TempPath.clear();
     g_layer.Failed = false;
@@ -116,36 +117,65 @@ void fitTo(std::string& text, int width)
     text.resize(static_cast<size_t>(width), ' ');
 }
 
-// The new catalogue's two files, removed again unless the import keeps them.
+// The new catalogue, built under the program's temporary catalogue name
+// and given its own name only once it is complete (a switch-over), so a
+// failure or a kill never leaves a catalogue of the new name behind.
 class NewCatalog
 {
 public:
     NewCatalog(const std::string& dir, const std::string& name)
-        : m_set(catalogPath(dir, name, ".SET"))
-        , m_dat(catalogPath(dir, name, ".DAT"))
+        : m_dir(dir)
+        , m_name(name)
+        , m_set(catalogPath(dir, kBuildName, ".SET"))
+        , m_dat(catalogPath(dir, kBuildName, ".DAT"))
     {
     }
     ~NewCatalog()
     {
-        if (m_kept)
-            return;
         if (m_fileNo != 0)
             files::close(m_fileNo);
-        std::remove(m_set.c_str());
-        std::remove(m_dat.c_str());
+        if (m_begun && !m_kept) {
+            files::removePath(m_set);
+            files::removePath(m_dat);
+        }
     }
     NewCatalog(const NewCatalog&) = delete;
     NewCatalog& operator=(const NewCatalog&) = delete;
 
-    bool exists() const { return FileExists(m_set) || FileExists(m_dat); }
+    bool exists() const
+    {
+        return FileExists(catalogPath(m_dir, m_name, ".SET")) || FileExists(catalogPath(m_dir, m_name, ".DAT"));
+    }
+    // Starts the build: what an earlier one left under the temporary name goes.
+    void begin()
+    {
+        m_begun = true;
+        files::removePath(m_set);
+        files::removePath(m_dat);
+    }
+    static std::string buildName() { return kBuildName; }
     const std::string& datPath() const { return m_dat; }
     void setFileNo(int fileNo) { m_fileNo = fileNo; }
     void keep() { m_kept = true; }
+    // Gives the finished files the catalogue's name; the failure, if any.
+    IoResult publish()
+    {
+        SwitchRecord rec {"Import", m_name, {}};
+        rec.steps.push_back(moveStep(m_dir, FileTitle(m_set), m_name + ".SET"));
+        rec.steps.push_back(moveStep(m_dir, FileTitle(m_dat), m_name + ".DAT"));
+        IoResult r = SwitchOver(m_dir, m_name, rec);
+        m_kept = r || r.changed; // once the switch began, the recovery owns the files
+        return r;
+    }
 
 private:
+    static constexpr const char* kBuildName = "NEW$$$";
+    std::string m_dir;
+    std::string m_name;
     std::string m_set;
     std::string m_dat;
     int m_fileNo = 0;
+    bool m_begun = false;
     bool m_kept = false;
 };
 
@@ -340,7 +370,7 @@ bool CloseDBaseFile(int16_t handle)
         endExport();
         return false;
     }
-    if (std::rename(g_layer.TempPath.c_str(), g_layer.ExportPath.c_str()) != 0) {
+    if (!files::renamePath(g_layer.TempPath, g_layer.ExportPath)) {
         showEngineError(dbinternal::ioError(), context);
         endExport();
         return false;
@@ -471,7 +501,8 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
     // then one plain field per column.
     FieldDefs fields = defaultFieldDefs();
     CatalogHeader header;
-    if (!SaveCatalogSettings(newCatName, CatalogSettings {}, targetDir)) {
+    cat.begin();
+    if (!SaveCatalogSettings(cat.buildName(), CatalogSettings {}, targetDir)) {
         showCatalogWriteError(newCatName, targetDir);
         return false;
     }
@@ -492,7 +523,7 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
     // The count goes into the header only once every entry is written, so
     // the catalogue never claims entries that are not there.
     header.EntryCount = 0;
-    const std::string pathNoExt = targetDir + "/" + newCatName;
+    const std::string pathNoExt = targetDir + "/" + cat.buildName();
     if (!WriteCatalogFormat(pathNoExt, fields, header)) {
         showCatalogWriteError(newCatName, targetDir);
         return false;
@@ -545,7 +576,10 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
         showCatalogWriteError(newCatName, targetDir);
         return false;
     }
-    cat.keep();
+    if (const IoResult r = cat.publish(); !r) {
+        showCatalogWriteError(newCatName, targetDir, writeFailureText(r));
+        return false;
+    }
     reader.tellClosingNote();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "store/Prompts.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
+#include "store/SwitchOver.h"
 
 #include <algorithm>
 #include <climits>
@@ -71,30 +72,122 @@ std::string takenFileOf(const std::string& dir, const std::string& name)
     return firstExisting(dir, names);
 }
 
+// The name a new catalogue is built under before it takes its own.
+constexpr const char* kBuildName = "NEW$$$";
+
+void removeBuild(const std::string& dir)
+{
+    std::string ignored;
+    removeFile(onDiskPath(catalogPath(dir, kBuildName, ".SET")), ignored);
+    removeFile(onDiskPath(catalogPath(dir, kBuildName, ".DAT")), ignored);
+}
+
 // Writes a new catalogue: default settings, the format, an entries file with
-// its header. On a failure the files written are removed again.
+// its header, under the build name; then gives the files the catalogue's
+// name in one switch-over. On a failure the files written are removed
+// again, and a kill leaves no file of the new name that the next recovery
+// does not finish.
 bool createCatalogFiles(const std::string& dir, const std::string& name, const CatalogFormat& format)
 {
-    const std::string setPath = catalogPath(dir, name, ".SET");
-    const std::string datPath = catalogPath(dir, name, ".DAT");
     CatalogHeader header = format.Header;
     header.EntryCount = 0;
-    bool ok = SaveCatalogSettings(name, CatalogSettings {}, dir)
-        && WriteCatalogFormat(dir + "/" + name, format.Fields, header);
+    removeBuild(dir);
+    IoResult r = SaveCatalogSettings(kBuildName, CatalogSettings {}, dir);
+    if (r)
+        r = WriteCatalogFormat(dir + "/" + kBuildName, format.Fields, header);
     // Read back what was written, so that a file cut short by a full disk
     // is not left as a catalogue.
     FieldDefs readFields;
     CatalogHeader readHeader;
-    ok = ok && ReadCatalogFormat(dir, name, readFields, readHeader) && readHeader.EntryCount == 0
-        && !layoutDiffers(readHeader, header);
-    if (ok)
-        return true;
-    std::string ignored;
-    removeFile(onDiskPath(datPath), ignored);
-    removeFile(onDiskPath(setPath), ignored);
-    MsgBox(
-        "Catalog " + name + " could not be written in " + dir + ". NEW Aborted.", MsgButtons::OK, MsgIcon::Exclamation);
+    if (r
+        && !(ReadCatalogFormat(dir, kBuildName, readFields, readHeader) && readHeader.EntryCount == 0
+            && !layoutDiffers(readHeader, header)))
+        r = IoResult::failed(kErrDamaged, catalogPath(dir, name, ".DAT"));
+    if (r) {
+        SwitchRecord rec {"New", name, {}};
+        rec.steps.push_back(moveStep(dir, std::string(kBuildName) + ".SET", name + ".SET"));
+        rec.steps.push_back(moveStep(dir, std::string(kBuildName) + ".DAT", name + ".DAT"));
+        r = SwitchOver(dir, name, rec);
+        if (r)
+            return true;
+        if (r.changed) {
+            MsgBox("Catalog " + name + " could not be given its name: " + writeFailureText(r)
+                    + ". This is finished the next time the folder is listed. NEW Aborted.",
+                MsgButtons::OK, MsgIcon::Exclamation);
+            return false;
+        }
+    }
+    removeBuild(dir);
+    const std::string cause
+        = r.err == kErrDamaged ? std::string("it did not read back as written") : writeFailureText(r);
+    MsgBox("Catalog " + name + " could not be written in " + dir + ": " + cause + ". NEW Aborted.", MsgButtons::OK,
+        MsgIcon::Exclamation);
     return false;
+}
+
+// The path a file of catalogue name takes under newName in dir; empty, with
+// error set, when it has none or (an index file) the log beside it cannot
+// be written into it first: an index file moves without its log files.
+std::string renamedPath(const std::string& dir, const std::string& leaf, const std::string& name,
+    const std::string& newName, std::string& error)
+{
+    // The part of the file name after the catalogue name: the extension, or
+    // the field digits and ".WDX" of an index file.
+    if (leaf.size() == name.size() + 4)
+        return dir + "/" + newName + upperAscii(leaf.substr(name.size()));
+    std::string to;
+    for (int field = 0; field < kFieldCount && to.empty(); ++field)
+        if (::strcasecmp(IndexFileName(field, name).c_str(), leaf.c_str()) == 0)
+            to = dir + "/" + IndexFileName(field, newName);
+    if (to.empty()) {
+        error = "no name for it";
+        return {};
+    }
+    // What a log left by a stopped run holds goes into the file first, and
+    // logs left under the new name go.
+    if (SettleIndexFile(dir + "/" + leaf) != kNdxOk || (!catalogFileExists(to) && SettleIndexFile(to) != kNdxOk)) {
+        error = "its log file could not be written into it";
+        return {};
+    }
+    return to;
+}
+
+// Moves every file of a rename, under an intent record NEWNAME.SWX: a kill
+// at any moment is finished by the next recovery, and a failure puts the
+// files moved so far back and drops the record. failedFile and error name a
+// failure.
+void moveCatalogFiles(const std::string& dir, const std::string& name, const std::string& newName,
+    const std::vector<std::pair<std::string, std::string>>& moves, std::string& failedFile, std::string& error)
+{
+    SwitchRecord rec {"Rename", shownName(name), {}};
+    for (const auto& [from, to] : moves)
+        rec.steps.push_back(moveStep(dir, fileName(from), fileName(to)));
+    if (const IoResult r = WriteSwitchRecord(dir, newName, rec); !r) {
+        failedFile = shownName(name);
+        error = writeFailureText(r);
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> done;
+    for (const auto& [from, to] : moves) {
+        if (!renameNoReplace(from, to, error)) {
+            failedFile = fileName(from);
+            break;
+        }
+        done.emplace_back(from, to);
+    }
+    if (!failedFile.empty()) {
+        // Back to the old names, last moved first, under a record of that:
+        // a kill part way is then finished back to the old names.
+        SwitchRecord back {"Rename", shownName(name), {}};
+        for (auto it = done.rbegin(); it != done.rend(); ++it)
+            back.steps.push_back(moveStep(dir, fileName(it->second), fileName(it->first)));
+        static_cast<void>(WriteSwitchRecord(dir, newName, back));
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            std::string ignored;
+            renameNoReplace(it->second, it->first, ignored);
+        }
+    }
+    static_cast<void>(RemoveSwitchRecord(dir, newName)); // left, the next recovery finishes the record
 }
 
 } // namespace
@@ -146,6 +239,9 @@ CatalogListItem catalogListItem(const std::string& dir, const std::string& name)
 
 std::vector<CatalogListItem> FillCatalogList(const std::string& dir)
 {
+    // A command cut short in this folder is finished or undone first, so
+    // the list shows whole catalogues only.
+    RecoverFolderAndSay(dir);
     std::vector<std::string> stems = datFileStems(dir);
     std::sort(stems.begin(), stems.end(), listsBefore);
     std::vector<CatalogListItem> items;
@@ -333,46 +429,22 @@ std::optional<std::string> RenameCatalog(const std::string& dir, const std::stri
     // the files move.
     FlushIndexes();
 
-    std::vector<std::pair<std::string, std::string>> done;
     std::string failedFile;
     std::string error;
     {
         BusyPointer busy;
         DoEvents();
-        const std::vector<std::string> files = existingCatalogFiles(dir, name);
-        for (const std::string& from : files) {
-            // The part of the file name after the catalogue name: the
-            // extension, or the field digits and ".WDX" of an index file.
-            const std::string leaf = fileName(from);
-            std::string to;
-            if (leaf.size() == name.size() + 4) {
-                to = dir + "/" + *newName + upperAscii(leaf.substr(name.size()));
-            } else {
-                for (int field = 0; field < kFieldCount && to.empty(); ++field)
-                    if (::strcasecmp(IndexFileName(field, name).c_str(), leaf.c_str()) == 0)
-                        to = dir + "/" + IndexFileName(field, *newName);
-                // An index file moves without the log files beside it: what
-                // a log left by a stopped run holds goes into the file first,
-                // and logs left under the new name go.
-                if (!to.empty()
-                    && (SettleIndexFile(from) != kNdxOk || (!catalogFileExists(to) && SettleIndexFile(to) != kNdxOk)))
-                    error = "its log file could not be written into it";
-            }
-            if (to.empty() || !error.empty() || !renameNoReplace(from, to, error)) {
-                failedFile = leaf;
-                if (error.empty())
-                    error = "no name for it";
+        std::vector<std::pair<std::string, std::string>> moves;
+        for (const std::string& from : existingCatalogFiles(dir, name)) {
+            const std::string to = renamedPath(dir, fileName(from), name, *newName, error);
+            if (to.empty()) {
+                failedFile = fileName(from);
                 break;
             }
-            done.emplace_back(from, to);
+            moves.emplace_back(from, to);
         }
-        if (!failedFile.empty()) {
-            // Back to the old names, last moved first.
-            for (auto it = done.rbegin(); it != done.rend(); ++it) {
-                std::string ignored;
-                renameNoReplace(it->second, it->first, ignored);
-            }
-        }
+        if (failedFile.empty())
+            moveCatalogFiles(dir, name, *newName, moves, failedFile, error);
     }
 
     if (!failedFile.empty()) {
@@ -415,9 +487,20 @@ bool DeleteCatalog(const std::string& dir, const std::string& name)
     {
         BusyPointer busy;
         DoEvents();
+        // The removals are recorded first: a kill part way is finished by
+        // the next recovery.
+        const std::vector<std::string> paths = existingCatalogFiles(dir, name);
+        SwitchRecord rec {"Delete", shownName(name), {}};
+        for (const std::string& path : paths)
+            rec.steps.push_back(removeStep(fileName(path)));
+        const IoResult recorded = WriteSwitchRecord(dir, name, rec);
+        if (!recorded) {
+            failedFile = shownName(name);
+            error = writeFailureText(recorded);
+        }
         // The entries file goes first: once it is gone the rest is no
         // catalogue, so a failure later cannot leave half of one.
-        for (const std::string& path : existingCatalogFiles(dir, name)) {
+        for (const std::string& path : failedFile.empty() ? paths : std::vector<std::string> {}) {
             const std::string leaf = fileName(path);
             bool ok = true;
             if (isIndexFile(leaf)) {
@@ -433,6 +516,8 @@ bool DeleteCatalog(const std::string& dir, const std::string& name)
             }
             anyDeleted = true;
         }
+        if (recorded)
+            static_cast<void>(RemoveSwitchRecord(dir, name));
     }
 
     if (!anyDeleted && !failedFile.empty()) {

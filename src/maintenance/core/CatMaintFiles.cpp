@@ -25,27 +25,6 @@ std::string reason(int err)
     return std::strerror(err);
 }
 
-// renameat2 with RENAME_NOREPLACE where the file system supports it; a
-// hard link and an unlink elsewhere, which also fail when the target is
-// there.
-int renameWithoutReplacing(const char* from, const char* to)
-{
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-#endif
-    if (::link(from, to) != 0)
-        return errno;
-    if (::unlink(from) != 0) {
-        const int err = errno;
-        ::unlink(to);
-        return err;
-    }
-    return 0;
-}
-
 } // namespace
 
 std::string onDiskPath(const std::string& path)
@@ -129,8 +108,8 @@ bool renameNoReplace(const std::string& from, const std::string& to, std::string
         error = reason(EEXIST);
         return false;
     }
-    if (const int err = renameWithoutReplacing(from.c_str(), to.c_str())) {
-        error = reason(err);
+    if (!files::renameNoReplace(from, to)) {
+        error = reason(files::lastError());
         return false;
     }
     return true;
@@ -144,8 +123,8 @@ bool renameReplacing(const std::string& from, const std::string& to, std::string
             return false;
         }
     }
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        error = reason(errno);
+    if (!files::renamePath(from, to)) {
+        error = reason(files::lastError());
         return false;
     }
     return true;
@@ -153,9 +132,9 @@ bool renameReplacing(const std::string& from, const std::string& to, std::string
 
 bool removeFile(const std::string& path, std::string& error)
 {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+    if (files::removePath(path))
         return true;
-    error = reason(errno);
+    error = reason(files::lastError());
     return false;
 }
 

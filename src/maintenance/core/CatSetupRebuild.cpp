@@ -13,6 +13,7 @@
 #include "store/CatalogFiles.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
+#include "store/SwitchOver.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -188,6 +189,9 @@ bool copyEntries(const std::string& dir, const std::string& name, const CatalogH
 // Puts TMP$$$.SET (and TMP$$$.DAT when the entries were rebuilt) in place of
 // the catalogue's files. The setup file goes first; should the entries file
 // then fail, the old setup file comes back, so the catalogue is the old one.
+// An intent record NAME.SWX names the renames while they are under way, so
+// a kill between them is finished by the next recovery; the putting back
+// replaces it with a record of its own.
 bool replaceFiles(
     const std::string& dir, const std::string& name, bool withEntries, const std::string& oldSetup, Failure& failure)
 {
@@ -199,18 +203,37 @@ bool replaceFiles(
     if (withEntries && !(writeNewFile(keptSet, oldSetup) && syncFile(keptSet)))
         return failure.set("a copy of " + FileTitle(setPath) + " could not be kept");
 
+    const std::string recordDir = onDiskPath(dir);
+    SwitchRecord rec {"Change Format", upperAscii(name), {}};
+    rec.steps.push_back(moveStep(recordDir, FileTitle(tmpPath(dir, ".SET")), FileTitle(setPath)));
+    if (withEntries)
+        rec.steps.push_back(moveStep(recordDir, FileTitle(tmpPath(dir, ".DAT")), FileTitle(datPath)));
+    if (withEntries) {
+        if (const IoResult r = WriteSwitchRecord(recordDir, name, rec); !r)
+            return failure.set("the record of the change could not be written: " + writeFailureText(r));
+    }
     std::string error;
-    if (!renameReplacing(tmpPath(dir, ".SET"), setPath, error))
+    if (!renameReplacing(tmpPath(dir, ".SET"), setPath, error)) {
+        static_cast<void>(RemoveSwitchRecord(recordDir, name));
         return failure.set(FileTitle(setPath) + " could not be replaced: " + error);
+    }
     if (withEntries && !renameReplacing(tmpPath(dir, ".DAT"), datPath, error)) {
+        SwitchRecord back {"Change Format", upperAscii(name), {}};
+        back.steps.push_back(moveStep(recordDir, FileTitle(keptSet), FileTitle(setPath)));
         std::string undo;
-        if (!renameReplacing(keptSet, setPath, undo)) {
+        const IoResult recorded = WriteSwitchRecord(recordDir, name, back);
+        if (!recorded || !renameReplacing(keptSet, setPath, undo)) {
             failure.damaged = true;
+            if (!recorded)
+                undo = writeFailureText(recorded);
             return failure.set(FileTitle(datPath) + " could not be replaced (" + error + ") and " + FileTitle(setPath)
                 + " could not be put back (" + undo + "); the old definitions are kept in " + FileTitle(keptSet));
         }
+        static_cast<void>(RemoveSwitchRecord(recordDir, name));
         return failure.set(FileTitle(datPath) + " could not be replaced: " + error);
     }
+    if (withEntries)
+        static_cast<void>(RemoveSwitchRecord(recordDir, name));
     std::string ignored;
     removeFile(keptSet, ignored);
     return true;

@@ -4,12 +4,14 @@
 #include "ReIndex.h"
 
 #include "platform/Files.h"
+#include "platform/IndexEngine.h"
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/CatalogSettings.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
+#include "store/SwitchOver.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +54,7 @@ public:
 
     bool open(const std::string& like)
     {
-        std::remove(m_path.c_str()); // left over from a run that did not end
+        files::removePath(m_path); // left over from a run that did not end
         m_no = SafeOpen(m_path, FileBinary);
         if (m_no == 0)
             return false;
@@ -78,7 +80,7 @@ public:
             files::close(m_no);
         m_no = 0;
         if (!m_kept)
-            std::remove(m_path.c_str());
+            files::removePath(m_path);
     }
 
 private:
@@ -99,9 +101,11 @@ private:
         return false;
     }
     bool writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogHeader& compacted);
-    bool putInPlace(WorkFile& work, const std::string& datPath, const CatalogHeader& compacted);
+    bool putInPlace(
+        WorkFile& work, KeyIndexRebuild& rebuild, const std::string& datPath, const CatalogHeader& compacted);
 
     std::string m_failure;
+    std::string m_unfinished; // why the switch-over stopped part way
 };
 
 bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogHeader& compacted)
@@ -153,10 +157,13 @@ bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogH
     return true;
 }
 
-// Marks the catalogue unsorted and renames the new file over the old one;
-// the open entries file is then the new one. On failure the settings are
-// put back and the old file is untouched.
-bool PurgeRun::putInPlace(WorkFile& work, const std::string& datPath, const CatalogHeader& compacted)
+// Marks the catalogue unsorted, then puts the new entries file and the new
+// key indexes in place in one switch-over (so a kill at any moment leaves
+// the old entries with the old indexes or the new with the new); the open
+// entries file is then the new one. On a failure before the switch began
+// the settings are put back and the old files are untouched.
+bool PurgeRun::putInPlace(
+    WorkFile& work, KeyIndexRebuild& rebuild, const std::string& datPath, const CatalogHeader& compacted)
 {
     ProgramState& st = state();
     const CatalogSettings before = st.CatSettings;
@@ -167,10 +174,33 @@ bool PurgeRun::putInPlace(WorkFile& work, const std::string& datPath, const Cata
         static_cast<void>(SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir));
         return fail("the catalog settings could not be saved");
     }
-    if (std::rename(work.path().c_str(), datPath.c_str()) != 0) {
+    const std::string dir = files::resolveCase(st.DataDir);
+    SwitchRecord rec {"Eliminate Deleted", st.CatName, {}};
+    rec.steps.push_back(moveStep(dir, FileTitle(work.path()), FileTitle(datPath)));
+    bool settled = true;
+    const auto indexes = rebuild.handOver();
+    for (const auto& [temp, target] : indexes) {
+        // The new index file is whole on its own, without a log beside it.
+        settled = settled && SettleIndexFile(temp) == kNdxOk;
+        rec.steps.push_back(moveStep(dir, FileTitle(temp), FileTitle(target)));
+    }
+    const IoResult r = settled ? SwitchOver(dir, st.CatName, rec) : IoResult::failed(EIO, {});
+    if (!r && !r.changed) {
+        for (const auto& paths : indexes)
+            RemoveIndexFile(paths.first);
         st.CatSettings = before;
         static_cast<void>(SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir));
-        return fail("the new entries file could not be put in place");
+        return fail(settled ? "the new files could not be put in place: " + writeFailureText(r)
+                            : "the new index files could not be completed");
+    }
+    if (!r) {
+        // The switch stopped part way and its record stays: the open that
+        // follows finishes it, or the next one does.
+        files::close(work.keep());
+        files::close(st.DatFile);
+        m_unfinished = writeFailureText(r);
+        st.DatFile = OpenCatalog(dir, st.CatName);
+        return true;
     }
     // The work file's number already holds the new file; a number opened
     // under the catalogue's own name is preferred, so that it is known by
@@ -204,7 +234,7 @@ PurgeOutcome PurgeRun::run()
     bool ok = work.open(datPath) || fail("a work file could not be made in the catalog directory");
     ok = ok && (!rebuild.hasKeyFields() || rebuild.create(true) || fail("the key indexes could not be created"));
     ok = ok && writeCompacted(work, rebuild, compacted);
-    ok = ok && putInPlace(work, datPath, compacted);
+    ok = ok && putInPlace(work, rebuild, datPath, compacted);
     ClearBusyPointer();
     if (!ok) {
         rebuild.discard();
@@ -212,9 +242,9 @@ PurgeOutcome PurgeRun::run()
         MsgBox("Deleted entries could not be eliminated: " + m_failure + ". Nothing was changed.");
         return PurgeOutcome::Failed;
     }
-    if (!rebuild.commit())
-        MsgBox("Deleted entries were eliminated, but the new index files could not be put in place. "
-               "Run ReIndex to build them.");
+    if (!m_unfinished.empty())
+        MsgBox("Deleted entries were eliminated, but the new files could not all be put in place: " + m_unfinished
+            + ". This is finished the next time the catalog is opened.");
     return PurgeOutcome::Purged;
 }
 

@@ -126,6 +126,18 @@ bool KeyIndexRebuild::commit()
     return ok;
 }
 
+std::vector<std::pair<std::string, std::string>> KeyIndexRebuild::handOver()
+{
+    std::vector<std::pair<std::string, std::string>> done;
+    for (Slot& s : m_slots) {
+        if (!s.complete)
+            continue;
+        done.emplace_back(tempPath(s.fieldNo, m_catName), finalPath(s.fieldNo, m_catName));
+        s.made = s.complete = false;
+    }
+    return done;
+}
+
 void KeyIndexRebuild::discard()
 {
     for (Slot& s : m_slots) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qiv {
@@ -47,6 +48,10 @@ public:
     // Why create, finish or commit failed, told of the catalogue's index
     // file concerned.
     const IoResult& failure() const { return m_failure; }
+    // The finished temporary files and the index files each replaces, for a
+    // caller that puts them in place itself (in a switch-over with other
+    // files); from then on they are the caller's, not deleted here.
+    std::vector<std::pair<std::string, std::string>> handOver();
 
     // The index file of field f and its temporary file, in DataDir.
     static std::string finalPath(int fieldNo, const std::string& catName);

@@ -178,7 +178,7 @@ MemoStatus SaveMemo(const std::string& text)
         return MemoStatus::Done;
     r.changed = !undo.undo();
     if (!existed && !r.changed && files::length(file.no) == 0)
-        ::unlink(files::pathOf(file.no).c_str()); // made just now: gone again
+        files::removePath(files::pathOf(file.no)); // made just now: gone again
     return failedWith(kMemoSaveFailed, r);
 }
 

@@ -45,7 +45,7 @@ bool replaceWithTemporary(const std::string& tempPath, const std::string& finalP
     // An existing file is found whatever the case of its name and replaced
     // under the name it has, so no second file of the same name appears.
     const std::string target = files::resolveCase(finalPath);
-    if (std::rename(tempPath.c_str(), target.c_str()) != 0) {
+    if (!files::renamePath(tempPath, target)) {
         dropTemporary(tempPath);
         return false;
     }
@@ -54,7 +54,7 @@ bool replaceWithTemporary(const std::string& tempPath, const std::string& finalP
 
 void dropTemporary(const std::string& tempPath)
 {
-    ::unlink(tempPath.c_str());
+    files::removePath(tempPath);
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes)

@@ -197,8 +197,7 @@ void ReportMaintenance::cmdRename_Click()
         return;
     const std::string old = selectedSourceName();
     const std::string oldPath = files::resolveCase(reportFormatPath(old));
-    if (!isReportFileStem(old) || !FileExists(oldPath)
-        || std::rename(oldPath.c_str(), reportFormatPath(name).c_str()) != 0) {
+    if (!isReportFileStem(old) || !FileExists(oldPath) || !files::renamePath(oldPath, reportFormatPath(name))) {
         MsgBox("Report format " + old + " could not be renamed. Rename Aborted.");
         return;
     }
@@ -218,7 +217,7 @@ void ReportMaintenance::cmdDelete_Click()
     if (MsgBox("Really want to delete " + name + "?", MsgButtons::YesNo, MsgIcon::Question) != AnsYes)
         return;
     const std::string path = files::resolveCase(reportFormatPath(name));
-    if (::unlink(path.c_str()) != 0) {
+    if (!files::removePath(path)) {
         MsgBox("Report format " + name + " could not be deleted.");
         return;
     }
