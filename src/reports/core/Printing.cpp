@@ -184,7 +184,14 @@ bool writeEntryLines(int32_t entryNo, bool printer)
         }
     }
     for (int l = first; l <= formatLines(); ++l) {
-        if (!outputLine(std::string(rtrim(p.PrintLines[static_cast<size_t>(l - 1)]))))
+        // The line goes out without its trailing blanks, cut in place
+        // rather than copied, then filled out again.
+        std::string& line = p.PrintLines[static_cast<size_t>(l - 1)];
+        const size_t full = line.size();
+        line.resize(rtrim(line).size());
+        const bool written = outputLine(line);
+        line.resize(full, ' ');
+        if (!written)
             return false;
         ++p.LineCount;
     }
