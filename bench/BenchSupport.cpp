@@ -5,8 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -82,6 +84,41 @@ double RawReadRate(const std::string& path, int64_t* bytesOut)
     if (bytesOut)
         *bytesOut = total;
     return secs > 0 ? static_cast<double>(total) / secs : 0;
+}
+
+Spread SpreadOf(std::vector<double> values)
+{
+    Spread s;
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    s.min = values.front();
+    s.max = values.back();
+    const size_t mid = values.size() / 2;
+    s.median = values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+    return s;
+}
+
+void ReportSpread(benchmark::State& st, const std::string& name, const Spread& s, double scale)
+{
+    st.counters[name + "_min"] = s.min * scale;
+    st.counters[name + "_med"] = s.median * scale;
+    st.counters[name + "_max"] = s.max * scale;
+}
+
+double RawReadSeconds(const std::string& path)
+{
+    const double t0 = CpuSeconds();
+    if (RawReadRate(path) <= 0)
+        return 0;
+    return CpuSeconds() - t0;
+}
+
+double CpuSeconds()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 } // namespace qiv::bench

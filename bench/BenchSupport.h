@@ -4,8 +4,11 @@
 
 #include "platform/UserInterface.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qiv::bench {
 
@@ -54,5 +57,28 @@ std::string TextFor(int32_t r, int f, uint32_t v, int width);
 // Bytes per second of a plain read of the whole file in 1 MiB blocks; 0
 // when it cannot be opened. bytesOut, when given, gets the bytes read.
 double RawReadRate(const std::string& path, int64_t* bytesOut = nullptr);
+
+// The least, middle and greatest of a set of timings (the machine may be
+// busy with other work: only timings taken side by side are compared).
+struct Spread
+{
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+Spread SpreadOf(std::vector<double> values);
+
+// Puts a spread into the counters as NAME_min, NAME_med and NAME_max, each
+// multiplied by scale (1e3 for milliseconds from seconds, say).
+void ReportSpread(benchmark::State& st, const std::string& name, const Spread& s, double scale);
+
+// Seconds of a plain read of the whole file in 1 MiB blocks (processor
+// time of the calling thread, see CpuSeconds).
+double RawReadSeconds(const std::string& path);
+
+// Processor time of the calling thread, in seconds. On a machine loaded by
+// other work (and under nice) the wall clock mostly measures the waiting
+// for a processor; what a piece of work costs shows in its processor time.
+double CpuSeconds();
 
 } // namespace qiv::bench

@@ -3,11 +3,16 @@
 // so each reads and tests the whole catalogue. Each pass is paired with a
 // plain read of the same entries file just before it (1 MiB blocks), and the
 // best of each is compared ("of_raw"). An alphabetical search without key
-// text, which walks the whole key index, is timed at 10^5 entries.
+// text, which walks the whole key index, is timed at 10^5 entries. The
+// catalogue is linked in a sort chain of its own (a shuffled order, as a
+// sort by random texts leaves it), so the same search runs once in entry
+// order and once along the chain, each beside a raw read.
 
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
 #include "platform/UserInterface.h"
+#include "reports/core/ReportRun.h"
+#include "reports/core/ReportState.h"
 #include "search/core/QuickView.h"
 #include "search/core/RunHost.h"
 #include "search/core/Runs.h"
@@ -21,9 +26,15 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <numeric>
+#include <random>
 #include <unistd.h>
 #include <vector>
 
@@ -61,6 +72,7 @@ public:
     QuietUi ui;
     std::vector<int64_t> written;
     std::vector<int64_t> indexed;
+    std::map<int64_t, std::pair<int32_t, int32_t>> chainEnds; // first, last
 };
 
 Workspace& ws()
@@ -96,10 +108,24 @@ bool openCatalog(int64_t n)
         const int fileNo = SafeOpen(ws().dir + "/" + name + ".DAT", FileBinary);
         if (fileNo == 0)
             return false;
+        // The sort chain: entries in a shuffled order, the last naming
+        // itself.
+        std::vector<int32_t> order(static_cast<size_t>(n));
+        std::iota(order.begin(), order.end(), 1);
+        std::shuffle(order.begin(), order.end(), std::mt19937(99));
+        std::vector<int32_t> next(static_cast<size_t>(n) + 1);
+        std::vector<int32_t> prev(static_cast<size_t>(n) + 1);
+        for (size_t i = 0; i < order.size(); ++i) {
+            next[static_cast<size_t>(order[i])] = i + 1 < order.size() ? order[i + 1] : order[i];
+            prev[static_cast<size_t>(order[i])] = i > 0 ? order[i - 1] : order[i];
+        }
+        ws().chainEnds[n] = {order.front(), order.back()};
         std::vector<EntryRecord> batch;
         for (int32_t r = 1; r <= n; ++r) {
             EntryRecord e;
             e.Status = StatusActive;
+            e.NextRec = next[static_cast<size_t>(r)];
+            e.PrevRec = prev[static_cast<size_t>(r)];
             for (size_t f = 0; f < std::size(kWidths); ++f)
                 e.Text[f] = bench::TextFor(r, static_cast<int>(f), 0, kWidths[f]);
             batch.push_back(std::move(e));
@@ -183,6 +209,144 @@ void BM_FindDeletedNothing(benchmark::State& st)
     timeRun(st, RunFindDeleted, [](ProgramState&) {});
 }
 
+// A sequential search that finds nothing, along the sort chain and in entry
+// order, each pass beside a raw read of the file: sorted_of_unsorted and
+// sorted_of_raw are the ratios of the medians. Times are processor times.
+void BM_SeqSearchSortedBesideUnsorted(benchmark::State& st)
+{
+    const int64_t n = st.range(0);
+    if (!openCatalog(n)) {
+        st.SkipWithError("the catalogue could not be made");
+        return;
+    }
+    ProgramState& s = state();
+    s.ReportDest = 0;
+    s.SearchMode = 1;
+    s.SearchCriteria = {SearchCriterion {1, kNowhere}};
+    const std::string path = ws().dir + "/" + catName(n) + ".DAT";
+    NoWindow host;
+    const int boxesBefore = ws().ui.boxes;
+    std::vector<double> raw, unsorted, sorted;
+    auto timed = [&](bool chain) {
+        s.CatSettings.Sorted = chain ? 1 : 0;
+        s.CatSettings.FirstRec = chain ? ws().chainEnds[n].first : 0;
+        s.CatSettings.LastRec = chain ? ws().chainEnds[n].second : 0;
+        const double t0 = bench::CpuSeconds();
+        RunSearch(host);
+        return bench::CpuSeconds() - t0;
+    };
+    for (auto _ : st) {
+        raw.push_back(bench::RawReadSeconds(path));
+        unsorted.push_back(timed(false));
+        sorted.push_back(timed(true));
+    }
+    s.CatSettings = CatalogSettings {};
+    if (host.handOvers != 0 || ws().ui.boxes - boxesBefore != 2 * static_cast<int>(st.iterations()))
+        st.SkipWithError("the run found something");
+    const bench::Spread r = bench::SpreadOf(raw);
+    const bench::Spread u = bench::SpreadOf(unsorted);
+    const bench::Spread c = bench::SpreadOf(sorted);
+    bench::ReportSpread(st, "raw_ms", r, 1e3);
+    bench::ReportSpread(st, "unsorted_ms", u, 1e3);
+    bench::ReportSpread(st, "sorted_ms", c, 1e3);
+    st.counters["sorted_of_unsorted"] = u.median > 0 ? c.median / u.median : 0;
+    st.counters["sorted_of_raw"] = r.median > 0 ? c.median / r.median : 0;
+}
+
+// The interface of an ASCII export: the name asked is kName, an existing
+// file is overwritten, every other box is answered OK.
+class ExportUi : public QuietUi
+{
+public:
+    static constexpr const char* kName = "BENCHOUT";
+    std::optional<std::string> askName(const NamePrompt&) override { return std::string(kName); }
+    int msgBox(const std::string& p, MsgButtons b, MsgIcon i, const std::string& t) override
+    {
+        QuietUi::msgBox(p, b, i, t);
+        return b == MsgButtons::YesNo ? AnsYes : AnsOK;
+    }
+};
+
+// Seconds of a plain buffered write (stdio) of the lines of text, each
+// ending in CR LF as in the file, into path (processor time).
+double plainWriteSeconds(const std::string& path, const std::string& text)
+{
+    const double t0 = bench::CpuSeconds();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::fwrite(text.data() + at, 1, end - at, f);
+        at = end;
+    }
+    std::fclose(f);
+    return bench::CpuSeconds() - t0;
+}
+
+// A report of every entry (its six fields on one line) to an ASCII file,
+// each pass beside a plain buffered write of the same bytes:
+// report_of_plain is the ratio of the medians (processor times).
+void BM_AsciiReportBesidePlainWrite(benchmark::State& st)
+{
+    const int64_t n = st.range(0);
+    if (!openCatalog(n)) {
+        st.SkipWithError("the catalogue could not be made");
+        return;
+    }
+    ProgramState& s = state();
+    std::vector<EntryRecord> entries(static_cast<size_t>(n));
+    for (int32_t r = 1; r <= n; ++r)
+        if (!ReadEntry(entries[static_cast<size_t>(r - 1)], s.CatHeader, r, s.DatFile)) {
+            st.SkipWithError("an entry could not be read");
+            return;
+        }
+    resetReportState();
+    ReportFormat& f = reportState().Current;
+    int16_t col = 1;
+    for (size_t i = 0; i < std::size(kWidths); ++i) {
+        ReportField& field = f.Fields[i];
+        field.Width = static_cast<int16_t>(kWidths[i]);
+        field.Row = 1;
+        field.Col = col;
+        col = static_cast<int16_t>(col + kWidths[i] + 1);
+    }
+    for (ReportField& field : f.Fields)
+        field.Lines = 1;
+    ExportUi ui;
+    setUi(&ui);
+    const std::string out = ws().dir + "/" + ExportUi::kName + ".TXT";
+    const std::string plain = ws().dir + "/PLAIN.TXT";
+    std::vector<double> report, anchor;
+    int64_t bytes = 0;
+    for (auto _ : st) {
+        const double t0 = bench::CpuSeconds();
+        ReportRun run(DestAsciiFile);
+        bool ok = run.start();
+        for (int32_t r = 1; ok && r <= n; ++r)
+            ok = run.addEntry(r, entries[static_cast<size_t>(r - 1)]);
+        ok = ok && run.finish();
+        report.push_back(bench::CpuSeconds() - t0);
+        if (!ok) {
+            st.SkipWithError("the export failed");
+            break;
+        }
+        std::ifstream in(out, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes = static_cast<int64_t>(text.size());
+        anchor.push_back(plainWriteSeconds(plain, text));
+    }
+    setUi(&ws().ui);
+    resetReportState();
+    const bench::Spread r = bench::SpreadOf(report);
+    const bench::Spread a = bench::SpreadOf(anchor);
+    bench::ReportSpread(st, "report_ms", r, 1e3);
+    bench::ReportSpread(st, "plain_ms", a, 1e3);
+    st.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    st.counters["report_of_plain"] = a.median > 0 ? r.median / a.median : 0;
+}
+
 // An alphabetical search whose criterion is on another field than the key
 // field: it walks the whole key index, entry by entry, under the gauge.
 void BM_AlphaSearchWithoutKeyText(benchmark::State& st)
@@ -228,7 +392,9 @@ constexpr int64_t kLarge = 1000000;
 BENCHMARK(BM_SeqSearchNothing)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlobalSearchNothing)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlobalSearchNothingWithCase)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeqSearchSortedBesideUnsorted)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindDeletedNothing)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsciiReportBesidePlainWrite)->Arg(kSmall)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlphaSearchWithoutKeyText)->Arg(kSmall)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

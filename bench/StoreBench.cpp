@@ -17,8 +17,10 @@
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -410,6 +412,121 @@ void BM_SaveEntryFirstAfterOpen(benchmark::State& st)
     closeSaveCatalog();
 }
 
+// The first Save in a process of its own (qiv_save_probe), as after the
+// program starts, then 50 more, in the catalogue of three key fields; five
+// processes. The aims: the first under 5 ms, every later one under 1 ms;
+// first_of_aim and later_of_aim are the worst processor times' share of
+// their aim (the wall clock, *_wall_ms, mostly counts the waiting for a
+// processor on a loaded machine).
+void BM_SaveInFreshProcess(benchmark::State& st)
+{
+    const int64_t n = st.range(0);
+    if (!openSaveCatalog(n)) {
+        st.SkipWithError("the catalogue could not be made or opened");
+        return;
+    }
+    closeSaveCatalog();
+    constexpr int kSaves = 51;
+    std::vector<double> firstWall, first, laterWall, later;
+    uint32_t seed = 1;
+    for (auto _ : st) {
+        // QIV_PROBE_WRAP, when set, goes before the probe's command (perf
+        // record, strace -c ...) to see where its time goes.
+        const char* wrap = std::getenv("QIV_PROBE_WRAP");
+        const std::string cmd = std::string(wrap ? wrap : "") + " " + QIV_SAVE_PROBE + " '" + ws().dir + "' "
+            + catName(n, 3) + " " + std::to_string(n) + " " + std::to_string(seed++) + " " + std::to_string(kSaves);
+        FILE* p = ::popen(cmd.c_str(), "r");
+        std::vector<double> times; // wall, processor; per Save
+        double t = 0;
+        while (p && std::fscanf(p, "%lf", &t) == 1)
+            times.push_back(t);
+        if (!p || ::pclose(p) != 0 || times.size() != 2 * kSaves) {
+            st.SkipWithError("the probe failed");
+            return;
+        }
+        firstWall.push_back(times[0]);
+        first.push_back(times[1]);
+        for (size_t i = 2; i < times.size(); i += 2) {
+            laterWall.push_back(times[i]);
+            later.push_back(times[i + 1]);
+        }
+    }
+    const bench::Spread f = bench::SpreadOf(first);
+    const bench::Spread l = bench::SpreadOf(later);
+    bench::ReportSpread(st, "first_ms", f, 1e-3);
+    bench::ReportSpread(st, "later_ms", l, 1e-3);
+    st.counters["first_wall_ms_med"] = bench::SpreadOf(firstWall).median * 1e-3;
+    st.counters["later_wall_ms_med"] = bench::SpreadOf(laterWall).median * 1e-3;
+    st.counters["first_of_aim"] = f.max / 5000;
+    st.counters["later_of_aim"] = l.max / 1000;
+}
+
+// A key look-up and ten GetNext beside the same rows stepped by a plain
+// SQLite query on the same file (in a read transaction, as the engine
+// reads): lookup_of_plain is the ratio of the medians of 7 rounds
+// (processor times).
+void BM_KeyLookupWalk10BesidePlainQuery(benchmark::State& st)
+{
+    const int64_t n = st.range(0);
+    ensureIndexes(n);
+    selectCatalog(n);
+    const std::string path = ws().dir + "/" + IndexFileName(0, catName(n));
+    sqlite3* db = nullptr;
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(db,
+               "SELECT fold, ord, entry, dup FROM qiv_keys WHERE fold >= ?1 ORDER BY fold, ord, entry, dup", -1, &q,
+               nullptr)
+            != SQLITE_OK) {
+        st.SkipWithError("the plain query could not be made");
+        sqlite3_close_v2(db);
+        return;
+    }
+    const int16_t h = OpenFieldIndex(0, state().CatHeader, state().CatName, NdxOpenOrCreate);
+    constexpr int kLookups = 2000;
+    std::vector<std::string> texts;
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int32_t> pick(1, static_cast<int32_t>(n));
+    for (int i = 0; i < kLookups; ++i)
+        texts.push_back(TextFor(pick(rng), 0, 0, kWidths[0]).substr(0, 4));
+    std::vector<double> ours, plain;
+    int64_t sum = 0;
+    for (auto _ : st) {
+        double t0 = bench::CpuSeconds();
+        for (const std::string& text : texts) {
+            int32_t e = NdxFindKey(h, text);
+            for (int i = 0; i < 10 && e != 0; ++i)
+                e = NdxNext(h);
+            sum += e;
+        }
+        ours.push_back((bench::CpuSeconds() - t0) / kLookups);
+        t0 = bench::CpuSeconds();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const std::string& text : texts) {
+            const std::string fold = FoldIndexKey(text);
+            sqlite3_bind_blob(q, 1, fold.data(), static_cast<int>(fold.size()), SQLITE_STATIC);
+            int64_t e = 0;
+            for (int i = 0; i < 11 && sqlite3_step(q) == SQLITE_ROW; ++i)
+                e = sqlite3_column_int64(q, 2);
+            sqlite3_reset(q);
+            sum -= e;
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        plain.push_back((bench::CpuSeconds() - t0) / kLookups);
+    }
+    sqlite3_finalize(q);
+    sqlite3_close_v2(db);
+    if (!NdxClose(h))
+        st.SkipWithError("close failed");
+    if (sum != 0)
+        st.SkipWithError("the look-ups and the plain query found different entries");
+    const bench::Spread o = bench::SpreadOf(ours);
+    const bench::Spread p = bench::SpreadOf(plain);
+    bench::ReportSpread(st, "lookup_us", o, 1e6);
+    bench::ReportSpread(st, "plain_us", p, 1e6);
+    st.counters["lookup_of_plain"] = p.median > 0 ? o.median / p.median : 0;
+}
+
 constexpr int64_t kSmall = 100000;
 constexpr int64_t kLarge = 1000000;
 
@@ -422,5 +539,7 @@ BENCHMARK(BM_SaveIndexUpdate)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicros
 BENCHMARK(BM_SaveIndexUpdateColdOpen)->Arg(kSmall)->Arg(kLarge)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveEntry)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveEntryFirstAfterOpen)->Arg(kLarge)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyLookupWalk10BesidePlainQuery)->Arg(kLarge)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveInFreshProcess)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <strings.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +40,17 @@ struct OpenFile
     int64_t seqPos = 0; // position of sequential reads and writes
     int writeRefusal = 0; // errno of a read-write open that fell back to reading
     ReadWindow window;
+    // Lines printed to an Output or Append number, not yet written: they
+    // end at seqPos. No other number can hold such a file open.
+    std::string pending;
+    // A read-only shared map of the file while random reads are on: its
+    // first mapValid bytes lie in the file. The system keeps it in step
+    // with every write to the file; a truncation through this layer cuts
+    // mapValid, so no byte past the end is ever touched.
+    const char* map = nullptr;
+    size_t mapLen = 0;
+    size_t mapValid = 0;
+    uint64_t changes = 0; // see changeCount
 };
 
 std::array<OpenFile, kMaxFiles + 1> g_files;
@@ -80,6 +92,10 @@ bool sameFile(const OpenFile& a, const OpenFile& b)
 // Every window on the file is brought up to date.
 void fileChanged(const OpenFile& changed, int64_t pos, const char* data, size_t n)
 {
+    if (!data)
+        for (OpenFile& f : g_files)
+            if (f.map && sameFile(f, changed) && static_cast<uint64_t>(pos) < f.mapValid)
+                f.mapValid = static_cast<size_t>(pos);
     for (const int no : g_windowed) {
         OpenFile& f = g_files[static_cast<size_t>(no)];
         if (!sameFile(f, changed))
@@ -109,6 +125,14 @@ void fileChanged(const OpenFile& changed, int64_t pos, const char* data, size_t 
     }
 }
 
+// Every number on the file counts a write or truncation about to be made.
+void countChange(const OpenFile& changed)
+{
+    for (OpenFile& f : g_files)
+        if (f.fd >= 0 && sameFile(f, changed))
+            ++f.changes;
+}
+
 // After a failed write the file's bytes are not known: windows on it go.
 void forgetFile(const OpenFile& changed)
 {
@@ -117,6 +141,20 @@ void forgetFile(const OpenFile& changed)
         if (sameFile(g_files[static_cast<size_t>(no)], changed))
             dropWindow(no);
 }
+
+void unmap(OpenFile& f)
+{
+    if (f.map)
+        ::munmap(const_cast<char*>(f.map), f.mapLen);
+    f.map = nullptr;
+    f.mapLen = f.mapValid = 0;
+}
+
+// Writes the lines printed to fileNo and not yet written, in one write that
+// fails as any write does (the write-failure hook is asked). The lines are
+// let go either way: after a failure the file is not what was printed.
+bool flushPending(OpenFile& f);
+bool writeRaw(OpenFile* f, int64_t pos, const void* buf, size_t n);
 
 // pread until n bytes or the end of the file; the count read, -1 on error.
 int64_t preadFull(int fd, char* out, size_t n, int64_t pos)
@@ -303,7 +341,9 @@ int freeFile()
     return 0;
 }
 
-int open(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode_t perms)
+namespace {
+
+int openFile(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode_t perms, bool lookUpCase)
 {
     g_lastError = EINVAL;
     if (fileNo < 1 || fileNo > kMaxFiles || rawPath.empty())
@@ -324,7 +364,7 @@ int open(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode_t p
             return code;
         }
     }
-    const std::string path = resolveCase(rawPath);
+    const std::string path = lookUpCase ? resolveCase(rawPath) : rawPath;
 
     // A file held open for output may not be opened again, nor may a file
     // held open in any way be opened for output.
@@ -388,15 +428,33 @@ int open(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode_t p
     return 0;
 }
 
+} // namespace
+
+int open(int fileNo, const std::string& path, Mode mode, int recLen, mode_t perms)
+{
+    return openFile(fileNo, path, mode, recLen, perms, true);
+}
+
+int openAsSpelled(int fileNo, const std::string& path, Mode mode, int recLen, mode_t perms)
+{
+    return openFile(fileNo, path, mode, recLen, perms, false);
+}
+
 bool close(int fileNo)
 {
     OpenFile* f = get(fileNo);
     if (!f)
         return false;
+    // Lines that cannot be written fail the close, after the file is closed.
+    const bool flushed = flushPending(*f);
+    const int flushErr = g_lastError;
     dropWindow(fileNo);
+    unmap(*f);
     const bool ok = ::close(f->fd) == 0;
     const int err = errno;
     *f = OpenFile {};
+    if (!flushed)
+        return failWith(flushErr);
     return ok || failWith(err);
 }
 
@@ -425,9 +483,9 @@ int recordLength(int fileNo)
 
 int64_t length(int fileNo)
 {
-    const OpenFile* f = get(fileNo);
+    OpenFile* f = get(fileNo);
     struct stat st;
-    if (!f || ::fstat(f->fd, &st) != 0)
+    if (!f || !flushPending(*f) || ::fstat(f->fd, &st) != 0)
         return -1;
     return static_cast<int64_t>(st.st_size);
 }
@@ -440,6 +498,10 @@ int64_t readAt(int fileNo, int64_t pos, void* buf, size_t n)
         return -1;
     }
     auto* out = static_cast<char*>(buf);
+    if (f->map && static_cast<uint64_t>(pos) + n <= f->mapValid) {
+        std::memcpy(out, f->map + pos, n);
+        return static_cast<int64_t>(n);
+    }
     ReadWindow& w = f->window;
     const int64_t off = pos - w.start;
     if (w.span != 0 && off >= 0 && static_cast<uint64_t>(off) + n <= w.span) {
@@ -485,12 +547,20 @@ bool writeAt(int fileNo, int64_t pos, const void* buf, size_t n)
     OpenFile* f = get(fileNo);
     if (!f)
         return failWith(EBADF);
+    return flushPending(*f) && writeRaw(f, pos, buf, n);
+}
+
+namespace {
+
+bool writeRaw(OpenFile* f, int64_t pos, const void* buf, size_t n)
+{
     if (f->writeRefusal)
         return failWith(f->writeRefusal);
     if (pos < 0 || f->mode == Input)
         return failWith(EBADF);
     if (n > static_cast<size_t>(INT64_MAX - pos))
         return failWith(EFBIG);
+    countChange(*f);
     const auto* in = static_cast<const char*>(buf);
     noteChange(Change::Write, f->path);
     // A write made to fail puts half of its bytes in first.
@@ -519,6 +589,18 @@ bool writeAt(int fileNo, int64_t pos, const void* buf, size_t n)
     return true;
 }
 
+bool flushPending(OpenFile& f)
+{
+    if (f.pending.empty())
+        return true;
+    const int64_t start = f.seqPos - static_cast<int64_t>(f.pending.size());
+    const bool ok = writeRaw(&f, start, f.pending.data(), f.pending.size());
+    f.pending.clear();
+    return ok;
+}
+
+} // namespace
+
 bool truncate(int fileNo, int64_t size)
 {
     OpenFile* f = get(fileNo);
@@ -526,7 +608,10 @@ bool truncate(int fileNo, int64_t size)
         return failWith(EBADF);
     if (f->writeRefusal)
         return failWith(f->writeRefusal);
+    if (!flushPending(*f))
+        return false;
     noteChange(Change::Truncate, f->path);
+    countChange(*f);
     if (::ftruncate(f->fd, static_cast<off_t>(size)) != 0) {
         const int err = errno;
         forgetFile(*f);
@@ -541,6 +626,8 @@ bool sync(int fileNo)
     OpenFile* f = get(fileNo);
     if (!f)
         return failWith(EBADF);
+    if (!flushPending(*f))
+        return false;
     return ::fsync(f->fd) == 0 || failWith(errno);
 }
 
@@ -549,6 +636,14 @@ bool print(int fileNo, const std::string& text)
     OpenFile* f = get(fileNo);
     if (!f || f->mode == Input)
         return false;
+    if (isWriteOnlyMode(f->mode)) {
+        // Lines go out in large blocks: one system call per block, not
+        // per line. A block that cannot be written fails the print that
+        // fills it, or the later flush, sync or close.
+        f->pending += text;
+        f->seqPos += static_cast<int64_t>(text.size());
+        return f->pending.size() < kOutputBlock || flushPending(*f);
+    }
     if (!writeAt(fileNo, f->seqPos, text.data(), text.size()))
         return false;
     f->seqPos += static_cast<int64_t>(text.size());
@@ -557,7 +652,51 @@ bool print(int fileNo, const std::string& text)
 
 bool printLine(int fileNo, const std::string& line)
 {
+    OpenFile* f = get(fileNo);
+    if (f && isWriteOnlyMode(f->mode)) {
+        // The line and its end straight into the block, without a copy.
+        f->pending += line;
+        f->pending += "\r\n";
+        f->seqPos += static_cast<int64_t>(line.size() + 2);
+        return f->pending.size() < kOutputBlock || flushPending(*f);
+    }
     return print(fileNo, line + "\r\n");
+}
+
+bool flush(int fileNo)
+{
+    OpenFile* f = get(fileNo);
+    return f ? flushPending(*f) : failWith(EBADF);
+}
+
+bool beginRandomReads(int fileNo)
+{
+    OpenFile* f = get(fileNo);
+    if (!f || f->mode == Output || f->mode == Append || !flushPending(*f))
+        return false;
+    unmap(*f);
+    struct stat st;
+    if (::fstat(f->fd, &st) != 0 || st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > SIZE_MAX)
+        return false;
+    const auto len = static_cast<size_t>(st.st_size);
+    void* p = ::mmap(nullptr, len, PROT_READ, MAP_SHARED, f->fd, 0);
+    if (p == MAP_FAILED)
+        return false;
+    f->map = static_cast<const char*>(p);
+    f->mapLen = f->mapValid = len;
+    return true;
+}
+
+uint64_t changeCount(int fileNo)
+{
+    const OpenFile* f = get(fileNo);
+    return f ? f->changes : 0;
+}
+
+void endRandomReads(int fileNo)
+{
+    if (OpenFile* f = get(fileNo))
+        unmap(*f);
 }
 
 bool lineInput(int fileNo, std::string& line)

@@ -2,10 +2,11 @@
 // The program's open files, named by small numbers as the record-level code
 // expects: a file opened once can be read and written at any byte, in fixed
 // records, or as lines of text. I/O is positional. Writes go straight to the
-// file; small reads are served from a read-ahead window per number, which
-// every write and truncation through any number on the same file (same
-// device and inode) brings up to date, so several numbers on one file always
-// see the same bytes. Changes made to a file by other means (another
+// file (lines printed for output in blocks, see print); small reads are
+// served from a read-ahead window per number (or a map of the file, see
+// beginRandomReads), which every write and truncation through any number on
+// the same file (same device and inode) brings up to date, so several
+// numbers on one file always see the same bytes. Changes made to a file by other means (another
 // process, another API) while a number holds a window on it are seen once
 // the window is replaced or the number is closed.
 //
@@ -57,6 +58,10 @@ int freeFile();
 // Opens path under fileNo. Answers 0, or the error code of the failure.
 // perms is used only when the file is created.
 int open(int fileNo, const std::string& path, Mode mode, int recLen = 0, mode_t perms = 0666);
+// As open, for a path the program spells itself and finds only in that
+// spelling: no other case of its names is looked for, so the folder is not
+// listed when the file does not exist yet.
+int openAsSpelled(int fileNo, const std::string& path, Mode mode, int recLen = 0, mode_t perms = 0666);
 bool close(int fileNo);
 void closeAll();
 bool isOpen(int fileNo);
@@ -68,14 +73,38 @@ int64_t length(int fileNo); // -1 when not open
 // record read past the end does. Answers the number of bytes that were in
 // the file, -1 when the number is not open or the read failed.
 int64_t readAt(int fileNo, int64_t pos, void* buf, size_t n);
+
+// Reads in an order of their own over the whole file (a walk along links
+// between records): from beginRandomReads until endRandomReads or close,
+// reads through fileNo of bytes that were in the file when it began are
+// served from a read-only map of the file, without a system call, and see
+// every write to the file at once (the system keeps the map in step). A
+// truncation through this layer takes the bytes cut off out of the map, so
+// they are read as usual; the file must not be cut short by other means
+// meanwhile. False (reads go on as before) when the file is empty or cannot
+// be mapped.
+bool beginRandomReads(int fileNo);
+void endRandomReads(int fileNo);
+
+// Counts the writes and truncations made to the file of fileNo through any
+// number on it (failed ones too) since fileNo was opened: a reader that
+// keeps what it learnt from the file knows by it when that may be stale.
+uint64_t changeCount(int fileNo);
 // Writes all n bytes at pos in one call; false on any failure.
 bool writeAt(int fileNo, int64_t pos, const void* buf, size_t n);
 bool truncate(int fileNo, int64_t size);
 bool sync(int fileNo);
 
 // Sequential text: lines end in CR LF on output; on input CR LF or LF.
+// Text printed to an Output or Append number is written in blocks of
+// kOutputBlock bytes: a print fails when the block it completes cannot be
+// written, and the rest is written by flush, sync, length, any write or
+// truncation through the number, or close, which fail when it cannot be (a
+// failed block is let go). Other numbers write each print at once.
+constexpr size_t kOutputBlock = 256 * 1024;
 bool print(int fileNo, const std::string& text); // no line end added
 bool printLine(int fileNo, const std::string& line);
+bool flush(int fileNo);
 // false at the end of the file (EOF before any byte of a line).
 bool lineInput(int fileNo, std::string& line);
 bool atEof(int fileNo);

@@ -376,6 +376,8 @@ enum StmtId {
     StPrev,
     StSeek,
     StClear,
+    StWalkAfter, // a handle's own, kept stepping: the keys after a place
+    StWalkFrom, // ... the keys from a text on
     StBegin,
     StCommit,
     StRollback,
@@ -396,6 +398,9 @@ const char* const kStmtSql[StCount] = {
     " ORDER BY fold DESC, ord DESC, entry DESC, dup DESC LIMIT 1",
     "SELECT fold, ord, entry, dup FROM qiv_keys WHERE fold >= ?1 ORDER BY fold, ord, entry, dup LIMIT 1",
     "DELETE FROM qiv_keys",
+    "SELECT fold, ord, entry, dup FROM qiv_keys WHERE (fold, ord, entry, dup) > (?1, ?2, ?3, ?4)"
+    " ORDER BY fold, ord, entry, dup",
+    "SELECT fold, ord, entry, dup FROM qiv_keys WHERE fold >= ?1 ORDER BY fold, ord, entry, dup",
     "BEGIN",
     "COMMIT",
     "ROLLBACK",
@@ -436,6 +441,9 @@ struct Connection
     std::vector<IndexKey> pending;
     bool entryIndexMissing = false;
     uint64_t lastUse = 0;
+    // Counts the times every statement on the connection was stopped
+    // (quiesce), so a handle's walk knows it no longer stands anywhere.
+    uint64_t epoch = 0;
 
     Connection() = default;
     Connection(const Connection&) = delete;
@@ -485,10 +493,32 @@ struct Cursor
     KeyPos pos;
 };
 
+struct StmtFree
+{
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFree>;
+
+// A handle's walk through the index in order: a statement that stepped to
+// the cursor's key and is kept there, so GetNext steps on to the next cell
+// instead of seeking anew. It holds only while the connection, its epoch and
+// its count of changed rows are what they were at that step: any change to
+// the keys through any handle, a commit or a rollback ends it, and the next
+// GetNext seeks from the cursor's key as usual.
+struct Walker
+{
+    std::array<StmtPtr, 2> stmts; // StWalkAfter, StWalkFrom
+    sqlite3_stmt* live = nullptr; // the one standing on the cursor's key
+    sqlite3* db = nullptr;
+    uint64_t epoch = 0;
+    int64_t changes = 0;
+};
+
 struct HandleRec
 {
     ConnPtr conn;
     Cursor cursor;
+    Walker walker; // let go of before the connection
 };
 
 // Resets a statement when the step that uses it is done, so no statement
@@ -831,6 +861,19 @@ bool beginIfNeeded(Connection& c)
     return true;
 }
 
+// Stops every statement of the connection still under way (the handles'
+// walks), before a commit, a rollback or a change of journal mode, none of
+// which may find one; the walks then seek anew.
+void quiesce(Connection& c)
+{
+    if (!c.db)
+        return;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(c.db, nullptr); s; s = sqlite3_next_stmt(c.db, s))
+        if (sqlite3_stmt_busy(s))
+            sqlite3_reset(s);
+    ++c.epoch;
+}
+
 // Makes the connection ready to change its file: not a read-only file, in
 // write-ahead log mode (a file in the older journal mode is switched now,
 // between transactions, before its first change), inside a transaction.
@@ -842,6 +885,7 @@ bool readyToWrite(Connection& c)
         return false;
     }
     if (!c.wal) {
+        quiesce(c);
         if (c.inTxn && !c.wrote) {
             // Only reads so far: ending the transaction loses nothing.
             runStmt(c.stmt(StRollback));
@@ -1028,6 +1072,7 @@ bool ensureEntryIndex(Connection& c)
 
 void rollback(Connection& c)
 {
+    quiesce(c);
     if (c.db && !sqlite3_get_autocommit(c.db))
         runStmt(c.stmt(StRollback));
     c.inTxn = false;
@@ -1038,6 +1083,7 @@ void rollback(Connection& c)
 
 bool commit(Connection& c)
 {
+    quiesce(c);
     if (c.bulk && !flushPending(c)) {
         rollback(c);
         return false;
@@ -1210,8 +1256,71 @@ int32_t useHandle(int16_t handle, HandleRec*& h, Connection*& c, bool adding = f
     return failed(conn ? conn->path : std::string(), conn && (conn->dead || !conn->db) ? ENOENT : 0);
 }
 
+// The handle's walk statement of that kind on the connection, prepared at
+// first use; nullptr when it cannot be. Statements of a connection since
+// closed are let go.
+sqlite3_stmt* walkStmt(HandleRec& h, Connection& c, StmtId id)
+{
+    Walker& w = h.walker;
+    if (w.db != c.db) {
+        w.live = nullptr;
+        for (StmtPtr& p : w.stmts)
+            p.reset();
+        w.db = c.db;
+    }
+    StmtPtr& p = w.stmts[id == StWalkAfter ? 0 : 1];
+    if (!p) {
+        sqlite3_stmt* s = nullptr;
+        const int rc = sqlite3_prepare_v3(c.db, kStmtSql[id], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        if (rc != SQLITE_OK) {
+            noteRc(rc);
+            sqlite3_finalize(s);
+            return nullptr;
+        }
+        p.reset(s);
+    }
+    return p.get();
+}
+
+// Whether the handle's walk still stands on its cursor's key with nothing
+// changed since, so that one step gives the next key.
+bool walkHolds(const HandleRec& h, const Connection& c)
+{
+    const Walker& w = h.walker;
+    return w.live && w.db == c.db && w.epoch == c.epoch && w.changes == sqlite3_total_changes64(c.db);
+}
+
+void stopWalk(Walker& w)
+{
+    if (w.live)
+        sqlite3_reset(w.live);
+    w.live = nullptr;
+}
+
+// Steps the walk statement s once and puts the cursor on the key it
+// answers, keeping s there. At the end (kNdxNoKey) or on a failure the
+// cursor stays and s is stopped.
+int32_t walkOn(HandleRec& h, Connection& c, sqlite3_stmt* s, int32_t& entryNo)
+{
+    Walker& w = h.walker;
+    w.live = nullptr;
+    const int rc = step(s);
+    if (rc == SQLITE_ROW) {
+        h.cursor.pos = readPos(s);
+        h.cursor.state = Cursor::At;
+        entryNo = static_cast<int32_t>(h.cursor.pos.entry);
+        w.live = s;
+        w.epoch = c.epoch;
+        w.changes = sqlite3_total_changes64(c.db);
+        return kNdxOk;
+    }
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE ? kNdxNoKey : failed(c.path);
+}
+
 int32_t moveCursor(HandleRec& h, Connection& c, StmtId id, const KeyPos* from, int32_t& entryNo, bool pastEndWhenNone)
 {
+    stopWalk(h.walker);
     sqlite3_stmt* s = c.stmt(id);
     if (!s)
         return failed(c.path);
@@ -1329,6 +1438,7 @@ int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode)
         // Other handles hold the file: empty it in place, so they see the
         // new, empty index.
         c->pending.clear();
+        quiesce(*c); // a table is not emptied under a statement reading it
         if (!readyToWrite(*c) || !runStmt(c->stmt(StClear)))
             return failed(c->path);
     } else {
@@ -1342,7 +1452,7 @@ int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode)
 
     ++c->handles;
     c->lastUse = ++r.clock;
-    r.handles[static_cast<size_t>(h)] = HandleRec {c, Cursor {}};
+    r.handles[static_cast<size_t>(h)] = HandleRec {c, Cursor {}, Walker {}};
     handle = h;
     return kNdxOk;
 }
@@ -1489,8 +1599,20 @@ int32_t GetNext(int16_t handle, int32_t& entryNo)
         return rc;
     if (h->cursor.state != Cursor::At)
         return kNdxNoKey;
-    const KeyPos from = h->cursor.pos;
-    return moveCursor(*h, *c, StNext, &from, entryNo, false);
+    if (walkHolds(*h, *c))
+        return walkOn(*h, *c, h->walker.live, entryNo);
+    stopWalk(h->walker);
+    sqlite3_stmt* s = walkStmt(*h, *c, StWalkAfter);
+    if (!s)
+        return failed(c->path);
+    const KeyPos& p = h->cursor.pos;
+    // Bound as copies: the statement outlives this call, and the cursor's
+    // key it starts from changes with every step.
+    sqlite3_bind_blob(s, 1, p.fold.empty() ? "" : p.fold.data(), static_cast<int>(p.fold.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s, 2, p.ord);
+    sqlite3_bind_int64(s, 3, p.entry);
+    sqlite3_bind_int64(s, 4, p.dup);
+    return walkOn(*h, *c, s, entryNo);
 }
 
 int32_t GetPrev(int16_t handle, int32_t& entryNo)
@@ -1516,24 +1638,18 @@ int32_t GetKey(int16_t handle, const std::string& text, int32_t& entryNo)
     Connection* c = nullptr;
     if (const int32_t rc = useHandle(handle, h, c); rc != kNdxOk)
         return rc;
-    const std::string fold = FoldIndexKey(text);
-    sqlite3_stmt* s = c->stmt(StSeek);
+    // The keys from the text on, kept stepping for the GetNext calls that
+    // follow a look-up.
+    stopWalk(h->walker);
+    sqlite3_stmt* s = walkStmt(*h, *c, StWalkFrom);
     if (!s)
         return failed(c->path);
-    StmtUse use(s);
-    bindBlob(s, 1, fold);
-    const int rc = step(s);
-    if (rc == SQLITE_ROW) {
-        h->cursor.pos = readPos(s);
-        h->cursor.state = Cursor::At;
-        entryNo = static_cast<int32_t>(h->cursor.pos.entry);
-        return kNdxOk;
-    }
-    if (rc == SQLITE_DONE) {
+    const std::string fold = FoldIndexKey(text);
+    sqlite3_bind_blob(s, 1, fold.empty() ? "" : fold.data(), static_cast<int>(fold.size()), SQLITE_TRANSIENT);
+    const int32_t rc = walkOn(*h, *c, s, entryNo);
+    if (rc == kNdxNoKey)
         h->cursor.state = Cursor::PastEnd;
-        return kNdxNoKey;
-    }
-    return failed(c->path);
+    return rc;
 }
 
 IoResult LastIndexFailure()

@@ -495,6 +495,17 @@ int32_t EntrySlotStatus(const char* slot)
     return wholeAt(slot);
 }
 
+int EntrySlotNextRecOffset(const CatalogHeader& header)
+{
+    const SlotLayout& layout = slotLayout(header);
+    return layout.textLen < 0 ? -1 : 4 + layout.textLen; // after the status and the texts
+}
+
+int32_t EntrySlotNextRec(const char* slot, int offset)
+{
+    return wholeAt(slot + offset);
+}
+
 std::string EntrySlotBytes(const EntryRecord& entry, const CatalogHeader& header)
 {
     ByteWriter w;

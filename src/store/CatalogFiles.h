@@ -77,6 +77,11 @@ bool ReadEntry(EntryRecord& entry, const CatalogHeader& header, int32_t recNo, i
 bool DecodeEntrySlot(const char* slot, const CatalogHeader& header, EntryRecord& entry);
 // The status stored at the start of a slot (StatusActive, StatusDeleted...).
 int32_t EntrySlotStatus(const char* slot);
+// Where the NextRec link lies in a slot of the header's layout (-1 when the
+// layout cannot be read), and the link read from there as DecodeEntrySlot
+// reads it: for walks that follow links over many slots on their bytes.
+int EntrySlotNextRecOffset(const CatalogHeader& header);
+int32_t EntrySlotNextRec(const char* slot, int offset);
 
 // Writes the entry into slot recNo, each used field's text padded or cut to
 // its width, in one write. A number below 1 shows "Bad RecNum" and answers

@@ -55,8 +55,9 @@ private:
 // is left changed.
 IoResult FinishFileWrites(int fileNo, WriteUndo& undo, IoResult r, bool existed);
 
-// Writes bytes as the whole of the file at path, made anew with the given
-// permissions, through the file layer (so a test can make the write fail).
+// Writes bytes as the whole of the file at path (in that spelling, no other
+// case of its name looked for), made anew with the given permissions,
+// through the file layer (so a test can make the write fail).
 // A file that could not be written whole is removed again.
 IoResult WriteNewFile(const std::string& path, const std::string& bytes, mode_t perms);
 

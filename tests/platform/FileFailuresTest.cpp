@@ -64,6 +64,65 @@ TEST(FileFailures, PersistingFailureFailsEveryLaterWrite)
     files::close(no);
 }
 
+// Lines printed for output wait in a block; whatever writes the block out
+// meets the failure of its write, with the errno the hook gave and half the
+// block in the file, as any failed write leaves it.
+struct PendingEnd
+{
+    const char* name;
+    bool (*end)(int fileNo); // true when it reported success
+};
+
+class BufferedFailure : public ::testing::TestWithParam<PendingEnd>
+{
+};
+
+TEST_P(BufferedFailure, TheWriteOfPendingLinesFailsLikeAnyWrite)
+{
+    TempProgramDir dir;
+    const std::string path = dir.file("OUT.TXT");
+    const int no = files::freeFile();
+    ASSERT_EQ(0, files::open(no, path, files::Output));
+    FailWrite fail(1, ENOSPC);
+    ASSERT_TRUE(files::printLine(no, "0123456789"));
+    ASSERT_TRUE(files::print(no, "abcdef"));
+    EXPECT_FALSE(fail.hit()) << "nothing is written before the block is";
+    EXPECT_FALSE(GetParam().end(no));
+    EXPECT_EQ(ENOSPC, files::lastError());
+    EXPECT_TRUE(fail.hit());
+    EXPECT_EQ(path, fail.failedPath());
+    files::close(no);
+    EXPECT_EQ("012345678", TempProgramDir::readFile(path)); // half of the 18 bytes
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, BufferedFailure,
+    ::testing::Values(PendingEnd {"Close", [](int n) { return files::close(n); }},
+        PendingEnd {"Flush", [](int n) { return files::flush(n); }},
+        PendingEnd {"Sync", [](int n) { return files::sync(n); }},
+        PendingEnd {"Length", [](int n) { return files::length(n) >= 0; }},
+        PendingEnd {"WriteAt", [](int n) { return files::writeAt(n, 0, "x", 1); }}),
+    [](const ::testing::TestParamInfo<PendingEnd>& row) { return std::string(row.param.name); });
+
+TEST(FileFailures, ThePrintThatFillsABlockFailsWhenItCannotBeWritten)
+{
+    TempProgramDir dir;
+    const std::string path = dir.file("OUT.TXT");
+    const int no = files::freeFile();
+    ASSERT_EQ(0, files::open(no, path, files::Output));
+    FailWrite fail(1, EIO);
+    const std::string line(1000, 'L');
+    size_t printed = 0;
+    while (files::printLine(no, line))
+        printed += line.size() + 2;
+    EXPECT_EQ(EIO, files::lastError());
+    EXPECT_TRUE(fail.hit());
+    // The failed print was in the block: it holds at least kOutputBlock bytes.
+    printed += line.size() + 2;
+    EXPECT_GE(printed, files::kOutputBlock);
+    EXPECT_TRUE(files::close(no)) << "the failed block was let go; nothing else waits";
+    EXPECT_EQ(printed / 2, TempProgramDir::readFile(path).size());
+}
+
 TEST(FileFailures, OpenFailuresKeepTheirErrno)
 {
     TempProgramDir dir;

@@ -91,7 +91,10 @@ void put(std::string& content, int64_t pos, const std::string& bytes)
     content.replace(static_cast<size_t>(pos), bytes.size(), bytes);
 }
 
-class FilesReadAhead : public ::testing::Test
+// Every case runs twice: with the read-ahead windows, and with both numbers
+// reading through a map of the file (random reads, as a walk along the sort
+// chain reads), which must see the same bytes after every change.
+class FilesReadAhead : public ::testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
@@ -101,6 +104,15 @@ protected:
         TempProgramDir::writeFile(path, content);
         ASSERT_EQ(0, files::open(a, path, files::Binary));
         ASSERT_EQ(0, files::open(b, path, files::Random, 127));
+        mapIfAsked(a);
+        mapIfAsked(b);
+    }
+
+    void mapIfAsked(int fileNo)
+    {
+        if (GetParam()) {
+            ASSERT_TRUE(files::beginRandomReads(fileNo));
+        }
     }
 
     bool write(int fileNo, int64_t pos, const std::string& bytes)
@@ -116,7 +128,7 @@ protected:
     const int b = 2;
 };
 
-TEST_F(FilesReadAhead, WritesThroughOneNumberAreReadThroughTheOther)
+TEST_P(FilesReadAhead, WritesThroughOneNumberAreReadThroughTheOther)
 {
     // b runs forwards into the second large window; a writes inside the
     // bytes b holds, across its edges, behind it, and over the file's end.
@@ -146,7 +158,7 @@ TEST_F(FilesReadAhead, WritesThroughOneNumberAreReadThroughTheOther)
     EXPECT_TRUE(runReadsAs(a, content, 200, false));
 }
 
-TEST_F(FilesReadAhead, ReadsPastTheEndGiveNulsAndCountTheBytesInTheFile)
+TEST_P(FilesReadAhead, ReadsPastTheEndGiveNulsAndCountTheBytesInTheFile)
 {
     const auto size = static_cast<int64_t>(content.size());
     for (const int64_t pos : {size - 10, size, size + 5000, 2 * size}) {
@@ -170,7 +182,7 @@ TEST_F(FilesReadAhead, ReadsPastTheEndGiveNulsAndCountTheBytesInTheFile)
     EXPECT_TRUE(runReadsAs(a, content, 127, false));
 }
 
-TEST_F(FilesReadAhead, TruncationThroughAnotherNumberIsSeen)
+TEST_P(FilesReadAhead, TruncationThroughAnotherNumberIsSeen)
 {
     ASSERT_TRUE(runReadsAs(a, content, 127, false)); // a's window holds the end
     ASSERT_TRUE(readsAs(b, content, kMax + 100, 50));
@@ -197,7 +209,7 @@ TEST_F(FilesReadAhead, TruncationThroughAnotherNumberIsSeen)
     EXPECT_TRUE(readsAs(b, content, 0, 127));
 }
 
-TEST_F(FilesReadAhead, CloseLetsGoOfTheWindow)
+TEST_P(FilesReadAhead, CloseLetsGoOfTheWindow)
 {
     ASSERT_TRUE(runReadsAs(a, content, 127, false));
     ASSERT_TRUE(files::close(a));
@@ -213,10 +225,11 @@ TEST_F(FilesReadAhead, CloseLetsGoOfTheWindow)
 // Many numbers, reads, writes and truncations in a random order, checked
 // against a plain copy of what the file must hold. Positions gather around
 // window boundaries, where a stale or misplaced byte would show.
-TEST_F(FilesReadAhead, RandomOperationsMatchAModel)
+TEST_P(FilesReadAhead, RandomOperationsMatchAModel)
 {
     const int c = 3;
     ASSERT_EQ(0, files::open(c, path, files::Binary));
+    mapIfAsked(c);
     const int numbers[] = {a, b, c};
     std::mt19937 rng(12345);
     auto below = [&](int64_t n) { return std::uniform_int_distribution<int64_t>(0, n - 1)(rng); };
@@ -254,6 +267,40 @@ TEST_F(FilesReadAhead, RandomOperationsMatchAModel)
     for (const int no : numbers)
         EXPECT_TRUE(runReadsAs(no, content, 127, false));
     EXPECT_EQ(content, TempProgramDir::readFile(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, FilesReadAhead, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "Mapped" : "Windowed"; });
+
+// A map ends with endRandomReads; reads go on through the window, and a map
+// begun again sees the file as it is now, grown or cut short.
+TEST(FilesRandomReads, EndingAndBeginningAgainFollowTheFile)
+{
+    TempProgramDir dir;
+    const std::string path = dir.file("MAPPED.DAT");
+    std::string content = pattern(10000, 3);
+    TempProgramDir::writeFile(path, content);
+    ASSERT_EQ(0, files::open(1, path, files::Binary));
+    ASSERT_TRUE(files::beginRandomReads(1));
+    ASSERT_TRUE(readsAs(1, content, 9990, 20));
+    files::endRandomReads(1);
+    ASSERT_TRUE(files::writeAt(1, 12000, "tail", 4));
+    put(content, 12000, "tail");
+    ASSERT_TRUE(files::beginRandomReads(1));
+    EXPECT_TRUE(readsAs(1, content, 11990, 20));
+    EXPECT_TRUE(runReadsAs(1, content, 127, true));
+    ASSERT_TRUE(files::truncate(1, 50));
+    content.resize(50);
+    EXPECT_TRUE(readsAs(1, content, 0, 127));
+    EXPECT_TRUE(readsAs(1, content, 11990, 20));
+    ASSERT_TRUE(files::close(1));
+
+    // An empty file cannot be mapped; reads go on as before.
+    TempProgramDir::writeFile(path, "");
+    ASSERT_EQ(0, files::open(1, path, files::Binary));
+    EXPECT_FALSE(files::beginRandomReads(1));
+    EXPECT_TRUE(readsAs(1, "", 0, 10));
+    ASSERT_TRUE(files::close(1));
 }
 
 // Entries read in order through one number while another writes them: what
@@ -351,6 +398,62 @@ TEST(FilesEntries, EntriesReadInOrderAreWhatWasWritten)
             }
         }
     }
+}
+
+// Lines printed for output are written in blocks: whatever their lengths and
+// wherever the blocks end, the file holds exactly the bytes printed, also
+// when its length is asked for (or it is written at a place) half-way.
+TEST(FilesSequential, BufferedLinesAreWrittenByteForByte)
+{
+    TempProgramDir dir;
+    const std::string path = dir.file("BIG.TXT");
+    ASSERT_EQ(0, files::open(1, path, files::Output));
+    std::string want;
+    std::mt19937 rng(5);
+    for (int i = 0; want.size() < 3 * files::kOutputBlock; ++i) {
+        // Some lines are longer than a whole block.
+        const size_t len = i % 97 == 0 ? files::kOutputBlock + 3 : rng() % 300;
+        const std::string line = pattern(len, static_cast<unsigned>(i));
+        if (i % 5 == 0) {
+            ASSERT_TRUE(files::print(1, line));
+            want += line;
+        } else {
+            ASSERT_TRUE(files::printLine(1, line));
+            want += line + "\r\n";
+        }
+        if (i == 1000) {
+            ASSERT_EQ(static_cast<int64_t>(want.size()), files::length(1));
+        }
+    }
+    ASSERT_TRUE(files::close(1));
+    EXPECT_EQ(want, TempProgramDir::readFile(path));
+
+    ASSERT_EQ(0, files::open(1, path, files::Append));
+    ASSERT_TRUE(files::printLine(1, "added"));
+    ASSERT_TRUE(files::writeAt(1, 0, "AB", 2)); // the line goes first
+    ASSERT_TRUE(files::printLine(1, "last"));
+    ASSERT_TRUE(files::flush(1));
+    want += "added\r\nlast\r\n";
+    want.replace(0, 2, "AB");
+    EXPECT_EQ(want, TempProgramDir::readFile(path));
+    ASSERT_TRUE(files::close(1));
+}
+
+// open finds an existing file whatever the case of its name; openAsSpelled
+// (for files the program names itself, such as a journal) makes the file in
+// the spelling given and leaves one of another case alone.
+TEST(FilesOpen, OpenAsSpelledTakesTheNameAsItIs)
+{
+    TempProgramDir dir;
+    TempProgramDir::writeFile(dir.file("books.jnl"), "other");
+    ASSERT_EQ(0, files::openAsSpelled(1, dir.file("BOOKS.JNL"), files::Output));
+    ASSERT_TRUE(files::printLine(1, "new"));
+    ASSERT_TRUE(files::close(1));
+    EXPECT_EQ("other", TempProgramDir::readFile(dir.file("books.jnl")));
+    EXPECT_EQ("new\r\n", TempProgramDir::readFile(dir.file("BOOKS.JNL")));
+    EXPECT_EQ(files::ErrFileNotFound, files::openAsSpelled(1, dir.file("Books.jnl"), files::Input));
+    ASSERT_EQ(0, files::open(1, dir.file("Books.jnl"), files::Input)); // one of the two, whichever is met first
+    ASSERT_TRUE(files::close(1));
 }
 
 TEST(FilesSequential, OutputAndAppendWriteLinesThatInputReads)

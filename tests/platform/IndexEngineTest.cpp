@@ -529,6 +529,116 @@ TEST_F(IndexEngineTest, CursorSurvivesChangesMadeThroughAnotherHandle)
     EXPECT_EQ(OpenIndexHandleCount(), 1);
 }
 
+// ---- stepping on while the index changes --------------------------------------
+
+// A change made through a second handle on the same file while a cursor
+// walks forwards: GetNext must then answer what a fresh look-up from the
+// cursor's key answers (the model), wherever the cursor stands.
+struct IndexChange
+{
+    enum Kind { Add, Delete, Commit, Rollback } kind;
+    std::string key;
+    int32_t entry = 0;
+};
+
+struct SteppingCase
+{
+    const char* name;
+    const char* start; // the text looked up; nullptr: GetFirst
+    int changeAfter; // GetNext calls made before the changes
+    std::vector<IndexChange> changes;
+};
+
+void PrintTo(const SteppingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class IndexStepping : public IndexEngineTest, public ::testing::WithParamInterface<SteppingCase>
+{
+};
+
+TEST_P(IndexStepping, NextAnswersAsAFreshLookUpWouldAfterEveryChange)
+{
+    const SteppingCase& c = GetParam();
+    const std::string path = dir.file("STEP.WDX");
+    const int16_t walk = open(path, kNdxModeCreate);
+    Model model;
+    for (int32_t r = 1; r <= 8; ++r) {
+        const std::string key(1, static_cast<char>('A' + r - 1)); // A..H
+        ASSERT_EQ(AddKey(walk, key, r, 0), kNdxOk);
+        model.add(key, r, 0);
+        if (r % 3 == 0) { // equal keys of other entries beside some
+            ASSERT_EQ(AddKey(walk, key, r + 10, 0), kNdxOk);
+            model.add(key, r + 10, 0);
+        }
+    }
+    ASSERT_EQ(CommitNDX(walk), kNdxOk);
+    Model committed = model;
+    const int16_t other = open(path);
+
+    ModelCursor mc;
+    int32_t e = 0;
+    int32_t want = 0;
+    if (c.start)
+        ASSERT_EQ(GetKey(walk, c.start, e), model.seek(mc, c.start, want));
+    else
+        ASSERT_EQ(GetFirst(walk, e), model.first(mc, want));
+    ASSERT_EQ(e, want);
+    for (int i = 0; i < c.changeAfter; ++i) {
+        ASSERT_EQ(GetNext(walk, e), model.next(mc, want)) << "step " << i;
+        ASSERT_EQ(e, want) << "step " << i;
+    }
+    for (const IndexChange& ch : c.changes) {
+        switch (ch.kind) {
+        case IndexChange::Add:
+            ASSERT_EQ(AddKey(other, ch.key, ch.entry, 0), kNdxOk);
+            model.add(ch.key, ch.entry, 0);
+            break;
+        case IndexChange::Delete: ASSERT_EQ(DeleteKey(other, ch.key, ch.entry), model.remove(ch.key, ch.entry)); break;
+        case IndexChange::Commit:
+            ASSERT_EQ(CommitNDX(other), kNdxOk);
+            committed = model;
+            break;
+        case IndexChange::Rollback:
+            ASSERT_EQ(RollbackNDX(other), kNdxOk);
+            model = committed;
+            break;
+        }
+    }
+    // On to the end and past it, where the cursor stays on the last key.
+    int ends = 0;
+    for (int i = 0; i < 40 && ends < 2; ++i) {
+        const int32_t rc = GetNext(walk, e);
+        ASSERT_EQ(rc, model.next(mc, want)) << "step " << i << " after the changes";
+        ASSERT_EQ(e, want) << "step " << i << " after the changes";
+        ends += rc == kNdxNoKey;
+    }
+    EXPECT_EQ(ends, 2);
+    ASSERT_EQ(GetPrev(walk, e), model.prev(mc, want));
+    EXPECT_EQ(e, want);
+    ASSERT_EQ(GetNext(walk, e), model.next(mc, want));
+    EXPECT_EQ(e, want);
+}
+
+using K = IndexChange::Kind;
+
+INSTANTIATE_TEST_SUITE_P(Cases, IndexStepping,
+    ::testing::Values(SteppingCase {"NothingChanges", "C", 2, {}}, SteppingCase {"FromTheFirstKey", nullptr, 1, {}},
+        SteppingCase {"LookUpPastTheLastKey", "Z", 0, {}}, SteppingCase {"LookUpOfTheLastKey", "H", 0, {}},
+        SteppingCase {"AddedJustAhead", "C", 1, {{K::Add, "C", 99}}},
+        SteppingCase {"AddedBehind", "D", 2, {{K::Add, "B", 50}}},
+        SteppingCase {"AddedAtTheEnd", "G", 2, {{K::Add, "ZZ", 7}}},
+        SteppingCase {"NextKeyDeleted", "C", 0, {{K::Delete, "C", 13}}},
+        SteppingCase {"CurrentKeyDeleted", "E", 0, {{K::Delete, "E", 5}}},
+        SteppingCase {"EveryKeyAheadDeleted", "F", 0, {{K::Delete, "F", 16}, {K::Delete, "G", 7}, {K::Delete, "H", 8}}},
+        SteppingCase {"DeletedAndAddedBack", "B", 1, {{K::Delete, "C", 3}, {K::Add, "C", 3}}},
+        SteppingCase {"ChangedAndCommitted", "B", 1, {{K::Add, "BB", 40}, {K::Commit, "", 0}}},
+        SteppingCase {"ChangedAndRolledBack", "B", 1, {{K::Delete, "C", 3}, {K::Add, "BB", 40}, {K::Rollback, "", 0}}},
+        SteppingCase {"CommitAlone", nullptr, 3, {{K::Commit, "", 0}}},
+        SteppingCase {"AtTheLastKeyAnotherAdded", "H", 0, {{K::Add, "HH", 30}}}),
+    [](const ::testing::TestParamInfo<SteppingCase>& row) { return std::string(row.param.name); });
+
 // ---- files --------------------------------------------------------------------
 
 TEST_F(IndexEngineTest, ChangesPersistAfterCloseAndReopen)

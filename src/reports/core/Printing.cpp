@@ -69,10 +69,13 @@ std::string fieldName(int item)
     return state().Fields[static_cast<size_t>(item)].Name;
 }
 
+// Blanks the print lines of the format; the lines past them are never
+// printed, so an entry of a long report costs one line's blanking, not 21.
 void clearPrintLines()
 {
-    for (std::string& l : reportState().Print.PrintLines)
-        l.assign(kPrintLineLen, ' ');
+    auto& lines = reportState().Print.PrintLines;
+    for (size_t l = 0; l < static_cast<size_t>(std::max(formatLines(), 1)); ++l) // the top line always
+        lines[l].assign(kPrintLineLen, ' ');
 }
 
 // Fills the print lines with the entry's placed items, in item order (later
@@ -85,6 +88,12 @@ void formatEntryLines(const EntryRecord& e, int32_t entryNo)
         const ReportField& f = fmt.Fields[static_cast<size_t>(i)];
         if (!placedInRange(f))
             continue;
+        std::string& line = reportState().Print.PrintLines[static_cast<size_t>(f.Row - 1)];
+        if (!fmt.showTitles() && i != kEntryNoItem) {
+            // The common case, without a copy of the text.
+            putAt(line, f.Col, e.Text[static_cast<size_t>(i)], static_cast<size_t>(std::max<int>(f.Width, 0)));
+            continue;
+        }
         std::string prefix;
         if (fmt.showTitles()) {
             prefix = fieldName(i);
@@ -92,8 +101,7 @@ void formatEntryLines(const EntryRecord& e, int32_t entryNo)
             prefix += ": ";
         }
         const std::string value = i == kEntryNoItem ? std::to_string(entryNo) : e.Text[static_cast<size_t>(i)];
-        putAt(reportState().Print.PrintLines[static_cast<size_t>(f.Row - 1)], f.Col, prefix + value,
-            prefix.size() + static_cast<size_t>(std::max<int>(f.Width, 0)));
+        putAt(line, f.Col, prefix + value, prefix.size() + static_cast<size_t>(std::max<int>(f.Width, 0)));
     }
 }
 
@@ -176,7 +184,14 @@ bool writeEntryLines(int32_t entryNo, bool printer)
         }
     }
     for (int l = first; l <= formatLines(); ++l) {
-        if (!outputLine(std::string(rtrim(p.PrintLines[static_cast<size_t>(l - 1)]))))
+        // The line goes out without its trailing blanks, cut in place
+        // rather than copied, then filled out again.
+        std::string& line = p.PrintLines[static_cast<size_t>(l - 1)];
+        const size_t full = line.size();
+        line.resize(rtrim(line).size());
+        const bool written = outputLine(line);
+        line.resize(full, ' ');
+        if (!written)
             return false;
         ++p.LineCount;
     }

@@ -2,6 +2,7 @@
 
 #include "Match.h"
 
+#include "platform/Files.h"
 #include "platform/Progress.h"
 #include "platform/SupportLib.h"
 #include "store/CatalogFiles.h"
@@ -122,13 +123,71 @@ bool NumberWalk::next(int32_t& entryNo, EntryRecord& entry)
 ChainWalk::ChainWalk()
     : m_next(state().CatSettings.FirstRec)
     , m_seen(static_cast<size_t>(std::max<int32_t>(state().CatHeader.EntryCount, 0)) + 1, false)
+    , m_fileNo(state().DatFile)
+    , m_linkOffset(EntrySlotNextRecOffset(state().CatHeader))
+    , m_slot(static_cast<size_t>(std::max<int16_t>(state().CatHeader.RecLen, 0)))
+    , m_finder(filterFor(HitTest::SearchMatch))
 {
+}
+
+ChainWalk::~ChainWalk()
+{
+    if (m_mapped)
+        files::endRandomReads(m_fileNo);
+}
+
+void ChainWalk::takeSnapshot()
+{
+    m_snapshotTaken = true;
+    const CatalogHeader& header = state().CatHeader;
+    if (m_linkOffset < 0 || header.EntryCount < 1)
+        return;
+    const auto count = static_cast<size_t>(header.EntryCount) + 1;
+    m_changes = files::changeCount(m_fileNo);
+    m_links.assign(count, 0);
+    m_mayHit.assign(count, !m_finder);
+    m_mayHitLeft = m_finder ? 0 : header.EntryCount;
+    EntryBatches batches(header, m_fileNo, 1, header.EntryCount);
+    while (batches.next()) {
+        for (int32_t r = batches.batchFirst(); r <= batches.batchLast(); ++r)
+            m_links[static_cast<size_t>(r)] = EntrySlotNextRec(batches.slot(r), m_linkOffset);
+        if (!m_finder)
+            continue;
+        // One sweep of the batch finds the slots that hold the text.
+        const size_t recLen = batches.recLen();
+        for (size_t at = m_finder->find(batches.data(), batches.size()); at != TextFinder::npos;
+             at = m_finder->find(batches.data(), batches.size(), at)) {
+            const size_t slot = at / recLen;
+            m_mayHit[static_cast<size_t>(batches.batchFirst()) + slot] = true;
+            ++m_mayHitLeft;
+            at = (slot + 1) * recLen;
+        }
+    }
+    m_snapshot = !batches.failed();
+    m_mapped = files::beginRandomReads(m_fileNo);
+}
+
+bool ChainWalk::readSlot(int32_t recNo)
+{
+    // A slot past the end of the file reads as NULs, as ReadEntry reads it.
+    const int64_t pos = static_cast<int64_t>(recNo) * state().CatHeader.RecLen;
+    return !m_slot.empty() && m_linkOffset >= 0 && files::readAt(m_fileNo, pos, m_slot.data(), m_slot.size()) >= 0;
 }
 
 bool ChainWalk::next(int32_t& entryNo, EntryRecord& entry)
 {
     const ProgramState& s = state();
+    if (!m_snapshotTaken)
+        takeSnapshot();
     while (!m_done) {
+        if (m_snapshot && files::changeCount(m_fileNo) != m_changes)
+            m_snapshot = false;
+        if (m_snapshot && m_mayHitLeft == 0) {
+            // Nothing left can be a hit: the gauge goes on to the end.
+            m_done = true;
+            m_cancelled = StepProgressBy(std::max(s.CatHeader.EntryCount - m_visited, 0));
+            break;
+        }
         const int32_t r = m_next;
         // Every entry of the chain once at most: a damaged chain that points
         // outside the entries or runs in a circle ends the walk.
@@ -137,19 +196,42 @@ bool ChainWalk::next(int32_t& entryNo, EntryRecord& entry)
             break;
         }
         m_seen[static_cast<size_t>(r)] = true;
+        ++m_visited;
         if (StepProgress()) {
             m_cancelled = true;
             m_done = true;
             break;
         }
-        if (!ReadEntry(entry, s.CatHeader, r, s.DatFile)) {
+        // The slot's link, and whether it may be a hit at all; only a slot
+        // that may be one is decoded.
+        int32_t nextRec = 0;
+        bool mayHit = true;
+        if (m_snapshot) {
+            nextRec = m_links[static_cast<size_t>(r)];
+            mayHit = m_mayHit[static_cast<size_t>(r)];
+            m_mayHitLeft -= mayHit ? 1 : 0;
+            if (mayHit && !readSlot(r)) {
+                m_done = true;
+                break;
+            }
+        } else {
+            if (!readSlot(r)) {
+                m_done = true;
+                break;
+            }
+            nextRec = EntrySlotNextRec(m_slot.data(), m_linkOffset);
+            mayHit = !m_finder || m_finder->occursIn(m_slot.data(), m_slot.size());
+        }
+        // The last entry of the chain names itself; LastRec ends it too.
+        if (r == s.CatSettings.LastRec || nextRec == r)
+            m_done = true;
+        m_next = nextRec;
+        if (!mayHit)
+            continue;
+        if (!DecodeEntrySlot(m_slot.data(), s.CatHeader, entry)) {
             m_done = true;
             break;
         }
-        // The last entry of the chain names itself; LastRec ends it too.
-        if (r == s.CatSettings.LastRec || entry.NextRec == r)
-            m_done = true;
-        m_next = entry.NextRec;
         if (IsSeqMatch(entry)) {
             entryNo = r;
             return true;

@@ -70,16 +70,45 @@ private:
 // The sort chain of a sorted catalogue from FirstRec through each NextRec
 // to LastRec, every entry tested with IsSeqMatch. A chain that leaves the
 // entries, loops or ends early ends the walk.
+// The chain visits the slots in any order, so before its first step the
+// walk reads the file once in entry order (as NumberWalk does) and keeps
+// each entry's link and whether its slot may be a hit at all; it then reads
+// only those slots, through a map of the whole file
+// (files::beginRandomReads). Once no slot left may be a hit, the rest of
+// the chain is reported to the gauge in one go (StepProgressBy, as for the
+// entries a NumberWalk passes over) and the walk ends. Once anything writes
+// to the file what was kept may be stale, and every slot is read as the
+// chain reaches it.
 class ChainWalk : public Walk
 {
 public:
     ChainWalk();
+    ~ChainWalk() override;
+    ChainWalk(const ChainWalk&) = delete;
+    ChainWalk& operator=(const ChainWalk&) = delete;
     bool next(int32_t& entryNo, EntryRecord& entry) override;
 
 private:
+    void takeSnapshot();
+    bool readSlot(int32_t recNo);
+
     int32_t m_next;
     std::vector<bool> m_seen; // by entry number
     bool m_done = false;
+    int m_fileNo;
+    bool m_mapped = false;
+    int m_linkOffset;
+    std::vector<char> m_slot; // the bytes of the slot being looked at
+    std::optional<TextFinder> m_finder; // as NumberWalk's, for IsSeqMatch
+    // From the pass in entry order, by entry number; used while the file's
+    // change count is what it was before that pass.
+    bool m_snapshotTaken = false;
+    bool m_snapshot = false;
+    uint64_t m_changes = 0;
+    std::vector<int32_t> m_links;
+    std::vector<bool> m_mayHit;
+    int32_t m_mayHitLeft = 0; // slots that may be hits, not yet visited
+    int32_t m_visited = 0;
 };
 
 // The walk of a search in sequential order: the sort chain of a sorted

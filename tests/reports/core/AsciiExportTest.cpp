@@ -7,6 +7,7 @@
 #include "reports/core/ReportRun.h"
 #include "reports/core/Totals.h"
 #include "support/ChildProcess.h"
+#include "support/WriteFailure.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -170,8 +171,10 @@ TEST_F(AsciiExport, AFileThatCannotBeCreatedEndsTheRunWithOneMessage)
 TEST_F(AsciiExport, AFullDiskShowsOneMessageNoClosingTextAndKeepsTheOldFile)
 {
     TempProgramDir::writeFile(dir.file("BOOKS.TXT"), "old contents");
+    // Enough entries to fill more than one block of output, so that the
+    // failure comes while the entries are written.
     std::vector<EntryRecord> many;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 10000; ++i)
         many.push_back(book("Title " + std::to_string(i), "Author", "1"));
 
     // The file-size limit holds only for a child process; it reports what it
@@ -199,6 +202,25 @@ TEST_F(AsciiExport, AFullDiskShowsOneMessageNoClosingTextAndKeepsTheOldFile)
         },
         1000);
     EXPECT_EQ(0, seen) << "10 no start, 11 never failed, 12 finished, 13 wrong messages";
+    EXPECT_EQ("old contents", exported());
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".BOOKS.TXT.part")));
+}
+
+// A short export is written out only at its end: a write that fails then
+// fails the export just the same, with its one message and no closing text.
+TEST_F(AsciiExport, AWriteThatFailsAtTheEndShowsOneMessageAndKeepsTheOldFile)
+{
+    TempProgramDir::writeFile(dir.file("BOOKS.TXT"), "old contents");
+    ReportRun run;
+    ui.expectName("ASCII File", "BOOKS");
+    ui.expectBox(std::nullopt, AnsYes); // overwrite
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.addEntry(1, book("Emma", "Austen", "3")));
+    test::FailWrite fail(1, ENOSPC);
+    ui.expectBox("The ASCII file " + dir.file("BOOKS.TXT") + " could not be written.", AnsOK);
+    EXPECT_FALSE(run.finish());
+    EXPECT_TRUE(fail.hit());
+    EXPECT_EQ(2u, ui.shown.size()) << "the overwrite question and the one failure";
     EXPECT_EQ("old contents", exported());
     EXPECT_FALSE(std::filesystem::exists(dir.file(".BOOKS.TXT.part")));
 }

@@ -4,7 +4,9 @@
 
 #include "RunFixture.h"
 
+#include "platform/Files.h"
 #include "search/core/Runs.h"
+#include "search/core/Walks.h"
 #include "support/ParamNames.h"
 
 namespace qiv {
@@ -190,6 +192,53 @@ TEST_F(ChainSearch, ADamagedChainEndsTheWalk)
     ASSERT_TRUE(WriteEntry(e, state().CatHeader, 4, state().DatFile));
     RunSearch(host);
     EXPECT_EQ((std::vector<int32_t> {3, 1, 4}), host.gridEntries);
+}
+
+TEST_F(ChainSearch, EveryCriterionHoldsWhicheverTextIsLookedForFirst)
+{
+    // The longest text is looked for in the slot's bytes before an entry is
+    // read; the others, and the fields, are still checked on the entry.
+    state().SearchCriteria = {crit(1, "SMI"), crit(0, "d")};
+    RunSearch(host);
+    EXPECT_EQ((std::vector<int32_t> {4}), host.gridEntries);
+    host.gridEntries.clear();
+    state().SearchCriteria = {crit(0, "smith")}; // in the slots, not in the title
+    ui.expectBox("No Matches Found!!!", AnsOK);
+    RunSearch(host);
+    EXPECT_TRUE(host.gridEntries.empty());
+}
+
+// Entries written through another number while the walk goes on (a replace
+// along the chain, a save) are read as they now stand.
+TEST_F(ChainSearch, AnEntryWrittenDuringTheWalkIsReadAsWritten)
+{
+    ProgramState& s = state();
+    s.SearchCriteria = {crit(1, "smith")};
+    ChainWalk walk;
+    int32_t no = 0;
+    EntryRecord e;
+    ASSERT_TRUE(walk.next(no, e));
+    ASSERT_EQ(1, no);
+
+    const int other = files::freeFile();
+    ASSERT_EQ(0, files::open(other, files::pathOf(s.DatFile), files::Binary));
+    EntryRecord changed = readBack(4);
+    changed.Text[1] = "Jones";
+    ASSERT_TRUE(WriteEntry(changed, s.CatHeader, 4, other));
+    changed = readBack(2);
+    changed.NextRec = 5; // the chain now goes on to entry 5
+    ASSERT_TRUE(WriteEntry(changed, s.CatHeader, 2, other));
+    s.CatSettings.LastRec = 5;
+    changed = readBack(5);
+    changed.NextRec = 5;
+    ASSERT_TRUE(WriteEntry(changed, s.CatHeader, 5, other));
+    ASSERT_TRUE(files::close(other));
+
+    std::vector<int32_t> rest;
+    while (walk.next(no, e))
+        rest.push_back(no);
+    EXPECT_EQ((std::vector<int32_t> {2, 5}), rest);
+    EXPECT_FALSE(walk.failed());
 }
 
 TEST_F(ChainSearch, AChainOfOneEntry)
