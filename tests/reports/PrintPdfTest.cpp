@@ -14,6 +14,7 @@
 #include "store/State.h"
 #include "support/CatalogFixture.h"
 #include "support/ChildProcess.h"
+#include "support/KillPoints.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WriteFailure.h"
@@ -395,6 +396,39 @@ TEST_F(PdfPrint, APdfTheSystemRefusesToCompleteIsNeverReportedAsPrinted)
     EXPECT_EQ(0, seen) << "1, 2: the print failed too early; 3: success was reported; 4: another message";
     EXPECT_EQ("%PDF an older print", test::TempProgramDir::readFile(target));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file(".big.pdf.part"))));
+}
+
+// Killed at any moment of a print to file, the program leaves the older
+// PDF of that name as it was; only a print that ran to its end replaces it.
+TEST_F(PdfPrint, AKillAtAnyMomentLeavesTheOlderPdfOrTheWholeNewOne)
+{
+    installProgramPrinter();
+    const std::string target = dir.file("kill.pdf");
+    const std::string older = "%PDF an older print";
+    test::TempProgramDir::writeFile(target, older);
+    programPrinter().setSettings(toFile(QString::fromStdString(target)));
+    const std::function<int()> print = [this] {
+        test::ScriptedUi child;
+        child.expectName("Report Title", "Stamps");
+        child.expectBox("Printed 40 entries.", AnsOK);
+        ReportRun run;
+        if (!run.start())
+            return 1;
+        for (int i = 1; i <= 40; ++i)
+            if (!run.addEntry(i, cat.entry({"Entry number " + std::to_string(i)})))
+                return 2;
+        return run.finish() ? 0 : 3;
+    };
+    const int changes = test::countChanges(print);
+    ASSERT_GT(changes, 1) << "the PDF's bytes and its rename";
+    EXPECT_GT(pdfPages(QString::fromStdString(target)), 0) << "a whole run makes the new PDF";
+
+    for (int n = 1; n <= changes; ++n) {
+        test::TempProgramDir::writeFile(target, older);
+        const test::ChildRun killed = test::runKilledAt(n, print);
+        ASSERT_TRUE(killed.killed) << "at change " << n;
+        EXPECT_EQ(older, test::TempProgramDir::readFile(target)) << "killed before " << killed.lastChange;
+    }
 }
 
 TEST_F(PdfPrint, ThePrintSettingsComeBackFromQivIni)
