@@ -1,6 +1,9 @@
 #include "Printer.h"
 
+#include "PdfJobFile.h"
+
 #include "platform/CodePage.h"
+#include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/UserInterface.h"
 #include "store/State.h"
@@ -36,11 +39,14 @@ int fileWriteError(const QString& path)
     return ::access(probe.constData(), W_OK) == 0 ? 0 : errno;
 }
 
-std::string fileFailure(const QString& path)
+// err: the cause when known, else 0 (the file is then probed for one).
+std::string fileFailure(const QString& path, int err)
 {
     const std::string name = toAnsi(QFileInfo(path).absoluteFilePath());
     std::string text = "The PDF file " + name + " could not be written";
-    if (const int err = fileWriteError(path); err != 0)
+    if (err == 0)
+        err = fileWriteError(path);
+    if (err != 0)
         text += ": " + writeFailureText(IoResult::failed(err, name));
     return text + ". Choose another file name for Print to File (PDF)" + kThenAgain;
 }
@@ -117,13 +123,13 @@ QPainter* ProgramPrinter::activeJob()
     return m_painter && m_painter->isActive() ? m_painter.get() : nullptr;
 }
 
-std::string ProgramPrinter::whyNotStarted() const
+std::string ProgramPrinter::whyNotStarted(const IoResult& fileFailed) const
 {
     const PrintSettings& s = m_settings;
     if (s.toFile)
         return s.fileName.trimmed().isEmpty()
             ? std::string("Print to File (PDF) has no file name. Give one") + kThenAgain
-            : fileFailure(s.fileName);
+            : fileFailure(s.fileName, fileFailed.err > 0 ? fileFailed.err : 0);
     const QStringList available = QPrinterInfo::availablePrinterNames();
     if (!s.printerName.isEmpty() && !available.contains(s.printerName))
         return "The printer " + toAnsi(s.printerName)
@@ -136,32 +142,70 @@ std::string ProgramPrinter::whyNotStarted() const
         + " could not start printing. Check it, or choose another printer or Print to File (PDF)," + kThenAgain;
 }
 
+std::string ProgramPrinter::whyNotFinished(const IoResult& fileFailed, bool targetExisted) const
+{
+    if (m_pdf)
+        return "The PDF file " + toAnsi(QFile::decodeName(QByteArray::fromStdString(m_pdf->targetPath())))
+            + " could not be written: " + writeFailureText(fileFailed) + "."
+            + (targetExisted ? " The file of that name is as it was before this print." : " No file was made.");
+    const QString name
+        = m_printer->printerName().isEmpty() ? QPrinterInfo::defaultPrinterName() : m_printer->printerName();
+    return "The printer " + toAnsi(name)
+        + " could not finish printing, so what was printed may not come out. Check it, then print again.";
+}
+
 QPainter* ProgramPrinter::beginJob()
 {
     if (QPainter* job = activeJob())
         return job;
     endJob();
     // A new printer for every job: the one of a job that failed to start is
-    // dropped with it.
+    // dropped with it. A PDF is laid out as the printer made for it would
+    // lay it out, but written by the job's own file.
     std::unique_ptr<QPrinter> printer = makePrinter(m_settings);
+    std::unique_ptr<PdfJobFile> pdf;
+    IoResult fileFailed;
     auto painter = std::make_unique<QPainter>();
-    const bool fileNamed = !m_settings.toFile || !m_settings.fileName.trimmed().isEmpty();
-    if (!fileNamed || !painter->begin(printer.get())) {
-        m_failure = whyNotStarted();
+    QPaintDevice* device = printer.get();
+    if (m_settings.toFile) {
+        if (!m_settings.fileName.trimmed().isEmpty())
+            pdf = PdfJobFile::start(m_settings.fileName, printer->pageLayout(), printer->resolution(), fileFailed);
+        device = pdf ? pdf->device() : nullptr;
+    }
+    if (device == nullptr || !painter->begin(device)) {
+        painter.reset(); // before the device it may have drawn on
+        m_failure = whyNotStarted(fileFailed);
         return nullptr;
     }
     m_failure.clear();
-    m_printer = std::move(printer);
+    if (pdf)
+        m_pdf = std::move(pdf);
+    else
+        m_printer = std::move(printer);
     m_painter = std::move(painter);
     return m_painter.get();
 }
 
-void ProgramPrinter::endJob()
+bool ProgramPrinter::endJob()
 {
-    if (m_painter && m_painter->isActive())
-        m_painter->end();
+    const bool ended = !m_painter || !m_painter->isActive() || m_painter->end();
     m_painter.reset();
+    bool ok = ended;
+    if (m_pdf) {
+        const bool existed = ::access(files::resolveCase(m_pdf->targetPath()).c_str(), F_OK) == 0;
+        // A document the painter could not end is not put in place.
+        const IoResult r = ended ? m_pdf->finish() : IoResult::failed(EIO, m_pdf->targetPath());
+        ok = static_cast<bool>(r);
+        if (!ok)
+            m_failure = whyNotFinished(r, existed);
+    } else if (m_printer) {
+        ok = ended && m_printer->printerState() != QPrinter::Error && m_printer->printerState() != QPrinter::Aborted;
+        if (!ok)
+            m_failure = whyNotFinished({}, false);
+    }
+    m_pdf.reset();
     m_printer.reset();
+    return ok;
 }
 
 ProgramPrinter& programPrinter()
@@ -180,9 +224,13 @@ QPainter* beginPrintJob()
     return programPrinter().beginJob();
 }
 
-void EndDoc()
+bool EndDoc()
 {
-    programPrinter().endJob();
+    ProgramPrinter& printer = programPrinter();
+    if (printer.endJob())
+        return true;
+    MsgBox(printer.failure());
+    return false;
 }
 
 int PrintSetup(QWidget* owner)

@@ -4,7 +4,9 @@
 // job makes a new Qt printer from them. A job that could not start leaves
 // nothing behind: Qt keeps a printer whose start failed "active" and refuses
 // any later change to it, so one object for the whole run would turn the
-// first failure into a failure of every later print.
+// first failure into a failure of every later print. A Print to File job
+// writes its PDF through PdfJobFile, laid out as a PDF printer would lay it
+// out, and puts it in place only when it is complete.
 
 #include "platform/IoResult.h"
 
@@ -37,6 +39,8 @@ struct PrintSettings
 PrintSettings loadPrintSettings(const std::string& iniPath);
 IoResult savePrintSettings(const PrintSettings& s, const std::string& iniPath);
 
+class PdfJobFile;
+
 class ProgramPrinter
 {
 public:
@@ -59,17 +63,21 @@ public:
     // The job in progress, or a new one on a new printer; nullptr when it
     // could not start (failure() then says why and what to do).
     QPainter* beginJob();
-    // Ends the job in progress, sending its last page out. No job: nothing.
-    void endJob();
-    // Why the last beginJob failed, as a whole message in the Windows code
-    // page; empty once a job began.
+    // Ends the job in progress, sending its last page out (a PDF file put
+    // in place). No job: nothing. False when the document could not be
+    // finished; failure() then says why, naming the file or the printer.
+    bool endJob();
+    // Why the last beginJob or endJob failed, as a whole message in the
+    // Windows code page; empty once a job began.
     const std::string& failure() const { return m_failure; }
 
 private:
-    std::string whyNotStarted() const;
+    std::string whyNotStarted(const IoResult& fileFailure) const;
+    std::string whyNotFinished(const IoResult& fileFailure, bool targetExisted) const;
 
     PrintSettings m_settings;
-    std::unique_ptr<QPrinter> m_printer; // of the job in progress
+    std::unique_ptr<QPrinter> m_printer; // of a printer's job in progress
+    std::unique_ptr<PdfJobFile> m_pdf; // of a Print to File job in progress
     std::unique_ptr<QPainter> m_painter;
     std::string m_failure;
 };
@@ -81,8 +89,11 @@ ProgramPrinter& programPrinter();
 // when none is in progress (nullptr when it could not start), and ended.
 QPainter* activePrintJob();
 QPainter* beginPrintJob();
-// Ends the job in progress, sending its last page out. No job: nothing.
-void EndDoc();
+// File > Eject Page, and the end of the program: ends the job in progress,
+// sending its last page out. No job: nothing. When the document could not
+// be finished, one message says why (ProgramPrinter::failure) and the
+// answer is false.
+bool EndDoc();
 
 // The printer set-up dialog, on a printer made from the current settings. OK
 // keeps the choice for the next print jobs and writes it to QIV.INI (one

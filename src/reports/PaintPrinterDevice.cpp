@@ -52,9 +52,9 @@ PaintPrinterDevice::Job PaintPrinterDevice::ownJob(QPaintDevice* device)
         return painter->get();
     };
     job.end = [painter] {
-        if (*painter && (*painter)->isActive())
-            (*painter)->end();
+        const bool ended = !*painter || !(*painter)->isActive() || (*painter)->end();
         painter->reset();
+        return ended;
     };
     return job;
 }
@@ -183,13 +183,16 @@ bool PaintPrinterDevice::newPage()
     return p != nullptr && nextSheet(p);
 }
 
-void PaintPrinterDevice::endDocument()
+bool PaintPrinterDevice::endDocument()
 {
-    if (m_job.end)
-        m_job.end();
+    const bool ended = !m_job.end || m_job.end();
+    // A failure to print a line keeps its account when the end goes well.
+    if (!ended)
+        m_failure = m_job.failure ? m_job.failure() : std::string();
     m_painter = nullptr;
     m_y = 0;
     m_sheets = 0;
+    return ended;
 }
 
 bool PaintPrinterDevice::setFont(const PrinterFont& font)

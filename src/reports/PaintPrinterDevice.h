@@ -28,14 +28,15 @@ class PaintPrinterDevice : public ReportDevice
 public:
     // How the device reaches the print job: the painter of the job in
     // progress (nullptr: none), one that begins a job when none is in
-    // progress (nullptr: the printer failed), the end of the job, and why
-    // the last begin failed (a whole message; empty: not known). The
-    // program's printer keeps one job that File > Eject Page also ends.
+    // progress (nullptr: the printer failed), the end of the job (false:
+    // the document could not be finished), and why the last begin or end
+    // failed (a whole message; empty: not known). The program's printer
+    // keeps one job that File > Eject Page also ends.
     struct Job
     {
         std::function<QPainter*()> active;
         std::function<QPainter*()> begin;
-        std::function<void()> end;
+        std::function<bool()> end;
         std::function<std::string()> failure;
     };
 
@@ -63,7 +64,7 @@ public:
     bool open() override;
     bool printLine(const std::string& line) override;
     bool newPage() override;
-    void endDocument() override;
+    bool endDocument() override;
     bool setFont(const PrinterFont& font) override;
     std::string failureText() const override { return m_failure; }
 

@@ -18,11 +18,13 @@ namespace qiv {
 namespace {
 
 // The report printer draws on the program's one print job, so File > Eject
-// Page (EndDoc) ends what the reports printed.
+// Page (EndDoc) ends what the reports printed. A run that ends the job
+// reports a failure itself, in its one message.
 PaintPrinterDevice& programReportPrinter()
 {
-    static PaintPrinterDevice device(PaintPrinterDevice::Job {[] { return activePrintJob(); },
-        [] { return beginPrintJob(); }, [] { EndDoc(); }, [] { return programPrinter().failure(); }});
+    static PaintPrinterDevice device(
+        PaintPrinterDevice::Job {[] { return activePrintJob(); }, [] { return beginPrintJob(); },
+            [] { return programPrinter().endJob(); }, [] { return programPrinter().failure(); }});
     return device;
 }
 

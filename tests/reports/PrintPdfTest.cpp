@@ -13,13 +13,17 @@
 #include "store/CatalogFiles.h"
 #include "store/State.h"
 #include "support/CatalogFixture.h"
+#include "support/ChildProcess.h"
+#include "support/KillPoints.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WriteFailure.h"
 
 #include "support/DialogDriver.h"
 #include "support/ParamNames.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
@@ -32,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 
 namespace qiv {
@@ -152,7 +157,7 @@ TEST_F(PdfPrint, EjectPageEndsWhatTheProgramsPrinterDrew)
     const QString second = QString::fromStdString(dir.file("second.pdf"));
     programPrinter().setSettings(toFile(second));
     PrintCurrentEntry();
-    EndPrintJob();
+    EXPECT_TRUE(EndPrintJob());
     EXPECT_EQ(nullptr, activePrintJob());
     EXPECT_EQ(1, pdfPages(second));
 }
@@ -267,6 +272,165 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintStartFailure,
             "name, in File > Print Setup, then print again."}),
     [](const ::testing::TestParamInfo<StartFailure>& row) { return test::rowName(row.index, {row.param.name}); });
 
+// A PDF that cannot be completed once the job is under way: the disk fills
+// as its last bytes are written, or its folder goes away before it is put
+// in place. The one message names the file and the cause, nothing says it
+// was printed, and an older PDF of that name is kept as it was.
+struct FinishFailure
+{
+    const char* name;
+    bool ejectPage; // ended by File > Eject Page rather than by a report run
+    bool removeFolder; // else the disk fills
+    const char* cause; // "@" stands for the PDF's path
+};
+
+void PrintTo(const FinishFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PdfFinishFailure : public PdfPrint, public ::testing::WithParamInterface<FinishFailure>
+{
+protected:
+    // The PDF's folder, holding an older PDF of the same name.
+    PdfFinishFailure()
+    {
+        folder = dir.file("pdfs");
+        QDir().mkpath(QString::fromStdString(folder));
+        target = folder + "/out.pdf";
+        test::TempProgramDir::writeFile(target, "%PDF an older print");
+        installProgramPrinter();
+        programPrinter().setSettings(toFile(QString::fromStdString(target)));
+    }
+
+    std::string folder;
+    std::string target;
+};
+
+TEST_P(PdfFinishFailure, SaysWhyOnceNamingTheFileAndKeepsTheOlderPdf)
+{
+    const FinishFailure& c = GetParam();
+    ReportRun run;
+    if (c.ejectPage) {
+        state().CurEntry = cat.entry({"Printed alone"});
+        state().CurEntryNo = 1;
+        state().CatHeader.EntryCount = 1;
+        PrintCurrentEntry();
+    } else {
+        ui.expectName("Report Title", "Stamps");
+        ASSERT_TRUE(run.start());
+        for (int i = 1; i <= 30; ++i)
+            ASSERT_TRUE(run.addEntry(i, cat.entry({"Entry number " + std::to_string(i)})));
+    }
+    ASSERT_NE(nullptr, activePrintJob());
+
+    std::optional<test::FailWrite> diskFull;
+    if (c.removeFolder)
+        ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively());
+    else
+        diskFull.emplace(1, ENOSPC, test::FailWrite::Persist::Yes);
+    const std::string message
+        = QString::fromLatin1(c.cause).replace(QLatin1Char('@'), QString::fromStdString(target)).toStdString();
+    ui.expectBox(message, AnsOK);
+    if (c.ejectPage)
+        EXPECT_FALSE(EndDoc());
+    else
+        EXPECT_FALSE(run.finish()) << "no closing text";
+    diskFull.reset();
+    EXPECT_EQ(nullptr, activePrintJob());
+
+    if (c.removeFolder) {
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
+    } else {
+        EXPECT_EQ("%PDF an older print", test::TempProgramDir::readFile(target));
+        EXPECT_EQ(QStringList {QStringLiteral("out.pdf")},
+            QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden))
+            << "the unfinished file is removed";
+    }
+
+    // Once the cause is put right, the same print makes the PDF.
+    QDir().mkpath(QString::fromStdString(folder));
+    printEntries(3);
+    EXPECT_EQ(1, pdfPages(QString::fromStdString(target)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PdfFinishFailure,
+    ::testing::Values(
+        FinishFailure {"DiskFillsAtTheRunsEnd", false, false,
+            "The PDF file @ could not be written: the disk holding out.pdf is full. The file of that name "
+            "is as it was before this print."},
+        FinishFailure {"DiskFillsAtEjectPage", true, false,
+            "The PDF file @ could not be written: the disk holding out.pdf is full. The file of that name is as it "
+            "was before this print."},
+        FinishFailure {"FolderRemovedBeforeTheRunsEnd", false, true,
+            "The PDF file @ could not be written: the folder of out.pdf is missing. No file was made."}),
+    [](const ::testing::TestParamInfo<FinishFailure>& row) { return test::rowName(row.index, {row.param.name}); });
+
+// The same on a real file: a file-size limit makes the system refuse the
+// PDF's bytes, as a disk of that size would.
+TEST_F(PdfPrint, APdfTheSystemRefusesToCompleteIsNeverReportedAsPrinted)
+{
+    installProgramPrinter();
+    const std::string target = dir.file("big.pdf");
+    test::TempProgramDir::writeFile(target, "%PDF an older print");
+    programPrinter().setSettings(toFile(QString::fromStdString(target)));
+    const std::string expected = "The PDF file " + target
+        + " could not be written: big.pdf has grown to the largest size allowed. The file of that name is as it was "
+          "before this print.";
+    const int seen = test::runInChild(
+        [&] {
+            test::ScriptedUi child;
+            child.expectName("Report Title", "Stamps");
+            child.expectBox(std::nullopt, AnsOK);
+            ReportRun run;
+            if (!run.start())
+                return 1;
+            for (int i = 1; i <= 200; ++i)
+                if (!run.addEntry(i, cat.entry({"Entry number " + std::to_string(i)})))
+                    return 2;
+            if (run.finish())
+                return 3;
+            return child.shown.size() == 1 && child.shown[0].prompt == expected ? 0 : 4;
+        },
+        4096);
+    EXPECT_EQ(0, seen) << "1, 2: the print failed too early; 3: success was reported; 4: another message";
+    EXPECT_EQ("%PDF an older print", test::TempProgramDir::readFile(target));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file(".big.pdf.part"))));
+}
+
+// Killed at any moment of a print to file, the program leaves the older
+// PDF of that name as it was; only a print that ran to its end replaces it.
+TEST_F(PdfPrint, AKillAtAnyMomentLeavesTheOlderPdfOrTheWholeNewOne)
+{
+    installProgramPrinter();
+    const std::string target = dir.file("kill.pdf");
+    const std::string older = "%PDF an older print";
+    test::TempProgramDir::writeFile(target, older);
+    programPrinter().setSettings(toFile(QString::fromStdString(target)));
+    const std::function<int()> print = [this] {
+        test::ScriptedUi child;
+        child.expectName("Report Title", "Stamps");
+        child.expectBox("Printed 40 entries.", AnsOK);
+        ReportRun run;
+        if (!run.start())
+            return 1;
+        for (int i = 1; i <= 40; ++i)
+            if (!run.addEntry(i, cat.entry({"Entry number " + std::to_string(i)})))
+                return 2;
+        return run.finish() ? 0 : 3;
+    };
+    const int changes = test::countChanges(print);
+    ASSERT_GT(changes, 1) << "the PDF's bytes and its rename";
+    EXPECT_GT(pdfPages(QString::fromStdString(target)), 0) << "a whole run makes the new PDF";
+
+    for (int n = 1; n <= changes; ++n) {
+        test::TempProgramDir::writeFile(target, older);
+        const test::ChildRun killed = test::runKilledAt(n, print);
+        ASSERT_TRUE(killed.killed) << "at change " << n;
+        EXPECT_EQ(older, test::TempProgramDir::readFile(target)) << "killed before " << killed.lastChange;
+    }
+}
+
 TEST_F(PdfPrint, ThePrintSettingsComeBackFromQivIni)
 {
     EXPECT_EQ(PrintSettings {}, loadPrintSettings(state().IniPath)) << "nothing kept yet";
@@ -297,7 +461,7 @@ protected:
     {
         PaintPrinterDevice device {PaintPrinterDevice::ownJob(&image)};
         ASSERT_TRUE(device.printLine(line));
-        device.endDocument();
+        ASSERT_TRUE(device.endDocument());
     }
 
     // The leftmost inked column at or right of x; -1 when none.

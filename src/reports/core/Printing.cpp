@@ -388,10 +388,10 @@ bool PrintTotals(int32_t count)
     return true;
 }
 
-void EndPrintJob()
+bool EndPrintJob()
 {
-    if (ReportDevice* d = printerDevice())
-        d->endDocument();
+    ReportDevice* d = printerDevice();
+    return d == nullptr || d->endDocument();
 }
 
 void PrintCurrentEntry()

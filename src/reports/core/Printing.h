@@ -65,8 +65,10 @@ bool PrintEntry(int32_t entryNo, const EntryRecord& entry);
 // false when the output failed (no message).
 bool PrintTotals(int32_t count);
 
-// Ends the printer's document: the pages go out of the printer.
-void EndPrintJob();
+// Ends the printer's document: the pages go out of the printer. False when
+// the document could not be finished (no message; the printer device's
+// failureText says why): nothing that was printed came out.
+[[nodiscard]] bool EndPrintJob();
 
 // File > Print Current Entry: the current entry joins the printer's open
 // page (no title, no totals, no end of the job). Nothing on the empty

@@ -57,11 +57,12 @@ bool LineRecorder::newPage()
     return true;
 }
 
-void LineRecorder::endDocument()
+bool LineRecorder::endDocument()
 {
     if (documentOpen)
         transcript.emplace_back("<end>");
     documentOpen = false;
+    return !failEnd;
 }
 
 bool LineRecorder::setFont(const PrinterFont& font)

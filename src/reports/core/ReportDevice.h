@@ -30,7 +30,10 @@ public:
     // Ends the page and starts the next one.
     virtual bool newPage() = 0;
     // Ends the document: its pages are released. No open document: nothing.
-    virtual void endDocument() = 0;
+    // False when the document could not be finished (a PDF file that could
+    // not be completed, a print job the printer refused at its end): what
+    // was printed did not come out, and failureText() says why.
+    [[nodiscard]] virtual bool endDocument() = 0;
     // The font for the lines that follow (printers only).
     virtual bool setFont(const PrinterFont& font) = 0;
     // Why the last call that failed did so, when the device knows: a whole
@@ -57,7 +60,7 @@ public:
     bool open() override { return true; }
     bool printLine(const std::string& line) override;
     bool newPage() override { return true; }
-    void endDocument() override { }
+    bool endDocument() override { return true; }
     bool setFont(const PrinterFont&) override { return true; }
 
 private:
@@ -75,7 +78,7 @@ public:
     bool open() override;
     bool printLine(const std::string& line) override;
     bool newPage() override;
-    void endDocument() override;
+    bool endDocument() override;
     bool setFont(const PrinterFont& font) override;
 
     // The transcript, one entry per line, each followed by "\n".
@@ -89,6 +92,8 @@ public:
     bool failOpen = false;
     bool failNewPage = false;
     bool failSetFont = false;
+    // The end of the document fails (the document is closed all the same).
+    bool failEnd = false;
     // What failureText() answers.
     std::string reason;
 

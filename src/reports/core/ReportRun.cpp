@@ -93,9 +93,12 @@ bool ReportRun::finish()
     s.ReportDest = saved;
 
     if (m_dest == DestPrinter) {
-        EndPrintJob();
+        // A document that could not be finished (a PDF file that could not
+        // be completed) did not come out: that is the failure to report,
+        // never the closing text.
+        const bool ended = EndPrintJob();
         ClearBusyPointer();
-        if (!totalsWritten) {
+        if (!totalsWritten || !ended) {
             MsgBox(printerFailureMessage("Printer Error"));
             return false;
         }
@@ -127,8 +130,8 @@ void ReportRun::discard()
     m_done = true;
     if (m_dest == DestAsciiFile)
         closeAscii(false);
-    else
-        EndPrintJob();
+    else if (!EndPrintJob())
+        MsgBox(printerFailureMessage("Printer Error"));
 }
 
 void ReportRun::closeAscii(bool keep)

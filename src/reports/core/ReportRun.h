@@ -63,12 +63,15 @@ public:
     // The totals block, then the printer's job ended or the file closed and
     // put in place; busy pointer cleared; then one box: "Printed N entries."
     // or "Wrote N entries to ASCII file: PATH", followed by the totals when
-    // the catalogue has sum fields. When writing the totals or keeping the
-    // file fails: one message saying so, no closing text, false.
+    // the catalogue has sum fields. When writing the totals, finishing the
+    // printer's document or keeping the file fails: one message saying so,
+    // no closing text, false.
     bool finish();
 
     // Ends the run without totals or message: the ASCII file is dropped
-    // (nothing replaced), the printer's job is ended.
+    // (nothing replaced), the printer's job is ended. Only a printer's
+    // document that could not be finished is reported (one message), as
+    // what was printed did not come out.
     void discard();
 
     // Entries output so far.

@@ -459,6 +459,31 @@ TEST_F(PageEngine, ATotalsBlockThatFailsIsReportedInsteadOfTheClosingText)
     EXPECT_FALSE(printer.documentOpen) << "the job is ended";
 }
 
+// A document that could not be finished (a PDF whose disk filled as it was
+// completed) printed nothing: it is reported once, never as printed.
+TEST_F(PageEngine, ADocumentThatCannotBeFinishedIsReportedInsteadOfPrinted)
+{
+    openBooks();
+    reportState().Current = format(1, {{0, 20, 1, 1}});
+    printer.failEnd = true;
+    printer.reason = "The PDF file /tmp/out.pdf could not be written: the disk holding out.pdf is full.";
+    ReportRun run;
+    ui.expectName("Report Title", std::nullopt);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.addEntry(1, book("A", "", "")));
+    ui.expectBox(printer.reason, AnsOK);
+    EXPECT_FALSE(run.finish());
+    EXPECT_FALSE(printer.documentOpen);
+
+    // A run that ends with nothing to total still ends the job: the same.
+    ReportRun empty;
+    ui.expectName("Report Title", "T");
+    ASSERT_TRUE(empty.start());
+    ui.expectBox(printer.reason, AnsOK);
+    empty.discard();
+    EXPECT_FALSE(printer.documentOpen);
+}
+
 TEST_F(PageEngine, SumFieldsAreAddedInDoublePrecision)
 {
     openBooks();
