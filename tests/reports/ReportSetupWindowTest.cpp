@@ -86,7 +86,9 @@ TEST_F(SetupWindow, ABadBoxKeepsTheWindowOpenWithTheFocusInIt)
             test::click(f, "cmdOK");
             EXPECT_TRUE(f->isVisible());
             EXPECT_EQ("1", f->txtQVMaxLines->text());
-            EXPECT_TRUE(f->txtQVMaxLines->hasFocus());
+            // The window's own focus widget: whether the window is active at
+            // this moment is up to the platform, not to the dialog.
+            EXPECT_EQ(f->txtQVMaxLines, f->focusWidget());
             f->optLabels->click();
             test::click(f, "cmdOK");
         });
