@@ -64,25 +64,25 @@ private:
 
 void EnablePicture(frmQIVMain& w)
 {
-    w.commands().setItemEnabled("mnuVShowBMP", true);
+    w.commands().setItemEnabled(Command::VShowBMP, true);
     w.applyCommandState();
 }
 
 void DisablePicture(frmQIVMain& w)
 {
-    w.commands().setItemEnabled("mnuVShowBMP", false);
+    w.commands().setItemEnabled(Command::VShowBMP, false);
     w.applyCommandState();
 }
 
 void EnableSound(frmQIVMain& w)
 {
-    w.commands().setItemEnabled("mnuVPlayWav", true);
+    w.commands().setItemEnabled(Command::VPlayWav, true);
     w.applyCommandState();
 }
 
 void DisableSound(frmQIVMain& w)
 {
-    w.commands().setItemEnabled("mnuVPlayWav", false);
+    w.commands().setItemEnabled(Command::VPlayWav, false);
     w.applyCommandState();
 }
 
@@ -145,7 +145,7 @@ void mnuVPlayWav_Click(frmQIVMain& w)
 void mnuVThumbnail_Click(frmQIVMain& w)
 {
     QLabel* thumb = w.fieldScreen()->image1();
-    QAction* item = w.action(QStringLiteral("mnuVThumbnail"));
+    QAction* item = w.action(Command::VThumbnail);
     // The thumbnail's own state decides: a checkable item has already
     // changed its mark by the time its handler runs.
     if (thumb->isVisibleTo(w.fieldScreen())) {
@@ -175,13 +175,13 @@ void mnuVThumbnail_Click(frmQIVMain& w)
 
 void Image1_Click(frmQIVMain& w)
 {
-    if (w.commands().isEnabled("mnuVShowBMP"))
+    if (w.commands().isEnabled(Command::VShowBMP))
         mnuVShowBMP_Click(w);
 }
 
 void Image2_Click(frmQIVMain& w)
 {
-    if (w.commands().isEnabled("mnuVPlayWav"))
+    if (w.commands().isEnabled(Command::VPlayWav))
         mnuVPlayWav_Click(w);
 }
 

@@ -103,15 +103,16 @@ public:
     ScreenTexts screenTexts() const;
     void setBoxText(int field, const std::string& text);
 
-    QAction* action(const QString& name) const;
-    QPushButton* button(const QString& name) const;
+    // The menu item or button of a command; null when it has none.
+    QAction* action(Command command) const { return m_actions[indexOf(command)]; }
+    QPushButton* button(Command command) const { return m_buttons[indexOf(command)]; }
     FieldScreen* fieldScreen() const { return m_screen; }
     CommandState& commands() { return m_commands; }
     // Applies the command state to every menu, item and button.
     void applyCommandState();
     int focusedField() const { return m_focusedField; }
-    // Run the command behind a named item, if it is enabled.
-    bool trigger(const QString& name);
+    // Run the command behind a menu item, if it is enabled.
+    bool trigger(Command command);
 
     // The single-instance hand-over: bring this window to the front.
     void bringToFront();
@@ -131,6 +132,12 @@ private:
     void buildStatusBar();
     void fitPanels();
     void connectCommands();
+    // Runs the handler (a member function or a callable) when the command's
+    // menu item is chosen.
+    template <typename Handler> void onCommand(Command command, Handler handler)
+    {
+        connect(action(command), &QAction::triggered, this, handler);
+    }
     void connectRunCommands();
     void InitPaths();
     void InitFontMetrics();
@@ -150,9 +157,9 @@ private:
     FieldScreen* m_screen = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_buttonRow = nullptr;
-    QMap<QString, QAction*> m_actions;
-    QMap<QString, QMenu*> m_menus;
-    QMap<QString, QPushButton*> m_buttons;
+    std::array<QAction*, kCommandCount> m_actions {};
+    std::array<QMenu*, kMenuCount> m_menus {};
+    std::array<QPushButton*, kCommandCount> m_buttons {};
     QMap<QString, QLabel*> m_panels;
     CommandState m_commands;
     std::array<int, 3> m_speedSearchField {{-1, -1, -1}};
