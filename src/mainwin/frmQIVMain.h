@@ -3,6 +3,7 @@
 // the status bar. Handlers keep the names of the commands they perform; the
 // record work behind them lives in core/.
 
+#include "EntryScreen.h"
 #include "core/CommandState.h"
 #include "core/EntryCommands.h"
 
@@ -22,7 +23,7 @@ namespace qiv {
 
 class FieldScreen;
 
-class frmQIVMain : public QMainWindow
+class frmQIVMain : public QMainWindow, public EntryScreen
 {
     Q_OBJECT
 public:
@@ -88,11 +89,11 @@ public:
 
     // Field screen and status bar.
     void FieldScreenSetup();
-    void DisplayEntry(const EntryRecord& entry);
+    void DisplayEntry(const EntryRecord& entry) override;
     void ResetSpeedMenus();
     void DisableCatalogCommands();
     void EnableCatalogCommands();
-    void setPanel(const QString& key, const QString& text);
+    void setPanel(const QString& key, const QString& text) override;
     QString panel(const QString& key) const;
     // A note across the status bar, over the panels, for a few seconds.
     void showNote(const QString& note);
@@ -101,12 +102,20 @@ public:
 
     // The screen's texts in the core's code page.
     ScreenTexts screenTexts() const;
-    void setBoxText(int field, const std::string& text);
+    void setBoxText(int field, const std::string& text) override;
 
     // The menu item or button of a command; null when it has none.
-    QAction* action(Command command) const { return m_actions[indexOf(command)]; }
+    QAction* action(Command command) const override { return m_actions[indexOf(command)]; }
     QPushButton* button(Command command) const { return m_buttons[indexOf(command)]; }
-    FieldScreen* fieldScreen() const { return m_screen; }
+    FieldScreen* fieldScreen() const override { return m_screen; }
+    QWidget* dialogParent() override { return this; }
+    void saveEntry() override { mnuESaveEntry_Click(); }
+    void setItemEnabled(Command item, bool on) override
+    {
+        m_commands.setItemEnabled(item, on);
+        applyCommandState();
+    }
+    bool commandEnabled(Command item) const override { return m_commands.isEnabled(item); }
     CommandState& commands() { return m_commands; }
     // Applies the command state to every menu, item and button.
     void applyCommandState();
