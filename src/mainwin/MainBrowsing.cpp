@@ -104,18 +104,18 @@ void frmQIVMain::speedSearch(int k)
 
 void frmQIVMain::cmdAlpha_Click()
 {
-    if (!m_commands.isEnabled("cmdAlpha"))
+    if (!m_commands.isEnabled(Command::ButtonAlpha))
         return;
     state().SearchMode = 0; // in memory only
-    trigger(QStringLiteral("mnuVSearch"));
+    trigger(Command::VSearch);
 }
 
 void frmQIVMain::cmdSequential_Click()
 {
-    if (!m_commands.isEnabled("cmdSequential"))
+    if (!m_commands.isEnabled(Command::ButtonSequential))
         return;
     state().SearchMode = 1;
-    trigger(QStringLiteral("mnuVSearch"));
+    trigger(Command::VSearch);
 }
 
 void frmQIVMain::mnuVSearch_Click()
@@ -128,9 +128,9 @@ void frmQIVMain::setRunSearch(std::function<void()> run)
 {
     m_runSearch = std::move(run);
     const bool built = static_cast<bool>(m_runSearch);
-    for (const char* item : {"mnuVSpeed1", "mnuVSpeed2", "mnuVSpeed3"})
-        m_commands.setBuilt(item, built);
-    m_commands.setBuilt("mnuVSearch", built && m_searchDialog);
+    for (Command speed : kSpeedCommands)
+        m_commands.setBuilt(speed, built);
+    m_commands.setBuilt(Command::VSearch, built && m_searchDialog);
     applyCommandState();
 }
 

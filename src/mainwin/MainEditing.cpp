@@ -30,12 +30,12 @@ void frmQIVMain::DisplayEntry(const EntryRecord& entry)
     const std::string names = toAnsi(m_screen->box(kPicSoundField)->text());
     std::string buffer(65, ' ');
     const bool hasSound = GetWAVName(names, buffer) == 0;
-    m_commands.setItemEnabled("mnuVPlayWav", hasSound);
+    m_commands.setItemEnabled(Command::VPlayWav, hasSound);
     m_screen->image2()->setPixmap(hasSound ? FieldScreen::soundPicture() : FieldScreen::defaultPicture());
 
     buffer.assign(65, ' ');
     const bool hasPicture = GetBMPName(names, buffer) == 0;
-    m_commands.setItemEnabled("mnuVShowBMP", hasPicture);
+    m_commands.setItemEnabled(Command::VShowBMP, hasPicture);
     if (hasPicture) {
         // While the thumbnail is hidden no picture file is read.
         if (m_screen->image1()->isVisibleTo(m_screen)) {
@@ -125,8 +125,8 @@ bool frmQIVMain::confirmLeaveEntry()
 void frmQIVMain::mnuEEraseScreen_Click()
 {
     ProgramState& s = state();
-    m_commands.setItemEnabled("mnuVPlayWav", false);
-    m_commands.setItemEnabled("mnuVShowBMP", false);
+    m_commands.setItemEnabled(Command::VPlayWav, false);
+    m_commands.setItemEnabled(Command::VShowBMP, false);
     applyCommandState();
     m_screen->image1()->setPixmap(FieldScreen::defaultPicture());
     m_screen->image2()->setPixmap(FieldScreen::defaultPicture());

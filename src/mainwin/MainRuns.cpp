@@ -51,16 +51,16 @@ private:
 
 void frmQIVMain::connectRunCommands()
 {
-    const std::pair<const char*, void (frmQIVMain::*)()> commands[] = {
-        {"mnuVListRange", &frmQIVMain::mnuVListRange_Click},
-        {"mnuVListAlpha", &frmQIVMain::mnuVListAlpha_Click},
-        {"mnuVGlobalSearch", &frmQIVMain::mnuVGlobalSearch_Click},
-        {"mnuVFindDeleted", &frmQIVMain::mnuVFindDeleted_Click},
-        {"mnuVReplace", &frmQIVMain::mnuVReplace_Click},
+    const std::pair<Command, void (frmQIVMain::*)()> commands[] = {
+        {Command::VListRange, &frmQIVMain::mnuVListRange_Click},
+        {Command::VListAlpha, &frmQIVMain::mnuVListAlpha_Click},
+        {Command::VGlobalSearch, &frmQIVMain::mnuVGlobalSearch_Click},
+        {Command::VFindDeleted, &frmQIVMain::mnuVFindDeleted_Click},
+        {Command::VReplace, &frmQIVMain::mnuVReplace_Click},
     };
-    for (const auto& [name, handler] : commands) {
-        connect(m_actions.value(QLatin1String(name)), &QAction::triggered, this, handler);
-        m_commands.setBuilt(name, true);
+    for (const auto& [command, handler] : commands) {
+        onCommand(command, handler);
+        m_commands.setBuilt(command, true);
     }
     // View > Search, the speed searches and the two search buttons run the
     // real search; tests may put a stand-in in its place.

@@ -1,7 +1,7 @@
 #include "MemoCommands.h"
 
+#include "EntryScreen.h"
 #include "core/EntryCommands.h"
-#include "frmQIVMain.h"
 #include "media/core/Memos.h"
 #include "media/frmMemo.h"
 #include "platform/UserInterface.h"
@@ -9,13 +9,13 @@
 
 namespace qiv {
 
-void mnuEMemo_Click(frmQIVMain& w)
+void mnuEMemo_Click(EntryScreen& w)
 {
     ProgramState& s = state();
     s.DlgCancelled = -1;
     if (isReadOnlyRun() || s.CatName.empty())
         return;
-    frmMemo memo(&w);
+    frmMemo memo(w.dialogParent());
     switch (memo.loadStatus()) {
     case MemoStatus::OpenFailed:
     case MemoStatus::Refused:
@@ -32,7 +32,7 @@ void mnuEMemo_Click(frmQIVMain& w)
         w.setPanel(QStringLiteral("Deleted"), QStringLiteral("SEE MEMO"));
 }
 
-void mnuERemoveMemo_Click(frmQIVMain& w)
+void mnuERemoveMemo_Click(EntryScreen& w)
 {
     const ProgramState& s = state();
     if (isReadOnlyRun() || s.CatName.empty())

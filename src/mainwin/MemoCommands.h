@@ -3,12 +3,12 @@
 
 namespace qiv {
 
-class frmQIVMain;
+class EntryScreen;
 
 // Opens the memo editor for the entry on screen; a saved memo shows
 // "SEE MEMO" in the Deleted panel.
-void mnuEMemo_Click(frmQIVMain& w);
+void mnuEMemo_Click(EntryScreen& w);
 // Blanks the entry's memo record and unlinks it.
-void mnuERemoveMemo_Click(frmQIVMain& w);
+void mnuERemoveMemo_Click(EntryScreen& w);
 
 } // namespace qiv

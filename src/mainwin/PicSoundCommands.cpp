@@ -1,7 +1,7 @@
 #include "PicSoundCommands.h"
 
+#include "EntryScreen.h"
 #include "FieldScreen.h"
-#include "frmQIVMain.h"
 
 #include "media/SoundPlayer.h"
 #include "media/core/PicSoundFiles.h"
@@ -21,7 +21,7 @@ namespace qiv {
 
 namespace {
 
-std::string boxNames(frmQIVMain& w)
+std::string boxNames(EntryScreen& w)
 {
     return toAnsi(w.fieldScreen()->box(kPicSoundField)->text());
 }
@@ -37,7 +37,7 @@ bool loadPicture(const std::string& name, QPixmap& picture)
 class ClickFilter : public QObject
 {
 public:
-    ClickFilter(frmQIVMain& w, QObject* parent)
+    ClickFilter(EntryScreen& w, QObject* parent)
         : QObject(parent)
         , m_w(w)
     {
@@ -57,36 +57,32 @@ protected:
     }
 
 private:
-    frmQIVMain& m_w;
+    EntryScreen& m_w;
 };
 
 } // namespace
 
-void EnablePicture(frmQIVMain& w)
+void EnablePicture(EntryScreen& w)
 {
-    w.commands().setItemEnabled("mnuVShowBMP", true);
-    w.applyCommandState();
+    w.setItemEnabled(Command::VShowBMP, true);
 }
 
-void DisablePicture(frmQIVMain& w)
+void DisablePicture(EntryScreen& w)
 {
-    w.commands().setItemEnabled("mnuVShowBMP", false);
-    w.applyCommandState();
+    w.setItemEnabled(Command::VShowBMP, false);
 }
 
-void EnableSound(frmQIVMain& w)
+void EnableSound(EntryScreen& w)
 {
-    w.commands().setItemEnabled("mnuVPlayWav", true);
-    w.applyCommandState();
+    w.setItemEnabled(Command::VPlayWav, true);
 }
 
-void DisableSound(frmQIVMain& w)
+void DisableSound(EntryScreen& w)
 {
-    w.commands().setItemEnabled("mnuVPlayWav", false);
-    w.applyCommandState();
+    w.setItemEnabled(Command::VPlayWav, false);
 }
 
-void mnuEPicSound_Click(frmQIVMain& w)
+void mnuEPicSound_Click(EntryScreen& w)
 {
     ProgramState& s = state();
     s.DlgCancelled = -1;
@@ -100,7 +96,7 @@ void mnuEPicSound_Click(frmQIVMain& w)
         return;
     }
     {
-        frmPicSound dialog(boxNames(w), &w);
+        frmPicSound dialog(boxNames(w), w.dialogParent());
         dialog.exec();
         if (dialog.DlgCancelled != 0)
             return;
@@ -114,7 +110,7 @@ void mnuEPicSound_Click(frmQIVMain& w)
         }
         w.setBoxText(kPicSoundField, names);
     }
-    w.mnuESaveEntry_Click();
+    w.saveEntry();
     // Show the entry as stored, so that thumbnail, sound icon and menus
     // follow the new names. After a new entry was saved the number stands
     // for the next new entry, which is not on file: the empty screen that
@@ -127,25 +123,25 @@ void mnuEPicSound_Click(frmQIVMain& w)
     }
 }
 
-void mnuVShowBMP_Click(frmQIVMain& w)
+void mnuVShowBMP_Click(EntryScreen& w)
 {
     {
-        frmPicture viewer(boxNames(w), &w);
+        frmPicture viewer(boxNames(w), w.dialogParent());
         if (viewer.loaded())
             viewer.exec();
     }
     w.fieldScreen()->image2()->update();
 }
 
-void mnuVPlayWav_Click(frmQIVMain& w)
+void mnuVPlayWav_Click(EntryScreen& w)
 {
     PlayOrStopSound(boxNames(w));
 }
 
-void mnuVThumbnail_Click(frmQIVMain& w)
+void mnuVThumbnail_Click(EntryScreen& w)
 {
     QLabel* thumb = w.fieldScreen()->image1();
-    QAction* item = w.action(QStringLiteral("mnuVThumbnail"));
+    QAction* item = w.action(Command::VThumbnail);
     // The thumbnail's own state decides: a checkable item has already
     // changed its mark by the time its handler runs.
     if (thumb->isVisibleTo(w.fieldScreen())) {
@@ -173,21 +169,21 @@ void mnuVThumbnail_Click(frmQIVMain& w)
     }
 }
 
-void Image1_Click(frmQIVMain& w)
+void Image1_Click(EntryScreen& w)
 {
-    if (w.commands().isEnabled("mnuVShowBMP"))
+    if (w.commandEnabled(Command::VShowBMP))
         mnuVShowBMP_Click(w);
 }
 
-void Image2_Click(frmQIVMain& w)
+void Image2_Click(EntryScreen& w)
 {
-    if (w.commands().isEnabled("mnuVPlayWav"))
+    if (w.commandEnabled(Command::VPlayWav))
         mnuVPlayWav_Click(w);
 }
 
-void ConnectPicSoundClicks(frmQIVMain& w)
+void ConnectPicSoundClicks(EntryScreen& w)
 {
-    auto* filter = new ClickFilter(w, &w);
+    auto* filter = new ClickFilter(w, w.fieldScreen());
     w.fieldScreen()->image1()->installEventFilter(filter);
     w.fieldScreen()->image2()->installEventFilter(filter);
 }

@@ -9,27 +9,27 @@
 
 namespace qiv {
 
-class frmQIVMain;
+class EntryScreen;
 
 // Enable or disable View > Picture and View > Sound.
-void EnablePicture(frmQIVMain& w);
-void DisablePicture(frmQIVMain& w);
-void EnableSound(frmQIVMain& w);
-void DisableSound(frmQIVMain& w);
+void EnablePicture(EntryScreen& w);
+void DisablePicture(EntryScreen& w);
+void EnableSound(EntryScreen& w);
+void DisableSound(EntryScreen& w);
 
 // The menu commands.
-void mnuEPicSound_Click(frmQIVMain& w);
-void mnuVShowBMP_Click(frmQIVMain& w);
-void mnuVPlayWav_Click(frmQIVMain& w);
+void mnuEPicSound_Click(EntryScreen& w);
+void mnuVShowBMP_Click(EntryScreen& w);
+void mnuVPlayWav_Click(EntryScreen& w);
 // Switches the thumbnail; call it after the View > Thumbnail item was
 // chosen (the item's check mark is set from the thumbnail's new state).
-void mnuVThumbnail_Click(frmQIVMain& w);
+void mnuVThumbnail_Click(EntryScreen& w);
 
 // A click on the thumbnail runs View > Picture, a click on the sound icon
 // View > Sound, each only while its item is enabled.
-void Image1_Click(frmQIVMain& w);
-void Image2_Click(frmQIVMain& w);
+void Image1_Click(EntryScreen& w);
+void Image2_Click(EntryScreen& w);
 // Makes the thumbnail and the sound icon of the window take clicks.
-void ConnectPicSoundClicks(frmQIVMain& w);
+void ConnectPicSoundClicks(EntryScreen& w);
 
 } // namespace qiv

@@ -32,38 +32,38 @@ namespace qiv {
 namespace {
 
 // Commands this program performs so far; the others stay grey.
-const char* const kBuiltCommands[] = {
-    "mnuFExit",
-    "mnuUSetSecurityCode",
-    "mnuHContents",
-    "mnuHAbout",
-    "mnuESaveEntry",
-    "mnuEEraseScreen",
-    "mnuEDeleteEntry",
-    "mnuEUndeleteEntry",
-    "mnuECopyPrev",
-    "mnuECopyLast",
-    "mnuVNext",
-    "mnuVPrevious",
-    "mnuVSelNumber",
-    "mnuFPrintSetup",
-    "mnuFEjectPage",
-    "mnuEMemo",
-    "mnuERemoveMemo",
-    "mnuUSetupMacro",
-    "mnuEPicSound",
-    "mnuVShowBMP",
-    "mnuVPlayWav",
-    "mnuVThumbnail",
-    "mnuVPrintEntry",
-    "mnuVTotals",
-    "mnuOSetup",
-    "mnuRSelectLayout",
-    "mnuUSort",
-    "mnuUReIndex",
-    "mnuUCopyEntries",
-    "mnuUEliminateDeleted",
-    "mnuFCatalogMaintenance",
+const Command kBuiltCommands[] = {
+    Command::FExit,
+    Command::USetSecurityCode,
+    Command::HContents,
+    Command::HAbout,
+    Command::ESaveEntry,
+    Command::EEraseScreen,
+    Command::EDeleteEntry,
+    Command::EUndeleteEntry,
+    Command::ECopyPrev,
+    Command::ECopyLast,
+    Command::VNext,
+    Command::VPrevious,
+    Command::VSelNumber,
+    Command::FPrintSetup,
+    Command::FEjectPage,
+    Command::EMemo,
+    Command::ERemoveMemo,
+    Command::USetupMacro,
+    Command::EPicSound,
+    Command::VShowBMP,
+    Command::VPlayWav,
+    Command::VThumbnail,
+    Command::VPrintEntry,
+    Command::VTotals,
+    Command::OSetup,
+    Command::RSelectLayout,
+    Command::USort,
+    Command::UReIndex,
+    Command::UCopyEntries,
+    Command::UEliminateDeleted,
+    Command::FCatalogMaintenance,
 };
 
 struct PanelDef
@@ -80,6 +80,12 @@ const PanelDef kPanels[] = {
     {"RptDest", 1600},
     {"SearchMode", 0},
 };
+
+// A text of the command table as the toolkit takes it.
+QString qtext(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // How long a note covers the status panels.
 constexpr int kNoteMs = 6000;
@@ -126,10 +132,11 @@ frmQIVMain::frmQIVMain(QWidget* parent)
     SetDisabledTextColours(pal);
     setPalette(pal);
 
-    for (const CommandDef& item : CommandState::menuItems())
-        m_commands.setBuilt(item.name, false);
-    for (const char* name : kBuiltCommands)
-        m_commands.setBuilt(name, true);
+    for (const CommandDef& d : commandTable())
+        if (d.kind != CommandKind::Button)
+            m_commands.setBuilt(d.command, false);
+    for (Command c : kBuiltCommands)
+        m_commands.setBuilt(c, true);
 
     buildMenus();
     auto* central = new QWidget(this);
@@ -158,34 +165,35 @@ frmQIVMain::~frmQIVMain() = default;
 void frmQIVMain::buildMenus()
 {
     QMenuBar* bar = menuBar();
-    for (const auto& [name, caption] : CommandState::menus()) {
-        QMenu* menu = bar->addMenu(QString::fromStdString(caption));
-        menu->setObjectName(QString::fromStdString(name));
+    for (const MenuDef& m : menuTable()) {
+        QMenu* menu = bar->addMenu(qtext(m.caption));
+        menu->setObjectName(qtext(m.objectName));
         // A menu opens in a window of its own, which takes the look of the
         // main window only when given it.
         menu->setPalette(palette());
-        m_menus.insert(QString::fromStdString(name), menu);
+        m_menus[indexOf(m.menu)] = menu;
     }
-    for (const CommandDef& item : CommandState::menuItems()) {
-        QMenu* menu = m_menus.value(QString::fromStdString(item.menu));
-        const QString name = QString::fromStdString(item.name);
-        if (item.caption == "-") {
+    for (const CommandDef& item : commandTable()) {
+        if (item.kind == CommandKind::Button)
+            continue;
+        QMenu* menu = m_menus[indexOf(*item.menu)];
+        if (item.kind == CommandKind::Separator) {
             QAction* sep = menu->addSeparator();
-            sep->setObjectName(name);
+            sep->setObjectName(qtext(item.objectName));
             continue;
         }
-        QAction* a = menu->addAction(QString::fromStdString(item.caption));
-        a->setObjectName(name);
+        QAction* a = menu->addAction(qtext(item.caption));
+        a->setObjectName(qtext(item.objectName));
         if (!item.shortcut.empty())
-            a->setShortcut(QKeySequence(QString::fromStdString(item.shortcut)));
+            a->setShortcut(QKeySequence(qtext(item.shortcut)));
         a->setShortcutContext(Qt::WindowShortcut);
-        m_actions.insert(name, a);
+        m_actions[indexOf(item.command)] = a;
     }
-    QAction* thumb = m_actions.value(QStringLiteral("mnuVThumbnail"));
+    QAction* thumb = action(Command::VThumbnail);
     thumb->setCheckable(true);
     thumb->setChecked(true);
-    for (const char* speed : {"mnuVSpeed1", "mnuVSpeed2", "mnuVSpeed3"})
-        m_actions.value(QLatin1String(speed))->setVisible(false);
+    for (Command speed : kSpeedCommands)
+        action(speed)->setVisible(false);
 }
 
 void frmQIVMain::buildButtons()
@@ -193,21 +201,24 @@ void frmQIVMain::buildButtons()
     m_buttonRow = new QWidget(this);
     m_buttonRow->setObjectName(QStringLiteral("buttonRow"));
     int height = twipsToPx(252);
-    for (const CommandDef& b : CommandState::buttons()) {
-        auto* button = new QPushButton(QString::fromStdString(b.caption), m_buttonRow);
-        button->setObjectName(QString::fromStdString(b.name));
+    for (const CommandDef& b : commandTable()) {
+        if (b.kind != CommandKind::Button)
+            continue;
+        auto* button = new QPushButton(qtext(b.caption), m_buttonRow);
+        button->setObjectName(qtext(b.objectName));
         button->setFocusPolicy(Qt::NoFocus);
         height = std::max(height, button->sizeHint().height());
-        m_buttons.insert(button->objectName(), button);
+        m_buttons[indexOf(b.command)] = button;
     }
     // Left edges and widths as designed; the height grows to what the
     // desktop's font needs.
     static const int kLeftTw[] = {0, 1080, 2280, 3480, 4680, 5880, 7080, 8280};
     int i = 0;
-    for (const CommandDef& b : CommandState::buttons()) {
-        QPushButton* button = m_buttons.value(QString::fromStdString(b.name));
-        const int width = b.name == "cmdPrevious" ? twipsToPx(1092) : twipsToPx(1212);
-        button->setGeometry(twipsToPx(kLeftTw[i++]), 0, width, height);
+    for (const CommandDef& b : commandTable()) {
+        if (b.kind != CommandKind::Button)
+            continue;
+        const int width = b.command == Command::ButtonPrevious ? twipsToPx(1092) : twipsToPx(1212);
+        button(b.command)->setGeometry(twipsToPx(kLeftTw[i++]), 0, width, height);
     }
     const int left = twipsToPx(8280 + 1212);
     m_buttonRow->setFixedHeight(height);
@@ -253,115 +264,93 @@ void frmQIVMain::fitPanels()
 
 void frmQIVMain::connectCommands()
 {
-    auto bind = [this](const char* name, void (frmQIVMain::*handler)()) {
-        QAction* a = m_actions.value(QLatin1String(name));
-        connect(a, &QAction::triggered, this, handler);
-    };
-    bind("mnuFCatalogMaintenance", &frmQIVMain::mnuFCatalogMaintenance_Click);
-    bind("mnuFExit", &frmQIVMain::mnuFExit_Click);
-    bind("mnuUSetSecurityCode", &frmQIVMain::mnuUSetSecurityCode_Click);
-    bind("mnuHContents", &frmQIVMain::mnuHContents_Click);
-    bind("mnuHAbout", &frmQIVMain::mnuHAbout_Click);
-    bind("mnuESaveEntry", &frmQIVMain::mnuESaveEntry_Click);
-    bind("mnuEEraseScreen", &frmQIVMain::mnuEEraseScreen_Click);
-    bind("mnuEDeleteEntry", &frmQIVMain::mnuEDeleteEntry_Click);
-    bind("mnuEUndeleteEntry", &frmQIVMain::mnuEUndeleteEntry_Click);
-    bind("mnuECopyPrev", &frmQIVMain::mnuECopyPrev_Click);
-    bind("mnuECopyLast", &frmQIVMain::mnuECopyLast_Click);
-    bind("mnuFPrintSetup", &frmQIVMain::mnuFPrintSetup_Click);
-    bind("mnuFEjectPage", &frmQIVMain::mnuFEjectPage_Click);
-    bind("mnuVNext", &frmQIVMain::mnuVNext_Click);
-    bind("mnuVPrevious", &frmQIVMain::mnuVPrevious_Click);
-    bind("mnuVSelNumber", &frmQIVMain::mnuVSelNumber_Click);
-    bind("mnuVSearch", &frmQIVMain::mnuVSearch_Click);
+    onCommand(Command::FCatalogMaintenance, &frmQIVMain::mnuFCatalogMaintenance_Click);
+    onCommand(Command::FExit, &frmQIVMain::mnuFExit_Click);
+    onCommand(Command::USetSecurityCode, &frmQIVMain::mnuUSetSecurityCode_Click);
+    onCommand(Command::HContents, &frmQIVMain::mnuHContents_Click);
+    onCommand(Command::HAbout, &frmQIVMain::mnuHAbout_Click);
+    onCommand(Command::ESaveEntry, &frmQIVMain::mnuESaveEntry_Click);
+    onCommand(Command::EEraseScreen, &frmQIVMain::mnuEEraseScreen_Click);
+    onCommand(Command::EDeleteEntry, &frmQIVMain::mnuEDeleteEntry_Click);
+    onCommand(Command::EUndeleteEntry, &frmQIVMain::mnuEUndeleteEntry_Click);
+    onCommand(Command::ECopyPrev, &frmQIVMain::mnuECopyPrev_Click);
+    onCommand(Command::ECopyLast, &frmQIVMain::mnuECopyLast_Click);
+    onCommand(Command::FPrintSetup, &frmQIVMain::mnuFPrintSetup_Click);
+    onCommand(Command::FEjectPage, &frmQIVMain::mnuFEjectPage_Click);
+    onCommand(Command::VNext, &frmQIVMain::mnuVNext_Click);
+    onCommand(Command::VPrevious, &frmQIVMain::mnuVPrevious_Click);
+    onCommand(Command::VSelNumber, &frmQIVMain::mnuVSelNumber_Click);
+    onCommand(Command::VSearch, &frmQIVMain::mnuVSearch_Click);
     // Sort, ReIndex, Eliminate Deleted and Copy Entries end on an empty new
     // entry and set the "Sorted" panel themselves.
     const MainWindowLink utilities {this, [this] { mnuEEraseScreen_Click(); },
         [this](const QString& text) { setPanel(QStringLiteral("Sorted"), text); }};
-    for (const auto& [name, command] :
-        {std::pair {"mnuUSort", &mnuUSort_Click}, std::pair {"mnuUReIndex", &mnuUReIndex_Click},
-            std::pair {"mnuUEliminateDeleted", &mnuUEliminateDeleted_Click},
-            std::pair {"mnuUCopyEntries", &mnuUCopyEntries_Click}})
+    for (const auto& [command, run] :
+        {std::pair {Command::USort, &mnuUSort_Click}, std::pair {Command::UReIndex, &mnuUReIndex_Click},
+            std::pair {Command::UEliminateDeleted, &mnuUEliminateDeleted_Click},
+            std::pair {Command::UCopyEntries, &mnuUCopyEntries_Click}})
         // Each ends on an empty new entry: typing not yet stored is asked
         // about first.
-        connect(m_actions.value(QLatin1String(name)), &QAction::triggered, this, [this, utilities, run = command] {
+        onCommand(command, [this, utilities, run = run] {
             if (confirmLeaveEntry())
                 run(utilities);
         });
-    connect(m_actions.value(QStringLiteral("mnuUSetupMacro")), &QAction::triggered, this, [this] {
+    onCommand(Command::USetupMacro, [this] {
         // The macros belong to a catalogue: without one there is no file
         // to keep them in.
         if (!state().CatName.empty())
             mnuUSetupMacro_Click(this);
     });
-    connect(m_actions.value(QStringLiteral("mnuEPicSound")), &QAction::triggered, this,
-        [this] { mnuEPicSound_Click(*this); });
-    connect(m_actions.value(QStringLiteral("mnuVShowBMP")), &QAction::triggered, this,
-        [this] { mnuVShowBMP_Click(*this); });
-    connect(m_actions.value(QStringLiteral("mnuVPlayWav")), &QAction::triggered, this,
-        [this] { mnuVPlayWav_Click(*this); });
-    connect(m_actions.value(QStringLiteral("mnuVThumbnail")), &QAction::triggered, this,
-        [this] { mnuVThumbnail_Click(*this); });
-    connect(m_actions.value(QStringLiteral("mnuEMemo")), &QAction::triggered, this, [this] { mnuEMemo_Click(*this); });
-    connect(m_actions.value(QStringLiteral("mnuERemoveMemo")), &QAction::triggered, this,
-        [this] { mnuERemoveMemo_Click(*this); });
+    onCommand(Command::EPicSound, [this] { mnuEPicSound_Click(*this); });
+    onCommand(Command::VShowBMP, [this] { mnuVShowBMP_Click(*this); });
+    onCommand(Command::VPlayWav, [this] { mnuVPlayWav_Click(*this); });
+    onCommand(Command::VThumbnail, [this] { mnuVThumbnail_Click(*this); });
+    onCommand(Command::EMemo, [this] { mnuEMemo_Click(*this); });
+    onCommand(Command::ERemoveMemo, [this] { mnuERemoveMemo_Click(*this); });
     // The reports: printing the entry shown, the totals, the report set-up
     // and the report formats.
-    connect(
-        m_actions.value(QStringLiteral("mnuVPrintEntry")), &QAction::triggered, this, [] { mnuVPrintEntry_Click(); });
-    connect(
-        m_actions.value(QStringLiteral("mnuVTotals")), &QAction::triggered, this, [this] { mnuVTotals_Click(this); });
-    connect(m_actions.value(QStringLiteral("mnuOSetup")), &QAction::triggered, this, [this] { mnuOSetup_Click(this); });
-    connect(m_actions.value(QStringLiteral("mnuRSelectLayout")), &QAction::triggered, this,
-        [this] { mnuRSelectLayout_Click(this); });
-    bind("mnuVSpeed1", &frmQIVMain::mnuVSpeed1_Click);
-    bind("mnuVSpeed2", &frmQIVMain::mnuVSpeed2_Click);
-    bind("mnuVSpeed3", &frmQIVMain::mnuVSpeed3_Click);
+    onCommand(Command::VPrintEntry, [] { mnuVPrintEntry_Click(); });
+    onCommand(Command::VTotals, [this] { mnuVTotals_Click(this); });
+    onCommand(Command::OSetup, [this] { mnuOSetup_Click(this); });
+    onCommand(Command::RSelectLayout, [this] { mnuRSelectLayout_Click(this); });
+    onCommand(Command::VSpeed1, &frmQIVMain::mnuVSpeed1_Click);
+    onCommand(Command::VSpeed2, &frmQIVMain::mnuVSpeed2_Click);
+    onCommand(Command::VSpeed3, &frmQIVMain::mnuVSpeed3_Click);
 
-    connect(m_buttons.value(QStringLiteral("cmdAlpha")), &QPushButton::clicked, this, &frmQIVMain::cmdAlpha_Click);
-    connect(m_buttons.value(QStringLiteral("cmdSequential")), &QPushButton::clicked, this,
-        &frmQIVMain::cmdSequential_Click);
+    connect(button(Command::ButtonAlpha), &QPushButton::clicked, this, &frmQIVMain::cmdAlpha_Click);
+    connect(button(Command::ButtonSequential), &QPushButton::clicked, this, &frmQIVMain::cmdSequential_Click);
 
     // Each other button only performs its menu command.
-    for (auto it = m_buttons.constBegin(); it != m_buttons.constEnd(); ++it) {
-        const QString name = it.key();
-        if (name == QLatin1String("cmdAlpha") || name == QLatin1String("cmdSequential"))
+    for (const CommandDef& b : commandTable()) {
+        if (b.kind != CommandKind::Button || b.command == Command::ButtonAlpha
+            || b.command == Command::ButtonSequential)
             continue;
-        connect(it.value(), &QPushButton::clicked, this, [this, name] {
-            const QString command = QString::fromStdString(CommandState::buttonCommand(name.toStdString()));
-            if (QAction* a = m_actions.value(command); a && m_commands.isEnabled(name.toStdString()))
-                a->trigger();
+        connect(button(b.command), &QPushButton::clicked, this, [this, &b] {
+            if (m_commands.isEnabled(b.command))
+                action(b.performs)->trigger();
         });
     }
 }
 
 void frmQIVMain::applyCommandState()
 {
-    for (auto it = m_menus.constBegin(); it != m_menus.constEnd(); ++it)
-        it.value()->setEnabled(m_commands.menuEnabled(it.key().toStdString()));
-    for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it)
-        it.value()->setEnabled(m_commands.isEnabled(it.key().toStdString()));
-    for (auto it = m_buttons.constBegin(); it != m_buttons.constEnd(); ++it)
-        it.value()->setEnabled(m_commands.isEnabled(it.key().toStdString()));
+    for (const MenuDef& m : menuTable())
+        m_menus[indexOf(m.menu)]->setEnabled(m_commands.menuEnabled(m.menu));
+    for (const CommandDef& d : commandTable()) {
+        if (QAction* a = action(d.command))
+            a->setEnabled(m_commands.isEnabled(d.command));
+        if (QPushButton* b = button(d.command))
+            b->setEnabled(m_commands.isEnabled(d.command));
+    }
 }
 
-bool frmQIVMain::trigger(const QString& name)
+bool frmQIVMain::trigger(Command command)
 {
-    QAction* a = m_actions.value(name);
-    if (!a || !m_commands.isEnabled(name.toStdString()))
+    QAction* a = action(command);
+    if (!a || !m_commands.isEnabled(command))
         return false;
     a->trigger();
     return true;
-}
-
-QAction* frmQIVMain::action(const QString& name) const
-{
-    return m_actions.value(name);
-}
-
-QPushButton* frmQIVMain::button(const QString& name) const
-{
-    return m_buttons.value(name);
 }
 
 void frmQIVMain::setPanel(const QString& key, const QString& text)
@@ -403,9 +392,9 @@ void frmQIVMain::setBoxText(int field, const std::string& text)
 
 void frmQIVMain::ResetSpeedMenus()
 {
-    for (int k = 0; k < 3; ++k) {
-        m_actions.value(QStringLiteral("mnuVSpeed%1").arg(k + 1))->setVisible(false);
-        m_speedSearchField[static_cast<size_t>(k)] = -1;
+    for (size_t k = 0; k < kSpeedCommands.size(); ++k) {
+        action(kSpeedCommands[k])->setVisible(false);
+        m_speedSearchField[k] = -1;
     }
 }
 
@@ -415,7 +404,7 @@ void frmQIVMain::FieldScreenSetup()
     const std::vector<int> speed = m_screen->FieldScreenSetup();
     for (size_t k = 0; k < speed.size() && k < 3; ++k) {
         m_speedSearchField[k] = speed[k];
-        QAction* a = m_actions.value(QStringLiteral("mnuVSpeed%1").arg(k + 1));
+        QAction* a = action(kSpeedCommands[k]);
         a->setText(QStringLiteral("Search for ") + m_screen->label(speed[k])->text());
         a->setVisible(true);
     }
@@ -565,7 +554,7 @@ void frmQIVMain::Form_KeyDown(int keyCode, int shift)
         if (keyCode == VK_F3 && !state().CatName.empty())
             CopyFieldFromLast();
         else if (keyCode == VK_PAGEDOWN)
-            trigger(QStringLiteral("mnuVShowBMP"));
+            trigger(Command::VShowBMP);
     }
 }
 

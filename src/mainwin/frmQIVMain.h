@@ -3,6 +3,7 @@
 // the status bar. Handlers keep the names of the commands they perform; the
 // record work behind them lives in core/.
 
+#include "EntryScreen.h"
 #include "core/CommandState.h"
 #include "core/EntryCommands.h"
 
@@ -22,7 +23,7 @@ namespace qiv {
 
 class FieldScreen;
 
-class frmQIVMain : public QMainWindow
+class frmQIVMain : public QMainWindow, public EntryScreen
 {
     Q_OBJECT
 public:
@@ -88,11 +89,11 @@ public:
 
     // Field screen and status bar.
     void FieldScreenSetup();
-    void DisplayEntry(const EntryRecord& entry);
+    void DisplayEntry(const EntryRecord& entry) override;
     void ResetSpeedMenus();
     void DisableCatalogCommands();
     void EnableCatalogCommands();
-    void setPanel(const QString& key, const QString& text);
+    void setPanel(const QString& key, const QString& text) override;
     QString panel(const QString& key) const;
     // A note across the status bar, over the panels, for a few seconds.
     void showNote(const QString& note);
@@ -101,17 +102,26 @@ public:
 
     // The screen's texts in the core's code page.
     ScreenTexts screenTexts() const;
-    void setBoxText(int field, const std::string& text);
+    void setBoxText(int field, const std::string& text) override;
 
-    QAction* action(const QString& name) const;
-    QPushButton* button(const QString& name) const;
-    FieldScreen* fieldScreen() const { return m_screen; }
+    // The menu item or button of a command; null when it has none.
+    QAction* action(Command command) const override { return m_actions[indexOf(command)]; }
+    QPushButton* button(Command command) const { return m_buttons[indexOf(command)]; }
+    FieldScreen* fieldScreen() const override { return m_screen; }
+    QWidget* dialogParent() override { return this; }
+    void saveEntry() override { mnuESaveEntry_Click(); }
+    void setItemEnabled(Command item, bool on) override
+    {
+        m_commands.setItemEnabled(item, on);
+        applyCommandState();
+    }
+    bool commandEnabled(Command item) const override { return m_commands.isEnabled(item); }
     CommandState& commands() { return m_commands; }
     // Applies the command state to every menu, item and button.
     void applyCommandState();
     int focusedField() const { return m_focusedField; }
-    // Run the command behind a named item, if it is enabled.
-    bool trigger(const QString& name);
+    // Run the command behind a menu item, if it is enabled.
+    bool trigger(Command command);
 
     // The single-instance hand-over: bring this window to the front.
     void bringToFront();
@@ -131,6 +141,12 @@ private:
     void buildStatusBar();
     void fitPanels();
     void connectCommands();
+    // Runs the handler (a member function or a callable) when the command's
+    // menu item is chosen.
+    template <typename Handler> void onCommand(Command command, Handler handler)
+    {
+        connect(action(command), &QAction::triggered, this, handler);
+    }
     void connectRunCommands();
     void InitPaths();
     void InitFontMetrics();
@@ -150,9 +166,9 @@ private:
     FieldScreen* m_screen = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_buttonRow = nullptr;
-    QMap<QString, QAction*> m_actions;
-    QMap<QString, QMenu*> m_menus;
-    QMap<QString, QPushButton*> m_buttons;
+    std::array<QAction*, kCommandCount> m_actions {};
+    std::array<QMenu*, kMenuCount> m_menus {};
+    std::array<QPushButton*, kCommandCount> m_buttons {};
     QMap<QString, QLabel*> m_panels;
     CommandState m_commands;
     std::array<int, 3> m_speedSearchField {{-1, -1, -1}};

@@ -43,7 +43,7 @@ TEST_F(MainWindowTest, CatalogMaintenanceSelectsAnotherCatalogueForTheMainWindow
         EXPECT_EQ("", state().CurReportName);
         click(m, "cmdOK");
     });
-    ASSERT_TRUE(window->trigger("mnuFCatalogMaintenance"));
+    ASSERT_TRUE(window->trigger(Command::FCatalogMaintenance));
     EXPECT_TRUE(mainWasOff);
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(QStringLiteral("COINS"), window->panel("CatName"));
@@ -64,10 +64,10 @@ TEST_F(MainWindowTest, DeletingTheOpenCatalogueLeavesTheMainWindowWithoutOne)
         click(w, "cmdDelete");
         click(w, "cmdOK");
     });
-    ASSERT_TRUE(window->trigger("mnuFCatalogMaintenance"));
+    ASSERT_TRUE(window->trigger(Command::FCatalogMaintenance));
     EXPECT_EQ("", state().CatName);
     EXPECT_EQ(QString(), window->panel("CatName"));
-    EXPECT_FALSE(window->action("mnuESaveEntry")->isEnabled());
+    EXPECT_FALSE(window->action(Command::ESaveEntry)->isEnabled());
     EXPECT_FALSE(window->fieldScreen()->box(0)->isVisible());
     EXPECT_FALSE(FileExists(dir.file("BOOKS.DAT")));
 }

@@ -22,7 +22,7 @@ TEST_F(MainWindowTest, HelpContentsShowsTheManualInItsOwnWindow)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    ASSERT_TRUE(window->trigger("mnuHContents"));
+    ASSERT_TRUE(window->trigger(Command::HContents));
     const auto shown = helpWindows(*window);
     ASSERT_EQ(shown.size(), 1);
     HelpWindow* help = shown.front();
@@ -40,12 +40,12 @@ TEST_F(MainWindowTest, HelpContentsAgainRaisesTheWindowAlreadyOpen)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    ASSERT_TRUE(window->trigger("mnuHContents"));
+    ASSERT_TRUE(window->trigger(Command::HContents));
     HelpWindow* first = helpWindows(*window).front();
     const QUrl topic = first->contents()->item(1)->data(Qt::UserRole).toUrl();
     first->followLink(topic);
     first->showMinimized();
-    ASSERT_TRUE(window->trigger("mnuHContents"));
+    ASSERT_TRUE(window->trigger(Command::HContents));
     ASSERT_EQ(helpWindows(*window), QList<HelpWindow*> {first});
     EXPECT_TRUE(first->isVisible());
     EXPECT_FALSE(first->isMinimized());
@@ -57,11 +57,11 @@ TEST_F(MainWindowTest, HelpContentsAfterTheHelpWasClosedOpensItAnew)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    ASSERT_TRUE(window->trigger("mnuHContents"));
+    ASSERT_TRUE(window->trigger(Command::HContents));
     helpWindows(*window).front()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(helpWindows(*window).isEmpty());
-    ASSERT_TRUE(window->trigger("mnuHContents"));
+    ASSERT_TRUE(window->trigger(Command::HContents));
     ASSERT_EQ(helpWindows(*window).size(), 1);
     EXPECT_TRUE(helpWindows(*window).front()->isVisible());
 }

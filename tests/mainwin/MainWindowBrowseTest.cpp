@@ -15,7 +15,7 @@ TEST_F(MainWindowTest, NextAndPreviousUpdateScreenAndPanels)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    ASSERT_TRUE(window->trigger("mnuVPrevious"));
+    ASSERT_TRUE(window->trigger(Command::VPrevious));
     EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
     EXPECT_EQ(QStringLiteral("Entry # 3"), window->panel("Entry"));
     EXPECT_EQ(QStringLiteral("Edit"), window->panel("SearchMode"));
@@ -23,7 +23,7 @@ TEST_F(MainWindowTest, NextAndPreviousUpdateScreenAndPanels)
     window->mnuVNext_Click();
     EXPECT_EQ(QStringLiteral("Entry # 3"), window->panel("Entry")); // unchanged
     EXPECT_EQ(1, ui.beeps);
-    window->button("cmdPrevious")->click();
+    window->button(Command::ButtonPrevious)->click();
     EXPECT_EQ(QStringLiteral("BEGONIA"), boxText(0));
     EXPECT_EQ(2, state().CurEntryNo);
 }
@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, SpeedSearchSetsOneCriterionAndHandsOver)
     s.AlphaStartCriteria = {SearchCriterion {0, "M"}};
     s.AlphaEndCriteria = {SearchCriterion {0, "N"}};
     s.SearchMode = 1;
-    ASSERT_TRUE(window->action("mnuVSpeed1")->isEnabled());
+    ASSERT_TRUE(window->action(Command::VSpeed1)->isEnabled());
     ui.expectName("Search for Title         ", "ma");
     window->mnuVSpeed1_Click();
     EXPECT_EQ(1, runs);
@@ -114,8 +114,8 @@ TEST_F(MainWindowTest, ReadOnlyRunStartsOnTheLastEntry)
     EXPECT_EQ(3, state().CurEntryNo);
     EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
     EXPECT_EQ(QStringLiteral("Edit"), window->panel("SearchMode"));
-    EXPECT_TRUE(window->action("mnuVNext")->isEnabled());
-    EXPECT_FALSE(window->button("cmdSave")->isEnabled());
+    EXPECT_TRUE(window->action(Command::VNext)->isEnabled());
+    EXPECT_FALSE(window->button(Command::ButtonSave)->isEnabled());
     // A shortcut of a grey command does nothing.
     const std::string before = TempProgramDir::readFile(books->datPath());
     type(0, "CHANGED");
@@ -140,10 +140,10 @@ TEST_F(MainWindowTest, SearchOpensTheDialogAndRunsOnlyWhenConfirmed)
         ++dialogs;
         return answer;
     });
-    EXPECT_TRUE(window->action("mnuVSearch")->isEnabled()) << "the real run is built in";
+    EXPECT_TRUE(window->action(Command::VSearch)->isEnabled()) << "the real run is built in";
     window->setRunSearch([&runs] { ++runs; });
-    ASSERT_TRUE(window->action("mnuVSearch")->isEnabled());
-    window->trigger("mnuVSearch");
+    ASSERT_TRUE(window->action(Command::VSearch)->isEnabled());
+    window->trigger(Command::VSearch);
     EXPECT_EQ(1, dialogs);
     EXPECT_EQ(0, runs);
     answer = true;
@@ -151,11 +151,11 @@ TEST_F(MainWindowTest, SearchOpensTheDialogAndRunsOnlyWhenConfirmed)
     // memory only.
     state().SearchMode = 1;
     const std::string ini = TempProgramDir::readFile(dir.file("QIV.INI"));
-    window->button("cmdAlpha")->click();
+    window->button(Command::ButtonAlpha)->click();
     EXPECT_EQ(0, state().SearchMode);
     EXPECT_EQ(1, runs);
     EXPECT_EQ(ini, TempProgramDir::readFile(dir.file("QIV.INI")));
-    window->button("cmdSequential")->click();
+    window->button(Command::ButtonSequential)->click();
     EXPECT_EQ(1, state().SearchMode);
     EXPECT_EQ(2, runs);
 }

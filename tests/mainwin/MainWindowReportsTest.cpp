@@ -78,10 +78,10 @@ TEST_F(MainWindowReports, PrintCurrentEntryPrintsTheEntryShownOnly)
     LineRecorder printer;
     setPrinterDevice(&printer);
     reportState().Current = titleOnly();
-    ASSERT_TRUE(window->trigger(QStringLiteral("mnuVPrintEntry")));
+    ASSERT_TRUE(window->trigger(Command::VPrintEntry));
     EXPECT_EQ("", printer.text()) << "the empty new-entry screen";
     showEntry(2);
-    ASSERT_TRUE(window->trigger(QStringLiteral("mnuVPrintEntry")));
+    ASSERT_TRUE(window->trigger(Command::VPrintEntry));
     EXPECT_EQ("<open>\nBEGONIA    5\n", printer.text());
 }
 
@@ -90,7 +90,7 @@ TEST_F(MainWindowReports, TotalsAddsUpThePriceField)
     makeBooks(kThree);
     ASSERT_TRUE(load());
     ui.expectBox("\r\rTOTALS:\r\rPrice         \t\t:\t22.00\r", AnsOK);
-    ASSERT_TRUE(window->trigger(QStringLiteral("mnuVTotals")));
+    ASSERT_TRUE(window->trigger(Command::VTotals));
     EXPECT_TRUE(window->isEnabled());
 }
 
@@ -104,7 +104,7 @@ TEST_F(MainWindowReports, ReportSetupShowsTheNewDestinationInTheStatusBar)
         w->findChild<QRadioButton*>("optQuickView")->click();
         click(w, "cmdOK");
     });
-    ASSERT_TRUE(window->trigger(QStringLiteral("mnuOSetup")));
+    ASSERT_TRUE(window->trigger(Command::OSetup));
     EXPECT_EQ("QUICK VIEW", window->panel(QStringLiteral("RptDest")));
 }
 
@@ -116,7 +116,7 @@ TEST_F(MainWindowReports, ReportMaintenanceOpensWithoutACatalogueToo)
         EXPECT_FALSE(w->findChild<QPushButton*>("cmdNew")->isEnabled());
         click(w, "cmdOK");
     });
-    ASSERT_TRUE(window->trigger(QStringLiteral("mnuRSelectLayout")));
+    ASSERT_TRUE(window->trigger(Command::RSelectLayout));
 }
 
 } // namespace

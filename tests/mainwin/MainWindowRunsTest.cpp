@@ -27,16 +27,16 @@ TEST_F(MainWindowTest, TheRunCommandsAreBuiltAndReadOnlyHoldsReplaceAndFindDelet
 {
     makeBooks(kFive);
     ASSERT_TRUE(load());
-    for (const char* item :
-        {"mnuVSearch", "mnuVListRange", "mnuVListAlpha", "mnuVGlobalSearch", "mnuVFindDeleted", "mnuVReplace"})
-        EXPECT_TRUE(window->action(item)->isEnabled()) << item;
+    for (Command item : {Command::VSearch, Command::VListRange, Command::VListAlpha, Command::VGlobalSearch,
+             Command::VFindDeleted, Command::VReplace})
+        EXPECT_TRUE(window->action(item)->isEnabled()) << objectNameOf(item);
     window.reset();
     makeBooks(kFive, 300);
     ui.expectNumber("Security Check", "1");
     ASSERT_TRUE(load());
-    EXPECT_FALSE(window->action("mnuVReplace")->isEnabled());
-    EXPECT_FALSE(window->action("mnuVFindDeleted")->isEnabled());
-    EXPECT_TRUE(window->action("mnuVGlobalSearch")->isEnabled());
+    EXPECT_FALSE(window->action(Command::VReplace)->isEnabled());
+    EXPECT_FALSE(window->action(Command::VFindDeleted)->isEnabled());
+    EXPECT_TRUE(window->action(Command::VGlobalSearch)->isEnabled());
 }
 
 TEST_F(MainWindowTest, SearchToTheMainWindowShowsTheFirstHitAndNextGoesOn)
@@ -49,7 +49,7 @@ TEST_F(MainWindowTest, SearchToTheMainWindowShowsTheFirstHitAndNextGoesOn)
         s.SearchMode = 1;
         return true;
     });
-    window->trigger("mnuVSearch");
+    window->trigger(Command::VSearch);
     EXPECT_EQ(1, state().CurEntryNo);
     EXPECT_EQ(QStringLiteral("ORCHID"), boxText(0));
     EXPECT_EQ(QStringLiteral("Entry # 1"), window->panel("Entry"));
@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, ListRangeFromTheMenuHandsTheStartOver)
             typeText(w->findChild<QLineEdit*>("txtEndRec"), "3");
             click(w, "cmdOK");
         });
-        window->trigger("mnuVListRange");
+        window->trigger(Command::VListRange);
     }
     EXPECT_EQ(2, state().CurEntryNo);
     EXPECT_EQ(QStringLiteral("Seq List"), window->panel("SearchMode"));
@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, GlobalSearchToTheQuickViewWritesEditsAndEndsOnAnEmptyEntr
             typeText(box, "LILY");
             sendKey(box, Qt::Key_Escape);
         });
-        window->trigger("mnuVGlobalSearch");
+        window->trigger(Command::VGlobalSearch);
     }
     EXPECT_EQ("LILY      ", readBack(1).Text[0]);
     EXPECT_EQ((std::vector<int32_t> {2, 1, 3, 4, 5}), indexOrder(0)) << "the key moved with the title";
@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, SearchAndReplaceFromTheMenuChangesTheEntriesAndTheirKeys)
             typeText(w->findChild<QLineEdit*>("txtReplaceString"), "0");
             click(w, "cmdOK");
         });
-        window->trigger("mnuVReplace");
+        window->trigger(Command::VReplace);
     }
     EXPECT_EQ("0RCHID    ", readBack(1).Text[0]);
     EXPECT_EQ("BEG0NIA   ", readBack(2).Text[0]);
@@ -133,7 +133,7 @@ TEST_F(MainWindowTest, FindDeletedWithoutDeletedEntriesSaysSo)
     makeBooks(kFive);
     ASSERT_TRUE(load());
     ui.expectBox("No Deleted Records Found", AnsOK);
-    window->trigger("mnuVFindDeleted");
+    window->trigger(Command::VFindDeleted);
     EXPECT_EQ(1, ui.beeps);
     EXPECT_EQ(6, state().CurEntryNo);
 }

@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 namespace qiv::test {
@@ -37,9 +40,9 @@ TEST_F(MainWindowTest, StartsOnTheLastCatalogueWithItsPanels)
     EXPECT_FALSE(screen->keyIcon(1).Shown);
     EXPECT_TRUE(screen->sumIcon(2).Shown);
     // One key field: one speed-search item.
-    EXPECT_TRUE(window->action("mnuVSpeed1")->isVisible());
-    EXPECT_EQ(QStringLiteral("Search for Title         "), window->action("mnuVSpeed1")->text());
-    EXPECT_FALSE(window->action("mnuVSpeed2")->isVisible());
+    EXPECT_TRUE(window->action(Command::VSpeed1)->isVisible());
+    EXPECT_EQ(QStringLiteral("Search for Title         "), window->action(Command::VSpeed1)->text());
+    EXPECT_FALSE(window->action(Command::VSpeed2)->isVisible());
 }
 
 TEST_F(MainWindowTest, SaveOfANewEntryRaisesTheCountAndIndexesIt)
@@ -48,7 +51,7 @@ TEST_F(MainWindowTest, SaveOfANewEntryRaisesTheCountAndIndexesIt)
     ASSERT_TRUE(load());
     type(0, "ASTER");
     type(1, "Lee");
-    ASSERT_TRUE(window->trigger("mnuESaveEntry"));
+    ASSERT_TRUE(window->trigger(Command::ESaveEntry));
     EXPECT_EQ(4, state().CatHeader.EntryCount);
     EXPECT_EQ(4, countOnDisk());
     const EntryRecord e = readBack(4);
@@ -205,20 +208,67 @@ TEST_F(MainWindowTest, FieldBoxesTakeOnlyWhatTheCatalogueCanStore)
     EXPECT_GE(ui.beeps, 1);
 }
 
+QString nameOf(std::string_view name)
+{
+    return QString::fromStdString(std::string(name));
+}
+
+// Scripts and the accessibility tree reach the commands by object name: each
+// name finds the item or button the window itself uses, in its own menu, in
+// table order, with its caption and shortcut.
+TEST_F(MainWindowTest, EachCommandIsFoundByItsObjectNameInItsMenu)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    QMenuBar* bar = window->menuBar();
+    for (const MenuDef& m : menuTable()) {
+        QMenu* menu = bar->findChild<QMenu*>(nameOf(m.objectName));
+        ASSERT_NE(nullptr, menu) << m.objectName;
+        EXPECT_EQ(nameOf(m.caption), menu->title());
+        QStringList inMenu;
+        for (const QAction* a : menu->actions())
+            inMenu << a->objectName();
+        QStringList inTable;
+        for (const CommandDef& d : commandTable())
+            if (d.menu == m.menu)
+                inTable << nameOf(d.objectName);
+        EXPECT_EQ(inTable, inMenu) << m.objectName;
+    }
+    for (const CommandDef& d : commandTable()) {
+        const QString name = nameOf(d.objectName);
+        if (d.kind == CommandKind::Button) {
+            EXPECT_EQ(window->button(d.command), window->findChild<QPushButton*>(name)) << d.objectName;
+            EXPECT_EQ(nameOf(d.caption), window->button(d.command)->text());
+            continue;
+        }
+        QAction* a = window->findChild<QAction*>(name);
+        ASSERT_NE(nullptr, a) << d.objectName;
+        EXPECT_EQ(d.kind == CommandKind::Separator, a->isSeparator()) << d.objectName;
+        if (d.kind == CommandKind::Separator)
+            continue;
+        EXPECT_EQ(window->action(d.command), a) << d.objectName;
+        EXPECT_EQ(QKeySequence(nameOf(d.shortcut)), a->shortcut()) << d.objectName;
+        if (!d.caption.empty()) { // the speed searches take their field's label
+            EXPECT_EQ(nameOf(d.caption), a->text()) << d.objectName;
+        }
+    }
+}
+
 TEST_F(MainWindowTest, ButtonsStandWhereTheyAreDesigned)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
     const struct
     {
-        const char* name;
+        Command button;
         int leftTw;
-    } buttons[] = {{"cmdPrevious", 0}, {"cmdNext", 1080}, {"cmdCopyLast", 2280}, {"cmdDelete", 3480}, {"cmdSave", 4680},
-        {"cmdAlpha", 5880}, {"cmdClear", 7080}, {"cmdSequential", 8280}};
+    } buttons[] = {{Command::ButtonPrevious, 0}, {Command::ButtonNext, 1080}, {Command::ButtonCopyLast, 2280},
+        {Command::ButtonDelete, 3480}, {Command::ButtonSave, 4680}, {Command::ButtonAlpha, 5880},
+        {Command::ButtonClear, 7080}, {Command::ButtonSequential, 8280}};
     for (const auto& b : buttons)
-        EXPECT_EQ(twipsToPx(b.leftTw), window->button(b.name)->x()) << b.name;
-    EXPECT_EQ(twipsToPx(1092), window->button("cmdPrevious")->width());
-    EXPECT_EQ(QStringLiteral("Alpha "), window->button("cmdAlpha")->text());
+        EXPECT_EQ(twipsToPx(b.leftTw), window->button(b.button)->x()) << objectNameOf(b.button);
+    EXPECT_EQ(twipsToPx(1092), window->button(Command::ButtonPrevious)->width());
+    EXPECT_EQ(QStringLiteral("Alpha "), window->button(Command::ButtonAlpha)->text());
 }
 
 TEST_F(MainWindowTest, EnterMovesToTheNextShownBoxAndWraps)
@@ -273,10 +323,10 @@ TEST_F(MainWindowTest, WithoutACatalogueNothingIsWrittenAndCommandsAreGrey)
     writeLock(999);
     ASSERT_TRUE(load());
     EXPECT_TRUE(state().CatName.empty());
-    EXPECT_FALSE(window->commands().isEnabled("mnuESaveEntry"));
-    EXPECT_FALSE(window->action("mnuESaveEntry")->isEnabled());
-    EXPECT_FALSE(window->button("cmdSave")->isEnabled());
-    EXPECT_TRUE(window->action("mnuUSetSecurityCode")->isEnabled());
+    EXPECT_FALSE(window->commands().isEnabled(Command::ESaveEntry));
+    EXPECT_FALSE(window->action(Command::ESaveEntry)->isEnabled());
+    EXPECT_FALSE(window->button(Command::ButtonSave)->isEnabled());
+    EXPECT_TRUE(window->action(Command::USetSecurityCode)->isEnabled());
     EXPECT_EQ(QString(), window->panel("Sorted"));
     window->close();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file(".SET"))));
@@ -296,7 +346,7 @@ TEST_F(MainWindowTest, ARefusedLastCatalogueIsNamedOnceAtStartUp)
     EXPECT_EQ(0u, ui.shown[0].prompt.rfind("The catalog BOOKS could not be opened. ", 0)) << ui.shown[0].prompt;
     EXPECT_GT(ui.shown[0].prompt.size(), std::string("The catalog BOOKS could not be opened. ").size());
     EXPECT_TRUE(state().CatName.empty());
-    EXPECT_FALSE(window->action("mnuESaveEntry")->isEnabled());
+    EXPECT_FALSE(window->action(Command::ESaveEntry)->isEnabled());
     window->close();
     EXPECT_EQ(dat, TempProgramDir::readFile(books->datPath())) << "a refused catalogue is not written";
 }
@@ -329,11 +379,11 @@ TEST_P(GateTest, DecidesByCodeRange)
         return;
     }
     EXPECT_EQ(c.readOnly, isReadOnlyRun());
-    EXPECT_EQ(!c.readOnly, window->action("mnuESaveEntry")->isEnabled());
-    EXPECT_EQ(!c.readOnly, window->button("cmdClear")->isEnabled());
-    EXPECT_EQ(!c.readOnly, window->action("mnuUSetSecurityCode")->isEnabled());
+    EXPECT_EQ(!c.readOnly, window->action(Command::ESaveEntry)->isEnabled());
+    EXPECT_EQ(!c.readOnly, window->button(Command::ButtonClear)->isEnabled());
+    EXPECT_EQ(!c.readOnly, window->action(Command::USetSecurityCode)->isEnabled());
     EXPECT_EQ(c.readOnly, window->fieldScreen()->box(0)->isReadOnly());
-    EXPECT_TRUE(window->action("mnuEEraseScreen")->isEnabled());
+    EXPECT_TRUE(window->action(Command::EEraseScreen)->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, GateTest,
@@ -397,11 +447,11 @@ TEST_F(MainWindowTest, MemoAndMacroItemsAreWired)
     makeBooks(kThree);
     ASSERT_TRUE(load());
     showEntry(1);
-    ASSERT_TRUE(window->action("mnuERemoveMemo")->isEnabled());
+    ASSERT_TRUE(window->action(Command::ERemoveMemo)->isEnabled());
     ui.expectBox("No memo to delete.", AnsOK);
-    EXPECT_TRUE(window->trigger("mnuERemoveMemo"));
-    EXPECT_TRUE(window->action("mnuEMemo")->isEnabled());
-    EXPECT_TRUE(window->action("mnuUSetupMacro")->isEnabled());
+    EXPECT_TRUE(window->trigger(Command::ERemoveMemo));
+    EXPECT_TRUE(window->action(Command::EMemo)->isEnabled());
+    EXPECT_TRUE(window->action(Command::USetupMacro)->isEnabled());
 }
 
 } // namespace

@@ -116,7 +116,7 @@ protected:
         ASSERT_TRUE(load());
     }
 
-    bool itemOn(const char* name) { return window->commands().itemEnabled(name); }
+    bool itemOn(Command item) { return window->commands().itemEnabled(item); }
     QString names() const { return boxText(kPicSoundField); }
     QLabel* thumb() const { return window->fieldScreen()->image1(); }
     void savePicture(const std::string& file, const QImage& img)
@@ -137,8 +137,8 @@ TEST_F(PicSoundTest, DialogShowsBothNamesAndSaveStoresTheEditedOnes)
     const QImage tulip = testPicture(12, 6);
     savePicture("TULIP.BMP", tulip);
     showEntry(1);
-    EXPECT_TRUE(itemOn("mnuVShowBMP"));
-    EXPECT_TRUE(itemOn("mnuVPlayWav"));
+    EXPECT_TRUE(itemOn(Command::VShowBMP));
+    EXPECT_TRUE(itemOn(Command::VPlayWav));
 
     ModalScript script("frmPicSound", [](QWidget* w) {
         EXPECT_EQ(QStringLiteral("Edit Picture/Sound"), w->windowTitle());
@@ -164,8 +164,8 @@ TEST_F(PicSoundTest, DialogShowsBothNamesAndSaveStoresTheEditedOnes)
     EXPECT_EQ(std::string("BIRD.WAV TULIP.BMP") + std::string(12, ' '), readBack(1).Text[kPicSoundField]);
     EXPECT_EQ(QStringLiteral("BIRD.WAV TULIP.BMP"), names());
     EXPECT_EQ(1, state().CurEntryNo);
-    EXPECT_TRUE(itemOn("mnuVShowBMP"));
-    EXPECT_TRUE(itemOn("mnuVPlayWav"));
+    EXPECT_TRUE(itemOn(Command::VShowBMP));
+    EXPECT_TRUE(itemOn(Command::VPlayWav));
     // The entry was shown again: the thumbnail follows the new name.
     EXPECT_TRUE(sameImage(thumb()->pixmap(), tulip));
 }
@@ -183,8 +183,8 @@ TEST_F(PicSoundTest, ClearingBothNamesStoresOneBlankAndDisablesBothItems)
     mnuEPicSound_Click(*window);
     EXPECT_EQ(std::string(30, ' '), readBack(1).Text[kPicSoundField]);
     EXPECT_EQ(QString(), names());
-    EXPECT_FALSE(itemOn("mnuVShowBMP"));
-    EXPECT_FALSE(itemOn("mnuVPlayWav"));
+    EXPECT_FALSE(itemOn(Command::VShowBMP));
+    EXPECT_FALSE(itemOn(Command::VPlayWav));
     EXPECT_TRUE(sameImage(thumb()->pixmap(), FieldScreen::defaultPicture().toImage()));
 }
 
@@ -253,7 +253,7 @@ TEST_F(PicSoundTest, NamesForANewEntrySaveItAndLeaveTheEmptyScreen)
     EXPECT_EQ(3, state().CurEntryNo);
     EXPECT_EQ(QString(), boxText(0));
     EXPECT_EQ(QString(), names());
-    EXPECT_FALSE(itemOn("mnuVShowBMP"));
+    EXPECT_FALSE(itemOn(Command::VShowBMP));
 }
 
 // --- the viewer --------------------------------------------------------
@@ -326,7 +326,7 @@ TEST_F(PicSoundTest, ThumbnailOffAndOnLoadsThePictureAgain)
     const QImage img = testPicture(20, 10);
     savePicture("ROSE.BMP", img);
     showEntry(1);
-    QAction* item = window->action("mnuVThumbnail");
+    QAction* item = window->action(Command::VThumbnail);
     ASSERT_TRUE(item->isChecked());
     ASSERT_TRUE(sameImage(thumb()->pixmap(), img));
 
@@ -334,7 +334,7 @@ TEST_F(PicSoundTest, ThumbnailOffAndOnLoadsThePictureAgain)
     EXPECT_FALSE(item->isChecked());
     EXPECT_FALSE(thumb()->isVisibleTo(window->fieldScreen()));
     EXPECT_TRUE(sameImage(thumb()->pixmap(), FieldScreen::defaultPicture().toImage()));
-    EXPECT_TRUE(itemOn("mnuVShowBMP"));
+    EXPECT_TRUE(itemOn(Command::VShowBMP));
 
     // A menu choice toggles the check mark before the handler runs: the
     // thumbnail's state still decides.
@@ -355,7 +355,7 @@ TEST_F(PicSoundTest, ThumbnailOnWithAMissingPictureShowsTheDefault)
     mnuVThumbnail_Click(*window);
     EXPECT_TRUE(thumb()->isVisibleTo(window->fieldScreen()));
     EXPECT_TRUE(sameImage(thumb()->pixmap(), FieldScreen::defaultPicture().toImage()));
-    EXPECT_TRUE(itemOn("mnuVShowBMP"));
+    EXPECT_TRUE(itemOn(Command::VShowBMP));
 }
 
 // --- the sound ---------------------------------------------------------
@@ -461,19 +461,19 @@ TEST_F(PicSoundTest, MenuItemsAreWiredAndFollowTheEntry)
 {
     makeCatalog({{"ROSE", ""}, {"FERN", "BIRD.WAV"}});
     showEntry(1);
-    EXPECT_FALSE(window->action("mnuVPlayWav")->isEnabled());
-    EXPECT_TRUE(window->action("mnuEPicSound")->isEnabled());
+    EXPECT_FALSE(window->action(Command::VPlayWav)->isEnabled());
+    EXPECT_TRUE(window->action(Command::EPicSound)->isEnabled());
     showEntry(2);
-    ASSERT_TRUE(window->action("mnuVPlayWav")->isEnabled());
-    EXPECT_TRUE(window->trigger("mnuVPlayWav"));
+    ASSERT_TRUE(window->action(Command::VPlayWav)->isEnabled());
+    EXPECT_TRUE(window->trigger(Command::VPlayWav));
     EXPECT_EQ("BIRD.WAV", SoundPlaying());
     // Thumbnail off and on again from the menu.
-    ASSERT_TRUE(window->action("mnuVThumbnail")->isChecked());
-    EXPECT_TRUE(window->trigger("mnuVThumbnail"));
-    EXPECT_FALSE(window->action("mnuVThumbnail")->isChecked());
+    ASSERT_TRUE(window->action(Command::VThumbnail)->isChecked());
+    EXPECT_TRUE(window->trigger(Command::VThumbnail));
+    EXPECT_FALSE(window->action(Command::VThumbnail)->isChecked());
     EXPECT_FALSE(window->fieldScreen()->image1()->isVisible());
-    EXPECT_TRUE(window->trigger("mnuVThumbnail"));
-    EXPECT_TRUE(window->action("mnuVThumbnail")->isChecked());
+    EXPECT_TRUE(window->trigger(Command::VThumbnail));
+    EXPECT_TRUE(window->action(Command::VThumbnail)->isChecked());
 }
 
 } // namespace

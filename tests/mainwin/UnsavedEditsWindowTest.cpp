@@ -37,24 +37,24 @@ protected:
     {
         bool ran = false;
         switch (move) {
-        case Move::Next: window->trigger(QStringLiteral("mnuVNext")); return state().CurEntryNo == 3;
-        case Move::Previous: window->trigger(QStringLiteral("mnuVPrevious")); return state().CurEntryNo == 1;
-        case Move::SelectNumber: window->trigger(QStringLiteral("mnuVSelNumber")); return state().CurEntryNo == 3;
+        case Move::Next: window->trigger(Command::VNext); return state().CurEntryNo == 3;
+        case Move::Previous: window->trigger(Command::VPrevious); return state().CurEntryNo == 1;
+        case Move::SelectNumber: window->trigger(Command::VSelNumber); return state().CurEntryNo == 3;
         case Move::Search:
             window->setSearchDialog([] { return true; });
             window->setRunSearch([&ran] { ran = true; });
-            window->trigger(QStringLiteral("mnuVSearch"));
+            window->trigger(Command::VSearch);
             return ran;
         case Move::FindDeleted:
             // No entry is deleted: the run says so and ends on a new entry.
-            window->trigger(QStringLiteral("mnuVFindDeleted"));
+            window->trigger(Command::VFindDeleted);
             return state().CurEntryNo == 4;
         case Move::ReIndex:
             // Rebuilds the indexes from the entries as stored, on an empty
             // new entry.
-            window->trigger(QStringLiteral("mnuUReIndex"));
+            window->trigger(Command::UReIndex);
             return state().CurEntryNo == 4;
-        case Move::Exit: window->trigger(QStringLiteral("mnuFExit")); return !window->isVisible();
+        case Move::Exit: window->trigger(Command::FExit); return !window->isVisible();
         }
         return false;
     }
@@ -132,7 +132,7 @@ TEST_F(MainWindowTest, TypingOnTheNewEntryScreenIsOfferedUnderTheNumberItWouldGe
     ASSERT_EQ(4, state().CurEntryNo);
     type(0, QStringLiteral("TULIP"));
     ui.expectBox("Save the new entry 4?", AnsYes);
-    window->trigger(QStringLiteral("mnuVPrevious"));
+    window->trigger(Command::VPrevious);
     EXPECT_EQ(4, countOnDisk());
     EXPECT_EQ("TULIP     ", readBack(4).Text[0]);
     // Saved as Save does: the screen went on to the next new entry, from
@@ -148,10 +148,10 @@ TEST_F(MainWindowTest, TypingLeftAfterDeleteIsOfferedAsUndeletingTheEntry)
     showEntry(2);
     type(1, QStringLiteral("Green"));
     // Delete stores the entry with its earlier texts; the typing stays.
-    window->trigger(QStringLiteral("mnuEDeleteEntry"));
+    window->trigger(Command::EDeleteEntry);
     ASSERT_EQ(StatusDeleted, readBack(2).Status);
     ui.expectBox("Save the changes to entry 2? Saving it undeletes it.", AnsNo);
-    window->trigger(QStringLiteral("mnuVNext"));
+    window->trigger(Command::VNext);
     EXPECT_EQ(3, state().CurEntryNo);
     EXPECT_EQ(StatusDeleted, readBack(2).Status);
     EXPECT_EQ("Jones   ", readBack(2).Text[1]);
@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, AFailedSaveFromThePromptStaysWithTheTyping)
     ui.expectBox(std::nullopt, AnsOK); // the one message naming the cause
     {
         FailWrite full(1, ENOSPC, FailWrite::Persist::Yes);
-        window->trigger(QStringLiteral("mnuVNext"));
+        window->trigger(Command::VNext);
     }
     EXPECT_EQ(2, state().CurEntryNo);
     EXPECT_EQ("Green", boxText(1).toStdString());
@@ -182,15 +182,15 @@ TEST_F(MainWindowTest, NothingIsAskedWhenNothingTypedWouldBeLost)
     showEntry(2);
     // Blanks after the text are what Save pads with anyway.
     type(1, QStringLiteral("Jones  "));
-    window->trigger(QStringLiteral("mnuVNext"));
+    window->trigger(Command::VNext);
     EXPECT_EQ(3, state().CurEntryNo);
 
     // Erase Screen and Save clear the screen on purpose.
     type(1, QStringLiteral("Draft"));
-    window->trigger(QStringLiteral("mnuEEraseScreen"));
+    window->trigger(Command::EEraseScreen);
     EXPECT_EQ(4, state().CurEntryNo);
     type(0, QStringLiteral("TULIP"));
-    window->trigger(QStringLiteral("mnuESaveEntry"));
+    window->trigger(Command::ESaveEntry);
     EXPECT_EQ(4, countOnDisk());
     EXPECT_TRUE(ui.shown.empty());
 }
@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, AReadOnlyRunNeverAsks)
     // The boxes take no typing in such a run; text put there by other means
     // cannot be saved, so it is not asked about.
     type(1, QStringLiteral("Green"));
-    window->trigger(QStringLiteral("mnuVPrevious"));
+    window->trigger(Command::VPrevious);
     EXPECT_EQ(shown - 1, state().CurEntryNo);
     EXPECT_TRUE(ui.shown.empty());
 }

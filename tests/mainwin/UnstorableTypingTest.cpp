@@ -35,7 +35,7 @@ TEST_F(UnstorableTyping, ATypedLetterOutsideTheCodePageIsRefusedAndNamed)
     EXPECT_EQ(1, ui.beeps);
     EXPECT_EQ(QString::fromUtf8("“Č” cannot be stored in a catalogue and was not typed."), window->note());
     // The note lies over the panels only until a command changes them.
-    window->trigger(QStringLiteral("mnuEEraseScreen"));
+    window->trigger(Command::EEraseScreen);
     EXPECT_TRUE(window->note().isEmpty());
 }
 

@@ -36,8 +36,8 @@ protected:
 TEST_F(UtilityMenuTest, TheCommandsAreThereWithACatalogue)
 {
     loadWithADeletedEntry();
-    for (const char* item : {"mnuUSort", "mnuUReIndex", "mnuUEliminateDeleted", "mnuUCopyEntries"})
-        EXPECT_TRUE(window->action(QLatin1String(item))->isEnabled()) << item;
+    for (Command item : {Command::USort, Command::UReIndex, Command::UEliminateDeleted, Command::UCopyEntries})
+        EXPECT_TRUE(window->action(item)->isEnabled()) << objectNameOf(item);
 }
 
 TEST_F(UtilityMenuTest, EliminateDeletedEndsOnTheNewEntryAfterTheLastKeptOne)
@@ -45,7 +45,7 @@ TEST_F(UtilityMenuTest, EliminateDeletedEndsOnTheNewEntryAfterTheLastKeptOne)
     loadWithADeletedEntry();
     showEntry(3);
     ui.expectBox(kPurgeQuestion, AnsYes);
-    ASSERT_TRUE(window->trigger("mnuUEliminateDeleted"));
+    ASSERT_TRUE(window->trigger(Command::UEliminateDeleted));
     EXPECT_EQ(countOnDisk(), 2);
     EXPECT_EQ(window->panel("Entry"), "Entry # 3");
     EXPECT_EQ(window->panel("Sorted"), "UNSORTED");
@@ -61,7 +61,7 @@ TEST_F(UtilityMenuTest, ReIndexBuildsLostIndexesAndErasesTheScreen)
     loadWithADeletedEntry();
     showEntry(1);
     std::filesystem::remove(dir.file("BOOKSX00.WDX"));
-    ASSERT_TRUE(window->trigger("mnuUReIndex"));
+    ASSERT_TRUE(window->trigger(Command::UReIndex));
     EXPECT_EQ(window->panel("Entry"), "Entry # 4");
     // BEGONIA (deleted), MAPLE, ORCHID.
     EXPECT_EQ(indexOrder(0), (std::vector<int32_t> {2, 3, 1}));
@@ -74,7 +74,7 @@ TEST_F(UtilityMenuTest, SortSetsTheSortedPanel)
         test::click(w, "cmdAdd"); // Title, the first line offered
         test::click(w, "cmdOK");
     });
-    ASSERT_TRUE(window->trigger("mnuUSort"));
+    ASSERT_TRUE(window->trigger(Command::USort));
     EXPECT_EQ(window->panel("Sorted"), "SORTED");
     EXPECT_EQ(state().CatSettings.FirstRec, 2);
     EXPECT_EQ(state().CatSettings.LastRec, 1);

@@ -72,16 +72,16 @@ TEST_P(CaretTest, GoesToTheFirstBoxEvenAfterAnotherWindowWasActive)
 }
 
 const CaretCase kCaretCases[] = {
-    {"SaveOfAnExistingEntry", [](frmQIVMain& w) { w.trigger(QStringLiteral("mnuESaveEntry")); }},
+    {"SaveOfAnExistingEntry", [](frmQIVMain& w) { w.trigger(Command::ESaveEntry); }},
     {"SaveOfANewEntry",
         [](frmQIVMain& w) {
             w.mnuEEraseScreen_Click();
             w.setBoxText(0, "ASTER");
-            w.trigger(QStringLiteral("mnuESaveEntry"));
+            w.trigger(Command::ESaveEntry);
         }},
-    {"SaveButton", [](frmQIVMain& w) { w.button(QStringLiteral("cmdSave"))->click(); }},
-    {"EraseScreen", [](frmQIVMain& w) { w.trigger(QStringLiteral("mnuEEraseScreen")); }},
-    {"ClearButton", [](frmQIVMain& w) { w.button(QStringLiteral("cmdClear"))->click(); }},
+    {"SaveButton", [](frmQIVMain& w) { w.button(Command::ButtonSave)->click(); }},
+    {"EraseScreen", [](frmQIVMain& w) { w.trigger(Command::EEraseScreen); }},
+    {"ClearButton", [](frmQIVMain& w) { w.button(Command::ButtonClear)->click(); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, CaretTest, ::testing::ValuesIn(kCaretCases),
@@ -131,8 +131,9 @@ TEST_F(MainWindowTest, GreyMenuTitlesAndItemsCanBeRead)
     QMenuBar* bar = window->menuBar();
     const QImage barImage = bar->grab().toImage();
     const qreal ratio = barImage.devicePixelRatio();
-    for (const char* name : {"mnuEdit", "mnuView"}) {
-        QMenu* menu = bar->findChild<QMenu*>(QLatin1String(name));
+    for (Menu m : {Menu::Edit, Menu::View}) {
+        const std::string name(objectNameOf(m));
+        QMenu* menu = bar->findChild<QMenu*>(QString::fromStdString(name));
         ASSERT_NE(nullptr, menu);
         ASSERT_FALSE(menu->isEnabled());
         const QRect r = bar->actionGeometry(menu->menuAction());
@@ -144,8 +145,8 @@ TEST_F(MainWindowTest, GreyMenuTitlesAndItemsCanBeRead)
 
     // A grey item of an open menu: without a catalogue there is nothing to
     // re-index.
-    QMenu* utilities = bar->findChild<QMenu*>(QStringLiteral("mnuUtilities"));
-    QAction* item = window->action(QStringLiteral("mnuUReIndex"));
+    QMenu* utilities = bar->findChild<QMenu*>(QString::fromStdString(std::string(objectNameOf(Menu::Utilities))));
+    QAction* item = window->action(Command::UReIndex);
     ASSERT_TRUE(utilities->isEnabled());
     ASSERT_FALSE(item->isEnabled());
     utilities->popup(window->mapToGlobal(QPoint(0, 0)));

@@ -5,19 +5,21 @@
 namespace qiv {
 namespace {
 
+using C = Command;
+
 TEST(CommandState, NoCatalogueGreysEditViewAndButtonsOnly)
 {
     CommandState c;
     c.DisableCatalogCommands();
-    for (const char* off : {"mnuESaveEntry", "mnuVNext", "mnuUReIndex", "mnuUSort", "mnuUEliminateDeleted", "cmdSave",
-             "cmdPrevious", "cmdSequential"})
-        EXPECT_FALSE(c.isEnabled(off)) << off;
-    for (const char* on : {"mnuFCatalogMaintenance", "mnuFExit", "mnuOSetup", "mnuUCopyEntries", "mnuUSetSecurityCode",
-             "mnuUSetupMacro", "mnuHAbout"})
-        EXPECT_TRUE(c.isEnabled(on)) << on;
+    for (Command off : {C::ESaveEntry, C::VNext, C::UReIndex, C::USort, C::UEliminateDeleted, C::ButtonSave,
+             C::ButtonPrevious, C::ButtonSequential})
+        EXPECT_FALSE(c.isEnabled(off)) << objectNameOf(off);
+    for (Command on :
+        {C::FCatalogMaintenance, C::FExit, C::OSetup, C::UCopyEntries, C::USetSecurityCode, C::USetupMacro, C::HAbout})
+        EXPECT_TRUE(c.isEnabled(on)) << objectNameOf(on);
     c.EnableCatalogCommands();
-    EXPECT_TRUE(c.isEnabled("mnuESaveEntry"));
-    EXPECT_TRUE(c.isEnabled("cmdNext"));
+    EXPECT_TRUE(c.isEnabled(C::ESaveEntry));
+    EXPECT_TRUE(c.isEnabled(C::ButtonNext));
 }
 
 TEST(CommandState, ReadOnlyHoldsItsListThroughCatalogueChanges)
@@ -26,36 +28,74 @@ TEST(CommandState, ReadOnlyHoldsItsListThroughCatalogueChanges)
     c.lockReadOnly();
     c.DisableCatalogCommands();
     c.EnableCatalogCommands();
-    for (const char* off : {"mnuESaveEntry", "mnuEDeleteEntry", "mnuEUndeleteEntry", "mnuECopyPrev", "mnuECopyLast",
-             "mnuEMemo", "mnuERemoveMemo", "mnuEPicSound", "mnuVReplace", "mnuVFindDeleted", "mnuUSetSecurityCode",
-             "mnuUSetupMacro", "mnuUCopyEntries", "cmdSave", "cmdDelete", "cmdCopyLast", "cmdClear"})
-        EXPECT_FALSE(c.isEnabled(off)) << off;
-    for (const char* on : {"mnuEEraseScreen", "mnuVSelNumber", "mnuVNext", "mnuVPrevious", "mnuVSearch",
-             "mnuVGlobalSearch", "mnuVListRange", "mnuVListAlpha", "mnuOSetup", "mnuFCatalogMaintenance", "cmdNext",
-             "cmdAlpha", "cmdSequential"})
-        EXPECT_TRUE(c.isEnabled(on)) << on;
-    EXPECT_FALSE(c.menuEnabled("mnuUtilities"));
+    for (Command off : {C::ESaveEntry, C::EDeleteEntry, C::EUndeleteEntry, C::ECopyPrev, C::ECopyLast, C::EMemo,
+             C::ERemoveMemo, C::EPicSound, C::VReplace, C::VFindDeleted, C::USetSecurityCode, C::USetupMacro,
+             C::UCopyEntries, C::ButtonSave, C::ButtonDelete, C::ButtonCopyLast, C::ButtonClear})
+        EXPECT_FALSE(c.isEnabled(off)) << objectNameOf(off);
+    for (Command on :
+        {C::EEraseScreen, C::VSelNumber, C::VNext, C::VPrevious, C::VSearch, C::VGlobalSearch, C::VListRange,
+            C::VListAlpha, C::OSetup, C::FCatalogMaintenance, C::ButtonNext, C::ButtonAlpha, C::ButtonSequential})
+        EXPECT_TRUE(c.isEnabled(on)) << objectNameOf(on);
+    EXPECT_FALSE(c.menuEnabled(Menu::Utilities));
 }
 
 TEST(CommandState, UnbuiltCommandsAndTheirButtonsStayGrey)
 {
     CommandState c;
-    c.setBuilt("mnuVSearch", false);
-    EXPECT_FALSE(c.isEnabled("mnuVSearch"));
-    EXPECT_FALSE(c.isEnabled("cmdAlpha"));
-    EXPECT_FALSE(c.isEnabled("cmdSequential"));
-    EXPECT_TRUE(c.isEnabled("cmdSave"));
+    c.setBuilt(C::VSearch, false);
+    EXPECT_FALSE(c.isEnabled(C::VSearch));
+    EXPECT_FALSE(c.isEnabled(C::ButtonAlpha));
+    EXPECT_FALSE(c.isEnabled(C::ButtonSequential));
+    EXPECT_TRUE(c.isEnabled(C::ButtonSave));
 }
 
-TEST(CommandState, EveryItemHasItsMenuAndEveryButtonACommand)
+// A grey item stays grey when its menu comes back, and a grey menu greys an
+// item that is itself enabled.
+TEST(CommandState, AnItemNeedsItsOwnStateAndItsMenus)
 {
-    for (const CommandDef& b : CommandState::buttons())
-        EXPECT_FALSE(CommandState::buttonCommand(b.name).empty()) << b.name;
-    EXPECT_EQ(6u, CommandState::menus().size());
-    EXPECT_EQ(
-        "F5", std::find_if(CommandState::menuItems().begin(), CommandState::menuItems().end(), [](const CommandDef& d) {
-            return d.name == "mnuESaveEntry";
-        })->shortcut);
+    CommandState c;
+    c.setItemEnabled(C::VShowBMP, false);
+    c.setMenuEnabled(Menu::View, false);
+    c.setMenuEnabled(Menu::View, true);
+    EXPECT_FALSE(c.isEnabled(C::VShowBMP));
+    EXPECT_TRUE(c.isEnabled(C::VPlayWav));
+    c.setMenuEnabled(Menu::View, false);
+    EXPECT_TRUE(c.itemEnabled(C::VPlayWav));
+    EXPECT_FALSE(c.isEnabled(C::VPlayWav));
+    // A button belongs to no menu: only its own state and its command count.
+    EXPECT_TRUE(c.isEnabled(C::ButtonNext));
+}
+
+TEST(CommandTable, EveryItemHasItsMenuAndEveryButtonAMenuCommand)
+{
+    for (const CommandDef& d : commandTable()) {
+        if (d.kind == CommandKind::Button) {
+            EXPECT_FALSE(d.menu.has_value()) << d.objectName;
+            EXPECT_EQ(CommandKind::Item, commandDef(d.performs).kind) << d.objectName;
+        } else {
+            EXPECT_TRUE(d.menu.has_value()) << d.objectName;
+            EXPECT_EQ(d.command, d.performs) << d.objectName;
+        }
+    }
+    EXPECT_EQ("F5", commandDef(C::ESaveEntry).shortcut);
+    EXPECT_EQ(C::ESaveEntry, commandDef(C::ButtonSave).performs);
+}
+
+// The object names are what tests, scripts and the accessibility tree find
+// the commands by: each leads back to its own command, and a misspelt name
+// to none.
+TEST(CommandTable, ObjectNamesLeadBackToTheirCommand)
+{
+    for (const CommandDef& d : commandTable())
+        EXPECT_EQ(d.command, commandNamed(d.objectName)) << d.objectName;
+    for (const MenuDef& m : menuTable())
+        EXPECT_EQ(m.menu, menuNamed(m.objectName)) << m.objectName;
+    EXPECT_EQ("mnuESaveEntry", objectNameOf(C::ESaveEntry));
+    EXPECT_EQ("cmdSave", objectNameOf(C::ButtonSave));
+    EXPECT_EQ("mnuUtilities", objectNameOf(Menu::Utilities));
+    for (const char* unknown : {"mnuESaveEntyr", "mnuEdit", "", "cmdOK"})
+        EXPECT_EQ(std::nullopt, commandNamed(unknown)) << unknown;
+    EXPECT_EQ(std::nullopt, menuNamed("mnuESaveEntry"));
 }
 
 } // namespace

@@ -207,7 +207,7 @@ TEST_F(WindowManagerTest, TheMaintenanceWindowStartsOnItsListAndReturnOpensAFold
             d->done(QDialog::Rejected);
     });
     watchdog.start(60000);
-    window->trigger(QStringLiteral("mnuFCatalogMaintenance"));
+    window->trigger(Command::FCatalogMaintenance);
     EXPECT_TRUE(ran) << "the maintenance window never came up";
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+// What the memo and picture/sound commands need of the window that shows an
+// entry: its field screen, its status panels, the entry's save and display,
+// and the state of its own menu items. The main window implements it; the
+// commands depend on this and not on the window.
+
+#include "core/Commands.h"
+#include "store/Records.h"
+
+#include <QString>
+#include <string>
+
+class QAction;
+class QWidget;
+
+namespace qiv {
+
+class FieldScreen;
+
+class EntryScreen
+{
+public:
+    virtual ~EntryScreen() = default;
+
+    // The parent of the dialogs a command opens.
+    virtual QWidget* dialogParent() = 0;
+    virtual FieldScreen* fieldScreen() const = 0;
+    // Sets a box from a text in the core's code page.
+    virtual void setBoxText(int field, const std::string& text) = 0;
+    virtual void setPanel(const QString& key, const QString& text) = 0;
+    // Edit > Save Entry, as the menu runs it.
+    virtual void saveEntry() = 0;
+    virtual void DisplayEntry(const EntryRecord& entry) = 0;
+    // A command's own item, enabled or greyed at once on the menus.
+    virtual void setItemEnabled(Command item, bool on) = 0;
+    // Whether the command may run now (its menu, item and the locks).
+    virtual bool commandEnabled(Command item) const = 0;
+    // The menu item of a command; null when it has none.
+    virtual QAction* action(Command command) const = 0;
+};
+
+} // namespace qiv

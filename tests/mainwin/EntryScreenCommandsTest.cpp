@@ -1,0 +1,89 @@
+// The memo and picture/sound commands against a stand-in entry screen, with
+// no main window: in a read-only run or without a catalogue they must leave
+// the screen alone and open no editor.
+
+#include "mainwin/EntryScreen.h"
+#include "mainwin/MemoCommands.h"
+#include "mainwin/PicSoundCommands.h"
+#include "store/State.h"
+#include "support/ParamNames.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qiv::test {
+namespace {
+
+// Notes every use the commands make of the screen. A dialog opened over it is
+// a fault: it is closed at once so that the test fails instead of waiting.
+class StandInScreen : public EntryScreen
+{
+public:
+    std::vector<std::string> uses;
+
+    QWidget* dialogParent() override
+    {
+        uses.push_back("dialogParent");
+        QTimer::singleShot(0, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        return &m_parent;
+    }
+    FieldScreen* fieldScreen() const override { return nullptr; }
+    void setBoxText(int, const std::string&) override { uses.push_back("setBoxText"); }
+    void setPanel(const QString& key, const QString&) override { uses.push_back("setPanel " + key.toStdString()); }
+    void saveEntry() override { uses.push_back("saveEntry"); }
+    void DisplayEntry(const EntryRecord&) override { uses.push_back("DisplayEntry"); }
+    void setItemEnabled(Command item, bool) override { uses.push_back("setItemEnabled " + name(item)); }
+    bool commandEnabled(Command) const override { return true; }
+    QAction* action(Command) const override { return nullptr; }
+
+private:
+    static std::string name(Command c) { return std::string(objectNameOf(c)); }
+    QWidget m_parent;
+};
+
+struct GuardCase
+{
+    const char* command;
+    void (*run)(EntryScreen&);
+    bool readOnly; // else: no catalogue open
+};
+
+class EntryScreenGuardTest : public ::testing::TestWithParam<GuardCase>
+{
+protected:
+    TempProgramDir dir;
+    ScriptedUi ui; // an unexpected message box fails the test
+};
+
+TEST_P(EntryScreenGuardTest, LeavesTheScreenAloneAndOpensNothing)
+{
+    ProgramState& s = state();
+    if (GetParam().readOnly) {
+        s.CatName = "BOOKS";
+        s.LockData.SecurityCode = -1;
+    }
+    StandInScreen screen;
+    GetParam().run(screen);
+    EXPECT_EQ(std::vector<std::string>(), screen.uses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, EntryScreenGuardTest,
+    ::testing::Values(GuardCase {"Memo", &mnuEMemo_Click, true}, GuardCase {"Memo", &mnuEMemo_Click, false},
+        GuardCase {"RemoveMemo", &mnuERemoveMemo_Click, true}, GuardCase {"RemoveMemo", &mnuERemoveMemo_Click, false},
+        GuardCase {"PicSound", &mnuEPicSound_Click, true}, GuardCase {"PicSound", &mnuEPicSound_Click, false}),
+    [](const auto& row) {
+        return rowName(row.index, {row.param.command, row.param.readOnly ? "ReadOnly" : "NoCatalogue"});
+    });
+
+} // namespace
+} // namespace qiv::test
