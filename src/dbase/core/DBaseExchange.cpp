@@ -430,6 +430,163 @@ bool OpenDBaseFile(const std::string& dbfPath, int16_t& handle, DbDefinitions& d
     return true;
 }
 
+namespace {
+
+// The table an import reads, with what its header says. The table is
+// closed when this goes, whatever way the import ends.
+struct ImportTable
+{
+    int16_t handle = 0;
+    DbDefinitions defs;
+    int32_t recordCount = 0;
+    int16_t fieldCount = 0;
+
+    ImportTable() = default;
+    ImportTable(const ImportTable&) = delete;
+    ImportTable& operator=(const ImportTable&) = delete;
+    ~ImportTable()
+    {
+        if (handle != 0)
+            CloseDBaseFile(handle);
+    }
+};
+
+// The new catalogue's set-up and its entries file while the records are
+// copied.
+struct ImportBuild
+{
+    int columns = 0; // the table's columns that become fields
+    FieldDefs fields = defaultFieldDefs();
+    CatalogHeader header;
+    int fileNo = 0; // the entries file, open
+};
+
+// Checks that the table holds what its header promises: a header that
+// promises more records than the file holds, or records longer than the
+// engine reads, makes no catalogue. False after its message.
+bool checkImportTable(const std::string& dbfPath, ImportTable& table)
+{
+    int16_t err = 0;
+    int64_t room = 0;
+    DbGetRecordRoom(table.handle, err, room);
+    int16_t level = 0;
+    bool memo = false;
+    int32_t recordLength = 0;
+    if (err == 0)
+        DbGetInfo(table.handle, err, level, memo, table.recordCount, table.fieldCount, recordLength);
+    if (err == 0 && recordLength > kDbfMaxRecordLen)
+        err = DbErrPoolInvalid;
+    if (err != 0) {
+        showEngineError(err, " When Reading DBaseIII File: " + dbfPath);
+        return false;
+    }
+    if (table.recordCount < 0 || table.recordCount > room || table.recordCount > kMaxWholeSingle) {
+        MsgBox("DBASE III File: " + dbfPath + " is damaged: its header counts " + std::to_string(table.recordCount)
+                + " Records, but the file holds " + std::to_string(room) + ".",
+            MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+// Opens the table, reads its field definitions and checks it. False after
+// its message; table.handle then says whether the table is still open.
+bool openImportTable(const std::string& dbfPath, ImportTable& table)
+{
+    if (!OpenDBaseFile(dbfPath, table.handle, table.defs, table.recordCount))
+        return false;
+    return checkImportTable(dbfPath, table);
+}
+
+// The set-up of the new catalogue under its build name: default settings
+// in its setup file, then one plain field per column, and its entries file
+// opened. False when a file cannot be written (no message).
+bool makeCatalogSetUp(
+    NewCatalog& cat, const std::string& targetDir, const ImportTable& table, DbImportReader& reader, ImportBuild& build)
+{
+    build.columns = std::min(table.fieldCount, static_cast<int16_t>(kImportFields));
+    cat.begin();
+    if (!SaveCatalogSettings(cat.buildName(), CatalogSettings {}, targetDir))
+        return false;
+    CatalogHeader& header = build.header;
+    for (int i = 0; i < kFieldCount; ++i) {
+        FieldDef& f = build.fields[static_cast<size_t>(i)];
+        f.Attr = AttrPlain;
+        if (i < build.columns) {
+            const DbDefinitionRow& row = table.defs[static_cast<size_t>(i + 1)];
+            f.Name = catalogFieldName(reader.text(row[4]));
+            header.FieldLen[static_cast<size_t>(i)] = static_cast<int16_t>(dbinternal::leadingNumber(row[2]));
+        } else {
+            f.Name = catalogFieldName("LINE " + std::to_string(i + 1));
+            header.FieldLen[static_cast<size_t>(i)] = 0;
+        }
+    }
+    header.RecLen = static_cast<int16_t>(recordLengthFor(header.FieldLen));
+
+    // The count goes into the header only once every entry is written, so
+    // the catalogue never claims entries that are not there.
+    header.EntryCount = 0;
+    const std::string pathNoExt = targetDir + "/" + cat.buildName();
+    if (!WriteCatalogFormat(pathNoExt, build.fields, header))
+        return false;
+    build.fileNo = SafeOpen(cat.datPath(), FileBinary);
+    if (build.fileNo == 0)
+        return false;
+    cat.setFileNo(build.fileNo);
+    return true;
+}
+
+// Copies records 1 to recordCount into the entries file as active entries,
+// each text cut or filled to its field's width. False when a batch cannot
+// be written (no message).
+bool copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBuild& build)
+{
+    // Entries go to the file a batch at a time; each entry of the batch
+    // keeps its texts' room from one batch to the next.
+    const CatalogHeader& header = build.header;
+    const size_t batchSize = std::max<size_t>(1, kImportBatchBytes / static_cast<size_t>(header.RecLen));
+    std::vector<EntryRecord> batch;
+    std::vector<std::string> values;
+    int32_t batchStart = 1;
+    for (int32_t r = 1; r <= recordCount; ++r) {
+        const size_t j = static_cast<size_t>(r - batchStart);
+        if (batch.size() <= j)
+            batch.resize(j + 1);
+        EntryRecord& entry = batch[j];
+        entry.Status = StatusActive;
+        reader.read(r, values);
+        for (int i = 0; i < build.columns; ++i) {
+            const auto k = static_cast<size_t>(i + 1);
+            std::string& text = entry.Text[static_cast<size_t>(i)];
+            if (k >= values.size())
+                text.clear();
+            else
+                text.assign(values[k]);
+            fitTo(text, header.FieldLen[static_cast<size_t>(i)]);
+        }
+        if (j + 1 == batchSize || r == recordCount) {
+            batch.resize(j + 1);
+            if (!WriteEntries(batch, header, batchStart, build.fileNo))
+                return false;
+            batchStart = r + 1;
+        }
+    }
+    return true;
+}
+
+// Puts the entry count in the header and closes the entries file. False
+// when either fails (no message).
+bool finishEntriesFile(NewCatalog& cat, int32_t recordCount, ImportBuild& build)
+{
+    build.header.EntryCount = recordCount;
+    if (!WriteCatalogHeader(build.fileNo, build.header))
+        return false;
+    cat.setFileNo(0);
+    return files::close(build.fileNo);
+}
+
+} // namespace
+
 bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, const std::string& targetDir)
 {
     BusyPointer busy;
@@ -449,130 +606,18 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
         return false;
     }
 
-    int16_t handle = 0;
-    DbDefinitions defs;
-    int32_t recordCount = 0;
-    if (!OpenDBaseFile(dbfPath, handle, defs, recordCount)) {
+    ImportTable table;
+    if (!openImportTable(dbfPath, table)) {
         cat.keep(); // nothing was made
         return false;
     }
-    struct TableCloser
-    {
-        int16_t handle;
-        ~TableCloser()
-        {
-            if (handle != 0)
-                CloseDBaseFile(handle);
-        }
-    } closer {handle};
 
-    // A header that promises more records than the file holds, or records
-    // longer than the engine reads, makes no catalogue.
-    int16_t err = 0;
-    int64_t room = 0;
-    DbGetRecordRoom(handle, err, room);
-    int16_t level = 0;
-    bool memo = false;
-    int16_t fieldCount = 0;
-    int32_t recordLength = 0;
-    if (err == 0)
-        DbGetInfo(handle, err, level, memo, recordCount, fieldCount, recordLength);
-    if (err == 0 && recordLength > kDbfMaxRecordLen)
-        err = DbErrPoolInvalid;
-    if (err != 0) {
-        showEngineError(err, " When Reading DBaseIII File: " + dbfPath);
-        cat.keep();
-        return false;
-    }
-    if (recordCount < 0 || recordCount > room || recordCount > kMaxWholeSingle) {
-        MsgBox("DBASE III File: " + dbfPath + " is damaged: its header counts " + std::to_string(recordCount)
-                + " Records, but the file holds " + std::to_string(room) + ".",
-            MsgButtons::OK, MsgIcon::Exclamation);
-        cat.keep();
-        return false;
-    }
+    MsgBox("DBASE contains " + std::to_string(table.recordCount) + " Records");
 
-    MsgBox("DBASE contains " + std::to_string(recordCount) + " Records");
-
-    DbImportReader reader(handle, dbfPath);
-
-    const int n = std::min(fieldCount, static_cast<int16_t>(kImportFields));
-    // The set-up of a new catalogue: default settings in its setup file,
-    // then one plain field per column.
-    FieldDefs fields = defaultFieldDefs();
-    CatalogHeader header;
-    cat.begin();
-    if (!SaveCatalogSettings(cat.buildName(), CatalogSettings {}, targetDir)) {
-        showCatalogWriteError(newCatName, targetDir);
-        return false;
-    }
-    for (int i = 0; i < kFieldCount; ++i) {
-        FieldDef& f = fields[static_cast<size_t>(i)];
-        f.Attr = AttrPlain;
-        if (i < n) {
-            const DbDefinitionRow& row = defs[static_cast<size_t>(i + 1)];
-            f.Name = catalogFieldName(reader.text(row[4]));
-            header.FieldLen[static_cast<size_t>(i)] = static_cast<int16_t>(dbinternal::leadingNumber(row[2]));
-        } else {
-            f.Name = catalogFieldName("LINE " + std::to_string(i + 1));
-            header.FieldLen[static_cast<size_t>(i)] = 0;
-        }
-    }
-    header.RecLen = static_cast<int16_t>(recordLengthFor(header.FieldLen));
-
-    // The count goes into the header only once every entry is written, so
-    // the catalogue never claims entries that are not there.
-    header.EntryCount = 0;
-    const std::string pathNoExt = targetDir + "/" + cat.buildName();
-    if (!WriteCatalogFormat(pathNoExt, fields, header)) {
-        showCatalogWriteError(newCatName, targetDir);
-        return false;
-    }
-    const int fileNo = SafeOpen(cat.datPath(), FileBinary);
-    if (fileNo == 0) {
-        showCatalogWriteError(newCatName, targetDir);
-        return false;
-    }
-    cat.setFileNo(fileNo);
-
-    // Entries go to the file a batch at a time; each entry of the batch
-    // keeps its texts' room from one batch to the next.
-    const size_t batchSize = std::max<size_t>(1, kImportBatchBytes / static_cast<size_t>(header.RecLen));
-    std::vector<EntryRecord> batch;
-    std::vector<std::string> values;
-    int32_t batchStart = 1;
-    for (int32_t r = 1; r <= recordCount; ++r) {
-        const size_t j = static_cast<size_t>(r - batchStart);
-        if (batch.size() <= j)
-            batch.resize(j + 1);
-        EntryRecord& entry = batch[j];
-        entry.Status = StatusActive;
-        reader.read(r, values);
-        for (int i = 0; i < n; ++i) {
-            const auto k = static_cast<size_t>(i + 1);
-            std::string& text = entry.Text[static_cast<size_t>(i)];
-            if (k >= values.size())
-                text.clear();
-            else
-                text.assign(values[k]);
-            fitTo(text, header.FieldLen[static_cast<size_t>(i)]);
-        }
-        if (j + 1 == batchSize || r == recordCount) {
-            batch.resize(j + 1);
-            if (!WriteEntries(batch, header, batchStart, fileNo)) {
-                showCatalogWriteError(newCatName, targetDir);
-                return false;
-            }
-            batchStart = r + 1;
-        }
-    }
-    header.EntryCount = recordCount;
-    if (!WriteCatalogHeader(fileNo, header)) {
-        showCatalogWriteError(newCatName, targetDir);
-        return false;
-    }
-    cat.setFileNo(0);
-    if (!files::close(fileNo)) {
+    DbImportReader reader(table.handle, dbfPath);
+    ImportBuild build;
+    if (!makeCatalogSetUp(cat, targetDir, table, reader, build) || !copyRecords(reader, table.recordCount, build)
+        || !finishEntriesFile(cat, table.recordCount, build)) {
         showCatalogWriteError(newCatName, targetDir);
         return false;
     }

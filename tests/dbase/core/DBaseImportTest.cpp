@@ -11,6 +11,10 @@
 #include "store/State.h"
 #include "support/ChildProcess.h"
 #include "support/ScriptedUi.h"
+#include "support/WriteFailure.h"
+
+#include <cerrno>
+#include <filesystem>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -561,6 +565,55 @@ TEST_F(ImportTest, DiskFullWhileWritingEntriesRemovesTheCatalogue)
         16384);
     EXPECT_EQ(0, seen) << "10 imported, 11 and 12 wrong boxes";
     EXPECT_FALSE(catalogExists());
+}
+
+// A write that fails anywhere in the import (the set-up, the entries, the
+// count, putting the files under their name) gives the count box and one
+// write-error box, answers false and leaves the target folder empty: no
+// catalogue of the new name and nothing of the one being built.
+TEST_F(ImportTest, FailedWriteAtAnyStepLeavesNothingBehind)
+{
+    const std::vector<FieldSpec> fields = {{"NAME", 'C', 8}, {"YEAR", 'N', 4}};
+    write("A.DBF", dbfBytes({fields, {dbfRecord(fields, {"one", "1990"}), dbfRecord(fields, {"two", "2001"})}}));
+    const std::string path = file("A.DBF");
+    const std::string before = read("A.DBF");
+    const std::string said = "Could not write the new catalogue NEWCAT in " + target();
+    const std::string end = "; nothing was imported.";
+    const auto leftInTarget = [this] {
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(target()))
+            left.push_back(e.path().filename().string());
+        return left;
+    };
+    int writes = 0;
+    {
+        // The writes of an import that goes through, and its catalogue
+        // removed again.
+        ScriptedUi ui;
+        ui.expectBox("DBASE contains 2 Records", AnsOK);
+        CountWrites count;
+        ASSERT_TRUE(ImportDBase(path, "NEWCAT", target()));
+        writes = count.writes();
+        EXPECT_EQ(2, load().header.EntryCount);
+        for (const std::string& name : leftInTarget())
+            std::filesystem::remove(target() + "/" + name);
+    }
+    ASSERT_GT(writes, 0);
+    for (int n = 1; n <= writes; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n));
+        ScriptedUi ui;
+        ui.expectBox("DBASE contains 2 Records", AnsOK);
+        ui.expectBox(std::nullopt, AnsOK);
+        FailWrite fail(n, ENOSPC);
+        EXPECT_FALSE(ImportDBase(path, "NEWCAT", target()));
+        ASSERT_TRUE(fail.hit());
+        ASSERT_EQ(2u, ui.shown.size()) << fail.failedPath();
+        const std::string& box = ui.shown[1].prompt;
+        EXPECT_EQ(0u, box.find(said)) << box;
+        EXPECT_TRUE(box.ends_with(end)) << box;
+        EXPECT_EQ(std::vector<std::string> {}, leftInTarget()) << fail.failedPath();
+        EXPECT_EQ(before, read("A.DBF"));
+    }
 }
 
 } // namespace
