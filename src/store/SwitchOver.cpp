@@ -1,6 +1,7 @@
 #include "SwitchOver.h"
 
 #include "CatalogFiles.h"
+#include "CatalogNames.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
@@ -294,6 +295,76 @@ bool isProgramTemporary(const std::string& leaf)
     return false;
 }
 
+bool isUnfinishedBackupFolder(const std::string& leaf)
+{
+    const size_t tail = std::strlen(kUnfinishedBackup);
+    if (!isLeaf(leaf) || leaf.size() <= tail || leaf.compare(leaf.size() - tail, tail, kUnfinishedBackup) != 0)
+        return false;
+    std::string rest = leaf.substr(0, leaf.size() - tail);
+    // An optional -N after the time.
+    const auto digitsAt = [&](size_t from, size_t n) {
+        return from + n <= rest.size()
+            && std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(from),
+                rest.begin() + static_cast<std::ptrdiff_t>(from + n), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    for (const size_t n : {size_t {2}, size_t {1}}) {
+        if (rest.size() > n + 16 && rest[rest.size() - n - 1] == '-' && digitsAt(rest.size() - n, n)
+            && rest[rest.size() - n - 8] == '-') {
+            rest.resize(rest.size() - n - 1);
+            break;
+        }
+    }
+    // -YYYYMMDD-HHMMSS
+    if (rest.size() < 17)
+        return false;
+    const size_t at = rest.size() - 16;
+    if (rest[at] != '-' || !digitsAt(at + 1, 8) || rest[at + 9] != '-' || !digitsAt(at + 10, 6))
+        return false;
+    return isValidCatalogName(rest.substr(0, at));
+}
+
+bool removeBackupFolder(const std::string& folder)
+{
+    std::vector<std::string> inside;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            inside.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    for (const std::string& leaf : inside) {
+        const std::string path = folder + "/" + leaf;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            files::removePath(path);
+    }
+    return files::removeDir(folder);
+}
+
+namespace {
+
+// Removes the unfinished backup folders in dir/BACKUP, adding each removed
+// to done.removed.
+void removeUnfinishedBackups(const std::string& dir, FolderRecovery& done)
+{
+    const std::string backupDir = files::resolveCase(dir + "/" + kBackupFolder);
+    std::vector<std::string> left;
+    if (DIR* d = ::opendir(backupDir.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (isUnfinishedBackupFolder(e->d_name))
+                left.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(left.begin(), left.end());
+    for (const std::string& leaf : left) {
+        struct stat st;
+        const std::string path = backupDir + "/" + leaf;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && removeBackupFolder(path))
+            done.removed.push_back(std::string(kBackupFolder) + "/" + leaf);
+    }
+}
+
+} // namespace
+
 std::string recoveryMessage(const FolderRecovery& done)
 {
     std::string text;
@@ -368,7 +439,29 @@ FolderRecovery RecoverFolder(const std::string& rawDir)
         if (gone)
             done.removed.push_back(leaf);
     }
+    removeUnfinishedBackups(dir, done);
     return done;
+}
+
+void RecoverFoldersAndSay(const std::vector<std::string>& dirs)
+{
+    FolderRecovery all;
+    std::set<std::string> seen;
+    for (const std::string& dir : dirs) {
+        if (!seen.insert(files::resolveCase(dir)).second)
+            continue;
+        const FolderRecovery done = RecoverFolder(dir);
+        const auto add = [](std::vector<std::string>& to, const std::vector<std::string>& from) {
+            to.insert(to.end(), from.begin(), from.end());
+        };
+        add(all.finished, done.finished);
+        add(all.setAside, done.setAside);
+        add(all.removed, done.removed);
+        add(all.failures, done.failures);
+    }
+    const std::string text = recoveryMessage(all);
+    if (!text.empty())
+        MsgBox(text, MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 void RecoverFolderAndSay(const std::string& dir)

@@ -4,13 +4,12 @@
 // named after the catalogue and the time, in the folder BACKUP of the
 // catalogue's directory. The maintenance window starts it and waits for it.
 
+#include "store/SwitchOver.h"
+
 #include <ctime>
 #include <string>
 
 namespace qiv {
-
-// The folder of a catalogue's backups, inside the catalogue directory.
-inline constexpr const char* kBackupFolder = "BACKUP";
 
 // qivback's exit statuses.
 enum BackupStatus {
