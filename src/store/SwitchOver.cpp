@@ -2,6 +2,7 @@
 
 #include "CatalogFiles.h"
 #include "CatalogNames.h"
+#include "LinkWalk.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
@@ -286,7 +287,7 @@ bool isProgramTemporary(const std::string& leaf)
             return true;
     }
     if (endsWithNoCase(leaf, ".DAT.tmp") || endsWithNoCase(leaf, ".WDX.tmp") || endsWithNoCase(leaf, ".WDX-build")
-        || endsWithNoCase(leaf, kRecordTempExt))
+        || endsWithNoCase(leaf, kRecordTempExt) || endsWithNoCase(leaf, ".LW$"))
         return true;
     if (::strcasecmp(leaf.c_str(), "QIV.INI.new") == 0)
         return true;
@@ -360,6 +361,44 @@ void removeUnfinishedBackups(const std::string& dir, FolderRecovery& done)
         const std::string path = backupDir + "/" + leaf;
         if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && removeBackupFolder(path))
             done.removed.push_back(std::string(kBackupFolder) + "/" + leaf);
+    }
+}
+
+// Finishes the link walk of every sort cut short in dir (leaves: the
+// folder's names); a record that does not fit its catalogue is set aside.
+void finishLinkWalks(const std::string& dir, const std::vector<std::string>& leaves, FolderRecovery& done)
+{
+    for (const std::string& leaf : leaves) {
+        const std::string path = dir + "/" + leaf;
+        if (!isLinkWalkRecord(leaf) || lengthOf(path) < 0)
+            continue;
+        std::string bytes;
+        LinkWalkRecord record;
+        std::string why;
+        const int64_t n = lengthOf(path);
+        const int no = files::freeFile();
+        if (n > (1 << 28) || no == 0 || files::open(no, path, files::Input) != 0) {
+            why = "it cannot be read";
+        } else {
+            bytes.assign(static_cast<size_t>(n), '\0');
+            const bool read = files::readAt(no, 0, bytes.data(), bytes.size()) == n;
+            files::close(no);
+            why = !read || !decodeLinkWalk(bytes, record) ? "it cannot be read" : linkWalkDisagreement(dir, record);
+        }
+        if (why.empty()) {
+            const std::string what = "Sort of catalog " + record.catalog;
+            if (const IoResult r = FinishLinkWalk(dir, record, path))
+                done.finished.push_back(what);
+            else
+                done.failures.push_back(what + " was cut short and could not be finished: " + writeFailureText(r)
+                    + ". It is tried again at the next open.");
+            continue;
+        }
+        const std::string aside = path + kSetAsideExt;
+        const bool moved = files::renamePath(path, aside);
+        done.setAside.push_back("The record " + leaf + " of a sort that was cut short does not agree with the files ("
+            + why + "). It was not applied" + (moved ? "; it was set aside as " + leaf + kSetAsideExt : std::string())
+            + ".");
     }
 }
 
@@ -439,6 +478,7 @@ FolderRecovery RecoverFolder(const std::string& rawDir)
         if (gone)
             done.removed.push_back(leaf);
     }
+    finishLinkWalks(dir, leaves, done);
     removeUnfinishedBackups(dir, done);
     return done;
 }

@@ -82,7 +82,7 @@ IoResult CompleteSwitch(const std::string& dir, const SwitchRecord& record, cons
 // True when leaf is a name that only this program gives its temporary
 // files: TMP$$$.* and NEW$$$.* (catalogues being built) with their index
 // files, NAME.DAT.tmp, NAME.WDX.tmp, NAME.WDX-build, QIVnnnnn.$$$,
-// NAME.SW$, QIV.INI.new, and an index temporary's own log files.
+// NAME.SW$, NAME.LW$, QIV.INI.new, and an index temporary's own log files.
 bool isProgramTemporary(const std::string& leaf);
 
 // The folder of a catalogue's backups, inside the catalogue directory, and
@@ -109,7 +109,8 @@ struct FolderRecovery
 };
 
 // Finishes or sets aside every switch record of dir, then removes every
-// temporary of the program there that no set-aside record names, and
+// temporary of the program there that no set-aside record names, finishes
+// the link walk of every sort cut short there (store/LinkWalk.h), and
 // removes every unfinished backup folder in dir/BACKUP (listed as
 // BACKUP/leaf).
 FolderRecovery RecoverFolder(const std::string& dir);

@@ -138,7 +138,7 @@ protected:
     }
 };
 
-TEST_F(KillTest, SortKilledAtAnyChangeLeavesWholeIndexesAndNoLeftovers)
+TEST_F(KillTest, SortKilledAtAnyChangeLeavesTheOldOrNewOrderWholeAndNoLeftovers)
 {
     ASSERT_NO_FATAL_FAILURE(makeSorted(30));
     sortOn({0, 1, 2});
@@ -149,8 +149,14 @@ TEST_F(KillTest, SortKilledAtAnyChangeLeavesWholeIndexesAndNoLeftovers)
         newChain = chainOnDisk();
         ASSERT_NO_FATAL_FAILURE(restore(before));
     }
-    // The open after the kill removes the new files a stopped sort left.
-    killAtEachChange([] { SortCatalog(); }, [&](int) { EXPECT_EQ(checkSortState(), ""); });
+    // The open after the kill removes the new files a stopped sort left,
+    // and finishes a walk of the links that was cut short: the catalogue
+    // is sorted in the old order or the new one, never left unsorted.
+    killAtEachChange([] { SortCatalog(); },
+        [&](int) {
+            EXPECT_EQ(checkSortState(), "");
+            EXPECT_FALSE(chainOnDisk().empty()) << "left unsorted";
+        });
 }
 
 TEST_F(KillTest, ReIndexKilledAtAnyChangeLeavesEveryIndexWholeAndConsistent)
