@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qiv {
 
@@ -131,12 +132,14 @@ std::string OpenCurrentCatalog()
     // finished or undone before the catalogue is looked for: a rename may
     // have been moving its files.
     // The program's own folder too: settings and report formats are
-    // written there under temporary names.
+    // written there under temporary names. What both recoveries did is
+    // said in one box.
     const std::string progDir = st.ProgDir.empty() ? std::string(".") : st.ProgDir;
-    RecoverFolderAndSay(progDir);
+    std::vector<std::string> folders {progDir};
     if (const std::string dir = currentCatalogDir(GetProfileString("Database", "CurrentDB", "", st.IniPath), progDir);
-        !dir.empty() && files::resolveCase(dir) != files::resolveCase(progDir))
-        RecoverFolderAndSay(dir);
+        !dir.empty())
+        folders.push_back(dir);
+    RecoverFoldersAndSay(folders);
     st.CatName = GetCurrentCatalog();
     if (st.CatName.empty())
         return {};

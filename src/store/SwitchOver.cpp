@@ -1,6 +1,8 @@
 #include "SwitchOver.h"
 
 #include "CatalogFiles.h"
+#include "CatalogNames.h"
+#include "LinkWalk.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
@@ -285,7 +287,7 @@ bool isProgramTemporary(const std::string& leaf)
             return true;
     }
     if (endsWithNoCase(leaf, ".DAT.tmp") || endsWithNoCase(leaf, ".WDX.tmp") || endsWithNoCase(leaf, ".WDX-build")
-        || endsWithNoCase(leaf, kRecordTempExt))
+        || endsWithNoCase(leaf, kRecordTempExt) || endsWithNoCase(leaf, ".LW$"))
         return true;
     if (::strcasecmp(leaf.c_str(), "QIV.INI.new") == 0)
         return true;
@@ -293,6 +295,114 @@ bool isProgramTemporary(const std::string& leaf)
         return std::all_of(leaf.begin() + 3, leaf.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
     return false;
 }
+
+bool isUnfinishedBackupFolder(const std::string& leaf)
+{
+    const size_t tail = std::strlen(kUnfinishedBackup);
+    if (!isLeaf(leaf) || leaf.size() <= tail || leaf.compare(leaf.size() - tail, tail, kUnfinishedBackup) != 0)
+        return false;
+    std::string rest = leaf.substr(0, leaf.size() - tail);
+    // An optional -N after the time.
+    const auto digitsAt = [&](size_t from, size_t n) {
+        return from + n <= rest.size()
+            && std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(from),
+                rest.begin() + static_cast<std::ptrdiff_t>(from + n), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    for (const size_t n : {size_t {2}, size_t {1}}) {
+        if (rest.size() > n + 16 && rest[rest.size() - n - 1] == '-' && digitsAt(rest.size() - n, n)
+            && rest[rest.size() - n - 8] == '-') {
+            rest.resize(rest.size() - n - 1);
+            break;
+        }
+    }
+    // -YYYYMMDD-HHMMSS
+    if (rest.size() < 17)
+        return false;
+    const size_t at = rest.size() - 16;
+    if (rest[at] != '-' || !digitsAt(at + 1, 8) || rest[at + 9] != '-' || !digitsAt(at + 10, 6))
+        return false;
+    return isValidCatalogName(rest.substr(0, at));
+}
+
+bool removeBackupFolder(const std::string& folder)
+{
+    std::vector<std::string> inside;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            inside.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    for (const std::string& leaf : inside) {
+        const std::string path = folder + "/" + leaf;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            files::removePath(path);
+    }
+    return files::removeDir(folder);
+}
+
+namespace {
+
+// Removes the unfinished backup folders in dir/BACKUP, adding each removed
+// to done.removed.
+void removeUnfinishedBackups(const std::string& dir, FolderRecovery& done)
+{
+    const std::string backupDir = files::resolveCase(dir + "/" + kBackupFolder);
+    std::vector<std::string> left;
+    if (DIR* d = ::opendir(backupDir.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (isUnfinishedBackupFolder(e->d_name))
+                left.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(left.begin(), left.end());
+    for (const std::string& leaf : left) {
+        struct stat st;
+        const std::string path = backupDir + "/" + leaf;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && removeBackupFolder(path))
+            done.removed.push_back(std::string(kBackupFolder) + "/" + leaf);
+    }
+}
+
+// Finishes the link walk of every sort cut short in dir (leaves: the
+// folder's names); a record that does not fit its catalogue is set aside.
+void finishLinkWalks(const std::string& dir, const std::vector<std::string>& leaves, FolderRecovery& done)
+{
+    for (const std::string& leaf : leaves) {
+        const std::string path = dir + "/" + leaf;
+        if (!isLinkWalkRecord(leaf) || lengthOf(path) < 0)
+            continue;
+        std::string bytes;
+        LinkWalkRecord record;
+        std::string why;
+        const int64_t n = lengthOf(path);
+        const int no = files::freeFile();
+        if (n > (1 << 28) || no == 0 || files::open(no, path, files::Input) != 0) {
+            why = "it cannot be read";
+        } else {
+            bytes.assign(static_cast<size_t>(n), '\0');
+            const bool read = files::readAt(no, 0, bytes.data(), bytes.size()) == n;
+            files::close(no);
+            why = !read || !decodeLinkWalk(bytes, record) ? "it cannot be read" : linkWalkDisagreement(dir, record);
+        }
+        if (why.empty()) {
+            const std::string what = "Sort of catalog " + record.catalog;
+            if (const IoResult r = FinishLinkWalk(dir, record, path))
+                done.finished.push_back(what);
+            else
+                done.failures.push_back(what + " was cut short and could not be finished: " + writeFailureText(r)
+                    + ". It is tried again at the next open.");
+            continue;
+        }
+        const std::string aside = path + kSetAsideExt;
+        const bool moved = files::renamePath(path, aside);
+        done.setAside.push_back("The record " + leaf + " of a sort that was cut short does not agree with the files ("
+            + why + "). It was not applied" + (moved ? "; it was set aside as " + leaf + kSetAsideExt : std::string())
+            + ".");
+    }
+}
+
+} // namespace
 
 std::string recoveryMessage(const FolderRecovery& done)
 {
@@ -368,7 +478,30 @@ FolderRecovery RecoverFolder(const std::string& rawDir)
         if (gone)
             done.removed.push_back(leaf);
     }
+    finishLinkWalks(dir, leaves, done);
+    removeUnfinishedBackups(dir, done);
     return done;
+}
+
+void RecoverFoldersAndSay(const std::vector<std::string>& dirs)
+{
+    FolderRecovery all;
+    std::set<std::string> seen;
+    for (const std::string& dir : dirs) {
+        if (!seen.insert(files::resolveCase(dir)).second)
+            continue;
+        const FolderRecovery done = RecoverFolder(dir);
+        const auto add = [](std::vector<std::string>& to, const std::vector<std::string>& from) {
+            to.insert(to.end(), from.begin(), from.end());
+        };
+        add(all.finished, done.finished);
+        add(all.setAside, done.setAside);
+        add(all.removed, done.removed);
+        add(all.failures, done.failures);
+    }
+    const std::string text = recoveryMessage(all);
+    if (!text.empty())
+        MsgBox(text, MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 void RecoverFolderAndSay(const std::string& dir)

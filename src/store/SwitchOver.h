@@ -82,8 +82,22 @@ IoResult CompleteSwitch(const std::string& dir, const SwitchRecord& record, cons
 // True when leaf is a name that only this program gives its temporary
 // files: TMP$$$.* and NEW$$$.* (catalogues being built) with their index
 // files, NAME.DAT.tmp, NAME.WDX.tmp, NAME.WDX-build, QIVnnnnn.$$$,
-// NAME.SW$, QIV.INI.new, and an index temporary's own log files.
+// NAME.SW$, NAME.LW$, QIV.INI.new, and an index temporary's own log files.
 bool isProgramTemporary(const std::string& leaf);
+
+// The folder of a catalogue's backups, inside the catalogue directory, and
+// the ending of a backup folder not yet complete.
+inline constexpr const char* kBackupFolder = "BACKUP";
+inline constexpr const char* kUnfinishedBackup = ".partial";
+
+// True when leaf is the name the backup program gives the folder of a
+// backup it has not finished: NAME-YYYYMMDD-HHMMSS.partial, or with -N
+// (1 or 2 digits) before .partial, NAME a catalogue name.
+bool isUnfinishedBackupFolder(const std::string& leaf);
+
+// Removes folder's ordinary files, then folder; what is not an ordinary
+// file stays, and with it the folder. False when the folder stays.
+bool removeBackupFolder(const std::string& folder);
 
 // What the recovery of a folder did.
 struct FolderRecovery
@@ -95,7 +109,10 @@ struct FolderRecovery
 };
 
 // Finishes or sets aside every switch record of dir, then removes every
-// temporary of the program there that no set-aside record names.
+// temporary of the program there that no set-aside record names, finishes
+// the link walk of every sort cut short there (store/LinkWalk.h), and
+// removes every unfinished backup folder in dir/BACKUP (listed as
+// BACKUP/leaf).
 FolderRecovery RecoverFolder(const std::string& dir);
 
 // One message for all of it; empty when there is nothing to say.
@@ -103,5 +120,9 @@ std::string recoveryMessage(const FolderRecovery& done);
 
 // RecoverFolder, and the message in one box when there is one.
 void RecoverFolderAndSay(const std::string& dir);
+
+// RecoverFolder for each folder (a folder named twice, in any spelling,
+// once), and what they all did in one box when there is anything to say.
+void RecoverFoldersAndSay(const std::vector<std::string>& dirs);
 
 } // namespace qiv

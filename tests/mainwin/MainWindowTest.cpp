@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qiv::test {
 namespace {
 
@@ -349,6 +352,30 @@ TEST_F(MainWindowTest, ARefusedLastCatalogueIsNamedOnceAtStartUp)
     EXPECT_FALSE(window->action(Command::ESaveEntry)->isEnabled());
     window->close();
     EXPECT_EQ(dat, TempProgramDir::readFile(books->datPath())) << "a refused catalogue is not written";
+}
+
+// What commands cut short left (a catalogue being rewritten, the settings
+// file being written, a backup folder being filled) goes when the program
+// starts, and the user is told of it all in one box, before the catalogue
+// opens as usual.
+TEST_F(MainWindowTest, LeftoversOfACommandCutShortGoAtStartUpWithOneBox)
+{
+    makeBooks(kThree);
+    TempProgramDir::writeFile(dir.file("BOOKS.DAT.tmp"), "half made");
+    TempProgramDir::writeFile(dir.file("QIV.INI.new"), "half made");
+    ::mkdir(dir.file("BACKUP").c_str(), 0755);
+    ::mkdir(dir.file("BACKUP/BOOKS-20240302-130405.partial").c_str(), 0755);
+    TempProgramDir::writeFile(dir.file("BACKUP/BOOKS-20240302-130405.partial/BOOKS.DAT"), "half copied");
+    ui.expectBox(std::nullopt, AnsOK);
+    ASSERT_TRUE(load());
+    ASSERT_EQ(1u, ui.shown.size());
+    const std::string& said = ui.shown[0].prompt;
+    for (const char* name : {"BOOKS.DAT.tmp", "QIV.INI.new", "BACKUP/BOOKS-20240302-130405.partial"})
+        EXPECT_NE(std::string::npos, said.find(name)) << said;
+    for (const char* gone : {"BOOKS.DAT.tmp", "QIV.INI.new", "BACKUP/BOOKS-20240302-130405.partial"})
+        EXPECT_NE(0, ::access(dir.file(gone).c_str(), F_OK)) << gone;
+    EXPECT_EQ("BOOKS", state().CatName);
+    EXPECT_EQ(QStringLiteral("Entry # 4"), window->panel("Entry"));
 }
 
 // The security gate by code range, answered through the number prompt.

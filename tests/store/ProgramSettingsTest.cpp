@@ -102,6 +102,27 @@ TEST(ProgramSettings, FullPathSplitsIntoDirectoryAndName)
     EXPECT_TRUE(state().CaseSensitive);
 }
 
+// At start-up the program's folder and the last catalogue's are both
+// recovered, and what was removed from either is said in one box.
+TEST(ProgramSettings, LeftoversInBothFoldersAreRemovedWithOneBox)
+{
+    TempProgramDir dir;
+    makeDir(dir.file("coll"));
+    CatalogFixture cat(dir.file("coll"), "BOOKS", {10});
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}));
+    setCurrentDB(dir.file("coll/BOOKS"));
+    TempProgramDir::writeFile(dir.file("QIV.INI.new"), "half made");
+    TempProgramDir::writeFile(dir.file("coll/BOOKS.DAT.tmp"), "half made");
+    ScriptedUi ui;
+    ui.expectBox(std::nullopt, AnsOK);
+    OpenCurrentCatalog();
+    ASSERT_EQ(1u, ui.shown.size());
+    EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("(QIV.INI.new, BOOKS.DAT.tmp)")) << ui.shown[0].prompt;
+    EXPECT_FALSE(exists(dir.file("QIV.INI.new")));
+    EXPECT_FALSE(exists(dir.file("coll/BOOKS.DAT.tmp")));
+    EXPECT_EQ("BOOKS", state().CatName);
+}
+
 TEST(ProgramSettings, BareNameIsLookedUpInTheProgramDirectory)
 {
     TempProgramDir dir;

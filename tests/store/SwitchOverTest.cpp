@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 #include <set>
+#include <sys/stat.h>
 
 namespace qiv {
 namespace {
@@ -100,6 +101,27 @@ INSTANTIATE_TEST_SUITE_P(Names, ProgramTemporaryTest,
         TempCase {"BOOKS.tmp", false}, TempCase {"BOOKSX02.WDX", false}, TempCase {"BOOKSX02.WDX-wal", false},
         TempCase {"QIV1234.$$$", false}, TempCase {"QIV0123A.$$$", false}, TempCase {"MYQIV01234.$$$", false},
         TempCase {".notes.part", false}, TempCase {"BOOKS.SWX", false}, TempCase {"BOOKS.SWX.BAD", false}),
+    [](const ::testing::TestParamInfo<TempCase>& row) { return test::rowName(row.index, {row.param.name}); });
+
+class UnfinishedBackupNameTest : public ::testing::TestWithParam<TempCase>
+{
+};
+
+TEST_P(UnfinishedBackupNameTest, OnlyTheBackupProgramsUnfinishedFolderNamesMatch)
+{
+    EXPECT_EQ(isUnfinishedBackupFolder(GetParam().name), GetParam().temporary);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnfinishedBackupNameTest,
+    ::testing::Values(TempCase {"BOOKS-20240302-130405.partial", true},
+        TempCase {"BOOKS-20240302-130405-2.partial", true}, TempCase {"BOOKS-20240302-130405-17.partial", true},
+        TempCase {"my-cat-20240302-130405.partial", true},
+        // A finished backup, and a user's folders that merely look alike.
+        TempCase {"BOOKS-20240302-130405", false}, TempCase {"BOOKS-20240302-130405.PARTIAL", false},
+        TempCase {"-20240302-130405.partial", false}, TempCase {"BOOKS-2024030-130405.partial", false},
+        TempCase {"BOOKS-20240302-13040X.partial", false}, TempCase {"BOOKS-20240302-130405-123.partial", false},
+        TempCase {"BOOKS-20240302_130405.partial", false}, TempCase {"BOOKS.partial", false},
+        TempCase {"notes.partial", false}, TempCase {".partial", false}),
     [](const ::testing::TestParamInfo<TempCase>& row) { return test::rowName(row.index, {row.param.name}); });
 
 class SwitchOverTest : public ::testing::Test
@@ -206,6 +228,43 @@ TEST_F(SwitchOverTest, LeftoversGoWithOneBoxAndLookAlikesOfTheUserStay)
     EXPECT_EQ(filesIn(dir.path()).size(), 5u) << "the catalogue, the user's notes and the look-alike";
     test::ScriptedUi quiet; // a second recovery finds nothing to say
     RecoverFolderAndSay(dir.path());
+}
+
+// A backup cut short leaves its folder under the unfinished name in
+// BACKUP: the recovery of the catalogue's folder removes it and says so in
+// its one message. A finished backup, a look-alike of the user's, one
+// holding something that is not an ordinary file, and an unfinished-looking
+// folder outside BACKUP stay.
+TEST_F(SwitchOverTest, UnfinishedBackupFoldersGoAtRecoveryAndOthersStay)
+{
+    const auto folder = [&](const std::string& rel, bool withFile) {
+        ::mkdir(dir.file(rel).c_str(), 0755);
+        if (withFile)
+            TempProgramDir::writeFile(dir.file(rel) + "/CAT.DAT", "half");
+    };
+    folder("BACKUP", false);
+    for (const char* gone : {"BACKUP/CAT-20240302-130405.partial", "BACKUP/CAT-20240302-130405-2.partial"})
+        folder(gone, true);
+    folder("BACKUP/OTHER-20240101-000000.partial", false);
+    for (const char* stays : {"BACKUP/CAT-20240302-130405", "BACKUP/old.partial", "CAT-20240302-130405.partial"})
+        folder(stays, true);
+    folder("BACKUP/CAT-20240303-000000.partial", false);
+    folder("BACKUP/CAT-20240303-000000.partial/inner", false);
+    {
+        test::ScriptedUi ui;
+        ui.expectBox(std::nullopt, AnsOK);
+        RecoverFolderAndSay(dir.path());
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_NE(ui.shown[0].prompt.find("(BACKUP/CAT-20240302-130405-2.partial, "
+                                          "BACKUP/CAT-20240302-130405.partial, "
+                                          "BACKUP/OTHER-20240101-000000.partial)"),
+            std::string::npos)
+            << ui.shown[0].prompt;
+    }
+    EXPECT_EQ(filesIn(dir.file("BACKUP")),
+        (std::set<std::string> {"CAT-20240302-130405", "old.partial", "CAT-20240303-000000.partial"}));
+    EXPECT_EQ(TempProgramDir::readFile(dir.file("BACKUP/CAT-20240302-130405/CAT.DAT")), "half");
+    EXPECT_EQ(TempProgramDir::readFile(dir.file("CAT-20240302-130405.partial/CAT.DAT")), "half");
 }
 
 } // namespace

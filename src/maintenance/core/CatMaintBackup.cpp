@@ -32,7 +32,7 @@ namespace {
 // An unfinished backup's folder: the folder's final name with this ending,
 // renamed to the final name only once every file in it is complete and on
 // the disk. A folder so named is never taken for a backup.
-constexpr const char* kUnfinished = ".partial";
+constexpr const char* kUnfinished = kUnfinishedBackup;
 
 // A failure of the copy, as the end of a sentence: the cause and the file.
 std::string readText(int err, const std::string& path)
@@ -64,6 +64,7 @@ std::string copyText(int err, const std::string& backupDir, const std::string& f
 int writeAll(int out, const std::string& to, const char* data, size_t size)
 {
     for (size_t done = 0; done < size;) {
+        files::noteChange(files::Change::Write, to);
         if (const int refused = files::writeFailureFor(to); refused != 0)
             return refused;
         const ssize_t put = ::write(out, data + done, size - done);
@@ -87,6 +88,9 @@ bool copyFile(const std::string& from, const std::string& to, const std::string&
     }
     struct stat st;
     const mode_t perms = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0644;
+    // Making the file is a change of the folder, announced as its first
+    // write.
+    files::noteChange(files::Change::Write, to);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms | 0600);
     if (out < 0) {
         error = copyText(errno, backupDir, FileTitle(from));
@@ -128,11 +132,6 @@ std::string stamp(std::time_t when)
     return text;
 }
 
-bool endsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // Puts what was written into the folder (the names in it) on the disk: 0,
 // or the errno of the failure.
 int syncFolder(const std::string& path)
@@ -145,37 +144,21 @@ int syncFolder(const std::string& path)
     return err;
 }
 
-// Removes the ordinary files directly in folder, then the folder; what is
-// not an ordinary file stays, and with it the folder.
-void removeFolder(const std::string& folder)
-{
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string path = folder + "/" + e->d_name;
-            struct stat st;
-            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                ::unlink(path.c_str());
-        }
-        ::closedir(d);
-    }
-    ::rmdir(folder.c_str());
-}
-
 // Removes the unfinished backups of the catalogue that a run stopped before
-// its end left in backupDir (NAME-...partial).
+// its end left in backupDir.
 void removeUnfinished(const std::string& backupDir, const std::string& name)
 {
     std::vector<std::string> left;
     if (DIR* d = ::opendir(backupDir.c_str())) {
         while (const dirent* e = ::readdir(d)) {
             const std::string entry = e->d_name;
-            if (endsWith(entry, kUnfinished) && upperAscii(entry).rfind(upperAscii(name) + "-", 0) == 0)
+            if (isUnfinishedBackupFolder(entry) && upperAscii(entry).rfind(upperAscii(name) + "-", 0) == 0)
                 left.push_back(backupDir + "/" + entry);
         }
         ::closedir(d);
     }
     for (const std::string& folder : left)
-        removeFolder(folder);
+        removeBackupFolder(folder);
 }
 
 bool exists(const std::string& path)
@@ -195,12 +178,12 @@ bool makeUnfinishedFolder(
             = backupDir + "/" + name + "-" + stamp(when) + (n > 1 ? "-" + std::to_string(n) : std::string());
         if (exists(candidate))
             continue;
-        if (::mkdir((candidate + kUnfinished).c_str(), 0777) == 0) {
+        if (files::makeDir(candidate + kUnfinished)) {
             folder = candidate;
             return true;
         }
-        if (errno != EEXIST) {
-            error = writeText(errno, backupDir);
+        if (files::lastError() != EEXIST) {
+            error = writeText(files::lastError(), backupDir);
             return false;
         }
     }
@@ -211,15 +194,16 @@ bool makeUnfinishedFolder(
 // Gives the finished folder its final name, never over a folder there.
 int finishFolder(const std::string& unfinished, const std::string& folder)
 {
-    if (::renameat2(AT_FDCWD, unfinished.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0)
+    if (files::renameNoReplace(unfinished, folder))
         return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the no-replace rename: the name was free a
-    // moment ago, and rename only replaces an empty folder.
+    // A file system that cannot refuse to replace, where a folder cannot
+    // be linked either: the name was free a moment ago, and rename only
+    // replaces an empty folder.
+    if (files::lastError() != EPERM)
+        return files::lastError();
     if (exists(folder))
         return EEXIST;
-    return ::rename(unfinished.c_str(), folder.c_str()) == 0 ? 0 : errno;
+    return files::renamePath(unfinished, folder) ? 0 : files::lastError();
 }
 
 // Copies the catalogue's files into the unfinished folder, puts them on
@@ -275,8 +259,8 @@ BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when)
     const std::string backupDir = onDiskPath(dir + "/" + kBackupFolder);
     bool madeBackupDir = false;
     if (!exists(backupDir)) {
-        if (::mkdir(backupDir.c_str(), 0777) != 0) {
-            result.error = writeText(errno, backupDir);
+        if (!files::makeDir(backupDir)) {
+            result.error = writeText(files::lastError(), backupDir);
             return result;
         }
         madeBackupDir = true;
@@ -290,10 +274,10 @@ BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when)
             result.folder = folder;
             return result;
         }
-        removeFolder(unfinished);
+        removeBackupFolder(unfinished);
     }
     if (madeBackupDir)
-        ::rmdir(backupDir.c_str()); // only when nothing else is in it
+        files::removeDir(backupDir); // only when nothing else is in it
     return result;
 }
 

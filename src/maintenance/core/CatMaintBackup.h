@@ -4,13 +4,12 @@
 // named after the catalogue and the time, in the folder BACKUP of the
 // catalogue's directory. The maintenance window starts it and waits for it.
 
+#include "store/SwitchOver.h"
+
 #include <ctime>
 #include <string>
 
 namespace qiv {
-
-// The folder of a catalogue's backups, inside the catalogue directory.
-inline constexpr const char* kBackupFolder = "BACKUP";
 
 // qivback's exit statuses.
 enum BackupStatus {
@@ -36,7 +35,9 @@ struct BackupResult
 // the final name is always a complete backup. A failure removes what was
 // copied, the unfinished folder and a BACKUP folder it made that is left
 // empty; unfinished folders of this catalogue that a stopped run left are
-// removed at the start. error names the cause and the file.
+// removed at the start, as the recovery of the catalogue's folder
+// (RecoverFolder) removes those of every catalogue. error names the cause
+// and the file.
 BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when);
 
 // Where the window finds the backup program: beside the running program.

@@ -12,6 +12,7 @@
 #include "store/CatalogFiles.h"
 #include "store/CatalogSettings.h"
 #include "store/KeyIndex.h"
+#include "store/LinkWalk.h"
 #include "store/State.h"
 
 #include <algorithm>
@@ -253,10 +254,11 @@ bool writeLinks(const SortOrder& order, bool& cancelled, IoResult& failure, std:
 
 // Links every entry to its neighbours in the order of level 0. The entries
 // are read in number order, each once, and written, many at a time, when
-// their links change. Sorted is 0 on disk while the links are being
-// written, so a run that stops half way (killed included) never leaves a
-// chain that is marked as valid: it leaves the catalogue unsorted, as a
-// Cancel of the walk does.
+// their links change. The order is recorded beside the catalogue first
+// (store/LinkWalk.h), so a run killed during the walk is finished at the
+// next open; Sorted is 0 on disk while the links are being written, so a
+// chain half written is never marked as valid. A Cancel or a failure of
+// the walk leaves the catalogue unsorted and the record removed.
 SortOutcome linkEntries(const SortOrder& order)
 {
     ProgramState& st = state();
@@ -264,10 +266,16 @@ SortOutcome linkEntries(const SortOrder& order)
     if (order.size() != static_cast<size_t>(count) || count < 1)
         return SortOutcome::BuildStopped;
 
+    const std::string dir = files::resolveCase(st.DataDir);
+    if (const IoResult r = WriteLinkWalkRecord(dir, LinkWalkRecord {st.CatName, order}); !r) {
+        failed("Sorting failed: the new order could not be recorded", r, "The sort order was left as it was.");
+        return SortOutcome::BuildStopped;
+    }
     if (st.CatSettings.Sorted != 0) {
         st.CatSettings.Sorted = 0;
         if (const IoResult r = saveSettings(); !r) {
             st.CatSettings.Sorted = 1;
+            static_cast<void>(RemoveLinkWalkRecord(dir, st.CatName));
             failed("Sorting failed: the catalog settings could not be saved", r, "The sort order was left as it was.");
             return SortOutcome::BuildStopped;
         }
@@ -281,15 +289,21 @@ SortOutcome linkEntries(const SortOrder& order)
         st.CatSettings.Sorted = 1;
         st.CatSettings.LastRec = order.back();
         const IoResult r = saveSettings();
-        if (r)
+        // Once sorted on disk the record has done its work. Should its
+        // removal fail, the next open makes the same links again.
+        if (r) {
+            static_cast<void>(RemoveLinkWalkRecord(dir, st.CatName));
             return SortOutcome::Sorted;
+        }
         // Sorted is still 0 on disk: say so in memory too.
         st.CatSettings.Sorted = 0;
+        static_cast<void>(RemoveLinkWalkRecord(dir, st.CatName));
         failed("Sorting failed: the catalog settings could not be saved", r, "Catalog marked as UNSORTED.");
         return SortOutcome::WalkAborted;
     }
     st.CatSettings.Sorted = 0;
     static_cast<void>(saveSettings()); // already 0 on disk: this only writes FirstRec
+    static_cast<void>(RemoveLinkWalkRecord(dir, st.CatName));
     if (cancelled)
         MsgBox("Sorting aborted. Catalog marked as UNSORTED.");
     else if (!failure)

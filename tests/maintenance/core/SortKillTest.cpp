@@ -1,6 +1,7 @@
-// Sort, ReIndex and Backup killed at each of their writes in turn: a child
-// process runs the command and ends at once (as kill -9 ends it) just before
-// its N-th write; the files it leaves are then opened again and checked.
+// Sort, ReIndex and Backup killed at their changes to the file system: a
+// child process runs the command and ends at once (as kill -9 ends it) at
+// the entry of its N-th change (a write, rename, removal, folder made or
+// removed); the files it leaves are then opened again and checked.
 
 #include "MaintTestSupport.h"
 #include "SortSafety.h"
@@ -8,10 +9,14 @@
 #include "maintenance/core/CatMaintBackup.h"
 #include "maintenance/core/ReIndex.h"
 #include "platform/Files.h"
-#include "support/WriteFailure.h"
+#include "store/SwitchOver.h"
+#include "support/KillPoints.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <filesystem>
 #include <functional>
@@ -21,89 +26,119 @@
 namespace qiv::test {
 namespace {
 
-constexpr int kKilled = 77;
-
-// Runs command in a child that ends just before its write number killAt;
-// answers whether the child was ended so (false: it finished first).
-bool killedAt(int killAt, const std::function<void()>& command)
+// The command as a child runs it: every prompt answered by a recording
+// interface, the parent's index connections closed first.
+std::function<int()> inChild(const std::function<void()>& command)
 {
     CloseAllIndexes();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    return [command] {
         RecordingUi ui;
         setUi(&ui);
-        int writes = 0;
-        files::setWriteFailureHook([&](const std::string&) {
-            if (++writes == killAt)
-                ::_exit(kKilled);
-            return 0;
-        });
         command();
-        ::_exit(0);
-    }
-    int status = 0;
-    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == kKilled;
+        setUi(nullptr);
+        return 0;
+    };
 }
 
-// The writes a command makes, counted in a child so that nothing changes.
-int writesOf(const std::function<void()>& command)
+// One letter for each kind of change.
+char kindLetter(files::Change c)
 {
-    CloseAllIndexes();
+    switch (c) {
+    case files::Change::Write: return 'w';
+    case files::Change::Truncate: return 't';
+    case files::Change::Rename: return 'n';
+    case files::Change::Remove: return 'd';
+    case files::Change::MakeDir: return 'm';
+    case files::Change::RemoveDir: return 'x';
+    }
+    return '?';
+}
+
+// The kinds of the changes a command makes, in order, learnt in a child so
+// that nothing changes here.
+std::string changeKinds(const std::function<void()>& command)
+{
+    const auto run = inChild(command);
     int fds[2];
     if (::pipe(fds) != 0)
-        return -1;
+        return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        RecordingUi ui;
-        setUi(&ui);
-        int n = 0;
-        {
-            CountWrites count;
-            command();
-            n = count.writes();
-        }
-        const ssize_t w = ::write(fds[1], &n, sizeof n);
-        ::_exit(w == sizeof n ? 0 : 1);
+        std::string kinds;
+        files::setChangeHook([&](files::Change c, const std::string&) { kinds += kindLetter(c); });
+        run();
+        files::setChangeHook(nullptr);
+        detail::writeAll(fds[1], kinds);
+        ::_exit(0);
     }
     ::close(fds[1]);
-    int n = -1;
-    if (::read(fds[0], &n, sizeof n) != sizeof n)
-        n = -1;
+    std::string kinds;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        kinds.append(buf, static_cast<size_t>(n));
     ::close(fds[0]);
     ::waitpid(pid, nullptr, 0);
-    return n;
+    return kinds;
+}
+
+// Where to kill a command whose changes are kinds: at every change but a
+// removal, and at up to 30 points spread over the whole command. The
+// removals are many (most of files that are not there: the leftovers of
+// earlier runs are looked for) and the spread points take some of them.
+std::vector<int> pointsFor(const std::string& kinds)
+{
+    std::vector<int> points = killPoints(static_cast<int>(kinds.size()), 30);
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] != 'd')
+            points.push_back(static_cast<int>(i + 1));
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points;
 }
 
 class KillTest : public SortCatalogTest
 {
 protected:
-    // Opens the catalogue again as the next start of the program does.
+    // Opens the catalogue again as the next start of the program does
+    // (the open finishes or undoes what was cut short).
     void reopen()
     {
         CloseAllIndexes();
         files::closeAll();
-        ASSERT_TRUE(openAsCurrent(cat));
+        RecordingUi ui;
+        setUi(&ui);
+        const bool opened = openAsCurrent(cat);
+        setUi(nullptr);
+        ASSERT_TRUE(opened);
     }
 
-    // Kills command at every write from 1 to its count and checks each
-    // time what it left with check.
-    void killAtEveryWrite(const std::function<void()>& command, const std::function<void(int)>& check)
+    // Kills command at each of its changes but removals, and at changes
+    // spread over it, from the same files each time, and checks
+    // with check what each kill left. A command that makes neither a rename
+    // nor a folder fails: the switch to the new files is not seen.
+    void killAtEachChange(
+        const std::function<void()>& command, const std::function<void(int)>& check, bool reopenFirst = true)
     {
         const auto before = filesNow();
-        const int total = writesOf(command);
-        ASSERT_GT(total, 2);
-        for (int n = 1; n <= total; ++n) {
-            SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+        const std::string kinds = changeKinds(command);
+        ASSERT_GT(kinds.size(), 2u);
+        ASSERT_NE(kinds.find_first_of("ntmx"), std::string::npos) << kinds;
+        for (const int n : pointsFor(kinds)) {
             ASSERT_NO_FATAL_FAILURE(restore(before));
-            ASSERT_TRUE(killedAt(n, command));
-            ASSERT_NO_FATAL_FAILURE(reopen());
+            const ChildRun run = runKilledAt(n, inChild(command));
+            SCOPED_TRACE("killed at change " + std::to_string(n) + " of " + std::to_string(kinds.size()) + ": "
+                + run.lastChange);
+            ASSERT_TRUE(run.killed);
+            if (reopenFirst) {
+                ASSERT_NO_FATAL_FAILURE(reopen());
+            }
             check(n);
         }
     }
 };
 
-TEST_F(KillTest, SortKilledAtAnyWriteLeavesTheOldOrNewOrderAndWholeIndexes)
+TEST_F(KillTest, SortKilledAtAnyChangeLeavesTheOldOrNewOrderWholeAndNoLeftovers)
 {
     ASSERT_NO_FATAL_FAILURE(makeSorted(30));
     sortOn({0, 1, 2});
@@ -114,30 +149,31 @@ TEST_F(KillTest, SortKilledAtAnyWriteLeavesTheOldOrNewOrderAndWholeIndexes)
         newChain = chainOnDisk();
         ASSERT_NO_FATAL_FAILURE(restore(before));
     }
-    killAtEveryWrite([] { SortCatalog(); },
+    // The open after the kill removes the new files a stopped sort left,
+    // and finishes a walk of the links that was cut short: the catalogue
+    // is sorted in the old order or the new one, never left unsorted.
+    killAtEachChange([] { SortCatalog(); },
         [&](int) {
-            // What a stopped sort left is whole; its new files go at the
-            // next sort or re-index.
-            RemoveIndexBuildLeftovers(cat.name);
             EXPECT_EQ(checkSortState(), "");
+            EXPECT_FALSE(chainOnDisk().empty()) << "left unsorted";
         });
 }
 
-TEST_F(KillTest, ReIndexKilledAtAnyWriteLeavesWholeIndexes)
+TEST_F(KillTest, ReIndexKilledAtAnyChangeLeavesEveryIndexWholeAndConsistent)
 {
     ASSERT_NO_FATAL_FAILURE(makeSorted(30));
-    killAtEveryWrite([] { ReIndexCatalog(); },
+    killAtEachChange([] { ReIndexCatalog(); },
         [&](int) {
-            // Whole at once, new files aside; the next re-index removes them.
-            const std::string left = checkSortState();
-            EXPECT_TRUE(left.empty() || left.starts_with("left behind: ")) << left;
+            // Each index file old or new, both holding every entry's key
+            // once; the new files not yet in place are gone.
+            EXPECT_EQ(checkSortState(), "");
             ScriptedUi ui;
             ASSERT_EQ(ReIndexCatalog(), ReIndexOutcome::Rebuilt);
             EXPECT_EQ(checkSortState(), "");
         });
 }
 
-// The folders of BACKUP: none may look complete unless it is.
+// The folders of BACKUP.
 std::vector<std::string> backupFolders(const std::string& backupDir)
 {
     std::vector<std::string> names;
@@ -150,27 +186,44 @@ std::vector<std::string> backupFolders(const std::string& backupDir)
     return names;
 }
 
-TEST_F(KillTest, BackupKilledAtAnyWriteLeavesNoFolderThatLooksComplete)
+// Killed anywhere, a backup leaves no folder that looks complete unless it
+// is; what it left unfinished goes at the next listing of the folder (or
+// the next start, or open) or at the next backup, which completes.
+TEST_F(KillTest, BackupKilledAtAnyChangeLeavesNoFolderThatLooksComplete)
 {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
     ASSERT_NO_FATAL_FAILURE(makeSorted(30));
     FlushIndexes();
     const auto catalogue = filesNow();
     const std::string path = dir.path() + "/BOOKS";
-    killAtEveryWrite([&] { static_cast<void>(BackupCatalogFiles(path, 1709384645)); },
-        [&](int) {
+    const auto noneUnfinished = [&] {
+        for (const std::string& name : backupFolders(dir.file("BACKUP")))
+            EXPECT_FALSE(name.ends_with(".partial")) << name;
+    };
+    killAtEachChange([&] { static_cast<void>(BackupCatalogFiles(path, 1709384645)); },
+        [&](int n) {
             for (const std::string& name : backupFolders(dir.file("BACKUP"))) {
                 if (name.ends_with(".partial"))
                     continue;
                 EXPECT_EQ(folderBytes(dir.file("BACKUP/" + name)), catalogue) << name;
             }
-            // The next run removes the unfinished folder and completes.
+            if (n % 2 == 1) {
+                const bool left = backupFolders(dir.file("BACKUP")).size() == 1
+                    && backupFolders(dir.file("BACKUP"))[0].ends_with(".partial");
+                const FolderRecovery done = RecoverFolder(dir.path());
+                noneUnfinished();
+                if (left) {
+                    EXPECT_EQ(done.removed, std::vector<std::string> {"BACKUP/BOOKS-20240302-130405.partial"});
+                }
+            }
             const BackupResult again = BackupCatalogFiles(path, 1709384645 + 1);
             ASSERT_EQ(again.status, BackupDone) << again.error;
-            for (const std::string& name : backupFolders(dir.file("BACKUP")))
-                EXPECT_FALSE(name.ends_with(".partial")) << name;
+            noneUnfinished();
             EXPECT_EQ(folderBytes(again.folder), catalogue);
             std::filesystem::remove_all(dir.file("BACKUP"));
-        });
+        },
+        false);
 }
 
 } // namespace
