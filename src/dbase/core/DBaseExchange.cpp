@@ -622,6 +622,14 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
         return false;
     }
     if (const IoResult r = cat.publish(); !r) {
+        if (r.changed) {
+            // The switch began: its record stays, and the next recovery of
+            // the folder gives the catalogue its name.
+            MsgBox("The new catalogue " + newCatName + " could not be given its name in " + targetDir + " ("
+                    + writeFailureText(r) + "); it will be finished the next time the folder is opened.",
+                MsgButtons::OK, MsgIcon::Exclamation);
+            return false;
+        }
         showCatalogWriteError(newCatName, targetDir, writeFailureText(r));
         return false;
     }
