@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPointer>
+#include <QTimer>
 
 namespace qiv {
 
@@ -114,6 +115,13 @@ bool frmQIVMain::Form_Load()
     ClearBusyPointer();
     QCoreApplication::processEvents();
     m_loaded = true;
+    // The key indexes are opened once the window is up, not before it: the
+    // first Save then finds them ready.
+    QTimer::singleShot(0, this, [] {
+        const ProgramState& st = state();
+        if (!st.CatName.empty())
+            PrepareKeyIndexes(st.DataDir, st.CatName, st.Fields);
+    });
     return true;
 }
 
