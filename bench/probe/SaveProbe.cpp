@@ -8,6 +8,7 @@
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/EntryUpdate.h"
+#include "store/KeyIndex.h"
 #include "store/State.h"
 
 #include "../BenchSupport.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
     s.DatFile = OpenCatalog(dir, name);
     if (s.DatFile == 0)
         return 3;
+    // As the main window does once it is shown, before the user's first Save.
+    PrepareKeyIndexes(dir, name, s.Fields);
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int32_t> pick(1, n);
     for (int i = 0; i < saves; ++i) {

@@ -29,14 +29,44 @@
 #include "store/State.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPointer>
+#include <QTimer>
+
+#include <functional>
 
 namespace qiv {
 
 namespace {
 int g_startPictureMs = 7000;
-}
+
+// Runs a call once, after the window has first been painted, so that work
+// which can wait does not hold back the first sight of the window.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> call)
+        : QObject(window)
+        , m_call(std::move(call))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), m_call);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_call;
+};
+} // namespace
 
 void frmQIVMain::setStartPictureMs(int ms)
 {
@@ -114,6 +144,13 @@ bool frmQIVMain::Form_Load()
     ClearBusyPointer();
     QCoreApplication::processEvents();
     m_loaded = true;
+    // The key indexes are opened once the window is up, not before it: the
+    // first Save then finds them ready.
+    new AfterFirstPaint(this, [] {
+        const ProgramState& st = state();
+        if (!st.CatName.empty())
+            PrepareKeyIndexes(st.DataDir, st.CatName, st.Fields);
+    });
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <QList>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <unordered_map>
 
@@ -211,7 +213,17 @@ std::string ansiUpper(std::string_view s)
 
 std::string_view rtrim(std::string_view s)
 {
+    // Eight blanks at a time, then one by one: a report line of 255
+    // characters mostly ends in a long run of them.
+    constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
     size_t n = s.size();
+    while (n >= 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, s.data() + n - 8, 8);
+        if (word != kEightBlanks)
+            break;
+        n -= 8;
+    }
     while (n > 0 && s[n - 1] == ' ')
         --n;
     return s.substr(0, n);

@@ -318,7 +318,10 @@ private:
 // and so on up the levels. The last page of each level is the right-most
 // child of the level above, and the last page of the top level is the root,
 // written in the root's own place. No page but the root is left without a
-// record (SQLite takes such a page for damage).
+// record (SQLite takes such a page for damage). A leaf is filled to seven
+// eighths of its room only: the keys a Save adds later then mostly fit in
+// the leaf where they belong, where a full leaf would be split (two new
+// pages, its parent and the file's first page written again).
 
 class TreeBuilder
 {
@@ -326,6 +329,7 @@ public:
     TreeBuilder(PageWriter& pages, uint32_t usable, uint32_t root)
         : m_pages(pages)
         , m_usable(usable)
+        , m_leafLimit(usable - usable / 8)
         , m_root(root)
         , m_page(pages.pageSize(), 0)
     {
@@ -398,7 +402,7 @@ private:
         lv.items.push_back(Item {child, static_cast<uint32_t>(lv.bytes.size()), length});
         lv.bytes.insert(lv.bytes.end(), record, record + length);
         lv.used += 2 + cellSize(lv, length);
-        lv.full = lv.used > m_usable;
+        lv.full = lv.used > (lv.leaf ? m_leafLimit : m_usable);
     }
 
     Level& level(size_t l)
@@ -471,6 +475,7 @@ private:
 
     PageWriter& m_pages;
     uint32_t m_usable;
+    uint32_t m_leafLimit; // what a leaf holds at most
     uint32_t m_root;
     std::vector<unsigned char> m_page;
     std::vector<Level> m_levels;

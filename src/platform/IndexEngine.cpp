@@ -1476,6 +1476,21 @@ int32_t CloseNDX(int16_t handle)
     return ok ? kNdxOk : failed(c->path);
 }
 
+int32_t PrepareIndexFile(const std::string& path)
+{
+    int16_t handle = -1;
+    if (const int32_t rc = OpenNDX(handle, path, kNdxModeOpen); rc != kNdxOk)
+        return rc;
+    Connection& c = *reg().find(handle)->conn;
+    // The statements of a Save: the old keys of the entry out, its new one
+    // in, in one transaction. Preparing them reads the schema now.
+    bool ok = true;
+    for (const StmtId id : {StBegin, StDeleteEntry, StInsert, StDupMax, StCommit, StRollback})
+        ok = c.stmt(id) != nullptr && ok;
+    const int32_t closed = CloseNDX(handle);
+    return ok ? closed : failed(path);
+}
+
 int32_t CommitNDX(int16_t handle)
 {
     HandleRec* h = nullptr;

@@ -85,6 +85,12 @@ int32_t InitIndexes();
 int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode);
 // Closes the handle, committing the pending changes of its file.
 int32_t CloseNDX(int16_t handle);
+// Opens the index file at path ahead of its first use and leaves it open,
+// idle, with the statements of a key change made ready, so that the next
+// OpenNDX of it and the change after it find everything set up. Nothing of
+// the file is changed. kNdxNoFile when there is no file; kNdxFailed for one
+// that is not an index file (as OpenNDX).
+int32_t PrepareIndexFile(const std::string& path);
 // Commits the pending changes of the handle's file (of every handle on it).
 int32_t CommitNDX(int16_t handle);
 // Drops the pending changes of the handle's file (of every handle on it);

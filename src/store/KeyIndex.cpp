@@ -406,6 +406,17 @@ IoResult DeleteEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry
     });
 }
 
+void PrepareKeyIndexes(const std::string& dir, const std::string& catName, const FieldDefs& fields)
+{
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (!IsKeyField(fields[static_cast<size_t>(f)].Attr))
+            continue;
+        const std::string file = IndexFileName(f, catName);
+        if (!file.empty())
+            PrepareIndexFile(dir + "/" + file);
+    }
+}
+
 IoResult DeleteKeyIndexFiles()
 {
     const ProgramState& s = state();

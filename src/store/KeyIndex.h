@@ -106,6 +106,12 @@ void RollbackKeyIndexes(const KeyIndexSlots& keySlots);
 IoResult AddEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo);
 IoResult DeleteEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo);
 
+// Opens the index file of every key field in dir ahead of the first Save,
+// and leaves them open, idle, for it: that Save then finds them set up. A
+// file that is missing or cannot be opened is passed over without a box;
+// the Save meets it as it would have. Nothing is changed.
+void PrepareKeyIndexes(const std::string& dir, const std::string& catName, const FieldDefs& fields);
+
 // Deletes the index file of every key field of state().Fields.
 IoResult DeleteKeyIndexFiles();
 

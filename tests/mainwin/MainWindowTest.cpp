@@ -5,7 +5,9 @@
 #include "MainWindowFixture.h"
 
 #include "dialogs/Twips.h"
+#include "platform/IndexEngine.h"
 #include "store/CatalogFiles.h"
+#include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
 #include "store/State.h"
 
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +49,26 @@ TEST_F(MainWindowTest, StartsOnTheLastCatalogueWithItsPanels)
     EXPECT_TRUE(window->action(Command::VSpeed1)->isVisible());
     EXPECT_EQ(QStringLiteral("Search for Title         "), window->action(Command::VSpeed1)->text());
     EXPECT_FALSE(window->action(Command::VSpeed2)->isVisible());
+}
+
+// The key index is opened ahead of the first Save, but only once the window
+// has been painted: its log file beside it shows when it is open.
+TEST_F(MainWindowTest, KeyIndexIsOpenedAfterTheFirstPaintNotBefore)
+{
+    makeBooks(kThree);
+    CloseAllIndexes(); // as in a fresh process
+    window = std::make_unique<frmQIVMain>();
+    ASSERT_TRUE(window->Form_Load());
+    const std::string wal = state().DataDir + "/" + IndexFileName(0, "BOOKS") + "-wal";
+    QApplication::processEvents();
+    EXPECT_FALSE(std::filesystem::exists(wal));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(std::filesystem::exists(wal));
+    EXPECT_EQ(0, OpenIndexHandleCount()); // open, idle, for the Save
+    type(0, "ASTER");
+    ASSERT_TRUE(window->trigger("mnuESaveEntry"));
+    EXPECT_EQ((std::vector<int32_t> {4, 2, 3, 1}), indexOrder(0));
 }
 
 TEST_F(MainWindowTest, SaveOfANewEntryRaisesTheCountAndIndexesIt)

@@ -48,5 +48,20 @@ TEST(CodePage, RtrimRemovesOnlyTrailingBlanks)
     EXPECT_EQ("", rtrim("    "));
 }
 
+// The blanks are dropped in steps of eight: the last other character stays
+// whatever its place in such a step, blanks before it too.
+TEST(CodePage, RtrimKeepsTheLastOtherCharacterWhereverItStands)
+{
+    const std::string heads[] = {"", "a", "a        b", "\t", "\xA0", std::string(15, 'x') + " y"};
+    for (const std::string& head : heads) {
+        for (size_t blanks = 0; blanks <= 25; ++blanks) {
+            // Three characters before the view, so it starts off any boundary.
+            const std::string text = "zzz" + head + std::string(blanks, ' ');
+            SCOPED_TRACE(head + "/" + std::to_string(blanks));
+            EXPECT_EQ(head, rtrim(std::string_view(text).substr(3)));
+        }
+    }
+}
+
 } // namespace
 } // namespace qiv

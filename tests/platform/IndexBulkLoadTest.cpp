@@ -377,10 +377,10 @@ INSTANTIATE_TEST_SUITE_P(PageSizes, PageLayoutTest,
         return "Page" + std::to_string(row.param.pageSize) + "Reserved" + std::to_string(row.param.reserved);
     });
 
-// Keys that all take 37 bytes fill a leaf of 512 bytes with 12 and an
-// interior page with 11, so the last key falls just past a full page on
-// every level at 13, 13 * 12 and 13 * 12 * 12 keys: each size around those
-// is built and checked whole.
+// Keys that all take 37 bytes fill a leaf of 512 bytes (to its seven
+// eighths) with 11 and an interior page with 11, so the last key falls just
+// past a full page on every level at 12, 12 * 12 and 12 * 12 * 12 keys: each
+// size around those is built and checked whole.
 TEST(PageLayout, KeysEndingOnAPageBoundaryAreAllKept)
 {
     TempProgramDir dir;
@@ -390,7 +390,7 @@ TEST(PageLayout, KeysEndingOnAPageBoundaryAreAllKept)
     std::vector<int> sizes;
     for (int n = 1; n <= 170; ++n)
         sizes.push_back(n);
-    for (const int n : {1871, 1872, 1873})
+    for (const int n : {1727, 1728, 1729})
         sizes.push_back(n);
     const std::string filled = dir.file("FILLED.WDX");
     for (const int n : sizes) {

@@ -826,6 +826,16 @@ TEST_P(ForeignFileTest, OpenFailsAndLeavesTheFileAsItWas)
     EXPECT_EQ(OpenIndexHandleCount(), 0);
 }
 
+TEST_P(ForeignFileTest, PrepareFailsAndLeavesTheFileAsItWas)
+{
+    const std::string path = dir.file("ALIEN.WDX");
+    const std::string before = GetParam().make(path);
+    EXPECT_EQ(PrepareIndexFile(path), kNdxFailed);
+    EXPECT_EQ(TempProgramDir::readFile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_EQ(OpenIndexHandleCount(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, ForeignFileTest,
     ::testing::Values(ForeignCase {"Text", makeText}, ForeignCase {"Empty", makeEmpty},
         ForeignCase {"OtherDatabase", makeOtherDatabase}, ForeignCase {"HeaderOnly", makeSqliteHeaderOnly}),
@@ -841,6 +851,32 @@ std::string buildBigIndex(const std::string& path)
     EXPECT_EQ(CloseNDX(h), kNdxOk);
     CloseAllIndexes();
     return TempProgramDir::readFile(path);
+}
+
+// A file opened ahead of its first change stays byte for byte as it was,
+// holds no handle, and takes the change after it as a file opened then would.
+TEST_F(IndexEngineTest, PreparedFileIsUnchangedAndTakesTheNextChange)
+{
+    const std::string path = dir.file("READY.WDX");
+    const std::string before = buildBigIndex(path);
+    ASSERT_EQ(PrepareIndexFile(path), kNdxOk);
+    EXPECT_EQ(TempProgramDir::readFile(path), before);
+    EXPECT_EQ(OpenIndexHandleCount(), 0);
+
+    int16_t h = open(path);
+    ASSERT_EQ(DeleteEntryKeysOf(h, 17), kNdxOk);
+    ASSERT_EQ(AddKey(h, "AAA FIRST NOW", 17, 0), kNdxOk);
+    ASSERT_EQ(CloseNDX(h), kNdxOk);
+    CloseAllIndexes();
+    EXPECT_EQ(rowsOnDisk(path), 4000);
+    h = open(path);
+    int32_t e = 0;
+    ASSERT_EQ(GetFirst(h, e), kNdxOk);
+    EXPECT_EQ(e, 17);
+
+    const std::string missing = dir.file("NONE.WDX");
+    EXPECT_EQ(PrepareIndexFile(missing), kNdxNoFile);
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(IndexEngineTest, TruncatedFileFailsCleanly)

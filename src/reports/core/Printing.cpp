@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace qiv {
 
@@ -59,7 +60,7 @@ void putAt(std::string& line, int col, const std::string& text, size_t maxLen)
     if (start >= line.size())
         return;
     const size_t n = std::min({text.size(), maxLen, line.size() - start});
-    line.replace(start, n, text, 0, n);
+    std::memcpy(line.data() + start, text.data(), n); // the line's length stays
 }
 
 std::string fieldName(int item)
@@ -83,19 +84,21 @@ void clearPrintLines()
 void formatEntryLines(const EntryRecord& e, int32_t entryNo)
 {
     AddToTotals(e);
-    const ReportFormat& fmt = reportState().Current;
+    ReportState& rs = reportState();
+    const ReportFormat& fmt = rs.Current;
+    const bool titles = fmt.showTitles();
     for (int i = 0; i < kReportItems; ++i) {
         const ReportField& f = fmt.Fields[static_cast<size_t>(i)];
         if (!placedInRange(f))
             continue;
-        std::string& line = reportState().Print.PrintLines[static_cast<size_t>(f.Row - 1)];
-        if (!fmt.showTitles() && i != kEntryNoItem) {
+        std::string& line = rs.Print.PrintLines[static_cast<size_t>(f.Row - 1)];
+        if (!titles && i != kEntryNoItem) {
             // The common case, without a copy of the text.
             putAt(line, f.Col, e.Text[static_cast<size_t>(i)], static_cast<size_t>(std::max<int>(f.Width, 0)));
             continue;
         }
         std::string prefix;
-        if (fmt.showTitles()) {
+        if (titles) {
             prefix = fieldName(i);
             prefix.resize(kFieldNameLen, ' ');
             prefix += ": ";
@@ -157,10 +160,9 @@ void newPrinterPage()
 }
 
 // The separator, the group rule of lock top line and the entry's lines.
-bool writeEntryLines(int32_t entryNo, bool printer)
+bool writeEntryLines(int32_t entryNo, bool printer, const PageOptions& o)
 {
     PrintState& p = reportState().Print;
-    const PageOptions o = currentPageOptions();
     // The printer draws the separator for any value but 0, the file only
     // for 1.
     if (printer ? o.dashedLine != 0 : o.dashedLine == 1) {
@@ -183,7 +185,8 @@ bool writeEntryLines(int32_t entryNo, bool printer)
             }
         }
     }
-    for (int l = first; l <= formatLines(); ++l) {
+    const int lines = formatLines();
+    for (int l = first; l <= lines; ++l) {
         // The line goes out without its trailing blanks, cut in place
         // rather than copied, then filled out again.
         std::string& line = p.PrintLines[static_cast<size_t>(l - 1)];
@@ -360,7 +363,7 @@ bool PrintEntry(int32_t entryNo, const EntryRecord& entry)
     p.NewPageFlag = false;
     clearPrintLines();
     formatEntryLines(entry, entryNo);
-    if (!writeEntryLines(entryNo, printer))
+    if (!writeEntryLines(entryNo, printer, o))
         return outputFailed();
     return false;
 }

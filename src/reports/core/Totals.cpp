@@ -121,9 +121,13 @@ void InitTotals()
 
 void AddToTotals(const EntryRecord& entry)
 {
-    for (int i = 0; i < kFieldCount; ++i)
-        if (isSumFieldNo(i))
-            reportState().FieldTotals[static_cast<size_t>(i)] += textValue(entry.Text[static_cast<size_t>(i)]);
+    // Called for every entry of a report: the fields and totals are looked
+    // up once, not per field.
+    const FieldDefs& fields = state().Fields;
+    auto& totals = reportState().FieldTotals;
+    for (size_t i = 0; i < static_cast<size_t>(kFieldCount); ++i)
+        if (IsSumField(fields[i].Attr))
+            totals[i] += textValue(entry.Text[i]);
 }
 
 std::string totalsMessage(const std::string& text)
