@@ -56,9 +56,10 @@ protected:
         const int col = m_form->columnPx();
         const int line = m_form->linePx();
         const int bottom = height() - 1;
-        p.fillRect(rect(), palette().color(QPalette::Base));
-        const QColor light = palette().color(QPalette::Midlight);
-        const QColor mark = palette().color(QPalette::Mid).lighter(130);
+        // White like the paper, so the band stands out from the grey form.
+        p.fillRect(rect(), Qt::white);
+        const QColor light(0xB0, 0xB0, 0xB0);
+        const QColor mark(0x80, 0x80, 0x80);
         const int tick = std::max(2, line / 5);
         // A short tick under every character cell, and a full line every
         // tenth column; the lines keep their place in the format while it
