@@ -1,0 +1,351 @@
+// Internal declarations shared by the files of the key-index engine
+// (IndexVfs, IndexConnection, IndexTransaction, IndexLog, IndexCursor and
+// IndexEngine .cpp): the failure notes, the constants, the connection,
+// handle and cursor records and the registry that owns them. Only the
+// engine's own files include it.
+#pragma once
+
+#include "IndexEngine.h"
+#include "IoResult.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace qiv::ndx {
+
+// The new file a bulk build writes beside the index file it then replaces.
+constexpr const char* kBuildSuffix = "-build";
+// The files beside an index file that belong to it.
+constexpr std::array<const char*, 4> kCompanions = {"-wal", "-shm", "-journal", kBuildSuffix};
+
+// Idle files (no handle open) kept open for the next open of the same file.
+constexpr size_t kMaxIdleFiles = 16;
+
+constexpr int kMaxHandle = 32767;
+
+// The name the file layer under SQLite is registered under.
+constexpr const char* kVfsName = "qiv";
+
+// ---- failures and the file layer (IndexVfs.cpp) ---------------------------------
+//
+// The notes of what went wrong in the operation under way: the SQLite result
+// of the step that failed, the errno of the system call under it, and the
+// failure that LastIndexFailure() answers.
+
+extern int g_stepRc;
+extern int g_sysErr;
+extern IoResult g_failure;
+
+void clearNotes();
+void noteRc(int rc);
+void noteSysError(int err, const char* path);
+// Records the failure of an operation on the file at path and answers
+// kNdxFailed.
+int32_t failed(const std::string& path, int err = 0);
+// Registers the file layer under SQLite; false when it cannot be.
+bool registerVfs();
+
+// ---- statements and connections (IndexConnection.cpp) ---------------------------
+
+enum StmtId {
+    StInsert,
+    StDupMax,
+    StFindOne,
+    StDelete,
+    StDeleteEntry,
+    StFirst,
+    StLast,
+    StNext,
+    StPrev,
+    StSeek,
+    StClear,
+    StWalkAfter, // a handle's own, kept stepping: the keys after a place
+    StWalkFrom, // ... the keys from a text on
+    StBegin,
+    StCommit,
+    StRollback,
+    StCount
+};
+
+extern const char* const kStmtSql[StCount];
+
+// A key's place in the order.
+struct KeyPos
+{
+    std::string fold;
+    int64_t ord = 0;
+    int64_t entry = 0;
+    int64_t dup = 0;
+};
+
+struct Connection
+{
+    sqlite3* db = nullptr;
+    // Prepared at first use: opening a file for one Save needs few of them.
+    std::array<sqlite3_stmt*, StCount> st {};
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string path;
+    int handles = 0;
+    bool inTxn = false;
+    bool wrote = false; // the transaction holds changes
+    bool dead = false; // its file was deleted under open handles
+    // The file keeps its changes in a write-ahead log. A file found in the
+    // older journal mode is read as it is and switched only when it is
+    // first written, so a file that is only read is never changed.
+    bool wal = false;
+    // The file could be opened for reading only: every write fails with
+    // this errno before SQLite is asked.
+    int writeRefusal = 0;
+    // A file made anew collects its keys here until anything else is done
+    // with it, then has its pages laid out from them in one pass
+    // (IndexBulkLoad.h), many times faster than a million inserts.
+    bool bulk = false;
+    std::vector<IndexKey> pending;
+    bool entryIndexMissing = false;
+    uint64_t lastUse = 0;
+    // Counts the times every statement on the connection was stopped
+    // (quiesce), so a handle's walk knows it no longer stands anywhere.
+    uint64_t epoch = 0;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { shut(); }
+
+    // The statement, prepared when first asked for; nullptr when it cannot
+    // be (a damaged schema).
+    sqlite3_stmt* stmt(StmtId id)
+    {
+        sqlite3_stmt*& s = st[static_cast<size_t>(id)];
+        if (!s) {
+            const int rc = sqlite3_prepare_v3(db, kStmtSql[id], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+            if (rc != SQLITE_OK) {
+                noteRc(rc);
+                sqlite3_finalize(s);
+                s = nullptr;
+            }
+        }
+        return s;
+    }
+
+    // Finalizes the statements and closes the database; a pending
+    // transaction is rolled back by the close.
+    void shut()
+    {
+        for (auto*& s : st) {
+            sqlite3_finalize(s);
+            s = nullptr;
+        }
+        if (db) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+        }
+        inTxn = false;
+        wrote = false;
+        bulk = false;
+        pending.clear();
+    }
+};
+
+using ConnPtr = std::shared_ptr<Connection>;
+
+struct Cursor
+{
+    enum State { Unset, At, PastEnd } state = Unset;
+    KeyPos pos;
+};
+
+struct StmtFree
+{
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFree>;
+
+// A handle's walk through the index in order: a statement that stepped to
+// the cursor's key and is kept there, so GetNext steps on to the next cell
+// instead of seeking anew. It holds only while the connection, its epoch and
+// its count of changed rows are what they were at that step: any change to
+// the keys through any handle, a commit or a rollback ends it, and the next
+// GetNext seeks from the cursor's key as usual.
+struct Walker
+{
+    std::array<StmtPtr, 2> stmts; // StWalkAfter, StWalkFrom
+    sqlite3_stmt* live = nullptr; // the one standing on the cursor's key
+    sqlite3* db = nullptr;
+    uint64_t epoch = 0;
+    int64_t changes = 0;
+};
+
+struct HandleRec
+{
+    ConnPtr conn;
+    Cursor cursor;
+    Walker walker; // let go of before the connection
+};
+
+// Resets a statement when the step that uses it is done, so no statement
+// stays active between calls and a commit never waits on one.
+class StmtUse
+{
+public:
+    explicit StmtUse(sqlite3_stmt* s)
+        : m_s(s)
+    {
+    }
+    ~StmtUse()
+    {
+        sqlite3_reset(m_s);
+        sqlite3_clear_bindings(m_s);
+    }
+    StmtUse(const StmtUse&) = delete;
+    StmtUse& operator=(const StmtUse&) = delete;
+    sqlite3_stmt* get() const { return m_s; }
+
+private:
+    sqlite3_stmt* m_s;
+};
+
+int step(sqlite3_stmt* s);
+void bindBlob(sqlite3_stmt* s, int i, const std::string& b);
+void bindBlob(sqlite3_stmt* s, int i, std::string&& b) = delete; // would not outlive the step
+void bindPos(sqlite3_stmt* s, const KeyPos& p);
+KeyPos readPos(sqlite3_stmt* s);
+bool execOnce(sqlite3* db, const char* sql);
+bool runStmt(sqlite3_stmt* s);
+bool fileExists(const std::string& path, off_t* size = nullptr);
+void configure(sqlite3* db);
+sqlite3* openDb(const std::string& path, int flags);
+bool fillIdentity(Connection& c);
+// Runs a one-row query that answers a number; -1 when it fails.
+int64_t queryNumber(sqlite3* db, const char* sql);
+ConnPtr openExisting(const std::string& path, const struct stat& st);
+bool removeFileAndLogs(const std::string& path);
+ConnPtr createNew(const std::string& path);
+bool beginIfNeeded(Connection& c);
+// Stops every statement of the connection still under way.
+void quiesce(Connection& c);
+// Makes the connection ready to change its file.
+bool readyToWrite(Connection& c);
+// Inserts the keys one by one; false at the first that fails.
+bool insertKeys(Connection& c, const std::vector<IndexKey>& keys);
+// True when the connection's path no longer names its file.
+bool fileMoved(const Connection& c);
+
+// ---- transactions (IndexTransaction.cpp) -------------------------------------------
+
+// Ends the collecting of a new file: its keys go in.
+bool flushPending(Connection& c);
+bool ensureEntryIndex(Connection& c);
+void rollback(Connection& c);
+bool commit(Connection& c);
+
+// ---- the log (IndexLog.cpp) --------------------------------------------------------
+
+// Commits and closes a connection, leaving no log under a name that no
+// longer names its file.
+void retire(Connection& c);
+
+// ---- handles (IndexEngine.cpp, IndexCursor.cpp) -------------------------------------
+
+class Registry
+{
+public:
+    ~Registry() { closeAll(); }
+
+    std::vector<ConnPtr> conns; // every connection whose file is not deleted
+    std::vector<std::optional<HandleRec>> handles {1};
+    uint64_t clock = 0;
+
+    HandleRec* find(int16_t h)
+    {
+        if (h < 1 || static_cast<size_t>(h) >= handles.size() || !handles[static_cast<size_t>(h)])
+            return nullptr;
+        return &*handles[static_cast<size_t>(h)];
+    }
+
+    int16_t freeHandle()
+    {
+        for (size_t i = 1; i < handles.size(); ++i)
+            if (!handles[i])
+                return static_cast<int16_t>(i);
+        if (handles.size() > kMaxHandle)
+            return 0;
+        handles.emplace_back();
+        return static_cast<int16_t>(handles.size() - 1);
+    }
+
+    ConnPtr findConn(dev_t dev, ino_t ino)
+    {
+        for (auto& c : conns)
+            if (c->dev == dev && c->ino == ino)
+                return c;
+        return nullptr;
+    }
+
+    void dropConn(ConnPtr c)
+    {
+        retire(*c);
+        std::erase(conns, c);
+    }
+
+    // Connections on this path whose file has since been deleted, renamed or
+    // replaced are let go: idle ones quietly, and open handles on them fail
+    // from now on, since their log files carry the name of the new file.
+    void dropStale(const std::string& path, const struct stat* st)
+    {
+        std::vector<ConnPtr> stale;
+        for (auto& c : conns)
+            if (c->path == path && (!st || c->dev != st->st_dev || c->ino != st->st_ino))
+                stale.push_back(c);
+        for (auto& c : stale) {
+            if (c->handles > 0)
+                c->dead = true;
+            dropConn(c);
+        }
+    }
+
+    void trimIdle()
+    {
+        for (;;) {
+            ConnPtr oldest;
+            size_t idle = 0;
+            for (auto& c : conns) {
+                if (c->handles != 0)
+                    continue;
+                ++idle;
+                if (!oldest || c->lastUse < oldest->lastUse)
+                    oldest = c;
+            }
+            if (idle <= kMaxIdleFiles || !oldest)
+                return;
+            dropConn(oldest);
+        }
+    }
+
+    void closeAll()
+    {
+        for (auto& h : handles)
+            h.reset();
+        handles.resize(1);
+        auto all = conns;
+        for (auto& c : all)
+            dropConn(c);
+    }
+};
+
+// The one registry of the program (IndexEngine.cpp), made at its first use.
+Registry& reg();
+
+// The handle's record and its connection, ready for work; the answer is
+// kNdxOk, or the code the operation returns (IndexCursor.cpp).
+int32_t useHandle(int16_t handle, HandleRec*& h, Connection*& c, bool adding = false);
+
+} // namespace qiv::ndx
