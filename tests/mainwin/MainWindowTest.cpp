@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, KeyIndexIsOpenedAfterTheFirstPaintNotBefore)
     QTRY_VERIFY(std::filesystem::exists(wal));
     EXPECT_EQ(0, OpenIndexHandleCount()); // open, idle, for the Save
     type(0, "ASTER");
-    ASSERT_TRUE(window->trigger("mnuESaveEntry"));
+    ASSERT_TRUE(window->trigger(Command::ESaveEntry));
     EXPECT_EQ((std::vector<int32_t> {4, 2, 3, 1}), indexOrder(0));
 }
 
