@@ -3,6 +3,7 @@
 // the status bar. Handlers keep the names of the commands they perform; the
 // record work behind them lives in core/.
 
+#include "EditingCommands.h"
 #include "EntryScreen.h"
 #include "core/CommandState.h"
 #include "core/EntryCommands.h"
@@ -45,20 +46,16 @@ public:
     void mnuHContents_Click();
     void mnuHAbout_Click();
 
-    // Entry editing.
-    void mnuESaveEntry_Click();
-    void mnuEEraseScreen_Click();
-    void mnuEDeleteEntry_Click();
-    void mnuEUndeleteEntry_Click();
-    void mnuECopyPrev_Click();
-    void mnuECopyLast_Click();
-    void CopyFieldFromLast();
-    // Save, answering how it went.
-    SaveOutcome saveScreen();
-    // Before a command shows another entry or the program ends: when the
-    // screen holds typing that is not stored, asks whether to save it.
-    // True when the command may go on (saved, or the typing given up).
-    bool confirmLeaveEntry();
+    // Entry editing (EditingCommands).
+    void mnuESaveEntry_Click() { m_editing.saveScreen(); }
+    void mnuEEraseScreen_Click() { m_editing.eraseScreen(); }
+    void mnuEDeleteEntry_Click() { m_editing.deleteEntry(); }
+    void mnuEUndeleteEntry_Click() { m_editing.undeleteEntry(); }
+    void mnuECopyPrev_Click() { m_editing.copyPrevious(); }
+    void mnuECopyLast_Click() { m_editing.copyLast(); }
+    void CopyFieldFromLast() { m_editing.copyFieldFromLast(); }
+    SaveOutcome saveScreen() { return m_editing.saveScreen(); }
+    bool confirmLeaveEntry() { return m_editing.confirmLeaveEntry(); }
 
     // Browsing and the View menu's own commands.
     void mnuVNext_Click();
@@ -101,7 +98,7 @@ public:
     QString note() const;
 
     // The screen's texts in the core's code page.
-    ScreenTexts screenTexts() const;
+    ScreenTexts screenTexts() const override;
     void setBoxText(int field, const std::string& text) override;
 
     // The menu item or button of a command; null when it has none.
@@ -119,7 +116,8 @@ public:
     CommandState& commands() { return m_commands; }
     // Applies the command state to every menu, item and button.
     void applyCommandState();
-    int focusedField() const { return m_focusedField; }
+    int focusedField() const override { return m_focusedField; }
+    void focusFirstShownBox() override;
     // Run the command behind a menu item, if it is enabled.
     bool trigger(Command command);
 
@@ -154,13 +152,9 @@ private:
     void applyReadOnly();
     void txtFieldData_KeyPress(int index);
     void txtFieldData_GotFocus(int index);
-    void focusFirstShownBox();
     void showDeletedPanelFor(const EntryRecord& entry);
     void fitToFieldScreen();
     void speedSearch(int k);
-    // Asks for an entry number from 1 to EntryCount; out-of-range answers
-    // are refused with a message. nullopt when cancelled or refused.
-    std::optional<int32_t> askEntryNumber(const std::string& caption, const std::string& prompt);
     void showStepResult(int32_t n, const EntryRecord& entry);
 
     FieldScreen* m_screen = nullptr;
@@ -174,13 +168,13 @@ private:
     std::array<int, 3> m_speedSearchField {{-1, -1, -1}};
     int m_focusedField = 0;
     bool m_unloaded = false;
-    bool m_saving = false;
     bool m_loaded = false;
     const QKeyEvent* m_previewedKey = nullptr;
     ulong m_previewedTime = 0;
     std::function<void()> m_runSearch;
     std::function<bool()> m_searchDialog;
     std::function<void(int)> m_playMacro;
+    EditingCommands m_editing {*this};
 };
 
 } // namespace qiv
