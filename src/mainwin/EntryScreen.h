@@ -34,6 +34,11 @@ public:
     virtual int focusedField() const = 0;
     // Gives the caret to the first box shown.
     virtual void focusFirstShownBox() = 0;
+    // Opens or shuts the whole window to the user's commands, while a long
+    // walk lets the message loop run.
+    virtual void setWindowEnabled(bool on) = 0;
+    // Paints the status panels at once.
+    virtual void repaintPanels() = 0;
     virtual void setPanel(const QString& key, const QString& text) = 0;
     // Edit > Save Entry, as the menu runs it.
     virtual void saveEntry() = 0;

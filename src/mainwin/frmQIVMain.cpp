@@ -361,6 +361,11 @@ void frmQIVMain::setPanel(const QString& key, const QString& text)
         l->setText(text);
 }
 
+void frmQIVMain::repaintPanels()
+{
+    statusBar()->repaint();
+}
+
 void frmQIVMain::showNote(const QString& note)
 {
     statusBar()->showMessage(note, kNoteMs);

@@ -3,6 +3,7 @@
 // the status bar. Handlers keep the names of the commands they perform; the
 // record work behind them lives in core/.
 
+#include "BrowsingCommands.h"
 #include "EditingCommands.h"
 #include "EntryScreen.h"
 #include "core/CommandState.h"
@@ -57,13 +58,13 @@ public:
     SaveOutcome saveScreen() { return m_editing.saveScreen(); }
     bool confirmLeaveEntry() { return m_editing.confirmLeaveEntry(); }
 
-    // Browsing and the View menu's own commands.
-    void mnuVNext_Click();
-    void mnuVPrevious_Click();
-    void mnuVSelNumber_Click();
-    void mnuVSpeed1_Click() { speedSearch(0); }
-    void mnuVSpeed2_Click() { speedSearch(1); }
-    void mnuVSpeed3_Click() { speedSearch(2); }
+    // Browsing (BrowsingCommands) and the View menu's own commands.
+    void mnuVNext_Click() { m_browsing.next(); }
+    void mnuVPrevious_Click() { m_browsing.previous(); }
+    void mnuVSelNumber_Click() { m_browsing.selectNumber(); }
+    void mnuVSpeed1_Click() { m_browsing.speedSearch(speedSearchField(0), m_runSearch); }
+    void mnuVSpeed2_Click() { m_browsing.speedSearch(speedSearchField(1), m_runSearch); }
+    void mnuVSpeed3_Click() { m_browsing.speedSearch(speedSearchField(2), m_runSearch); }
     void cmdAlpha_Click();
     void cmdSequential_Click();
     // keyCode and shift as in core/KeyCodes.h.
@@ -118,6 +119,8 @@ public:
     void applyCommandState();
     int focusedField() const override { return m_focusedField; }
     void focusFirstShownBox() override;
+    void setWindowEnabled(bool on) override { setEnabled(on); }
+    void repaintPanels() override;
     // Run the command behind a menu item, if it is enabled.
     bool trigger(Command command);
 
@@ -154,8 +157,6 @@ private:
     void txtFieldData_GotFocus(int index);
     void showDeletedPanelFor(const EntryRecord& entry);
     void fitToFieldScreen();
-    void speedSearch(int k);
-    void showStepResult(int32_t n, const EntryRecord& entry);
 
     FieldScreen* m_screen = nullptr;
     QScrollArea* m_scroll = nullptr;
@@ -175,6 +176,7 @@ private:
     std::function<bool()> m_searchDialog;
     std::function<void(int)> m_playMacro;
     EditingCommands m_editing {*this};
+    BrowsingCommands m_browsing {*this, m_editing};
 };
 
 } // namespace qiv

@@ -48,6 +48,8 @@ public:
     }
     int focusedField() const override { return 0; }
     void focusFirstShownBox() override { uses.push_back("focusFirstShownBox"); }
+    void setWindowEnabled(bool) override { uses.push_back("setWindowEnabled"); }
+    void repaintPanels() override { uses.push_back("repaintPanels"); }
     void setPanel(const QString& key, const QString&) override { uses.push_back("setPanel " + key.toStdString()); }
     void saveEntry() override { uses.push_back("saveEntry"); }
     void DisplayEntry(const EntryRecord&) override { uses.push_back("DisplayEntry"); }
