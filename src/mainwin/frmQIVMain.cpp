@@ -332,6 +332,24 @@ void frmQIVMain::connectCommands()
     }
 }
 
+void frmQIVMain::connectRunCommands()
+{
+    const std::pair<Command, void (frmQIVMain::*)()> commands[] = {
+        {Command::VListRange, &frmQIVMain::mnuVListRange_Click},
+        {Command::VListAlpha, &frmQIVMain::mnuVListAlpha_Click},
+        {Command::VGlobalSearch, &frmQIVMain::mnuVGlobalSearch_Click},
+        {Command::VFindDeleted, &frmQIVMain::mnuVFindDeleted_Click},
+        {Command::VReplace, &frmQIVMain::mnuVReplace_Click},
+    };
+    for (const auto& [command, handler] : commands) {
+        onCommand(command, handler);
+        m_commands.setBuilt(command, true);
+    }
+    // View > Search, the speed searches and the two search buttons run the
+    // real search; tests may put a stand-in in its place.
+    setRunSearch([this] { RunSearch(); });
+}
+
 void frmQIVMain::applyCommandState()
 {
     for (const MenuDef& m : menuTable())

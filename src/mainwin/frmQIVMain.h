@@ -6,6 +6,7 @@
 #include "BrowsingCommands.h"
 #include "EditingCommands.h"
 #include "EntryScreen.h"
+#include "RunCommands.h"
 #include "core/CommandState.h"
 #include "core/EntryCommands.h"
 
@@ -72,13 +73,13 @@ public:
     int speedSearchField(int k) const { return m_speedSearchField[static_cast<size_t>(k)]; }
 
     void mnuVSearch_Click();
-    // The runs of the View menu and search and replace (MainRuns.cpp).
-    void RunSearch();
-    void mnuVListRange_Click();
-    void mnuVListAlpha_Click();
-    void mnuVGlobalSearch_Click();
-    void mnuVFindDeleted_Click();
-    void mnuVReplace_Click();
+    // The runs of the View menu and search and replace (RunCommands).
+    void RunSearch() { m_runs.runSearch(); }
+    void mnuVListRange_Click() { m_runs.listRange(); }
+    void mnuVListAlpha_Click() { m_runs.listAlpha(); }
+    void mnuVGlobalSearch_Click() { m_runs.globalSearch(); }
+    void mnuVFindDeleted_Click() { m_runs.findDeleted(); }
+    void mnuVReplace_Click() { m_runs.replace(); }
     // The search run, the search dialog (true when confirmed) and the macro
     // playback the window starts; tests put stand-ins of their own in place.
     void setRunSearch(std::function<void()> run);
@@ -177,6 +178,7 @@ private:
     std::function<void(int)> m_playMacro;
     EditingCommands m_editing {*this};
     BrowsingCommands m_browsing {*this, m_editing};
+    RunCommands m_runs {*this, m_editing};
 };
 
 } // namespace qiv
