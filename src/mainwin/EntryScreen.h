@@ -39,6 +39,12 @@ public:
     virtual void setWindowEnabled(bool on) = 0;
     // Paints the status panels at once.
     virtual void repaintPanels() = 0;
+    // The commands that need an open catalogue, on or greyed.
+    virtual void EnableCatalogCommands() = 0;
+    virtual void DisableCatalogCommands() = 0;
+    // Lays out the field screen (and the speed searches) for the catalogue
+    // open now.
+    virtual void FieldScreenSetup() = 0;
     virtual void setPanel(const QString& key, const QString& text) = 0;
     // Edit > Save Entry, as the menu runs it.
     virtual void saveEntry() = 0;

@@ -6,6 +6,7 @@
 #include "BrowsingCommands.h"
 #include "EditingCommands.h"
 #include "EntryScreen.h"
+#include "MaintenanceCommands.h"
 #include "RunCommands.h"
 #include "core/CommandState.h"
 #include "core/EntryCommands.h"
@@ -40,7 +41,7 @@ public:
     void Form_Unload();
 
     // File, Utilities and Help commands of the frame.
-    void mnuFCatalogMaintenance_Click();
+    void mnuFCatalogMaintenance_Click() { m_maintenance.catalogMaintenance(); }
     void mnuFExit_Click();
     void mnuFPrintSetup_Click();
     void mnuFEjectPage_Click();
@@ -87,11 +88,11 @@ public:
     void setMacroPlayback(std::function<void(int keyCode)> play) { m_playMacro = std::move(play); }
 
     // Field screen and status bar.
-    void FieldScreenSetup();
+    void FieldScreenSetup() override;
     void DisplayEntry(const EntryRecord& entry) override;
     void ResetSpeedMenus();
-    void DisableCatalogCommands();
-    void EnableCatalogCommands();
+    void DisableCatalogCommands() override;
+    void EnableCatalogCommands() override;
     void setPanel(const QString& key, const QString& text) override;
     QString panel(const QString& key) const;
     // A note across the status bar, over the panels, for a few seconds.
@@ -179,6 +180,7 @@ private:
     EditingCommands m_editing {*this};
     BrowsingCommands m_browsing {*this, m_editing};
     RunCommands m_runs {*this, m_editing};
+    MaintenanceCommands m_maintenance {*this, m_editing};
 };
 
 } // namespace qiv

@@ -50,6 +50,9 @@ public:
     void focusFirstShownBox() override { uses.push_back("focusFirstShownBox"); }
     void setWindowEnabled(bool) override { uses.push_back("setWindowEnabled"); }
     void repaintPanels() override { uses.push_back("repaintPanels"); }
+    void EnableCatalogCommands() override { uses.push_back("EnableCatalogCommands"); }
+    void DisableCatalogCommands() override { uses.push_back("DisableCatalogCommands"); }
+    void FieldScreenSetup() override { uses.push_back("FieldScreenSetup"); }
     void setPanel(const QString& key, const QString&) override { uses.push_back("setPanel " + key.toStdString()); }
     void saveEntry() override { uses.push_back("saveEntry"); }
     void DisplayEntry(const EntryRecord&) override { uses.push_back("DisplayEntry"); }
