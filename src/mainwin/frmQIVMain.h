@@ -8,6 +8,7 @@
 #include "EntryScreen.h"
 #include "MaintenanceCommands.h"
 #include "RunCommands.h"
+#include "StartupSteps.h"
 #include "core/CommandState.h"
 #include "core/EntryCommands.h"
 
@@ -45,7 +46,7 @@ public:
     void mnuFExit_Click();
     void mnuFPrintSetup_Click();
     void mnuFEjectPage_Click();
-    void mnuUSetSecurityCode_Click();
+    void mnuUSetSecurityCode_Click() { SetSecurityCode(); }
     void mnuHContents_Click();
     void mnuHAbout_Click();
 
@@ -151,8 +152,6 @@ private:
         connect(action(command), &QAction::triggered, this, handler);
     }
     void connectRunCommands();
-    void InitPaths();
-    void InitFontMetrics();
     bool runSecurityGate();
     void applyReadOnly();
     void txtFieldData_KeyPress(int index);
