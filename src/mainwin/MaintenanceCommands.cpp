@@ -2,6 +2,7 @@
 
 #include "EditingCommands.h"
 #include "EntryScreen.h"
+#include "maintenance/UtilityCommands.h"
 #include "maintenance/core/CatMaint.h"
 #include "maintenance/frmCatMaint.h"
 #include "media/core/Macros.h"
@@ -50,6 +51,15 @@ void MaintenanceCommands::catalogMaintenance()
         m_screen.setPanel(QStringLiteral("Sorted"), QString());
     m_screen.FieldScreenSetup();
     m_editing.eraseScreen();
+}
+
+void MaintenanceCommands::utility(void (*run)(const MainWindowLink& main))
+{
+    if (!m_editing.confirmLeaveEntry())
+        return;
+    const MainWindowLink link {m_screen.dialogParent(), [this] { m_editing.eraseScreen(); },
+        [this](const QString& text) { m_screen.setPanel(QStringLiteral("Sorted"), text); }};
+    run(link);
 }
 
 } // namespace qiv
