@@ -3,6 +3,7 @@
 
 #include "FieldScreen.h"
 #include "PicSoundCommands.h"
+#include "StartupSteps.h"
 #include "core/FrameWrites.h"
 #include "core/MainLogic.h"
 #include "dialogs/HelpWindow.h"
@@ -92,7 +93,7 @@ bool frmQIVMain::Form_Load()
             window->setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(dest)));
     });
     s.ReportDest = GetReportDest();
-    InitFontMetrics();
+    InitFontMetrics(font());
     LoadLockFile();
     if (!runSecurityGate())
         return false;
@@ -154,49 +155,9 @@ bool frmQIVMain::Form_Load()
     return true;
 }
 
-void frmQIVMain::InitPaths()
-{
-    InitIndexes();
-    ProgramState& s = state();
-    if (s.ProgDir.empty())
-        setProgramDir(decideProgramDir(QCoreApplication::applicationDirPath().toStdString()));
-    else
-        setProgramDir(s.ProgDir);
-    InitMacroKeys();
-}
-
-void frmQIVMain::InitFontMetrics()
-{
-    ProgramState& s = state();
-    const QFontMetrics fm(font());
-    // The widest printable character of the Windows code page.
-    int widest = 0;
-    for (int c = 0x20; c < 0x100; ++c) {
-        const QString ch = fromAnsi(std::string(1, static_cast<char>(c)));
-        if (!ch[0].isPrint())
-            continue; // DEL and the five bytes the page leaves undefined
-        widest = std::max(widest, fm.horizontalAdvance(ch));
-    }
-    s.CharMaxWidthPx = widest;
-    s.CharMaxWidthTw = widest * TwipsPerPixel;
-    s.CharAvgWidthTw = fm.averageCharWidth() * TwipsPerPixel;
-    s.CharHeightTw = fm.height() * TwipsPerPixel;
-    s.LineHeightTw = (fm.height() + 4) * TwipsPerPixel;
-    s.DlgBaseUnitX = QFontMetrics(QApplication::font()).averageCharWidth();
-}
-
 bool frmQIVMain::runSecurityGate()
 {
-    const int code = state().LockData.SecurityCode;
-    if (!gateAsks(code))
-        return true;
-    NumberPrompt prompt;
-    prompt.caption = "Security Check";
-    prompt.prompt = "Please Enter Password";
-    prompt.passwordChar = '*';
-    prompt.maxLength = 3;
-    const auto answer = EnterNumber(prompt);
-    switch (decideGate(code, answer)) {
+    switch (askSecurityGate()) {
     case GateResult::NoQuestion:
     case GateResult::FullUse: return true;
     case GateResult::ReadOnly: applyReadOnly(); return true;
@@ -236,26 +197,6 @@ void frmQIVMain::Form_Unload()
 void frmQIVMain::mnuFExit_Click()
 {
     close();
-}
-
-void frmQIVMain::mnuUSetSecurityCode_Click()
-{
-    NamePrompt prompt;
-    prompt.caption = "Set Security Code";
-    prompt.prompt = "Enter 3-Digit Number";
-    prompt.maxLength = 3;
-    prompt.tag = "0";
-    const auto typed = EnterName(prompt);
-    if (!typed)
-        return;
-    // The prompt lets letters through; such a text is no code and nothing
-    // is stored for it.
-    const auto code = parseSecurityCode(*typed);
-    if (!code) {
-        MsgBox("Invalid Code");
-        return;
-    }
-    StoreSecurityCode(static_cast<int16_t>(*code));
 }
 
 void frmQIVMain::mnuHContents_Click()

@@ -9,6 +9,7 @@
 #include "media/frmPicture.h"
 #include "platform/CodePage.h"
 #include "platform/Progress.h"
+#include "platform/SupportLib.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/State.h"
@@ -61,6 +62,39 @@ private:
 };
 
 } // namespace
+
+void ShowEntryPicSound(EntryScreen& w)
+{
+    FieldScreen* screen = w.fieldScreen();
+    const std::string names = boxNames(w);
+    std::string buffer(65, ' ');
+    const bool hasSound = GetWAVName(names, buffer) == 0;
+    w.setItemEnabled(Command::VPlayWav, hasSound);
+    screen->image2()->setPixmap(hasSound ? FieldScreen::soundPicture() : FieldScreen::defaultPicture());
+
+    buffer.assign(65, ' ');
+    const bool hasPicture = GetBMPName(names, buffer) == 0;
+    w.setItemEnabled(Command::VShowBMP, hasPicture);
+    if (!hasPicture) {
+        screen->image1()->setPixmap(FieldScreen::defaultPicture());
+        return;
+    }
+    if (!screen->image1()->isVisibleTo(screen))
+        return;
+    const std::string name(rtrim(buffer));
+    SetBusyPointer();
+    QPixmap picture;
+    // Only a file of the catalogue directory: a path in the field cannot
+    // reach elsewhere.
+    const bool loaded = loadPicture(name, picture);
+    ClearBusyPointer();
+    if (loaded) {
+        screen->image1()->setPixmap(picture);
+    } else {
+        MsgBox("Error Loading Picture: " + name);
+        screen->image1()->setPixmap(FieldScreen::defaultPicture());
+    }
+}
 
 void EnablePicture(EntryScreen& w)
 {

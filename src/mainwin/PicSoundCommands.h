@@ -17,6 +17,11 @@ void DisablePicture(EntryScreen& w);
 void EnableSound(EntryScreen& w);
 void DisableSound(EntryScreen& w);
 
+// Shows the sound icon and the thumbnail that the entry on screen names,
+// and enables View > Sound and View > Picture to match. While the
+// thumbnail is hidden no picture file is read.
+void ShowEntryPicSound(EntryScreen& w);
+
 // The menu commands.
 void mnuEPicSound_Click(EntryScreen& w);
 void mnuVShowBMP_Click(EntryScreen& w);

@@ -281,20 +281,12 @@ void frmQIVMain::connectCommands()
     onCommand(Command::VPrevious, &frmQIVMain::mnuVPrevious_Click);
     onCommand(Command::VSelNumber, &frmQIVMain::mnuVSelNumber_Click);
     onCommand(Command::VSearch, &frmQIVMain::mnuVSearch_Click);
-    // Sort, ReIndex, Eliminate Deleted and Copy Entries end on an empty new
-    // entry and set the "Sorted" panel themselves.
-    const MainWindowLink utilities {this, [this] { mnuEEraseScreen_Click(); },
-        [this](const QString& text) { setPanel(QStringLiteral("Sorted"), text); }};
+    // Sort, ReIndex, Eliminate Deleted and Copy Entries.
     for (const auto& [command, run] :
         {std::pair {Command::USort, &mnuUSort_Click}, std::pair {Command::UReIndex, &mnuUReIndex_Click},
             std::pair {Command::UEliminateDeleted, &mnuUEliminateDeleted_Click},
             std::pair {Command::UCopyEntries, &mnuUCopyEntries_Click}})
-        // Each ends on an empty new entry: typing not yet stored is asked
-        // about first.
-        onCommand(command, [this, utilities, run = run] {
-            if (confirmLeaveEntry())
-                run(utilities);
-        });
+        onCommand(command, [this, run = run] { m_maintenance.utility(run); });
     onCommand(Command::USetupMacro, [this] {
         // The macros belong to a catalogue: without one there is no file
         // to keep them in.
@@ -332,6 +324,24 @@ void frmQIVMain::connectCommands()
     }
 }
 
+void frmQIVMain::connectRunCommands()
+{
+    const std::pair<Command, void (frmQIVMain::*)()> commands[] = {
+        {Command::VListRange, &frmQIVMain::mnuVListRange_Click},
+        {Command::VListAlpha, &frmQIVMain::mnuVListAlpha_Click},
+        {Command::VGlobalSearch, &frmQIVMain::mnuVGlobalSearch_Click},
+        {Command::VFindDeleted, &frmQIVMain::mnuVFindDeleted_Click},
+        {Command::VReplace, &frmQIVMain::mnuVReplace_Click},
+    };
+    for (const auto& [command, handler] : commands) {
+        onCommand(command, handler);
+        m_commands.setBuilt(command, true);
+    }
+    // View > Search, the speed searches and the two search buttons run the
+    // real search; tests may put a stand-in in its place.
+    setRunSearch([this] { RunSearch(); });
+}
+
 void frmQIVMain::applyCommandState()
 {
     for (const MenuDef& m : menuTable())
@@ -359,6 +369,11 @@ void frmQIVMain::setPanel(const QString& key, const QString& text)
     statusBar()->clearMessage();
     if (QLabel* l = m_panels.value(key))
         l->setText(text);
+}
+
+void frmQIVMain::repaintPanels()
+{
+    statusBar()->repaint();
 }
 
 void frmQIVMain::showNote(const QString& note)

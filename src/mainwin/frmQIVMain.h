@@ -3,7 +3,12 @@
 // the status bar. Handlers keep the names of the commands they perform; the
 // record work behind them lives in core/.
 
+#include "BrowsingCommands.h"
+#include "EditingCommands.h"
 #include "EntryScreen.h"
+#include "MaintenanceCommands.h"
+#include "RunCommands.h"
+#include "StartupSteps.h"
 #include "core/CommandState.h"
 #include "core/EntryCommands.h"
 
@@ -37,36 +42,32 @@ public:
     void Form_Unload();
 
     // File, Utilities and Help commands of the frame.
-    void mnuFCatalogMaintenance_Click();
+    void mnuFCatalogMaintenance_Click() { m_maintenance.catalogMaintenance(); }
     void mnuFExit_Click();
     void mnuFPrintSetup_Click();
     void mnuFEjectPage_Click();
-    void mnuUSetSecurityCode_Click();
+    void mnuUSetSecurityCode_Click() { SetSecurityCode(); }
     void mnuHContents_Click();
     void mnuHAbout_Click();
 
-    // Entry editing.
-    void mnuESaveEntry_Click();
-    void mnuEEraseScreen_Click();
-    void mnuEDeleteEntry_Click();
-    void mnuEUndeleteEntry_Click();
-    void mnuECopyPrev_Click();
-    void mnuECopyLast_Click();
-    void CopyFieldFromLast();
-    // Save, answering how it went.
-    SaveOutcome saveScreen();
-    // Before a command shows another entry or the program ends: when the
-    // screen holds typing that is not stored, asks whether to save it.
-    // True when the command may go on (saved, or the typing given up).
-    bool confirmLeaveEntry();
+    // Entry editing (EditingCommands).
+    void mnuESaveEntry_Click() { m_editing.saveScreen(); }
+    void mnuEEraseScreen_Click() { m_editing.eraseScreen(); }
+    void mnuEDeleteEntry_Click() { m_editing.deleteEntry(); }
+    void mnuEUndeleteEntry_Click() { m_editing.undeleteEntry(); }
+    void mnuECopyPrev_Click() { m_editing.copyPrevious(); }
+    void mnuECopyLast_Click() { m_editing.copyLast(); }
+    void CopyFieldFromLast() { m_editing.copyFieldFromLast(); }
+    SaveOutcome saveScreen() { return m_editing.saveScreen(); }
+    bool confirmLeaveEntry() { return m_editing.confirmLeaveEntry(); }
 
-    // Browsing and the View menu's own commands.
-    void mnuVNext_Click();
-    void mnuVPrevious_Click();
-    void mnuVSelNumber_Click();
-    void mnuVSpeed1_Click() { speedSearch(0); }
-    void mnuVSpeed2_Click() { speedSearch(1); }
-    void mnuVSpeed3_Click() { speedSearch(2); }
+    // Browsing (BrowsingCommands) and the View menu's own commands.
+    void mnuVNext_Click() { m_browsing.next(); }
+    void mnuVPrevious_Click() { m_browsing.previous(); }
+    void mnuVSelNumber_Click() { m_browsing.selectNumber(); }
+    void mnuVSpeed1_Click() { m_browsing.speedSearch(speedSearchField(0), m_runSearch); }
+    void mnuVSpeed2_Click() { m_browsing.speedSearch(speedSearchField(1), m_runSearch); }
+    void mnuVSpeed3_Click() { m_browsing.speedSearch(speedSearchField(2), m_runSearch); }
     void cmdAlpha_Click();
     void cmdSequential_Click();
     // keyCode and shift as in core/KeyCodes.h.
@@ -74,13 +75,13 @@ public:
     int speedSearchField(int k) const { return m_speedSearchField[static_cast<size_t>(k)]; }
 
     void mnuVSearch_Click();
-    // The runs of the View menu and search and replace (MainRuns.cpp).
-    void RunSearch();
-    void mnuVListRange_Click();
-    void mnuVListAlpha_Click();
-    void mnuVGlobalSearch_Click();
-    void mnuVFindDeleted_Click();
-    void mnuVReplace_Click();
+    // The runs of the View menu and search and replace (RunCommands).
+    void RunSearch() { m_runs.runSearch(); }
+    void mnuVListRange_Click() { m_runs.listRange(); }
+    void mnuVListAlpha_Click() { m_runs.listAlpha(); }
+    void mnuVGlobalSearch_Click() { m_runs.globalSearch(); }
+    void mnuVFindDeleted_Click() { m_runs.findDeleted(); }
+    void mnuVReplace_Click() { m_runs.replace(); }
     // The search run, the search dialog (true when confirmed) and the macro
     // playback the window starts; tests put stand-ins of their own in place.
     void setRunSearch(std::function<void()> run);
@@ -88,11 +89,11 @@ public:
     void setMacroPlayback(std::function<void(int keyCode)> play) { m_playMacro = std::move(play); }
 
     // Field screen and status bar.
-    void FieldScreenSetup();
+    void FieldScreenSetup() override;
     void DisplayEntry(const EntryRecord& entry) override;
     void ResetSpeedMenus();
-    void DisableCatalogCommands();
-    void EnableCatalogCommands();
+    void DisableCatalogCommands() override;
+    void EnableCatalogCommands() override;
     void setPanel(const QString& key, const QString& text) override;
     QString panel(const QString& key) const;
     // A note across the status bar, over the panels, for a few seconds.
@@ -101,7 +102,7 @@ public:
     QString note() const;
 
     // The screen's texts in the core's code page.
-    ScreenTexts screenTexts() const;
+    ScreenTexts screenTexts() const override;
     void setBoxText(int field, const std::string& text) override;
 
     // The menu item or button of a command; null when it has none.
@@ -119,7 +120,10 @@ public:
     CommandState& commands() { return m_commands; }
     // Applies the command state to every menu, item and button.
     void applyCommandState();
-    int focusedField() const { return m_focusedField; }
+    int focusedField() const override { return m_focusedField; }
+    void focusFirstShownBox() override;
+    void setWindowEnabled(bool on) override { setEnabled(on); }
+    void repaintPanels() override;
     // Run the command behind a menu item, if it is enabled.
     bool trigger(Command command);
 
@@ -148,20 +152,12 @@ private:
         connect(action(command), &QAction::triggered, this, handler);
     }
     void connectRunCommands();
-    void InitPaths();
-    void InitFontMetrics();
     bool runSecurityGate();
     void applyReadOnly();
     void txtFieldData_KeyPress(int index);
     void txtFieldData_GotFocus(int index);
-    void focusFirstShownBox();
     void showDeletedPanelFor(const EntryRecord& entry);
     void fitToFieldScreen();
-    void speedSearch(int k);
-    // Asks for an entry number from 1 to EntryCount; out-of-range answers
-    // are refused with a message. nullopt when cancelled or refused.
-    std::optional<int32_t> askEntryNumber(const std::string& caption, const std::string& prompt);
-    void showStepResult(int32_t n, const EntryRecord& entry);
 
     FieldScreen* m_screen = nullptr;
     QScrollArea* m_scroll = nullptr;
@@ -174,13 +170,16 @@ private:
     std::array<int, 3> m_speedSearchField {{-1, -1, -1}};
     int m_focusedField = 0;
     bool m_unloaded = false;
-    bool m_saving = false;
     bool m_loaded = false;
     const QKeyEvent* m_previewedKey = nullptr;
     ulong m_previewedTime = 0;
     std::function<void()> m_runSearch;
     std::function<bool()> m_searchDialog;
     std::function<void(int)> m_playMacro;
+    EditingCommands m_editing {*this};
+    BrowsingCommands m_browsing {*this, m_editing};
+    RunCommands m_runs {*this, m_editing};
+    MaintenanceCommands m_maintenance {*this, m_editing};
 };
 
 } // namespace qiv

@@ -1,7 +1,8 @@
-// The memo and picture/sound commands against a stand-in entry screen, with
-// no main window: in a read-only run or without a catalogue they must leave
-// the screen alone and open no editor.
+// The memo, picture/sound and editing commands against a stand-in entry
+// screen, with no main window: in a read-only run or without a catalogue they
+// must leave the screen alone and open no editor.
 
+#include "mainwin/EditingCommands.h"
 #include "mainwin/EntryScreen.h"
 #include "mainwin/MemoCommands.h"
 #include "mainwin/PicSoundCommands.h"
@@ -39,6 +40,19 @@ public:
     }
     FieldScreen* fieldScreen() const override { return nullptr; }
     void setBoxText(int, const std::string&) override { uses.push_back("setBoxText"); }
+    ScreenTexts screenTexts() const override
+    {
+        ScreenTexts texts;
+        texts[0] = "TYPED";
+        return texts;
+    }
+    int focusedField() const override { return 0; }
+    void focusFirstShownBox() override { uses.push_back("focusFirstShownBox"); }
+    void setWindowEnabled(bool) override { uses.push_back("setWindowEnabled"); }
+    void repaintPanels() override { uses.push_back("repaintPanels"); }
+    void EnableCatalogCommands() override { uses.push_back("EnableCatalogCommands"); }
+    void DisableCatalogCommands() override { uses.push_back("DisableCatalogCommands"); }
+    void FieldScreenSetup() override { uses.push_back("FieldScreenSetup"); }
     void setPanel(const QString& key, const QString&) override { uses.push_back("setPanel " + key.toStdString()); }
     void saveEntry() override { uses.push_back("saveEntry"); }
     void DisplayEntry(const EntryRecord&) override { uses.push_back("DisplayEntry"); }
@@ -80,10 +94,39 @@ TEST_P(EntryScreenGuardTest, LeavesTheScreenAloneAndOpensNothing)
 INSTANTIATE_TEST_SUITE_P(Commands, EntryScreenGuardTest,
     ::testing::Values(GuardCase {"Memo", &mnuEMemo_Click, true}, GuardCase {"Memo", &mnuEMemo_Click, false},
         GuardCase {"RemoveMemo", &mnuERemoveMemo_Click, true}, GuardCase {"RemoveMemo", &mnuERemoveMemo_Click, false},
-        GuardCase {"PicSound", &mnuEPicSound_Click, true}, GuardCase {"PicSound", &mnuEPicSound_Click, false}),
+        GuardCase {"PicSound", &mnuEPicSound_Click, true}, GuardCase {"PicSound", &mnuEPicSound_Click, false},
+        GuardCase {"Save", [](EntryScreen& w) { EditingCommands(w).saveScreen(); }, false},
+        GuardCase {"CopyLast", [](EntryScreen& w) { EditingCommands(w).copyLast(); }, false},
+        GuardCase {"CopyFieldFromLast", [](EntryScreen& w) { EditingCommands(w).copyFieldFromLast(); }, false}),
     [](const auto& row) {
         return rowName(row.index, {row.param.command, row.param.readOnly ? "ReadOnly" : "NoCatalogue"});
     });
+
+// Typing on a screen that cannot be stored is given up without a question:
+// the command that leaves the entry goes on and the screen is not touched.
+class LeaveEntryTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    TempProgramDir dir;
+    ScriptedUi ui; // an unexpected question fails the test
+};
+
+TEST_P(LeaveEntryTest, GoesOnWithoutAskingWhenNothingCanBeStored)
+{
+    ProgramState& s = state();
+    if (GetParam()) {
+        s.CatName = "BOOKS";
+        s.DatFile = 1;
+        s.LockData.SecurityCode = -1;
+    }
+    StandInScreen screen;
+    EditingCommands editing(screen);
+    EXPECT_TRUE(editing.confirmLeaveEntry());
+    EXPECT_EQ(std::vector<std::string>(), screen.uses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, LeaveEntryTest, ::testing::Bool(),
+    [](const auto& row) { return std::string(row.param ? "ReadOnly" : "NoCatalogue"); });
 
 } // namespace
 } // namespace qiv::test

@@ -1,8 +1,8 @@
-// File > Catalog Maintenance: the maintenance window over the main window,
-// which follows the catalogue that is open when it closes.
+#include "MaintenanceCommands.h"
 
-#include "frmQIVMain.h"
-
+#include "EditingCommands.h"
+#include "EntryScreen.h"
+#include "maintenance/UtilityCommands.h"
 #include "maintenance/core/CatMaint.h"
 #include "maintenance/frmCatMaint.h"
 #include "media/core/Macros.h"
@@ -14,12 +14,12 @@
 
 namespace qiv {
 
-void frmQIVMain::mnuFCatalogMaintenance_Click()
+void MaintenanceCommands::catalogMaintenance()
 {
     // The window starts on an empty screen and may close the catalogue.
-    if (!confirmLeaveEntry())
+    if (!m_editing.confirmLeaveEntry())
         return;
-    mnuEEraseScreen_Click();
+    m_editing.eraseScreen();
     ProgramState& s = state();
     // The window lists the entry count the file holds.
     if (!s.CatName.empty() && s.DatFile > 0 && !WriteCatalogHeader(s.DatFile, s.CatHeader))
@@ -29,10 +29,10 @@ void frmQIVMain::mnuFCatalogMaintenance_Click()
     // What the window's commands ask of this window when the open catalogue
     // changes.
     CatalogHooks hooks;
-    hooks.enableCatalogCommands = [this] { EnableCatalogCommands(); };
-    hooks.disableCatalogCommands = [this] { DisableCatalogCommands(); };
+    hooks.enableCatalogCommands = [this] { m_screen.EnableCatalogCommands(); };
+    hooks.disableCatalogCommands = [this] { m_screen.DisableCatalogCommands(); };
     hooks.showSorted = [this](bool sorted) {
-        setPanel(QStringLiteral("Sorted"), sorted ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
+        m_screen.setPanel(QStringLiteral("Sorted"), sorted ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
     };
     hooks.loadMacros = [] { LoadMacros(); };
     hooks.loadReportFormat = [](const std::string& name) {
@@ -43,14 +43,23 @@ void frmQIVMain::mnuFCatalogMaintenance_Click()
         return true;
     };
     setCatalogHooks(hooks);
-    showCatalogMaintenance(this);
+    showCatalogMaintenance(m_screen.dialogParent());
     setCatalogHooks({});
 
-    setPanel(QStringLiteral("CatName"), QString::fromStdString(s.CatName));
+    m_screen.setPanel(QStringLiteral("CatName"), QString::fromStdString(s.CatName));
     if (s.CatName.empty())
-        setPanel(QStringLiteral("Sorted"), QString());
-    FieldScreenSetup();
-    mnuEEraseScreen_Click();
+        m_screen.setPanel(QStringLiteral("Sorted"), QString());
+    m_screen.FieldScreenSetup();
+    m_editing.eraseScreen();
+}
+
+void MaintenanceCommands::utility(void (*run)(const MainWindowLink& main))
+{
+    if (!m_editing.confirmLeaveEntry())
+        return;
+    const MainWindowLink link {m_screen.dialogParent(), [this] { m_editing.eraseScreen(); },
+        [this](const QString& text) { m_screen.setPanel(QStringLiteral("Sorted"), text); }};
+    run(link);
 }
 
 } // namespace qiv

@@ -1,0 +1,102 @@
+#include "BrowsingCommands.h"
+
+#include "EditingCommands.h"
+#include "EntryScreen.h"
+#include "FieldScreen.h"
+#include "core/Browse.h"
+#include "core/MainLogic.h"
+#include "platform/CodePage.h"
+#include "platform/UserInterface.h"
+#include "store/CatalogFiles.h"
+#include "store/Prompts.h"
+#include "store/State.h"
+
+namespace qiv {
+
+void BrowsingCommands::showStepResult(int32_t n, const EntryRecord& entry)
+{
+    ProgramState& s = state();
+    if (n == 0 || n == s.CurEntryNo)
+        return;
+    s.CurEntry = entry;
+    s.CurEntryNo = n;
+    m_screen.DisplayEntry(s.CurEntry);
+    m_screen.setPanel(QStringLiteral("Entry"), QString::fromStdString(entryPanelText(n)));
+}
+
+void BrowsingCommands::next()
+{
+    if (!m_editing.confirmLeaveEntry())
+        return;
+    EntryRecord entry;
+    int32_t n;
+    if (state().BrowseMode == BrowseFindDeleted) {
+        // The scan lets the message loop run; with the window shut no
+        // command can start inside it.
+        m_screen.setWindowEnabled(false);
+        n = BrowseNext(entry);
+        m_screen.setWindowEnabled(true);
+    } else {
+        n = BrowseNext(entry);
+    }
+    showStepResult(n, entry);
+    m_screen.repaintPanels();
+}
+
+void BrowsingCommands::previous()
+{
+    if (!m_editing.confirmLeaveEntry())
+        return;
+    ProgramState& s = state();
+    const int modeBefore = s.BrowseMode;
+    EntryRecord entry;
+    int32_t n;
+    if (modeBefore == BrowseFindDeleted) {
+        m_screen.setWindowEnabled(false);
+        n = BrowsePrevious(entry);
+        m_screen.setWindowEnabled(true);
+    } else {
+        n = BrowsePrevious(entry);
+    }
+    if (s.BrowseMode != modeBefore)
+        m_screen.setPanel(QStringLiteral("SearchMode"), QString::fromStdString(browseModeText(s.BrowseMode)));
+    showStepResult(n, entry);
+}
+
+void BrowsingCommands::selectNumber()
+{
+    const auto n = askEntryNumber("Select Number", "Enter the number of the entry you wish to display.");
+    if (!n || !m_editing.confirmLeaveEntry())
+        return;
+    ProgramState& s = state();
+    s.CurEntryNo = *n;
+    ReadEntry(s.CurEntry, s.CatHeader, *n, s.DatFile);
+    m_screen.DisplayEntry(s.CurEntry);
+    m_screen.setPanel(QStringLiteral("Entry"), QString::fromStdString(entryPanelText(*n)));
+    s.BrowseMode = BrowseEdit;
+    m_screen.setPanel(QStringLiteral("SearchMode"), QString::fromStdString(browseModeText(BrowseEdit)));
+}
+
+void BrowsingCommands::speedSearch(int field, const std::function<void()>& run)
+{
+    ProgramState& s = state();
+    if (field == -1 || !run)
+        return;
+    NamePrompt prompt;
+    prompt.caption = "Search for " + toAnsi(m_screen.fieldScreen()->label(field)->text());
+    prompt.prompt = "Enter search criteria";
+    prompt.maxLength = s.CatHeader.FieldLen[static_cast<size_t>(field)];
+    prompt.tag = "1";
+    const auto text = EnterName(prompt);
+    if (!text || !m_editing.confirmLeaveEntry())
+        return;
+    s.SearchCriteria = {SearchCriterion {static_cast<int16_t>(field), *text}};
+    // Earlier alphabetical bounds would hide the hits of this search.
+    s.AlphaStartCriteria.clear();
+    s.AlphaEndCriteria.clear();
+    s.KeyField = field;
+    s.SearchMode = 0;
+    run();
+}
+
+} // namespace qiv

@@ -1,0 +1,153 @@
+#include "EditingCommands.h"
+
+#include "EntryScreen.h"
+#include "FieldScreen.h"
+#include "core/MainLogic.h"
+#include "core/UnsavedEdits.h"
+#include "dialogs/frmBldIndex.h"
+#include "platform/CodePage.h"
+#include "platform/UserInterface.h"
+#include "store/KeyIndex.h"
+#include "store/Prompts.h"
+#include "store/State.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+
+namespace qiv {
+
+std::optional<int32_t> askEntryNumber(const std::string& caption, const std::string& prompt)
+{
+    NumberPrompt p;
+    p.caption = caption;
+    p.prompt = prompt;
+    const auto typed = EnterNumber(p);
+    if (!typed)
+        return std::nullopt;
+    const auto n = entryNumberInRange(*typed);
+    if (!n)
+        MsgBox("Entry number is out of range.");
+    return n;
+}
+
+SaveOutcome EditingCommands::saveScreen()
+{
+    ProgramState& s = state();
+    // Save lets the message loop run; a second Save must not start inside it.
+    if (m_saving || s.CatName.empty())
+        return SaveOutcome::Failed;
+    m_saving = true;
+    frmBldIndex saving(m_screen.dialogParent());
+    saving.setWindowTitle(QStringLiteral("Saving..."));
+    saving.lblFieldName->clear();
+    saving.setRecNum(s.CurEntryNo);
+    saving.show();
+    saving.repaint();
+
+    const bool wasDeleted = s.CurEntry.Status == StatusDeleted;
+    const SaveOutcome outcome = SaveCurrentEntry(m_screen.screenTexts());
+    if (outcome != SaveOutcome::Failed && wasDeleted)
+        m_screen.setPanel(QStringLiteral("Deleted"), QString());
+    if (outcome == SaveOutcome::SavedNew)
+        eraseScreen();
+
+    for (int i = 0; i < 100; ++i)
+        QCoreApplication::processEvents();
+    saving.close();
+    m_saving = false;
+    m_screen.focusFirstShownBox();
+    return outcome;
+}
+
+bool EditingCommands::confirmLeaveEntry()
+{
+    const ProgramState& s = state();
+    // Without a catalogue, or in a read-only run, nothing typed can be kept.
+    if (s.CatName.empty() || s.DatFile == 0 || isReadOnlyRun() || m_saving)
+        return true;
+    const bool newEntry = isNewEntry();
+    if (!screenDiffersFromEntry(s.CurEntry, m_screen.screenTexts(), s.CatHeader, newEntry))
+        return true;
+    const bool deleted = s.CurEntry.Status == StatusDeleted;
+    switch (MsgBox(unsavedEditsQuestion(s.CurEntryNo, newEntry, deleted), MsgButtons::YesNoCancel, MsgIcon::Question)) {
+    case AnsYes:
+        // A failed Save has said why; the typing stays on the screen.
+        return saveScreen() != SaveOutcome::Failed;
+    case AnsNo: return true;
+    default: return false;
+    }
+}
+
+void EditingCommands::eraseScreen()
+{
+    ProgramState& s = state();
+    m_screen.setItemEnabled(Command::VPlayWav, false);
+    m_screen.setItemEnabled(Command::VShowBMP, false);
+    FieldScreen* screen = m_screen.fieldScreen();
+    screen->image1()->setPixmap(FieldScreen::defaultPicture());
+    screen->image2()->setPixmap(FieldScreen::defaultPicture());
+    for (int i = 0; i < kFieldCount; ++i)
+        screen->box(i)->clear();
+    s.CurEntryNo = s.CatHeader.EntryCount + 1;
+    m_screen.setPanel(QStringLiteral("Entry"), QString::fromStdString(entryPanelText(s.CurEntryNo)));
+    m_screen.setPanel(QStringLiteral("Deleted"), QString());
+    m_screen.setPanel(QStringLiteral("SearchMode"), QString::fromStdString(browseModeText(1)));
+    s.BrowseMode = 1;
+    if (s.IndexHandle > -1) {
+        // The browse index only reads: closing it has nothing to lose.
+        static_cast<void>(NdxClose(s.IndexHandle));
+        s.IndexHandle = -1;
+    }
+    s.CurEntry.MemoRec = 0;
+    s.CurEntry.PrevRec = 0;
+    s.CurEntry.NextRec = 0;
+    // A new entry is typed from its first field, whichever box had the
+    // caret before.
+    m_screen.focusFirstShownBox();
+}
+
+void EditingCommands::deleteEntry()
+{
+    switch (DeleteCurrentEntry()) {
+    case DeleteOutcome::SaveInstead: m_screen.saveEntry(); break;
+    case DeleteOutcome::Deleted: m_screen.setPanel(QStringLiteral("Deleted"), QStringLiteral("DELETED")); break;
+    case DeleteOutcome::NotApplicable:
+    case DeleteOutcome::Failed: break;
+    }
+}
+
+void EditingCommands::undeleteEntry()
+{
+    if (UndeleteCurrentEntry())
+        m_screen.setPanel(QStringLiteral("Deleted"), QString());
+}
+
+void EditingCommands::copyLast()
+{
+    const int32_t n = state().CurEntryNo;
+    if (n <= 1)
+        return;
+    if (const auto copy = readEntryCopy(n - 1))
+        m_screen.DisplayEntry(*copy);
+}
+
+void EditingCommands::copyPrevious()
+{
+    const auto n = askEntryNumber("Copy Any Previous", "Enter the number of the entry you wish to copy.");
+    if (!n)
+        return;
+    if (const auto copy = readEntryCopy(*n))
+        m_screen.DisplayEntry(*copy);
+}
+
+void EditingCommands::copyFieldFromLast()
+{
+    const int32_t n = state().CurEntryNo;
+    if (n <= 1)
+        return;
+    const int field = m_screen.focusedField();
+    if (const auto copy = readEntryCopy(n - 1))
+        m_screen.setBoxText(field, std::string(rtrim(copy->Text[static_cast<size_t>(field)])));
+}
+
+} // namespace qiv

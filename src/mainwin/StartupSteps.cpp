@@ -1,0 +1,83 @@
+#include "StartupSteps.h"
+
+#include "core/FrameWrites.h"
+#include "dialogs/Twips.h"
+#include "media/core/Macros.h"
+#include "platform/CodePage.h"
+#include "platform/IndexEngine.h"
+#include "platform/ProgramDir.h"
+#include "platform/UserInterface.h"
+#include "store/Prompts.h"
+#include "store/State.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+
+namespace qiv {
+
+void InitPaths()
+{
+    InitIndexes();
+    ProgramState& s = state();
+    if (s.ProgDir.empty())
+        setProgramDir(decideProgramDir(QCoreApplication::applicationDirPath().toStdString()));
+    else
+        setProgramDir(s.ProgDir);
+    InitMacroKeys();
+}
+
+void InitFontMetrics(const QFont& windowFont)
+{
+    ProgramState& s = state();
+    const QFontMetrics fm(windowFont);
+    // The widest printable character of the Windows code page.
+    int widest = 0;
+    for (int c = 0x20; c < 0x100; ++c) {
+        const QString ch = fromAnsi(std::string(1, static_cast<char>(c)));
+        if (!ch[0].isPrint())
+            continue; // DEL and the five bytes the page leaves undefined
+        widest = std::max(widest, fm.horizontalAdvance(ch));
+    }
+    s.CharMaxWidthPx = widest;
+    s.CharMaxWidthTw = widest * TwipsPerPixel;
+    s.CharAvgWidthTw = fm.averageCharWidth() * TwipsPerPixel;
+    s.CharHeightTw = fm.height() * TwipsPerPixel;
+    s.LineHeightTw = (fm.height() + 4) * TwipsPerPixel;
+    s.DlgBaseUnitX = QFontMetrics(QApplication::font()).averageCharWidth();
+}
+
+GateResult askSecurityGate()
+{
+    const int code = state().LockData.SecurityCode;
+    if (!gateAsks(code))
+        return GateResult::NoQuestion;
+    NumberPrompt prompt;
+    prompt.caption = "Security Check";
+    prompt.prompt = "Please Enter Password";
+    prompt.passwordChar = '*';
+    prompt.maxLength = 3;
+    return decideGate(code, EnterNumber(prompt));
+}
+
+void SetSecurityCode()
+{
+    NamePrompt prompt;
+    prompt.caption = "Set Security Code";
+    prompt.prompt = "Enter 3-Digit Number";
+    prompt.maxLength = 3;
+    prompt.tag = "0";
+    const auto typed = EnterName(prompt);
+    if (!typed)
+        return;
+    // The prompt lets letters through; such a text is no code and nothing
+    // is stored for it.
+    const auto code = parseSecurityCode(*typed);
+    if (!code) {
+        MsgBox("Invalid Code");
+        return;
+    }
+    StoreSecurityCode(static_cast<int16_t>(*code));
+}
+
+} // namespace qiv

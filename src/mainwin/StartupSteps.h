@@ -1,0 +1,22 @@
+#pragma once
+// Steps of the program's start that need nothing of the main window but its
+// font: the program's paths, the character measures of the screen font, and
+// the security code's prompts.
+
+#include "core/MainLogic.h"
+
+class QFont;
+
+namespace qiv {
+
+// The program and data directories, the key-index engine and the macro keys.
+void InitPaths();
+// The widths and heights of the window's font that layouts are made from.
+void InitFontMetrics(const QFont& windowFont);
+// Asks for the password when the stored security code wants one, and
+// answers what the run may do (NoQuestion when nothing was asked).
+GateResult askSecurityGate();
+// Utilities > Set Security Code: asks for a new code and stores it.
+void SetSecurityCode();
+
+} // namespace qiv
