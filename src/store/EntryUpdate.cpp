@@ -4,6 +4,7 @@
 #include "KeyIndex.h"
 #include "State.h"
 #include "WriteUndo.h"
+#include "platform/Checksum.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
@@ -33,16 +34,6 @@ struct Journal
     std::string slot; // RecLen bytes: the slot before the change
 };
 
-uint32_t checksum(const std::string& bytes, size_t n)
-{
-    uint32_t h = 2166136261u; // FNV-1a
-    for (size_t i = 0; i < n; ++i) {
-        h ^= static_cast<unsigned char>(bytes[i]);
-        h *= 16777619u;
-    }
-    return h;
-}
-
 std::string encode(const Journal& j)
 {
     ByteWriter w;
@@ -56,7 +47,7 @@ std::string encode(const Journal& j)
     w.bytes(j.slot);
     std::string bytes = w.data();
     ByteWriter sum;
-    sum.le32(static_cast<int32_t>(checksum(bytes, bytes.size())));
+    sum.le32(static_cast<int32_t>(recordChecksum(bytes, bytes.size())));
     return bytes + sum.data();
 }
 
@@ -77,7 +68,7 @@ bool decode(const std::string& bytes, Journal& j)
         return false;
     j.slot = r.bytes(static_cast<size_t>(slotLen));
     const auto stored = static_cast<uint32_t>(r.le32());
-    return r.ok() && stored == checksum(bytes, bytes.size() - 4);
+    return r.ok() && stored == recordChecksum(bytes, bytes.size() - 4);
 }
 
 // Writes the journal through the file layer (so a test can make it fail);

@@ -2,6 +2,7 @@
 
 #include "CatalogFiles.h"
 #include "CatalogNames.h"
+#include "platform/Checksum.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
 
@@ -22,16 +23,6 @@ constexpr const char* kRecordExt = ".LWK";
 constexpr const char* kRecordTempExt = ".LW$";
 // The sort state in NAME.SET: Sorted, LastRec and FirstRec, MBF each.
 constexpr int64_t kSortedAt = 400;
-
-uint32_t checksum(const std::string& bytes, size_t n)
-{
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= static_cast<unsigned char>(bytes[i]);
-        h *= 16777619u;
-    }
-    return h;
-}
 
 IoResult lastFailure(const std::string& path)
 {
@@ -118,7 +109,7 @@ std::string encodeLinkWalk(const LinkWalkRecord& record)
         w.le32(e);
     std::string bytes = w.data();
     ByteWriter sum;
-    sum.le32(static_cast<int32_t>(checksum(bytes, bytes.size())));
+    sum.le32(static_cast<int32_t>(recordChecksum(bytes, bytes.size())));
     return bytes + sum.data();
 }
 
@@ -127,7 +118,7 @@ bool decodeLinkWalk(const std::string& bytes, LinkWalkRecord& record)
     if (bytes.size() < sizeof kMark + 2 + 4 + 4 || bytes.compare(0, sizeof kMark, kMark, sizeof kMark) != 0)
         return false;
     ByteReader tail(std::string_view(bytes).substr(bytes.size() - 4));
-    if (static_cast<uint32_t>(tail.le32()) != checksum(bytes, bytes.size() - 4))
+    if (static_cast<uint32_t>(tail.le32()) != recordChecksum(bytes, bytes.size() - 4))
         return false;
     ByteReader r(std::string_view(bytes).substr(0, bytes.size() - 4));
     r.seek(sizeof kMark);

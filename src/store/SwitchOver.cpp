@@ -3,6 +3,7 @@
 #include "CatalogFiles.h"
 #include "CatalogNames.h"
 #include "LinkWalk.h"
+#include "platform/Checksum.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
@@ -28,16 +29,6 @@ constexpr char kMark[8] = {'Q', 'I', 'V', 'S', 'W', 'X', '1', '\0'};
 constexpr const char* kRecordExt = ".SWX";
 constexpr const char* kRecordTempExt = ".SW$";
 constexpr const char* kSetAsideExt = ".BAD";
-
-uint32_t checksum(const std::string& bytes, size_t n)
-{
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= static_cast<unsigned char>(bytes[i]);
-        h *= 16777619u;
-    }
-    return h;
-}
 
 void putText(ByteWriter& w, const std::string& s)
 {
@@ -172,7 +163,7 @@ std::string encodeSwitchRecord(const SwitchRecord& record)
     }
     std::string bytes = w.data();
     ByteWriter sum;
-    sum.le32(static_cast<int32_t>(checksum(bytes, bytes.size())));
+    sum.le32(static_cast<int32_t>(recordChecksum(bytes, bytes.size())));
     return bytes + sum.data();
 }
 
@@ -181,7 +172,7 @@ bool decodeSwitchRecord(const std::string& bytes, SwitchRecord& record)
     if (bytes.size() < sizeof kMark + 4 || bytes.compare(0, sizeof kMark, kMark, sizeof kMark) != 0)
         return false;
     ByteReader tail(std::string_view(bytes).substr(bytes.size() - 4));
-    if (static_cast<uint32_t>(tail.le32()) != checksum(bytes, bytes.size() - 4))
+    if (static_cast<uint32_t>(tail.le32()) != recordChecksum(bytes, bytes.size() - 4))
         return false;
     ByteReader r(std::string_view(bytes).substr(0, bytes.size() - 4));
     r.seek(sizeof kMark);
