@@ -45,10 +45,7 @@ std::string encode(const Journal& j)
     w.bytes(j.header);
     w.le16(static_cast<int16_t>(j.slot.size()));
     w.bytes(j.slot);
-    std::string bytes = w.data();
-    ByteWriter sum;
-    sum.le32(static_cast<int32_t>(recordChecksum(bytes, bytes.size())));
-    return bytes + sum.data();
+    return sealRecord(w.data());
 }
 
 bool decode(const std::string& bytes, Journal& j)
@@ -67,8 +64,7 @@ bool decode(const std::string& bytes, Journal& j)
     if (slotLen <= 0 || bytes.size() != kFixedLen + static_cast<size_t>(slotLen) + 4)
         return false;
     j.slot = r.bytes(static_cast<size_t>(slotLen));
-    const auto stored = static_cast<uint32_t>(r.le32());
-    return r.ok() && stored == recordChecksum(bytes, bytes.size() - 4);
+    return r.ok() && isSealedRecord(bytes);
 }
 
 // Writes the journal through the file layer (so a test can make it fail);

@@ -107,18 +107,14 @@ std::string encodeLinkWalk(const LinkWalkRecord& record)
     w.le32(static_cast<int32_t>(record.order.size()));
     for (const int32_t e : record.order)
         w.le32(e);
-    std::string bytes = w.data();
-    ByteWriter sum;
-    sum.le32(static_cast<int32_t>(recordChecksum(bytes, bytes.size())));
-    return bytes + sum.data();
+    return sealRecord(w.data());
 }
 
 bool decodeLinkWalk(const std::string& bytes, LinkWalkRecord& record)
 {
     if (bytes.size() < sizeof kMark + 2 + 4 + 4 || bytes.compare(0, sizeof kMark, kMark, sizeof kMark) != 0)
         return false;
-    ByteReader tail(std::string_view(bytes).substr(bytes.size() - 4));
-    if (static_cast<uint32_t>(tail.le32()) != recordChecksum(bytes, bytes.size() - 4))
+    if (!isSealedRecord(bytes))
         return false;
     ByteReader r(std::string_view(bytes).substr(0, bytes.size() - 4));
     r.seek(sizeof kMark);

@@ -161,18 +161,14 @@ std::string encodeSwitchRecord(const SwitchRecord& record)
         w.le32(static_cast<int32_t>(static_cast<uint64_t>(s.length) & 0xFFFFFFFFu));
         w.le32(static_cast<int32_t>(static_cast<uint64_t>(s.length) >> 32));
     }
-    std::string bytes = w.data();
-    ByteWriter sum;
-    sum.le32(static_cast<int32_t>(recordChecksum(bytes, bytes.size())));
-    return bytes + sum.data();
+    return sealRecord(w.data());
 }
 
 bool decodeSwitchRecord(const std::string& bytes, SwitchRecord& record)
 {
     if (bytes.size() < sizeof kMark + 4 || bytes.compare(0, sizeof kMark, kMark, sizeof kMark) != 0)
         return false;
-    ByteReader tail(std::string_view(bytes).substr(bytes.size() - 4));
-    if (static_cast<uint32_t>(tail.le32()) != recordChecksum(bytes, bytes.size() - 4))
+    if (!isSealedRecord(bytes))
         return false;
     ByteReader r(std::string_view(bytes).substr(0, bytes.size() - 4));
     r.seek(sizeof kMark);
