@@ -56,7 +56,7 @@ bool ReadCatalogSettings(const std::string& name, CatalogSettings& settings)
     s.DashedLine = r.le16();
     at(382);
     s.PageLength = r.le16();
-    at(400);
+    at(kSettingsSortedAt);
     s.Sorted = r.whole();
     s.LastRec = r.whole();
     s.FirstRec = r.whole();

@@ -12,6 +12,9 @@ namespace qiv {
 
 constexpr int kSettingsStart = 336;
 constexpr int kSettingsEnd = 736; // one past the last byte
+// Where the sort state starts: Sorted, LastRec and FirstRec, an MBF single
+// each.
+constexpr int kSettingsSortedAt = 400;
 constexpr int kReportNameLen = 14;
 
 // Reads the settings of NAME.SET in state().DataDir, puts page length and

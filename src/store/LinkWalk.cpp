@@ -2,6 +2,7 @@
 
 #include "CatalogFiles.h"
 #include "CatalogNames.h"
+#include "CatalogSettings.h"
 #include "platform/Checksum.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr char kMark[8] = {'Q', 'I', 'V', 'L', 'W', 'K', '1', '\0'};
 constexpr const char* kRecordExt = ".LWK";
 constexpr const char* kRecordTempExt = ".LW$";
-// The sort state in NAME.SET: Sorted, LastRec and FirstRec, MBF each.
-constexpr int64_t kSortedAt = 400;
 
 IoResult lastFailure(const std::string& path)
 {
@@ -75,7 +74,7 @@ IoResult writeSortState(const std::string& setPath, const std::vector<int32_t>& 
     OpenFile set;
     if (IoResult r = set.open(setPath, files::Binary); !r)
         return r;
-    if (!files::writeAt(set.no(), kSortedAt, w.data().data(), w.size()) || !files::sync(set.no()))
+    if (!files::writeAt(set.no(), kSettingsSortedAt, w.data().data(), w.size()) || !files::sync(set.no()))
         return lastFailure(setPath);
     return set.close() ? IoResult::done() : lastFailure(setPath);
 }
