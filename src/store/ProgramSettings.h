@@ -7,6 +7,7 @@
 // carried Text (Windows code page), 82 to 83 Value1 and 84 to 85 the
 // security code, both 16-bit little-endian.
 
+#include "Records.h"
 #include "platform/IoResult.h"
 
 #include <cstdint>
@@ -20,6 +21,26 @@ constexpr int16_t kReadOnlyCode = -1; // in memory only: a read-only run
 constexpr int16_t kNoLockCode = 999; // no password asked
 constexpr int kLockDataOffset = 42;
 constexpr int kLockTextLen = 40;
+
+// The settings of this run of the program: where its own files are, what
+// QIV.INI and QIVLOCK.SET said at start-up, and the choices that last until
+// it ends.
+struct ProgramSettings
+{
+    std::string ProgDir; // QIV.INI, QIVLOCK.SET, formats, exports; "/" between names
+    std::string IniPath; // ProgDir + "/QIV.INI"
+    int SearchMode = kDefaultSearchMode; // 0 alphabetical, 1 sequential
+    int ReportDest = kDefaultReportDest;
+    LockInfo LockData;
+    int PaperType = 0; // never stored
+    bool SoundEnabled = true;
+};
+
+// A read-only run is marked by the security code -1 in memory.
+inline bool isReadOnlyRun(const ProgramSettings& program)
+{
+    return program.LockData.SecurityCode == kReadOnlyCode;
+}
 
 // The last catalogue's name from [Database] CurrentDB, empty when there is
 // none or its entries file is gone. A path with a directory sets

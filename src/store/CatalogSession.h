@@ -1,0 +1,30 @@
+#pragma once
+// The open catalogue: where it is, its entries file, and what its set-up
+// (NAME.SET) says. Whoever opens a catalogue owns one of these and hands it
+// to what reads or writes the catalogue.
+
+#include "Records.h"
+
+#include <string>
+
+namespace qiv {
+
+struct CatalogSession
+{
+    std::string DataDir; // the catalogue's directory, "/" between names
+    std::string CatName; // open catalogue, empty = none
+    int DatFile = 0; // its entries file, 0 = none
+
+    CatalogHeader CatHeader;
+    FieldDefs Fields;
+    CatalogSettings CatSettings;
+    // Kept in NAME.SET beside the settings: the report in use and whether
+    // searches tell capitals from small letters.
+    std::string CurReportName;
+    bool CaseSensitive = false;
+
+    // Key index slots in use by the current command.
+    int KeyIndexCount = 0;
+};
+
+} // namespace qiv
