@@ -5,7 +5,8 @@
 #include "dialogs/WindowHelpers.h"
 
 #include "platform/CodePage.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
+#include "store/FontMeasures.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -44,10 +45,9 @@ private:
 
 } // namespace
 
-RowMeasures rowMeasures(const QWidget* window)
+RowMeasures rowMeasures(const FontMeasures& font, const QWidget* window)
 {
-    const ProgramState& s = state();
-    RowMeasures m {s.CharMaxWidthTw, s.CharAvgWidthTw, s.LineHeightTw};
+    RowMeasures m {font.CharMaxWidthTw, font.CharAvgWidthTw, font.LineHeightTw};
     if (m.CharMaxWidthTw > 0 && m.CharAvgWidthTw > 0 && m.LineHeightTw > 0)
         return m;
     // Not measured yet: the window's own font, measured the way start-up
@@ -69,8 +69,10 @@ RowMeasures rowMeasures(const QWidget* window)
     return m;
 }
 
-CriteriaRows::CriteriaRows(int rowCount, QWidget* window)
+CriteriaRows::CriteriaRows(const CatalogSession& cat, const FontMeasures& font, int rowCount, QWidget* window)
     : QScrollArea(window)
+    , m_cat(cat)
+    , m_font(font)
 {
     setObjectName(QStringLiteral("fraRows"));
     setFrameShape(QFrame::NoFrame);
@@ -102,13 +104,12 @@ CriteriaRows::CriteriaRows(int rowCount, QWidget* window)
 
 bool CriteriaRows::used(int row) const
 {
-    return row >= 0 && row < kFieldCount && state().CatHeader.FieldLen[static_cast<size_t>(row)] > 0;
+    return row >= 0 && row < kFieldCount && m_cat.CatHeader.FieldLen[static_cast<size_t>(row)] > 0;
 }
 
 void CriteriaRows::LayOut(int labelLeftTw, int row0TopTw, int labelWidthTw)
 {
-    const ProgramState& s = state();
-    const RowMeasures m = rowMeasures(window());
+    const RowMeasures m = rowMeasures(m_font, window());
 
     const int row0Top = twipsToPx(row0TopTw);
     m_areaTop = row0Top - 1;
@@ -135,7 +136,7 @@ void CriteriaRows::LayOut(int labelLeftTw, int row0TopTw, int labelWidthTw)
             txt->hide();
             continue;
         }
-        lbl->setText(fromAnsi(s.Fields[static_cast<size_t>(i)].Name));
+        lbl->setText(fromAnsi(m_cat.Fields[static_cast<size_t>(i)].Name));
         lbl->show();
         txt->show();
         // The frame reaches 3 pixels right of the box and lies on its bottom

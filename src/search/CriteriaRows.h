@@ -21,12 +21,16 @@ class QLabel;
 namespace qiv {
 
 class FilteredLineEdit;
+struct CatalogSession;
+struct FontMeasures;
 
 class CriteriaRows : public QScrollArea
 {
     Q_OBJECT
 public:
-    CriteriaRows(int rowCount, QWidget* window);
+    // The rows show the fields of cat and are laid out in font's measures;
+    // both are read at every call and must outlive the rows.
+    CriteriaRows(const CatalogSession& cat, const FontMeasures& font, int rowCount, QWidget* window);
 
     // Lays the rows out from the window's design: labels at labelLeftTw, row 0
     // at row0TopTw, labels labelWidthTw wide; the box of a row starts 3
@@ -58,6 +62,8 @@ public:
     void placeArea(int right, int bottom);
 
 private:
+    const CatalogSession& m_cat;
+    const FontMeasures& m_font;
     QWidget* m_panel;
     std::vector<QLabel*> m_labels;
     std::vector<FilteredLineEdit*> m_boxes;
@@ -66,14 +72,14 @@ private:
     QPoint m_extent;
 };
 
-// The font measures the rows are laid out in: the main window's, taken at
-// start-up, or, before that, those of the given window's own font.
+// The font measures the rows are laid out in: the main window's (font),
+// taken at start-up, or, before that, those of the given window's own font.
 struct RowMeasures
 {
     int CharMaxWidthTw = 0;
     int CharAvgWidthTw = 0;
     int LineHeightTw = 0;
 };
-RowMeasures rowMeasures(const QWidget* window);
+RowMeasures rowMeasures(const FontMeasures& font, const QWidget* window);
 
 } // namespace qiv

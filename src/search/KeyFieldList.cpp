@@ -1,17 +1,17 @@
 #include "KeyFieldList.h"
 
 #include "platform/CodePage.h"
+#include "store/BrowseCursor.h"
 #include "store/CatalogFiles.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
 
 namespace qiv {
 
-void FillKeyFieldList(QComboBox* list)
+void FillKeyFieldList(QComboBox* list, const CatalogSession& cat, const BrowseCursor& cursor)
 {
-    const ProgramState& s = state();
     int chosen = -1;
     {
         // Adding the first item selects it on its own; the selection below is
@@ -19,11 +19,11 @@ void FillKeyFieldList(QComboBox* list)
         const QSignalBlocker quiet(list);
         list->clear();
         for (int i = 0; i < kFieldCount; ++i) {
-            const FieldDef& field = s.Fields[static_cast<size_t>(i)];
+            const FieldDef& field = cat.Fields[static_cast<size_t>(i)];
             if (!IsKeyField(field.Attr))
                 continue;
             list->addItem(fromAnsi(field.Name), i);
-            if (i == s.KeyField)
+            if (i == cursor.KeyField)
                 chosen = list->count() - 1;
         }
         list->setCurrentIndex(-1);

@@ -7,7 +7,7 @@
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
 
-#include "store/State.h"
+#include "store/SearchSettings.h"
 
 #include <QPushButton>
 #include <QScreen>
@@ -26,15 +26,16 @@ constexpr int kButtonsTopTw = 5520;
 
 } // namespace
 
-frmCriteria::frmCriteria(QWidget* parent)
+frmCriteria::frmCriteria(const CriteriaPieces& pieces, QWidget* parent)
     : ValueDialog(parent)
+    , m_pieces(pieces)
 {
     setObjectName("frmCriteria");
     setWindowTitle(tr("Criteria"));
     ApplyDialogLook(this);
     FixFormSizeTw(this, kFormWidthTw, kFormHeightTw);
 
-    rows = new CriteriaRows(kRows, this);
+    rows = new CriteriaRows(m_pieces.cat, m_pieces.font, kRows, this);
     cmdOK = MakeButtonTw(this, "cmdOK", tr("&OK"), 3000, 5520, 972, 372);
     cmdOK->setDefault(true);
     cmdCancel = MakeButtonTw(this, "cmdCancel", tr("&Cancel"), 4320, 5520, 972, 372);
@@ -56,8 +57,8 @@ FilteredLineEdit* frmCriteria::txtFieldData(int i) const
 
 std::vector<SearchCriterion>& frmCriteria::chosenList() const
 {
-    ProgramState& s = state();
-    return m_kind == CriteriaAlphaEnd ? s.AlphaEndCriteria : s.AlphaStartCriteria;
+    SearchSettings& search = m_pieces.search;
+    return m_kind == CriteriaAlphaEnd ? search.AlphaEndCriteria : search.AlphaStartCriteria;
 }
 
 void frmCriteria::Form_Load()
@@ -65,10 +66,10 @@ void frmCriteria::Form_Load()
     CenterForm(this);
 
     // Any code but the ending point's edits the starting point.
-    m_kind = state().CriteriaKind == CriteriaAlphaEnd ? CriteriaAlphaEnd : CriteriaAlphaStart;
+    m_kind = m_pieces.search.CriteriaKind == CriteriaAlphaEnd ? CriteriaAlphaEnd : CriteriaAlphaStart;
     setWindowTitle(m_kind == CriteriaAlphaEnd ? tr("Setup Alpha Ending Point") : tr("Setup Alpha Starting Point"));
 
-    const RowMeasures m = rowMeasures(this);
+    const RowMeasures m = rowMeasures(m_pieces.font, this);
     rows->LayOut(120, 120, 14 * m.CharMaxWidthTw);
     rows->Fill(chosenList());
     // A window grown for its rows is centred again at its new size.
@@ -110,12 +111,11 @@ QWidget* frmCriteria::focusOnShow() const
     return rows->firstUsedBox();
 }
 
-void showCriteriaDialog(QWidget* parent, int kind)
+bool showCriteriaDialog(QWidget* parent, int kind, const CriteriaPieces& pieces)
 {
-    state().CriteriaKind = kind;
-    frmCriteria form(parent);
-    if (form.exec() != QDialog::Accepted)
-        state().DlgCancelled = -1;
+    pieces.search.CriteriaKind = kind;
+    frmCriteria form(pieces, parent);
+    return form.exec() == QDialog::Accepted && form.DlgCancelled == 0;
 }
 
 } // namespace qiv

@@ -6,7 +6,8 @@
 #include "dialogs/WindowHelpers.h"
 #include "platform/CodePage.h"
 #include "platform/UserInterface.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
+#include "store/SearchSettings.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -15,8 +16,10 @@
 
 namespace qiv {
 
-frmGlobalSearch::frmGlobalSearch(QWidget* parent)
+frmGlobalSearch::frmGlobalSearch(const CatalogSession& cat, const SearchSettings& search, QWidget* parent)
     : ValueDialog(parent)
+    , m_cat(cat)
+    , m_search(search)
 {
     setObjectName("frmGlobalSearch");
     setWindowTitle(tr("Global Search"));
@@ -49,13 +52,12 @@ frmGlobalSearch::frmGlobalSearch(QWidget* parent)
 
 void frmGlobalSearch::Form_Load()
 {
-    const ProgramState& s = state();
     CenterForm(this);
     {
         const QSignalBlocker quiet(chkCaseSense);
-        chkCaseSense->setChecked(s.CaseSensitive);
+        chkCaseSense->setChecked(m_cat.CaseSensitive);
     }
-    txtGlobalString->setText(fromAnsi(s.FindText));
+    txtGlobalString->setText(fromAnsi(m_search.FindText));
 }
 
 void frmGlobalSearch::chkCaseSense_Click()
@@ -79,9 +81,9 @@ void frmGlobalSearch::cmdCancel_Click()
     cancel();
 }
 
-bool showGlobalSearchDialog(QWidget* parent)
+bool showGlobalSearchDialog(QWidget* parent, const CatalogSession& cat, const SearchSettings& search)
 {
-    frmGlobalSearch form(parent);
+    frmGlobalSearch form(cat, search, parent);
     return form.exec() == QDialog::Accepted && form.DlgCancelled == 0;
 }
 

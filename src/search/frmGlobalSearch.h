@@ -3,9 +3,11 @@
 // The case box takes effect (and is written to the catalogue's setup file)
 // as soon as it is clicked, even when the dialog is then cancelled; in a
 // read-only run it holds in memory only. OK leaves the text, as typed, in
-// FindText.
+// FindText. The window starts with the catalogue's case choice and the
+// search settings' FindText.
 
 #include "dialogs/ValueDialog.h"
+#include "store/State.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -13,11 +15,14 @@ class QPushButton;
 
 namespace qiv {
 
+struct CatalogSession;
+struct SearchSettings;
+
 class frmGlobalSearch : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmGlobalSearch(QWidget* parent = nullptr);
+    frmGlobalSearch(const CatalogSession& cat, const SearchSettings& search, QWidget* parent = nullptr);
 
     QLineEdit* txtGlobalString;
     QCheckBox* chkCaseSense;
@@ -29,8 +34,19 @@ public:
     void chkCaseSense_Click();
     void cmdOK_Click();
     void cmdCancel_Click();
+
+private:
+    const CatalogSession& m_cat;
+    const SearchSettings& m_search;
 };
 
-bool showGlobalSearchDialog(QWidget* parent);
+// Shows the dialog modally; true when it was confirmed.
+bool showGlobalSearchDialog(QWidget* parent, const CatalogSession& cat, const SearchSettings& search);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline bool showGlobalSearchDialog(QWidget* parent)
+{
+    return showGlobalSearchDialog(parent, state(), state());
+}
 
 } // namespace qiv

@@ -7,7 +7,7 @@
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
 #include "platform/UserInterface.h"
-#include "store/State.h"
+#include "store/BrowseCursor.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,8 +16,10 @@
 
 namespace qiv {
 
-frmListAlpha::frmListAlpha(QWidget* parent)
+frmListAlpha::frmListAlpha(const CriteriaPieces& pieces, BrowseCursor& cursor, QWidget* parent)
     : ValueDialog(parent)
+    , m_pieces(pieces)
+    , m_cursor(cursor)
 {
     setObjectName("frmListAlpha");
     setWindowTitle(tr("List Alphabetically"));
@@ -51,32 +53,30 @@ frmListAlpha::frmListAlpha(QWidget* parent)
 void frmListAlpha::Form_Load()
 {
     CenterForm(this);
-    state().DlgCancelled = 0;
-    FillKeyFieldList(cboKeyFields);
+    FillKeyFieldList(cboKeyFields, m_pieces.cat, m_cursor);
     m_hasKeyField = cboKeyFields->count() > 0;
     if (!m_hasKeyField) {
         Beep();
         MsgBox("You must define at least on index field to list alphabetically.");
         DlgCancelled = -1;
-        state().DlgCancelled = -1;
     }
 }
 
 void frmListAlpha::cmdSetStart_Click()
 {
     // The lists set here stay set even when this dialog is then cancelled.
-    showCriteriaDialog(this, CriteriaAlphaStart);
+    showCriteriaDialog(this, CriteriaAlphaStart, m_pieces);
 }
 
 void frmListAlpha::cmdSetEnd_Click()
 {
-    showCriteriaDialog(this, CriteriaAlphaEnd);
+    showCriteriaDialog(this, CriteriaAlphaEnd, m_pieces);
 }
 
 void frmListAlpha::cmdOK_Click()
 {
     if (cboKeyFields->currentIndex() >= 0)
-        state().KeyField = cboKeyFields->currentData().toInt();
+        m_cursor.KeyField = cboKeyFields->currentData().toInt();
     confirm();
 }
 
@@ -99,9 +99,9 @@ void frmListAlpha::paintEvent(QPaintEvent* event)
     painter.drawLine(r.topRight(), r.bottomRight());
 }
 
-bool showListAlphaDialog(QWidget* parent)
+bool showListAlphaDialog(QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor)
 {
-    frmListAlpha form(parent);
+    frmListAlpha form(pieces, cursor, parent);
     if (!form.hasKeyField())
         return false;
     return form.exec() == QDialog::Accepted && form.DlgCancelled == 0;

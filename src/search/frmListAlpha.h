@@ -1,10 +1,13 @@
 #pragma once
 // List Alphabetically: the key field whose index gives the order, and the
 // buttons to the starting and ending points (frmCriteria). OK leaves the
-// field in KeyField. A catalogue without key field has nothing to list: the
-// dialog then says so and is never shown.
+// field in the browse cursor's KeyField. A catalogue without key field has
+// nothing to list: the dialog then says so and is never shown.
+
+#include "frmCriteria.h"
 
 #include "dialogs/ValueDialog.h"
+#include "store/State.h"
 
 class QComboBox;
 class QLabel;
@@ -12,11 +15,13 @@ class QPushButton;
 
 namespace qiv {
 
+struct BrowseCursor;
+
 class frmListAlpha : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmListAlpha(QWidget* parent = nullptr);
+    frmListAlpha(const CriteriaPieces& pieces, BrowseCursor& cursor, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QComboBox* cboKeyFields;
@@ -39,11 +44,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    CriteriaPieces m_pieces;
+    BrowseCursor& m_cursor;
     bool m_hasKeyField = false;
 };
 
 // Loads the dialog and, when the catalogue has a key field, shows it
 // modally; true when it was confirmed.
-bool showListAlphaDialog(QWidget* parent);
+bool showListAlphaDialog(QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline bool showListAlphaDialog(QWidget* parent)
+{
+    ProgramState& s = state();
+    return showListAlphaDialog(parent, CriteriaPieces {s, s, s}, s);
+}
 
 } // namespace qiv

@@ -7,7 +7,7 @@
 #include "dialogs/WindowHelpers.h"
 #include "platform/CodePage.h"
 #include "platform/UserInterface.h"
-#include "store/State.h"
+#include "store/SearchSettings.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -38,8 +38,9 @@ FilteredLineEdit* numberBox(QWidget* parent, const char* name)
 
 } // namespace
 
-frmListRange::frmListRange(QWidget* parent)
+frmListRange::frmListRange(const SearchSettings& search, QWidget* parent)
     : ValueDialog(parent)
+    , m_search(search)
 {
     setObjectName("frmListRange");
     setWindowTitle(tr("List Range"));
@@ -76,7 +77,7 @@ frmListRange::frmListRange(QWidget* parent)
 
 void frmListRange::Form_Load()
 {
-    const ProgramState& s = state();
+    const SearchSettings& s = m_search;
     // The first List Range of a run shows empty boxes.
     if (s.ListStartRec > 0)
         txtStartRec->setText(QString::number(s.ListStartRec));
@@ -104,9 +105,9 @@ void frmListRange::cmdCancel_Click()
     cancel();
 }
 
-bool showListRangeDialog(QWidget* parent)
+bool showListRangeDialog(QWidget* parent, const SearchSettings& search)
 {
-    frmListRange form(parent);
+    frmListRange form(search, parent);
     return form.exec() == QDialog::Accepted && form.DlgCancelled == 0;
 }
 

@@ -2,9 +2,11 @@
 // List Range: the first and last entry number to list. OK checks the
 // numbers (both given, the start above 0, the end not before the start nor
 // past the entry count) and leaves them in ListStartRec and ListEndRec;
-// Cancel, Escape and the window frame leave everything as it was.
+// Cancel, Escape and the window frame leave everything as it was. The boxes
+// start with the range of the search settings given.
 
 #include "dialogs/ValueDialog.h"
+#include "store/State.h"
 
 class QLabel;
 class QPushButton;
@@ -12,12 +14,13 @@ class QPushButton;
 namespace qiv {
 
 class FilteredLineEdit;
+struct SearchSettings;
 
 class frmListRange : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmListRange(QWidget* parent = nullptr);
+    explicit frmListRange(const SearchSettings& search, QWidget* parent = nullptr);
 
     QLabel* Label1;
     FilteredLineEdit* txtStartRec;
@@ -30,9 +33,18 @@ public:
     void Form_Load();
     void cmdOK_Click();
     void cmdCancel_Click();
+
+private:
+    const SearchSettings& m_search;
 };
 
 // Shows the dialog modally; true when it was confirmed.
-bool showListRangeDialog(QWidget* parent);
+bool showListRangeDialog(QWidget* parent, const SearchSettings& search);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline bool showListRangeDialog(QWidget* parent)
+{
+    return showListRangeDialog(parent, state());
+}
 
 } // namespace qiv

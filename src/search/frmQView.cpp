@@ -7,7 +7,7 @@
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
 #include "platform/CodePage.h"
-#include "store/State.h"
+#include "store/FontMeasures.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -156,7 +156,7 @@ void QuickViewTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
     // A move that goes nowhere (Tab in the last cell, Shift+Tab in the first
     // column) leaves the edit box where it was.
     if ((hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
-        && state() != EditingState && currentIndex().isValid())
+        && QAbstractItemView::state() != EditingState && currentIndex().isValid())
         edit(currentIndex());
 }
 
@@ -173,7 +173,7 @@ void QuickViewTable::focusInEvent(QFocusEvent* event)
                 return;
             if (QWidget* box = indexWidget(cur))
                 box->setFocus();
-            else if (state() != EditingState)
+            else if (QAbstractItemView::state() != EditingState)
                 edit(cur);
         },
         Qt::QueuedConnection);
@@ -181,8 +181,9 @@ void QuickViewTable::focusInEvent(QFocusEvent* event)
 
 // ---- window -----------------------------------------------------------------
 
-frmQView::frmQView(QuickView& grid, QWidget* parent)
+frmQView::frmQView(QuickView& grid, const FontMeasures& font, QWidget* parent)
     : QDialog(parent)
+    , m_font(font)
 {
     setObjectName("frmQView");
     setWindowTitle(tr("Quick View"));
@@ -227,8 +228,8 @@ void frmQView::Form_Load()
     const QuickView& grid = m_model->grid();
     // Columns as wide as their characters in the main font's widest
     // character, the entry numbers six of them.
-    const int charPx = state().CharMaxWidthTw > 0 ? twipsToPx(state().CharMaxWidthTw)
-                                                  : grdQV->fontMetrics().horizontalAdvance(QLatin1Char('W'));
+    const int charPx = m_font.CharMaxWidthTw > 0 ? twipsToPx(m_font.CharMaxWidthTw)
+                                                 : grdQV->fontMetrics().horizontalAdvance(QLatin1Char('W'));
     for (int c = 0; c < grid.columnCount(); ++c)
         grdQV->setColumnWidth(c, grid.widthChars(c) * charPx + 6);
     grdQV->verticalHeader()->setMinimumWidth(6 * charPx);
@@ -298,9 +299,9 @@ void frmQView::reject()
     cmdOK_Click();
 }
 
-void showQuickView(QuickView& grid, QWidget* parent)
+void showQuickView(QuickView& grid, const FontMeasures& font, QWidget* parent)
 {
-    frmQView view(grid, parent);
+    frmQView view(grid, font, parent);
     view.exec();
 }
 

@@ -9,6 +9,8 @@
 // the edit box once more and close the grid. In a read-only run the rows
 // can be looked through but not changed.
 
+#include "store/State.h"
+
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QStyledItemDelegate>
@@ -20,6 +22,7 @@ class QPushButton;
 namespace qiv {
 
 class QuickView;
+struct FontMeasures;
 
 // The core's grid as a table model: display and edit texts, headers, and
 // setData as the write-back of a changed cell.
@@ -86,7 +89,8 @@ class frmQView : public QDialog
 {
     Q_OBJECT
 public:
-    frmQView(QuickView& grid, QWidget* parent = nullptr);
+    // Columns are as wide as their characters in font's widest character.
+    frmQView(QuickView& grid, const FontMeasures& font, QWidget* parent = nullptr);
 
     QuickViewTable* grdQV;
     QLabel* lblEntries;
@@ -107,11 +111,18 @@ protected:
     void reject() override;
 
 private:
+    const FontMeasures& m_font;
     QuickViewModel* m_model;
     bool m_closing = false;
 };
 
 // Shows the grid modally and returns once the user has closed it.
-void showQuickView(QuickView& grid, QWidget* parent);
+void showQuickView(QuickView& grid, const FontMeasures& font, QWidget* parent);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline void showQuickView(QuickView& grid, QWidget* parent)
+{
+    showQuickView(grid, state(), parent);
+}
 
 } // namespace qiv

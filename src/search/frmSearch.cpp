@@ -11,8 +11,10 @@
 #include "dialogs/WindowHelpers.h"
 
 #include "platform/UserInterface.h"
+#include "store/BrowseCursor.h"
+#include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
+#include "store/SearchSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,8 +84,11 @@ void widenToText(QWidget* w)
 
 } // namespace
 
-frmSearch::frmSearch(QWidget* parent)
+frmSearch::frmSearch(const CriteriaPieces& pieces, BrowseCursor& cursor, ProgramSettings& program, QWidget* parent)
     : ValueDialog(parent)
+    , m_pieces(pieces)
+    , m_cursor(cursor)
+    , m_program(program)
 {
     setObjectName("frmSearch");
     setWindowTitle(tr("Search"));
@@ -111,7 +116,7 @@ frmSearch::frmSearch(QWidget* parent)
     setTextColor(cboKeyFields, QPalette::ButtonText, kRed);
 
     Label6 = MakeLabelTw(this, "Label6", tr("Field Search Criteria"), 495, 1050, 1980, 195);
-    rows = new CriteriaRows(kRows, this);
+    rows = new CriteriaRows(m_pieces.cat, m_pieces.font, kRows, this);
 
     QFont normal = font();
     normal.setBold(false);
@@ -176,24 +181,22 @@ FilteredLineEdit* frmSearch::txtFieldData(int i) const
 
 void frmSearch::Form_Load()
 {
-    ProgramState& s = state();
-
-    const RowMeasures m = rowMeasures(this);
+    const RowMeasures m = rowMeasures(m_pieces.font, this);
     rows->LayOut(135, 1260, 14 * m.CharMaxWidthTw - 800);
-    rows->Fill(s.SearchCriteria);
+    rows->Fill(m_pieces.search.SearchCriteria);
     fitWindow();
 
     CenterForm(this);
 
-    FillKeyFieldList(cboKeyFields);
+    FillKeyFieldList(cboKeyFields, m_pieces.cat, m_cursor);
     if (cboKeyFields->count() == 0) {
         optAlpha->setEnabled(false);
-        s.SearchMode = 1;
+        m_program.SearchMode = 1;
     }
 
-    chkCaseSense->setChecked(s.CaseSensitive);
+    chkCaseSense->setChecked(m_pieces.cat.CaseSensitive);
 
-    if (s.SearchMode == 0) {
+    if (m_program.SearchMode == 0) {
         optAlpha->setChecked(true);
     } else {
         optSequential->setChecked(true);
@@ -285,12 +288,12 @@ void frmSearch::cboKeyFields_Click()
 
 void frmSearch::cmdSetStart_Click()
 {
-    showCriteriaDialog(this, CriteriaAlphaStart);
+    showCriteriaDialog(this, CriteriaAlphaStart, m_pieces);
 }
 
 void frmSearch::cmdSetEnd_Click()
 {
-    showCriteriaDialog(this, CriteriaAlphaEnd);
+    showCriteriaDialog(this, CriteriaAlphaEnd, m_pieces);
 }
 
 void frmSearch::cmdClear_Click()
@@ -305,26 +308,27 @@ void frmSearch::cmdRptSetup_Click()
 
 void frmSearch::cmdOK_Click()
 {
-    ProgramState& s = state();
-    s.SearchCriteria = rows->Collect();
-    s.DlgCancelled = 0;
+    std::vector<SearchCriterion>& criteria = m_pieces.search.SearchCriteria;
+    criteria = rows->Collect();
+    DlgCancelled = 0;
     if (cboKeyFields->count() > 0 && cboKeyFields->currentIndex() >= 0)
-        s.KeyField = cboKeyFields->currentData().toInt();
+        m_cursor.KeyField = cboKeyFields->currentData().toInt();
 
     if (optAlpha->isChecked()) {
-        s.SearchMode = 0;
-        const bool keyText = std::any_of(s.SearchCriteria.begin(), s.SearchCriteria.end(),
-            [&](const SearchCriterion& c) { return c.FieldNo == s.KeyField && !c.Text.empty(); });
+        m_program.SearchMode = 0;
+        const int keyField = m_cursor.KeyField;
+        const bool keyText = std::any_of(criteria.begin(), criteria.end(),
+            [&](const SearchCriterion& c) { return c.FieldNo == keyField && !c.Text.empty(); });
         // Without text on the key field's line the whole index is read:
         // the user may go back and give one.
         if (!keyText && MsgBox(kNoKeyTextQuestion, MsgButtons::YesNo, MsgIcon::Question) != AnsYes)
             return;
     } else {
-        s.SearchMode = 1;
+        m_program.SearchMode = 1;
     }
     // QIV.INI is replaced whole or not at all: on failure it keeps the mode
     // saved before, and this one holds until the program ends.
-    if (const IoResult r = SaveSearchMode(s.SearchMode); !r && !r.reported)
+    if (const IoResult r = SaveSearchMode(m_program.SearchMode); !r && !r.reported)
         MsgBox(failureMessage("The search mode could not be saved", r, "It holds until the program ends."),
             MsgButtons::OK, MsgIcon::Exclamation);
     confirm();
@@ -354,13 +358,10 @@ void frmSearch::paintEvent(QPaintEvent* event)
     drawSunkenFrame(painter, help);
 }
 
-bool showSearchDialog(QWidget* parent)
+bool showSearchDialog(QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor, ProgramSettings& program)
 {
-    frmSearch form(parent);
-    const int result = form.exec();
-    if (result != QDialog::Accepted)
-        state().DlgCancelled = -1;
-    return result == QDialog::Accepted && state().DlgCancelled == 0;
+    frmSearch form(pieces, cursor, program, parent);
+    return form.exec() == QDialog::Accepted && form.DlgCancelled == 0;
 }
 
 } // namespace qiv

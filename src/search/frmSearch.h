@@ -2,13 +2,16 @@
 // The search window: the texts to look for, one line per field, the search
 // order (alphabetically by a key field's index, or the whole catalogue in
 // sequence), the key field, and the buttons to the alphabetical starting and
-// ending points. Confirmed, it leaves the criteria in state().SearchCriteria,
-// the order in state().SearchMode (also written to QIV.INI), the key field in
-// state().KeyField and 0 in state().DlgCancelled; cancelled in any way
-// (Cancel, Escape, the window frame) it sets DlgCancelled to -1 and nothing
-// else.
+// ending points. Confirmed, it leaves the criteria in the search settings'
+// SearchCriteria, the order in the program settings' SearchMode (also
+// written to QIV.INI), the key field in the browse cursor's KeyField and 0
+// in the window's DlgCancelled; cancelled in any way (Cancel, Escape, the
+// window frame) it sets DlgCancelled to -1 and nothing else.
+
+#include "frmCriteria.h"
 
 #include "dialogs/ValueDialog.h"
+#include "store/State.h"
 
 #include <vector>
 
@@ -20,6 +23,8 @@ class QRadioButton;
 
 namespace qiv {
 
+struct BrowseCursor;
+struct ProgramSettings;
 class CriteriaRows;
 class FilteredLineEdit;
 
@@ -31,7 +36,7 @@ public:
     // here.
     static constexpr int kRows = 20;
 
-    explicit frmSearch(QWidget* parent = nullptr);
+    frmSearch(const CriteriaPieces& pieces, BrowseCursor& cursor, ProgramSettings& program, QWidget* parent = nullptr);
 
     QLabel* Label3;
     QRadioButton* optAlpha;
@@ -74,6 +79,10 @@ private:
     // controls beside and below them show, as far as the screen allows.
     void fitWindow();
 
+    CriteriaPieces m_pieces;
+    BrowseCursor& m_cursor;
+    ProgramSettings& m_program;
+
     // How far the help texts (across) and the bottom controls (down) were
     // moved to make room for the rows.
     int m_dx = 0;
@@ -84,6 +93,13 @@ private:
 };
 
 // Shows the search window modally. True when it was confirmed.
-bool showSearchDialog(QWidget* parent);
+bool showSearchDialog(QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor, ProgramSettings& program);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline bool showSearchDialog(QWidget* parent)
+{
+    ProgramState& s = state();
+    return showSearchDialog(parent, CriteriaPieces {s, s, s}, s, s);
+}
 
 } // namespace qiv

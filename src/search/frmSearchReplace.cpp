@@ -6,7 +6,8 @@
 #include "dialogs/WindowHelpers.h"
 #include "platform/CodePage.h"
 #include "platform/UserInterface.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
+#include "store/SearchSettings.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -34,8 +35,10 @@ QLineEdit* textBox(QWidget* parent, const char* name)
 
 } // namespace
 
-frmSearchReplace::frmSearchReplace(QWidget* parent)
+frmSearchReplace::frmSearchReplace(const CatalogSession& cat, const SearchSettings& search, QWidget* parent)
     : ValueDialog(parent)
+    , m_cat(cat)
+    , m_search(search)
 {
     setObjectName("frmSearchReplace");
     setWindowTitle(tr("Search and Replace"));
@@ -104,12 +107,11 @@ frmSearchReplace::frmSearchReplace(QWidget* parent)
 
 void frmSearchReplace::Form_Load()
 {
-    const ProgramState& s = state();
     CenterForm(this);
-    txtSearchString->setText(fromAnsi(s.FindText));
+    txtSearchString->setText(fromAnsi(m_search.FindText));
     for (int i = 0; i < kFieldCount; ++i)
-        if (s.CatHeader.FieldLen[static_cast<size_t>(i)] > 0)
-            cboFields->addItem(fromAnsi(s.Fields[static_cast<size_t>(i)].Name), i);
+        if (m_cat.CatHeader.FieldLen[static_cast<size_t>(i)] > 0)
+            cboFields->addItem(fromAnsi(m_cat.Fields[static_cast<size_t>(i)].Name), i);
     if (cboFields->count() > 0)
         cboFields->setCurrentIndex(0);
     optField->setChecked(true);
@@ -148,9 +150,9 @@ void frmSearchReplace::cmdCancel_Click()
     cancel();
 }
 
-bool showSearchReplaceDialog(QWidget* parent)
+bool showSearchReplaceDialog(QWidget* parent, const CatalogSession& cat, const SearchSettings& search)
 {
-    frmSearchReplace form(parent);
+    frmSearchReplace form(cat, search, parent);
     return form.exec() == QDialog::Accepted && form.DlgCancelled == 0;
 }
 

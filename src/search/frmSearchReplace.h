@@ -2,9 +2,11 @@
 // Search and Replace: the text to find, the text to put in its place, the
 // first entry to change, and one field or all of them. OK checks the texts
 // and leaves them for the run (FindText and replaceSettings()); Cancel,
-// Escape and the window frame leave everything as it was.
+// Escape and the window frame leave everything as it was. The window lists
+// the catalogue's used fields and starts with the search settings' FindText.
 
 #include "dialogs/ValueDialog.h"
+#include "store/State.h"
 
 class QComboBox;
 class QFrame;
@@ -16,12 +18,14 @@ class QRadioButton;
 namespace qiv {
 
 class FilteredLineEdit;
+struct CatalogSession;
+struct SearchSettings;
 
 class frmSearchReplace : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmSearchReplace(QWidget* parent = nullptr);
+    frmSearchReplace(const CatalogSession& cat, const SearchSettings& search, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QLineEdit* txtSearchString;
@@ -42,8 +46,19 @@ public:
     void optGlobal_Click();
     void cmdOK_Click();
     void cmdCancel_Click();
+
+private:
+    const CatalogSession& m_cat;
+    const SearchSettings& m_search;
 };
 
-bool showSearchReplaceDialog(QWidget* parent);
+// Shows the dialog modally; true when it was confirmed.
+bool showSearchReplaceDialog(QWidget* parent, const CatalogSession& cat, const SearchSettings& search);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline bool showSearchReplaceDialog(QWidget* parent)
+{
+    return showSearchReplaceDialog(parent, state(), state());
+}
 
 } // namespace qiv

@@ -21,17 +21,18 @@ protected:
         load(cat);
     }
 
-    void run(int kind, const std::function<void(frmCriteria*)>& script)
+    // Shows the window through its caller; true when it was confirmed.
+    bool run(int kind, const std::function<void(frmCriteria*)>& script)
     {
         ModalScript driver("frmCriteria", [&](QWidget* w) { script(static_cast<frmCriteria*>(w)); });
-        showCriteriaDialog(nullptr, kind);
+        return showCriteriaDialog(nullptr, kind, pieces());
     }
 };
 
 TEST_F(CriteriaWindow, ShowsTheTwentyFirstFieldAndTakesItsText)
 {
-    state().AlphaStartCriteria = test::list({{3, "x"}, {kPicSoundField, "old.bmp"}});
-    run(CriteriaAlphaStart, [](frmCriteria* f) {
+    s.AlphaStartCriteria = test::list({{3, "x"}, {kPicSoundField, "old.bmp"}});
+    const bool confirmed = run(CriteriaAlphaStart, [](frmCriteria* f) {
         EXPECT_EQ("Setup Alpha Starting Point", f->windowTitle());
         EXPECT_FALSE(f->lblFieldName(kPicSoundField)->isHidden());
         EXPECT_FALSE(f->txtFieldData(kPicSoundField)->isHidden());
@@ -44,16 +45,16 @@ TEST_F(CriteriaWindow, ShowsTheTwentyFirstFieldAndTakesItsText)
         test::typeText(f->txtFieldData(0), " ");
         test::click(f, "cmdOK");
     });
-    EXPECT_EQ(0, state().DlgCancelled);
-    EXPECT_EQ("(0,\" \")(3,\"x\")(20,\"new.bmp\")", test::str(state().AlphaStartCriteria));
-    EXPECT_TRUE(state().AlphaEndCriteria.empty());
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ("(0,\" \")(3,\"x\")(20,\"new.bmp\")", test::str(s.AlphaStartCriteria));
+    EXPECT_TRUE(s.AlphaEndCriteria.empty());
 }
 
 TEST_F(CriteriaWindow, TheSearchWindowHasNoTwentyFirstRowWhereThisOneHasIt)
 {
-    frmSearch search;
-    state().CriteriaKind = CriteriaAlphaStart;
-    frmCriteria criteria;
+    frmSearch search(pieces(), s, s);
+    s.CriteriaKind = CriteriaAlphaStart;
+    frmCriteria criteria(pieces());
     EXPECT_EQ(20, search.rows->rowCount());
     EXPECT_EQ(21, criteria.rows->rowCount());
     EXPECT_NE(nullptr, criteria.findChild<QWidget*>("txtFieldData20"));
@@ -68,30 +69,32 @@ TEST_F(CriteriaWindow, CancelInAnyWayKeepsTheOldList)
         [](frmCriteria* f) { test::sendKey(f, Qt::Key_Escape); },
     };
     for (const auto& way : ways) {
-        state().AlphaEndCriteria = test::list({{1, "Zz"}});
-        state().DlgCancelled = 0;
-        run(CriteriaAlphaEnd, [&](frmCriteria* f) {
+        s.AlphaEndCriteria = test::list({{1, "Zz"}});
+        int outcome = test::kNotClosed;
+        const bool confirmed = run(CriteriaAlphaEnd, [&](frmCriteria* f) {
+            test::recordOutcome(f, outcome);
             EXPECT_EQ("Setup Alpha Ending Point", f->windowTitle());
             f->txtFieldData(1)->clear();
             test::typeText(f->txtFieldData(3), "q");
             way(f);
         });
-        EXPECT_EQ(-1, state().DlgCancelled);
-        EXPECT_EQ("(1,\"Zz\")", test::str(state().AlphaEndCriteria));
+        EXPECT_FALSE(confirmed);
+        EXPECT_EQ(-1, outcome);
+        EXPECT_EQ("(1,\"Zz\")", test::str(s.AlphaEndCriteria));
     }
 }
 
 TEST_F(CriteriaWindow, KindChosenByTheOpenerIsKept)
 {
-    state().AlphaStartCriteria = test::list({{0, "start"}});
-    state().AlphaEndCriteria = test::list({{0, "end"}});
+    s.AlphaStartCriteria = test::list({{0, "start"}});
+    s.AlphaEndCriteria = test::list({{0, "end"}});
     run(CriteriaAlphaEnd, [](frmCriteria* f) {
         EXPECT_EQ("end", f->txtFieldData(0)->text());
         test::click(f, "cmdOK");
     });
-    EXPECT_EQ(CriteriaAlphaEnd, state().CriteriaKind);
-    EXPECT_EQ("(0,\"end\")", test::str(state().AlphaEndCriteria));
-    EXPECT_EQ("(0,\"start\")", test::str(state().AlphaStartCriteria));
+    EXPECT_EQ(CriteriaAlphaEnd, s.CriteriaKind);
+    EXPECT_EQ("(0,\"end\")", test::str(s.AlphaEndCriteria));
+    EXPECT_EQ("(0,\"start\")", test::str(s.AlphaStartCriteria));
 }
 
 } // namespace

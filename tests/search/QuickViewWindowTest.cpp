@@ -34,12 +34,14 @@ protected:
             records.push_back(cat.entry({t, a}));
         ASSERT_TRUE(cat.write(records));
         datPath = cat.datPath();
-        ProgramState& s = state();
-        s.CatName = "BOOKS";
-        s.DataDir = dir.path();
-        s.DatFile = OpenCatalog(dir.path(), "BOOKS");
-        ASSERT_NE(0, s.DatFile);
-        ASSERT_TRUE(test::writeKeyIndexes(s.Fields, s.CatHeader, records));
+        // The grid (search/core/QuickView.h) still reads the open catalogue
+        // from state(); the window itself is given only the font measures.
+        ProgramState& shared = state();
+        shared.CatName = "BOOKS";
+        shared.DataDir = dir.path();
+        shared.DatFile = OpenCatalog(dir.path(), "BOOKS");
+        ASSERT_NE(0, shared.DatFile);
+        ASSERT_TRUE(test::writeKeyIndexes(shared.Fields, shared.CatHeader, records));
     }
 
     void TearDown() override { files::close(state().DatFile); }
@@ -65,7 +67,7 @@ protected:
     void show(QuickView& grid, const std::function<void(frmQView*)>& script)
     {
         ModalScript driver("frmQView", [&](QWidget* w) { script(static_cast<frmQView*>(w)); });
-        showQuickView(grid, nullptr);
+        showQuickView(grid, s, nullptr);
     }
 
     static QLineEdit* box(frmQView* f) { return qobject_cast<QLineEdit*>(f->editBox()); }

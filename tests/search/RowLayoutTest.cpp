@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <tuple>
+#include <type_traits>
 
 namespace qiv {
 namespace {
@@ -51,9 +52,14 @@ protected:
         bool rowsWhole; // every used row shows whole without scrolling
     };
 
-    template <class Form> static Placed placed()
+    template <class Form> Placed placed()
     {
-        Form form;
+        std::unique_ptr<Form> owned;
+        if constexpr (std::is_same_v<Form, frmSearch>)
+            owned = std::make_unique<Form>(pieces(), s, s);
+        else
+            owned = std::make_unique<Form>(pieces());
+        Form& form = *owned;
         form.show();
         QApplication::processEvents();
         CriteriaRows* rows = form.rows;
@@ -99,11 +105,11 @@ TEST_F(RowLayout, RowsFollowTheFontMeasures)
 {
     test::CatalogFixture cat(dir.path(), "CAT", {10, 0, 10});
     load(cat);
-    state().CharMaxWidthTw = 150;
-    state().CharAvgWidthTw = 90;
-    state().LineHeightTw = 300;
+    s.CharMaxWidthTw = 150;
+    s.CharAvgWidthTw = 90;
+    s.LineHeightTw = 300;
 
-    frmSearch search;
+    frmSearch search(pieces(), s, s);
     search.show(); // the scroll area places its viewport when shown
     // Label at 135 twips, 14 x 150 - 800 = 1300 twips wide; the box 3 pixels
     // further, 40 x (90 + 30) = 4800 twips wide; row 0 at 1260 twips.
@@ -116,8 +122,8 @@ TEST_F(RowLayout, RowsFollowTheFontMeasures)
     EXPECT_EQ(box0.height() + 3, search.rows->pitch());
     EXPECT_EQ(84 + 2 * search.rows->pitch(), inWindow(&search, search.txtFieldData(2)).y());
 
-    state().CriteriaKind = CriteriaAlphaStart;
-    frmCriteria criteria;
+    s.CriteriaKind = CriteriaAlphaStart;
+    frmCriteria criteria(pieces());
     criteria.show();
     // Label at 120 twips, 14 x 150 = 2100 twips wide; row 0 at 120 twips.
     EXPECT_EQ(QRect(8, 8, 140, 20), inWindow(&criteria, criteria.lblFieldName(0)));
@@ -127,10 +133,10 @@ TEST_F(RowLayout, RowsFollowTheFontMeasures)
 
 TEST_F(RowLayout, FewRowsKeepTheDesignSize)
 {
-    state().CharMaxWidthTw = 150;
-    state().CharAvgWidthTw = 90;
-    state().LineHeightTw = 300;
-    state().CriteriaKind = CriteriaAlphaEnd;
+    s.CharMaxWidthTw = 150;
+    s.CharAvgWidthTw = 90;
+    s.LineHeightTw = 300;
+    s.CriteriaKind = CriteriaAlphaEnd;
 
     // The design: a catalogue without a field in use, nothing to make room for.
     test::CatalogFixture none(dir.path(), "NONE", {});
@@ -166,7 +172,7 @@ TEST_F(RowLayout, FewRowsKeepTheDesignSize)
 
     // No text of the search window is cut off, and the help text stays
     // above the case box.
-    frmSearch search;
+    frmSearch search(pieces(), s, s);
     for (QWidget* w : std::initializer_list<QWidget*> {search.optAlpha, search.optSequential, search.Label2})
         EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
     EXPECT_GE(search.Label7->height(), search.Label7->heightForWidth(search.Label7->width()));
@@ -176,7 +182,7 @@ TEST_F(RowLayout, FewRowsKeepTheDesignSize)
 TEST_F(RowLayout, EveryRowAndTheButtonsStayReachableInTheSearchWindow)
 {
     allFields();
-    frmSearch form;
+    frmSearch form(pieces(), s, s);
     expectAllReachable(&form, form.rows, frmSearch::kRows);
     // The rows never run under the help texts.
     EXPECT_LT(form.rows->geometry().right(), form.Label5->x());
@@ -186,8 +192,8 @@ TEST_F(RowLayout, EveryRowAndTheButtonsStayReachableInTheSearchWindow)
 TEST_F(RowLayout, EveryRowAndTheButtonsStayReachableInTheCriteriaWindow)
 {
     allFields();
-    state().CriteriaKind = CriteriaAlphaStart;
-    frmCriteria form;
+    s.CriteriaKind = CriteriaAlphaStart;
+    frmCriteria form(pieces());
     expectAllReachable(&form, form.rows, frmCriteria::kRows);
 }
 
@@ -196,7 +202,7 @@ TEST_F(RowLayout, RowsBeyondTheAreaAreReachedByScrolling)
     allFields();
     QWidget window;
     window.resize(600, 200);
-    CriteriaRows rows(kFieldCount, &window);
+    CriteriaRows rows(s, s, kFieldCount, &window);
     rows.LayOut(120, 120, 1500);
     rows.placeArea(600, 150);
     window.show();
@@ -212,8 +218,8 @@ TEST_F(RowLayout, ShownBoxesAreFramedHiddenOnesAreNot)
 {
     test::CatalogFixture cat(dir.path(), "CAT", {10, 0, 10});
     load(cat);
-    state().CriteriaKind = CriteriaAlphaStart;
-    frmCriteria form;
+    s.CriteriaKind = CriteriaAlphaStart;
+    frmCriteria form(pieces());
     form.show();
     const QImage img = form.grab().toImage();
     const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255), grey = qRgb(0xC0, 0xC0, 0xC0);
@@ -231,10 +237,10 @@ TEST_F(RowLayout, WithoutMeasuresTheWindowsOwnFontIsMeasured)
 {
     allFields();
     // Start-up has not measured the main window's font.
-    state().CharMaxWidthTw = 0;
-    state().CharAvgWidthTw = 0;
-    state().LineHeightTw = 0;
-    frmSearch form;
+    s.CharMaxWidthTw = 0;
+    s.CharAvgWidthTw = 0;
+    s.LineHeightTw = 0;
+    frmSearch form(pieces(), s, s);
     const QRect label = inWindow(&form, form.lblFieldName(0));
     const QRect box = inWindow(&form, form.txtFieldData(0));
     EXPECT_GT(label.width(), 0);

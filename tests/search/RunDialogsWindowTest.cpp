@@ -23,36 +23,54 @@ namespace {
 using test::ModalScript;
 using test::ScriptedUi;
 
+// The checks of List Range, Global Search and Search and Replace
+// (search/core/RunDialogs.h) still read and write state(): for those the
+// catalogue is loaded there and the windows are given state()'s pieces, so
+// that a window and its check see the same run. List Alphabetically calls
+// no such check and is given the test's own pieces.
 class RunDialogWindow : public test::SearchDialogTest
 {
 protected:
     // Fields 0 "Title" (key), 1 "Author", 3 "Price"; field 2 unused; 100
-    // entries in the header.
-    void books(bool withKey = true)
+    // entries in the header. Loaded into the pieces into.
+    void books(ProgramState& into, bool withKey = true)
     {
         test::CatalogFixture cat(dir.path(), "BOOKS", {});
         cat.setField(0, "Title", 10, withKey ? AttrKey : AttrPlain);
         cat.setField(1, "Author", 8);
         cat.setField(3, "Price", 6, AttrSum);
-        load(cat);
-        state().CatHeader.EntryCount = 100;
-        state().DataDir = dir.path();
+        load(cat, into);
+        into.CatHeader.EntryCount = 100;
+        into.DataDir = dir.path();
     }
 
+    // Shows the dialog through show and runs the script on it; the dialog's
+    // outcome is left in outcome.
     template <typename Dialog>
-    bool run(const char* name, bool (*show)(QWidget*), const std::function<void(Dialog*)>& script)
+    bool run(const char* name, const std::function<bool()>& show, const std::function<void(Dialog*)>& script)
     {
-        ModalScript driver(name, [&](QWidget* w) { script(static_cast<Dialog*>(w)); });
-        return show(nullptr);
+        outcome = test::kNotClosed;
+        ModalScript driver(name, [&](QWidget* w) {
+            test::recordOutcome(w, outcome);
+            script(static_cast<Dialog*>(w));
+        });
+        return show();
     }
+
+    static bool listRange() { return showListRangeDialog(nullptr, state()); }
+    bool listAlpha() { return showListAlphaDialog(nullptr, pieces(), s); }
+    static bool globalSearch() { return showGlobalSearchDialog(nullptr, state(), state()); }
+    static bool searchReplace() { return showSearchReplaceDialog(nullptr, state(), state()); }
+
+    int outcome = test::kNotClosed;
 };
 
 TEST_F(RunDialogWindow, ListRangeRefusesABadRangeAndTakesAGoodOne)
 {
-    books();
-    ProgramState& s = state();
+    books(state());
+    ProgramState& shared = state();
     ui.expectBox("End # must not be greater than the number on entries.", AnsOK);
-    const bool ok = run<frmListRange>("frmListRange", showListRangeDialog, [](frmListRange* f) {
+    const bool ok = run<frmListRange>("frmListRange", listRange, [](frmListRange* f) {
         EXPECT_TRUE(f->txtStartRec->text().isEmpty()) << "the first List Range shows empty boxes";
         test::typeText(f->txtStartRec, "5x");
         test::typeText(f->txtEndRec, "120");
@@ -64,35 +82,41 @@ TEST_F(RunDialogWindow, ListRangeRefusesABadRangeAndTakesAGoodOne)
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(1, ui.beeps) << "the letter was refused with a beep";
-    EXPECT_EQ(5, s.ListStartRec);
-    EXPECT_EQ(100, s.ListEndRec);
+    EXPECT_EQ(5, shared.ListStartRec);
+    EXPECT_EQ(100, shared.ListEndRec);
 
     // The next List Range offers the range again; the frame's close cancels.
-    const bool again = run<frmListRange>("frmListRange", showListRangeDialog, [](frmListRange* f) {
+    const bool again = run<frmListRange>("frmListRange", listRange, [](frmListRange* f) {
         EXPECT_EQ("5", f->txtStartRec->text());
         EXPECT_EQ("100", f->txtEndRec->text());
         f->txtStartRec->setText("7");
         f->close();
     });
     EXPECT_FALSE(again);
-    EXPECT_EQ(-1, s.DlgCancelled);
-    EXPECT_EQ(5, s.ListStartRec);
+    EXPECT_EQ(-1, outcome);
+    EXPECT_EQ(5, shared.ListStartRec);
 }
 
 TEST_F(RunDialogWindow, ListAlphabeticallyWithoutAKeyFieldIsNeverShown)
 {
-    books(false);
+    books(s, false);
     ui.expectBox("You must define at least on index field to list alphabetically.", AnsOK);
-    EXPECT_FALSE(showListAlphaDialog(nullptr));
+    EXPECT_FALSE(listAlpha());
     EXPECT_EQ(1, ui.beeps);
-    EXPECT_EQ(-1, state().DlgCancelled);
+    // The window loaded on its own says the same and is left cancelled.
+    ui.expectBox("You must define at least on index field to list alphabetically.", AnsOK);
+    const frmListAlpha form(pieces(), s);
+    EXPECT_FALSE(form.hasKeyField());
+    EXPECT_EQ(-1, form.DlgCancelled);
+    EXPECT_EQ(2, ui.beeps);
 }
 
 TEST_F(RunDialogWindow, ListAlphabeticallyTakesTheKeyFieldAndKeepsItsPoints)
 {
-    books();
-    state().KeyField = 5;
-    const bool ok = run<frmListAlpha>("frmListAlpha", showListAlphaDialog, [](frmListAlpha* f) {
+    books(s);
+    s.KeyField = 5;
+    const auto show = [this] { return listAlpha(); };
+    const bool ok = run<frmListAlpha>("frmListAlpha", show, [](frmListAlpha* f) {
         EXPECT_EQ(1, f->cboKeyFields->count());
         EXPECT_EQ("Title         ", f->cboKeyFields->currentText());
         EXPECT_TRUE(f->cmdRptSetup->isEnabled());
@@ -104,16 +128,16 @@ TEST_F(RunDialogWindow, ListAlphabeticallyTakesTheKeyFieldAndKeepsItsPoints)
         test::click(f, "cmdOK");
     });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(0, state().KeyField);
-    EXPECT_EQ("(0,\"M\")", test::str(state().AlphaStartCriteria));
+    EXPECT_EQ(0, s.KeyField);
+    EXPECT_EQ("(0,\"M\")", test::str(s.AlphaStartCriteria));
 }
 
 TEST_F(RunDialogWindow, TheReportSetupButtonOpensTheReportSetUp)
 {
-    books();
+    books(state());
     int opened = 0;
     setReportSetupOpener([&opened](QWidget*) { ++opened; });
-    run<frmGlobalSearch>("frmGlobalSearch", showGlobalSearchDialog, [](frmGlobalSearch* f) {
+    run<frmGlobalSearch>("frmGlobalSearch", globalSearch, [](frmGlobalSearch* f) {
         ASSERT_TRUE(f->cmdRptSetup->isEnabled());
         test::click(f, "cmdRptSetup");
         test::click(f, "cmdCancel");
@@ -124,30 +148,30 @@ TEST_F(RunDialogWindow, TheReportSetupButtonOpensTheReportSetUp)
 
 TEST_F(RunDialogWindow, GlobalSearchsCaseBoxIsStoredEvenWhenCancelled)
 {
-    books();
-    ProgramState& s = state();
-    s.FindText = "old";
-    s.CaseSensitive = false;
-    const bool ok = run<frmGlobalSearch>("frmGlobalSearch", showGlobalSearchDialog, [](frmGlobalSearch* f) {
+    books(state());
+    ProgramState& shared = state();
+    shared.FindText = "old";
+    shared.CaseSensitive = false;
+    const bool ok = run<frmGlobalSearch>("frmGlobalSearch", globalSearch, [](frmGlobalSearch* f) {
         EXPECT_EQ("old", f->txtGlobalString->text());
         EXPECT_FALSE(f->chkCaseSense->isChecked());
         f->chkCaseSense->click();
         test::click(f, "cmdCancel");
     });
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(s.CaseSensitive);
-    s.CaseSensitive = false;
+    EXPECT_TRUE(shared.CaseSensitive);
+    shared.CaseSensitive = false;
     CatalogSettings read;
     ASSERT_TRUE(ReadCatalogSettings("BOOKS", read));
-    EXPECT_TRUE(s.CaseSensitive) << "written to the setup file at once";
-    EXPECT_EQ("old", s.FindText);
+    EXPECT_TRUE(shared.CaseSensitive) << "written to the setup file at once";
+    EXPECT_EQ("old", shared.FindText);
 }
 
 TEST_F(RunDialogWindow, GlobalSearchWantsATextAndTakesItUntrimmed)
 {
-    books();
+    books(state());
     ui.expectBox("No Search Text Specified", AnsOK);
-    const bool ok = run<frmGlobalSearch>("frmGlobalSearch", showGlobalSearchDialog, [](frmGlobalSearch* f) {
+    const bool ok = run<frmGlobalSearch>("frmGlobalSearch", globalSearch, [](frmGlobalSearch* f) {
         f->txtGlobalString->clear();
         test::click(f, "cmdOK");
         EXPECT_TRUE(f->isVisible());
@@ -160,10 +184,10 @@ TEST_F(RunDialogWindow, GlobalSearchWantsATextAndTakesItUntrimmed)
 
 TEST_F(RunDialogWindow, SearchAndReplaceListsTheUsedFieldsAndChecksTheStart)
 {
-    books();
+    books(state());
     state().CatHeader.EntryCount = 10;
     ui.expectBox("Starting Record is too large!", AnsOK);
-    const bool ok = run<frmSearchReplace>("frmSearchReplace", showSearchReplaceDialog, [](frmSearchReplace* f) {
+    const bool ok = run<frmSearchReplace>("frmSearchReplace", searchReplace, [](frmSearchReplace* f) {
         ASSERT_EQ(3, f->cboFields->count());
         EXPECT_EQ("Price         ", f->cboFields->itemText(2));
         EXPECT_EQ("1", f->txtStartRec->text());
@@ -193,9 +217,9 @@ TEST_F(RunDialogWindow, SearchAndReplaceListsTheUsedFieldsAndChecksTheStart)
 
 TEST_F(RunDialogWindow, SearchAndReplaceCancelledByEscapeChangesNothing)
 {
-    books();
+    books(state());
     state().FindText = "keep";
-    const bool ok = run<frmSearchReplace>("frmSearchReplace", showSearchReplaceDialog, [](frmSearchReplace* f) {
+    const bool ok = run<frmSearchReplace>("frmSearchReplace", searchReplace, [](frmSearchReplace* f) {
         EXPECT_EQ("keep", f->txtSearchString->text());
         f->txtSearchString->setText("other");
         test::sendKey(f, Qt::Key_Escape);

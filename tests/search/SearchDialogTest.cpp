@@ -41,20 +41,27 @@ protected:
         load(cat);
     }
 
-    // Shows the window through its caller and runs the script on it.
+    // Shows the window through its caller and runs the script on it; the
+    // window's outcome is left in outcome.
     bool run(const std::function<void(frmSearch*)>& script)
     {
-        ModalScript driver("frmSearch", [&](QWidget* w) { script(static_cast<frmSearch*>(w)); });
-        return showSearchDialog(nullptr);
+        outcome = test::kNotClosed;
+        ModalScript driver("frmSearch", [&](QWidget* w) {
+            test::recordOutcome(w, outcome);
+            script(static_cast<frmSearch*>(w));
+        });
+        return showSearchDialog(nullptr, pieces(), s, s);
     }
+
+    int outcome = test::kNotClosed;
 };
 
 TEST_F(SearchWindow, WithoutKeyFieldsOnlyTheSequentialOrderIsOffered)
 {
     plainCatalog();
     ASSERT_TRUE(SaveSearchMode(0));
-    state().SearchMode = 0;
-    state().KeyField = 7;
+    s.SearchMode = 0;
+    s.KeyField = 7;
     const bool confirmed = run([](frmSearch* f) {
         EXPECT_EQ(0, f->cboKeyFields->count());
         EXPECT_FALSE(f->optAlpha->isEnabled());
@@ -67,11 +74,11 @@ TEST_F(SearchWindow, WithoutKeyFieldsOnlyTheSequentialOrderIsOffered)
         test::click(f, "cmdOK");
     });
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(0, state().DlgCancelled);
-    EXPECT_EQ(1, state().SearchMode);
+    EXPECT_EQ(0, outcome);
+    EXPECT_EQ(1, s.SearchMode);
     EXPECT_EQ(1, GetSearchMode()) << "written to QIV.INI";
-    EXPECT_EQ(7, state().KeyField) << "no key field to take";
-    EXPECT_EQ("(2,\"x\")", test::str(state().SearchCriteria));
+    EXPECT_EQ(7, s.KeyField) << "no key field to take";
+    EXPECT_EQ("(2,\"x\")", test::str(s.SearchCriteria));
 }
 
 TEST_F(SearchWindow, CriteriaAreTakenInFieldOrderExactlyAsTyped)
@@ -79,7 +86,7 @@ TEST_F(SearchWindow, CriteriaAreTakenInFieldOrderExactlyAsTyped)
     plainCatalog();
     // Last time's texts come back; one names the unused field 5, whose row
     // is hidden and never gives a criterion.
-    state().SearchCriteria = test::list({{5, "gone"}, {8, "old"}});
+    s.SearchCriteria = test::list({{5, "gone"}, {8, "old"}});
     const bool confirmed = run([](frmSearch* f) {
         EXPECT_EQ("old", f->txtFieldData(8)->text());
         EXPECT_TRUE(f->txtFieldData(5)->isHidden());
@@ -91,8 +98,8 @@ TEST_F(SearchWindow, CriteriaAreTakenInFieldOrderExactlyAsTyped)
     });
     EXPECT_TRUE(confirmed);
     // Blanks only still count, and nothing is trimmed.
-    EXPECT_EQ("(3,\"   \")(7,\"Caf\xe9 \")", test::str(state().SearchCriteria));
-    EXPECT_EQ(2u, state().SearchCriteria.size());
+    EXPECT_EQ("(3,\"   \")(7,\"Caf\xe9 \")", test::str(s.SearchCriteria));
+    EXPECT_EQ(2u, s.SearchCriteria.size());
 }
 
 TEST_F(SearchWindow, RowsShowTheFieldsInUseWithTheirFullNames)
@@ -102,7 +109,7 @@ TEST_F(SearchWindow, RowsShowTheFieldsInUseWithTheirFullNames)
     cat.setField(2, "Artist", 20);
     cat.setField(kPicSoundField, "Pictures", 40);
     load(cat);
-    frmSearch form;
+    frmSearch form(pieces(), s, s);
     EXPECT_EQ("Song Title    ", form.lblFieldName(0)->text());
     EXPECT_EQ("Artist        ", form.lblFieldName(2)->text());
     EXPECT_FALSE(form.lblFieldName(0)->isHidden());
@@ -120,25 +127,25 @@ TEST_F(SearchWindow, AlphabeticalWithoutKeyTextAsksAndNoKeepsTheWindowOpen)
 {
     keyedCatalog();
     ASSERT_TRUE(SaveSearchMode(1));
-    state().SearchMode = 0;
-    state().KeyField = 1;
-    state().SearchCriteria = test::list({{1, "old"}});
+    s.SearchMode = 0;
+    s.KeyField = 1;
+    s.SearchCriteria = test::list({{1, "old"}});
     ui.expectBox(kNoKeyText, AnsNo);
-    const bool confirmed = run([](frmSearch* f) {
+    const bool confirmed = run([this](frmSearch* f) {
         ASSERT_TRUE(f->optAlpha->isChecked());
         f->txtFieldData(1)->clear();
         test::typeText(f->txtFieldData(0), "abc");
         test::click(f, "cmdOK");
         EXPECT_TRUE(f->isVisible()) << "No keeps the window open";
-        EXPECT_EQ("(0,\"abc\")", test::str(state().SearchCriteria));
-        EXPECT_EQ(1, state().KeyField);
-        EXPECT_EQ(0, state().SearchMode);
-        EXPECT_EQ(0, state().DlgCancelled);
+        EXPECT_EQ("(0,\"abc\")", test::str(s.SearchCriteria));
+        EXPECT_EQ(1, s.KeyField);
+        EXPECT_EQ(0, s.SearchMode);
+        EXPECT_EQ(0, f->DlgCancelled);
         test::click(f, "cmdCancel");
     });
     EXPECT_FALSE(confirmed);
-    EXPECT_EQ(-1, state().DlgCancelled);
-    EXPECT_EQ("(0,\"abc\")", test::str(state().SearchCriteria)) << "the new list stays";
+    EXPECT_EQ(-1, outcome);
+    EXPECT_EQ("(0,\"abc\")", test::str(s.SearchCriteria)) << "the new list stays";
     EXPECT_EQ(1, GetSearchMode()) << "not saved without a confirmed OK";
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ("", ui.shown[0].title);
@@ -150,8 +157,8 @@ TEST_F(SearchWindow, YesGoesOnWithTheAlphabeticalSearch)
 {
     keyedCatalog();
     ASSERT_TRUE(SaveSearchMode(1));
-    state().SearchMode = 0;
-    state().KeyField = 4;
+    s.SearchMode = 0;
+    s.KeyField = 4;
     // Text on field 6, which shares the key field's name, is not text on the
     // key field.
     ui.expectBox(kNoKeyText, AnsYes);
@@ -160,23 +167,23 @@ TEST_F(SearchWindow, YesGoesOnWithTheAlphabeticalSearch)
         test::click(f, "cmdOK");
     });
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(0, state().SearchMode);
+    EXPECT_EQ(0, s.SearchMode);
     EXPECT_EQ(0, GetSearchMode());
-    EXPECT_EQ(4, state().KeyField);
+    EXPECT_EQ(4, s.KeyField);
 }
 
 TEST_F(SearchWindow, TextOnTheChosenKeyFieldAsksNothing)
 {
     keyedCatalog();
-    state().SearchMode = 0;
-    state().KeyField = 1;
+    s.SearchMode = 0;
+    s.KeyField = 1;
     const bool confirmed = run([](frmSearch* f) {
         f->cboKeyFields->setCurrentIndex(1); // Author, field 4
         test::typeText(f->txtFieldData(4), "Ba");
         test::click(f, "cmdOK");
     });
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(4, state().KeyField);
+    EXPECT_EQ(4, s.KeyField);
     EXPECT_EQ(0, GetSearchMode());
 }
 
@@ -184,8 +191,8 @@ TEST_F(SearchWindow, SequentialOrderStillTakesTheKeyFieldAndAsksNothing)
 {
     keyedCatalog();
     ASSERT_TRUE(SaveSearchMode(0));
-    state().SearchMode = 1;
-    state().KeyField = 9; // not a key field: the first item is selected
+    s.SearchMode = 1;
+    s.KeyField = 9; // not a key field: the first item is selected
     const bool confirmed = run([](frmSearch* f) {
         EXPECT_TRUE(f->optSequential->isChecked());
         EXPECT_TRUE(f->optAlpha->isEnabled());
@@ -193,18 +200,18 @@ TEST_F(SearchWindow, SequentialOrderStillTakesTheKeyFieldAndAsksNothing)
         test::click(f, "cmdOK");
     });
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(1, state().KeyField);
-    EXPECT_EQ(1, state().SearchMode);
+    EXPECT_EQ(1, s.KeyField);
+    EXPECT_EQ(1, s.SearchMode);
     EXPECT_EQ(1, GetSearchMode());
-    EXPECT_TRUE(state().SearchCriteria.empty());
+    EXPECT_TRUE(s.SearchCriteria.empty());
 }
 
 TEST_F(SearchWindow, KeyRowMarkingFollowsTheKeyFieldAndTheOrder)
 {
     keyedCatalog();
-    state().SearchMode = 0;
-    state().KeyField = 1;
-    frmSearch form;
+    s.SearchMode = 0;
+    s.KeyField = 1;
+    frmSearch form(pieces(), s, s);
     const CriteriaRows* rows = form.rows;
     EXPECT_TRUE(test::marked(rows, 1));
     EXPECT_TRUE(test::unmarked(rows, 4));
@@ -234,10 +241,10 @@ TEST_F(SearchWindow, KeyRowMarkingFollowsTheKeyFieldAndTheOrder)
 TEST_F(SearchWindow, SequentialAtLoadShowsNoMarking)
 {
     keyedCatalog();
-    state().SearchMode = 1;
-    state().KeyField = 4;
-    state().CaseSensitive = true;
-    frmSearch form;
+    s.SearchMode = 1;
+    s.KeyField = 4;
+    s.CaseSensitive = true;
+    frmSearch form(pieces(), s, s);
     EXPECT_EQ(1, form.cboKeyFields->currentIndex());
     for (int row : {1, 4, 6})
         EXPECT_TRUE(test::unmarked(form.rows, row)) << row;
@@ -257,7 +264,7 @@ TEST_F(SearchWindow, SequentialAtLoadShowsNoMarking)
 TEST_F(SearchWindow, ClearThenCancelLeavesTheListAlone)
 {
     plainCatalog();
-    state().SearchCriteria = test::list({{0, "a"}, {9, "b"}});
+    s.SearchCriteria = test::list({{0, "a"}, {9, "b"}});
     const bool confirmed = run([](frmSearch* f) {
         EXPECT_EQ("a", f->txtFieldData(0)->text());
         test::click(f, "cmdClear");
@@ -266,8 +273,8 @@ TEST_F(SearchWindow, ClearThenCancelLeavesTheListAlone)
         test::click(f, "cmdCancel");
     });
     EXPECT_FALSE(confirmed);
-    EXPECT_EQ(-1, state().DlgCancelled);
-    EXPECT_EQ("(0,\"a\")(9,\"b\")", test::str(state().SearchCriteria));
+    EXPECT_EQ(-1, outcome);
+    EXPECT_EQ("(0,\"a\")(9,\"b\")", test::str(s.SearchCriteria));
 }
 
 TEST_F(SearchWindow, EveryOtherWayOutIsACancel)
@@ -278,10 +285,9 @@ TEST_F(SearchWindow, EveryOtherWayOutIsACancel)
         [](frmSearch* f) { test::sendKey(f, Qt::Key_Escape); },
     };
     for (const auto& way : ways) {
-        state().SearchMode = 0;
-        state().KeyField = 1;
-        state().DlgCancelled = 0;
-        state().SearchCriteria.clear();
+        s.SearchMode = 0;
+        s.KeyField = 1;
+        s.SearchCriteria.clear();
         const bool confirmed = run([&](frmSearch* f) {
             f->cboKeyFields->setCurrentIndex(1);
             f->optSequential->click();
@@ -289,20 +295,20 @@ TEST_F(SearchWindow, EveryOtherWayOutIsACancel)
             way(f);
         });
         EXPECT_FALSE(confirmed);
-        EXPECT_EQ(-1, state().DlgCancelled);
-        EXPECT_TRUE(state().SearchCriteria.empty());
-        EXPECT_EQ(1, state().KeyField);
-        EXPECT_EQ(0, state().SearchMode);
+        EXPECT_EQ(-1, outcome);
+        EXPECT_TRUE(s.SearchCriteria.empty());
+        EXPECT_EQ(1, s.KeyField);
+        EXPECT_EQ(0, s.SearchMode);
     }
 }
 
 TEST_F(SearchWindow, StartingPointConfirmedSurvivesACancelledSearch)
 {
     keyedCatalog();
-    state().SearchMode = 0;
-    state().KeyField = 1;
-    state().SearchCriteria = test::list({{1, "keep"}});
-    const bool confirmed = run([](frmSearch* f) {
+    s.SearchMode = 0;
+    s.KeyField = 1;
+    s.SearchCriteria = test::list({{1, "keep"}});
+    const bool confirmed = run([this](frmSearch* f) {
         ModalScript criteria("frmCriteria", [](QWidget* w) {
             auto* c = static_cast<frmCriteria*>(w);
             EXPECT_EQ("Setup Alpha Starting Point", c->windowTitle());
@@ -310,25 +316,25 @@ TEST_F(SearchWindow, StartingPointConfirmedSurvivesACancelledSearch)
             test::click(c, "cmdOK");
         });
         test::click(f, "cmdSetStart");
-        EXPECT_EQ(0, state().CriteriaKind);
+        EXPECT_EQ(0, s.CriteriaKind);
         EXPECT_TRUE(f->isVisible()) << "back in the search window";
         test::click(f, "cmdCancel");
     });
     EXPECT_FALSE(confirmed);
-    EXPECT_EQ(-1, state().DlgCancelled);
-    EXPECT_EQ("(1,\"M\")", test::str(state().AlphaStartCriteria));
-    EXPECT_TRUE(state().AlphaEndCriteria.empty());
-    EXPECT_EQ("(1,\"keep\")", test::str(state().SearchCriteria));
+    EXPECT_EQ(-1, outcome);
+    EXPECT_EQ("(1,\"M\")", test::str(s.AlphaStartCriteria));
+    EXPECT_TRUE(s.AlphaEndCriteria.empty());
+    EXPECT_EQ("(1,\"keep\")", test::str(s.SearchCriteria));
 }
 
 TEST_F(SearchWindow, SetEndEditsTheEndingPoint)
 {
     keyedCatalog();
-    state().SearchMode = 0;
-    state().KeyField = 1;
-    state().AlphaStartCriteria = test::list({{1, "A"}});
-    state().AlphaEndCriteria = test::list({{1, "Zz"}, {4, "Q"}});
-    const bool confirmed = run([](frmSearch* f) {
+    s.SearchMode = 0;
+    s.KeyField = 1;
+    s.AlphaStartCriteria = test::list({{1, "A"}});
+    s.AlphaEndCriteria = test::list({{1, "Zz"}, {4, "Q"}});
+    const bool confirmed = run([this](frmSearch* f) {
         ModalScript criteria("frmCriteria", [](QWidget* w) {
             auto* c = static_cast<frmCriteria*>(w);
             EXPECT_EQ("Setup Alpha Ending Point", c->windowTitle());
@@ -339,13 +345,13 @@ TEST_F(SearchWindow, SetEndEditsTheEndingPoint)
             test::click(c, "cmdOK");
         });
         test::click(f, "cmdSetEnd");
-        EXPECT_EQ(1, state().CriteriaKind);
+        EXPECT_EQ(1, s.CriteriaKind);
         test::typeText(f->txtFieldData(1), "B");
         test::click(f, "cmdOK");
     });
     EXPECT_TRUE(confirmed);
-    EXPECT_TRUE(state().AlphaEndCriteria.empty()) << "all boxes empty: count 0";
-    EXPECT_EQ("(1,\"A\")", test::str(state().AlphaStartCriteria));
+    EXPECT_TRUE(s.AlphaEndCriteria.empty()) << "all boxes empty: count 0";
+    EXPECT_EQ("(1,\"A\")", test::str(s.AlphaStartCriteria));
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #pragma once
 // What the search dialog tests share: a program directory of their own, a
-// scripted user interface, and a catalogue whose format is loaded into the
-// program-wide state as opening it does.
+// scripted user interface, the pieces of state the windows are given, and a
+// catalogue whose format is loaded into them as opening it does.
 
 #include "dialogs/FilteredLineEdit.h"
+#include "dialogs/ValueDialog.h"
 #include "search/CriteriaRows.h"
+#include "search/frmCriteria.h"
 #include "support/DialogDriver.h"
 
 #include "store/CatalogFiles.h"
@@ -12,6 +14,7 @@
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <QColor>
 #include <QLabel>
@@ -27,16 +30,22 @@ namespace qiv::test {
 class SearchDialogTest : public ::testing::Test
 {
 protected:
-    // Writes the catalogue and reads its format back into state().
-    void load(CatalogFixture& cat)
+    // Writes the catalogue and reads its format back into session (the
+    // test's own pieces when none is named).
+    void load(CatalogFixture& cat, CatalogSession& session)
     {
         ASSERT_TRUE(cat.write());
-        ASSERT_TRUE(ReadCatalogFormat(dir.path(), cat.name, state().Fields, state().CatHeader));
-        state().CatName = cat.name;
+        ASSERT_TRUE(ReadCatalogFormat(dir.path(), cat.name, session.Fields, session.CatHeader));
+        session.CatName = cat.name;
     }
+    void load(CatalogFixture& cat) { load(cat, s); }
+
+    // The pieces the criteria windows are given.
+    CriteriaPieces pieces() { return CriteriaPieces {s, s, s}; }
 
     TempProgramDir dir;
     ScriptedUi ui;
+    TestState s;
 };
 
 inline std::vector<SearchCriterion> list(std::initializer_list<SearchCriterion> items)
@@ -52,6 +61,17 @@ inline std::string str(const std::vector<SearchCriterion>& l)
         out += "(" + std::to_string(c.FieldNo) + ",\"" + c.Text + "\")";
     return out;
 }
+
+// Keeps the dialog's outcome (its DlgCancelled) in outcome when it closes,
+// for a test that drives it through the function that shows it.
+inline void recordOutcome(QWidget* dialog, int& outcome)
+{
+    auto* d = static_cast<ValueDialog*>(dialog);
+    QObject::connect(d, &QDialog::finished, d, [d, &outcome] { outcome = d->DlgCancelled; });
+}
+
+// An outcome no dialog leaves: the dialog has not closed.
+constexpr int kNotClosed = 1;
 
 inline const QColor kRedColor(255, 0, 0);
 inline const QColor kGreyColor(0xC0, 0xC0, 0xC0);
