@@ -12,6 +12,7 @@
 #include "store/KeyIndex.h"
 #include "support/CatalogCheck.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -176,6 +177,17 @@ TEST_F(QuickViewWindow, AReadOnlyRunLetsTheUserLookButNotChange)
         test::click(f, "cmdOK");
     });
     EXPECT_EQ(before, test::TempProgramDir::readFile(datPath));
+}
+
+TEST_F(QuickViewWindow, ColumnsFollowTheFontMeasuresGiven)
+{
+    QuickView grid = gridOf({1});
+    // The window's own measures, not state()'s (which has none).
+    s.CharMaxWidthTw = 300; // 20 pixels
+    frmQView view(grid, s);
+    for (int c = 0; c < grid.columnCount(); ++c)
+        EXPECT_EQ(grid.widthChars(c) * 20 + 6, view.grdQV->columnWidth(c)) << "column " << c;
+    EXPECT_EQ(120, view.grdQV->verticalHeader()->minimumWidth()) << "six characters for the entry numbers";
 }
 
 TEST_F(QuickViewWindow, AnEmptyGridShowsNoEditBox)

@@ -97,6 +97,34 @@ TEST_F(RunDialogWindow, ListRangeRefusesABadRangeAndTakesAGoodOne)
     EXPECT_EQ(5, shared.ListStartRec);
 }
 
+TEST_F(RunDialogWindow, TheWindowsStartFromThePiecesTheyAreGiven)
+{
+    // state() holds another catalogue and other texts: the windows must
+    // not look there.
+    books(state());
+    state().FindText = "shared";
+    state().ListStartRec = 1;
+    state().ListEndRec = 2;
+    test::CatalogFixture cat(dir.path(), "SONGS", {});
+    cat.setField(2, "Singer", 10);
+    load(cat);
+    s.FindText = "own";
+    s.CaseSensitive = true;
+    s.ListStartRec = 3;
+    s.ListEndRec = 9;
+
+    const frmListRange range(s);
+    EXPECT_EQ("3", range.txtStartRec->text());
+    EXPECT_EQ("9", range.txtEndRec->text());
+    const frmGlobalSearch global(s, s);
+    EXPECT_EQ("own", global.txtGlobalString->text());
+    EXPECT_TRUE(global.chkCaseSense->isChecked());
+    const frmSearchReplace replace(s, s);
+    EXPECT_EQ("own", replace.txtSearchString->text());
+    ASSERT_EQ(1, replace.cboFields->count());
+    EXPECT_EQ(2, replace.cboFields->itemData(0).toInt());
+}
+
 TEST_F(RunDialogWindow, ListAlphabeticallyWithoutAKeyFieldIsNeverShown)
 {
     books(s, false);
