@@ -7,7 +7,7 @@
 // search settings' FindText.
 
 #include "dialogs/ValueDialog.h"
-#include "store/State.h"
+#include "store/State.h" // the transitional overload below
 
 class QCheckBox;
 class QLineEdit;

@@ -7,7 +7,7 @@
 #include "frmCriteria.h"
 
 #include "dialogs/ValueDialog.h"
-#include "store/State.h"
+#include "store/State.h" // the transitional overload below
 
 class QComboBox;
 class QLabel;

@@ -6,7 +6,7 @@
 // start with the range of the search settings given.
 
 #include "dialogs/ValueDialog.h"
-#include "store/State.h"
+#include "store/State.h" // the transitional overload below
 
 class QLabel;
 class QPushButton;

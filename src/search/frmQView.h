@@ -9,7 +9,7 @@
 // the edit box once more and close the grid. In a read-only run the rows
 // can be looked through but not changed.
 
-#include "store/State.h"
+#include "store/State.h" // the transitional overload below
 
 #include <QAbstractTableModel>
 #include <QDialog>

@@ -11,7 +11,7 @@
 #include "frmCriteria.h"
 
 #include "dialogs/ValueDialog.h"
-#include "store/State.h"
+#include "store/State.h" // the transitional overload below
 
 #include <vector>
 

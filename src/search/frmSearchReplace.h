@@ -6,7 +6,7 @@
 // the catalogue's used fields and starts with the search settings' FindText.
 
 #include "dialogs/ValueDialog.h"
-#include "store/State.h"
+#include "store/State.h" // the transitional overload below
 
 class QComboBox;
 class QFrame;
