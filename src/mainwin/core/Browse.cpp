@@ -6,7 +6,6 @@
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/KeyIndex.h"
-#include "store/State.h"
 
 #include <algorithm>
 
@@ -14,55 +13,53 @@ namespace qiv {
 
 namespace {
 
-bool readK(EntryRecord& entry, int32_t k)
+bool readK(const BrowseContext& ctx, EntryRecord& entry, int32_t k)
 {
-    const ProgramState& s = state();
-    return ReadEntry(entry, s.CatHeader, k, s.DatFile);
+    return ReadEntry(entry, ctx.cat.CatHeader, k, ctx.cat.DatFile);
 }
 
 // A walk that met an index it could not read stops there: the box has
 // named the file, and the list is not at its end.
-int32_t indexFailed()
+int32_t indexFailed(const BrowseContext& ctx)
 {
-    return state().CurEntryNo;
+    return ctx.cursor.CurEntryNo;
 }
 
-int32_t notFound(const char* message, bool beep)
+int32_t notFound(const BrowseContext& ctx, const char* message, bool beep)
 {
     if (beep)
         Beep();
     MsgBox(message);
-    return state().CurEntryNo;
+    return ctx.cursor.CurEntryNo;
 }
 
 // A walk under the busy pointer that found nothing: the normal pointer is
 // back before the box says so.
-int32_t notFound(BusyPointer& busy, const char* message, bool beep)
+int32_t notFound(const BrowseContext& ctx, BusyPointer& busy, const char* message, bool beep)
 {
     busy.clear();
-    return notFound(message, beep);
+    return notFound(ctx, message, beep);
 }
 
-bool validLink(int32_t k)
+bool validLink(const BrowseContext& ctx, int32_t k)
 {
-    return k >= 1 && k <= state().CatHeader.EntryCount;
+    return k >= 1 && k <= ctx.cat.CatHeader.EntryCount;
 }
 
 // Follows the sort chain from the shown entry. A chain is walked at most
 // EntryCount steps and ends at a link outside the catalogue, so a damaged
 // chain cannot hang the program.
-int32_t walkChain(EntryRecord& entry, bool forward)
+int32_t walkChain(const BrowseContext& ctx, EntryRecord& entry, bool forward)
 {
-    const ProgramState& s = state();
-    const int32_t cur = s.CurEntryNo;
-    if (!validLink(cur) || !readK(entry, cur))
+    const int32_t cur = ctx.cursor.CurEntryNo;
+    if (!validLink(ctx, cur) || !readK(ctx, entry, cur))
         return 0;
     int32_t link = forward ? entry.NextRec : entry.PrevRec;
     if (link == cur)
         return 0;
-    for (int32_t steps = 0; steps < s.CatHeader.EntryCount; ++steps) {
+    for (int32_t steps = 0; steps < ctx.cat.CatHeader.EntryCount; ++steps) {
         const int32_t k = link;
-        if (!validLink(k) || !readK(entry, k))
+        if (!validLink(ctx, k) || !readK(ctx, entry, k))
             return 0;
         if (IsSeqMatch(entry))
             return k;
@@ -74,47 +71,46 @@ int32_t walkChain(EntryRecord& entry, bool forward)
 }
 
 // The browse index moves one key forward or back; 0 when there is none.
-int32_t indexStep(bool forward)
+int32_t indexStep(const BrowseContext& ctx, bool forward)
 {
-    const int16_t handle = state().IndexHandle;
+    const int16_t handle = ctx.cursor.IndexHandle;
     return forward ? NdxNext(handle) : NdxPrev(handle);
 }
 
 // A key whose entry number lies beyond the entry count is left over from
 // entries that are gone (a stale index): the walks pass over it.
-bool staleKey(int32_t n)
+bool staleKey(const BrowseContext& ctx, int32_t n)
 {
-    return n > state().CatHeader.EntryCount;
+    return n > ctx.cat.CatHeader.EntryCount;
 }
 
 // Puts the browse index back where a step that found nothing started: on
 // the shown entry, so that the other direction starts from there and its
 // first step moves.
-void undoSteps(int moves, bool forward)
+void undoSteps(const BrowseContext& ctx, int moves, bool forward)
 {
     for (int i = 0; i < moves; ++i)
-        if (indexStep(!forward) <= 0)
+        if (indexStep(ctx, !forward) <= 0)
             break;
 }
 
 // Alpha Search in either direction: the next key whose entry meets the
 // criteria, passing over deleted entries, stale keys and the shown entry;
 // going forward the end point stops it too.
-int32_t alphaSearchStep(EntryRecord& entry, bool forward)
+int32_t alphaSearchStep(const BrowseContext& ctx, EntryRecord& entry, bool forward)
 {
-    const ProgramState& s = state();
     BusyPointer busy;
     int moves = 0;
     for (;;) {
-        const int32_t n = indexStep(forward);
+        const int32_t n = indexStep(ctx, forward);
         if (n < 0)
-            return indexFailed(); // the index could not be read: its box has said so
+            return indexFailed(ctx); // the index could not be read: its box has said so
         if (n == 0)
             break;
         ++moves;
-        if (staleKey(n))
+        if (staleKey(ctx, n))
             continue;
-        if (!readK(entry, n))
+        if (!readK(ctx, entry, n))
             break;
         const int m = IsIndexMatch(entry);
         if (m == MatchStop)
@@ -122,33 +118,33 @@ int32_t alphaSearchStep(EntryRecord& entry, bool forward)
         if (m == MatchFound) {
             if (forward && IsBeyondRange(entry))
                 break;
-            if (n != s.CurEntryNo)
+            if (n != ctx.cursor.CurEntryNo)
                 return n;
         }
     }
-    undoSteps(moves, forward);
-    return notFound(busy, forward ? "You are at the end." : "You are at the beginning.", true);
+    undoSteps(ctx, moves, forward);
+    return notFound(ctx, busy, forward ? "You are at the end." : "You are at the beginning.", true);
 }
 
 // Alpha List in either direction: every key in index order, stale ones
 // passed over; going forward the list ends at its end point.
-int32_t alphaListStep(EntryRecord& entry, bool forward)
+int32_t alphaListStep(const BrowseContext& ctx, EntryRecord& entry, bool forward)
 {
     int moves = 0;
     for (;;) {
-        const int32_t n = indexStep(forward);
+        const int32_t n = indexStep(ctx, forward);
         if (n < 0)
             return 0; // the index could not be read: its box has said so
         if (n == 0)
             break;
         ++moves;
-        if (staleKey(n))
+        if (staleKey(ctx, n))
             continue;
-        if (!readK(entry, n) || (forward && IsBeyondRange(entry)))
+        if (!readK(ctx, entry, n) || (forward && IsBeyondRange(entry)))
             break;
         return n;
     }
-    undoSteps(moves, forward);
+    undoSteps(ctx, moves, forward);
     Beep();
     MsgBox(forward ? "You are at the end." : "You are at the beginning.");
     return 0;
@@ -156,178 +152,171 @@ int32_t alphaListStep(EntryRecord& entry, bool forward)
 
 } // namespace
 
-int32_t SeqSearchNext(EntryRecord& entry)
+int32_t SeqSearchNext(const BrowseContext& ctx, EntryRecord& entry)
 {
-    const ProgramState& s = state();
     BusyPointer busy;
-    if (s.CatSettings.Sorted == 1) {
-        if (const int32_t k = walkChain(entry, true))
+    if (ctx.cat.CatSettings.Sorted == 1) {
+        if (const int32_t k = walkChain(ctx, entry, true))
             return k;
     } else {
-        for (int32_t k = s.CurEntryNo + 1; k <= s.CatHeader.EntryCount; ++k) {
-            if (readK(entry, k) && IsSeqMatch(entry))
+        for (int32_t k = ctx.cursor.CurEntryNo + 1; k <= ctx.cat.CatHeader.EntryCount; ++k) {
+            if (readK(ctx, entry, k) && IsSeqMatch(entry))
                 return k;
         }
     }
-    return notFound(busy, "No Match Found", true);
+    return notFound(ctx, busy, "No Match Found", true);
 }
 
-int32_t SeqSearchPrev(EntryRecord& entry)
+int32_t SeqSearchPrev(const BrowseContext& ctx, EntryRecord& entry)
 {
-    const ProgramState& s = state();
     BusyPointer busy;
-    if (s.CatSettings.Sorted == 1) {
-        if (const int32_t k = walkChain(entry, false))
+    if (ctx.cat.CatSettings.Sorted == 1) {
+        if (const int32_t k = walkChain(ctx, entry, false))
             return k;
     } else {
-        for (int32_t k = std::min(s.CurEntryNo - 1, s.CatHeader.EntryCount); k >= 1; --k) {
-            if (readK(entry, k) && IsSeqMatch(entry))
+        for (int32_t k = std::min(ctx.cursor.CurEntryNo - 1, ctx.cat.CatHeader.EntryCount); k >= 1; --k) {
+            if (readK(ctx, entry, k) && IsSeqMatch(entry))
                 return k;
         }
     }
-    return notFound(busy, "No Match Found", false);
+    return notFound(ctx, busy, "No Match Found", false);
 }
 
-int32_t AlphaSearchNext(EntryRecord& entry)
+int32_t AlphaSearchNext(const BrowseContext& ctx, EntryRecord& entry)
 {
-    return alphaSearchStep(entry, true);
+    return alphaSearchStep(ctx, entry, true);
 }
 
-int32_t AlphaSearchPrev(EntryRecord& entry)
+int32_t AlphaSearchPrev(const BrowseContext& ctx, EntryRecord& entry)
 {
-    return alphaSearchStep(entry, false);
+    return alphaSearchStep(ctx, entry, false);
 }
 
 namespace {
 
-bool holdsFindText(const EntryRecord& entry)
+bool holdsFindText(const BrowseContext& ctx, const EntryRecord& entry)
 {
-    const ProgramState& s = state();
     for (int i = 0; i < kFieldCount; ++i)
-        if (IsSubstr(s.FindText, entry.Text[static_cast<size_t>(i)], s.CaseSensitive ? -1 : 0) != 0)
+        if (IsSubstr(ctx.search.FindText, entry.Text[static_cast<size_t>(i)], ctx.cat.CaseSensitive ? -1 : 0) != 0)
             return true;
     return false;
 }
 
 } // namespace
 
-int32_t GlobalSearchNext(EntryRecord& entry)
+int32_t GlobalSearchNext(const BrowseContext& ctx, EntryRecord& entry)
 {
-    const ProgramState& s = state();
     BusyPointer busy;
-    for (int32_t k = s.CurEntryNo + 1; k <= s.CatHeader.EntryCount; ++k) {
-        if (readK(entry, k) && holdsFindText(entry))
+    for (int32_t k = ctx.cursor.CurEntryNo + 1; k <= ctx.cat.CatHeader.EntryCount; ++k) {
+        if (readK(ctx, entry, k) && holdsFindText(ctx, entry))
             return k;
     }
-    return notFound(busy, "No matches found.", true);
+    return notFound(ctx, busy, "No matches found.", true);
 }
 
-int32_t GlobalSearchPrev(EntryRecord& entry)
+int32_t GlobalSearchPrev(const BrowseContext& ctx, EntryRecord& entry)
 {
-    const ProgramState& s = state();
     BusyPointer busy;
-    for (int32_t k = std::min(s.CurEntryNo - 1, s.CatHeader.EntryCount); k >= 1; --k) {
-        if (readK(entry, k) && holdsFindText(entry))
+    for (int32_t k = std::min(ctx.cursor.CurEntryNo - 1, ctx.cat.CatHeader.EntryCount); k >= 1; --k) {
+        if (readK(ctx, entry, k) && holdsFindText(ctx, entry))
             return k;
     }
-    return notFound(busy, "No matches found.", true);
+    return notFound(ctx, busy, "No matches found.", true);
 }
 
-int32_t SeqListNext(EntryRecord& entry)
+int32_t SeqListNext(const BrowseContext& ctx, EntryRecord& entry)
 {
-    const ProgramState& s = state();
-    if (s.CurEntryNo >= s.ListEndRec || s.CurEntryNo >= s.CatHeader.EntryCount)
-        return notFound("End of Current List", true);
-    readK(entry, s.CurEntryNo + 1);
-    return s.CurEntryNo + 1;
+    const int32_t cur = ctx.cursor.CurEntryNo;
+    if (cur >= ctx.search.ListEndRec || cur >= ctx.cat.CatHeader.EntryCount)
+        return notFound(ctx, "End of Current List", true);
+    readK(ctx, entry, cur + 1);
+    return cur + 1;
 }
 
-int32_t SeqListPrev(EntryRecord& entry)
+int32_t SeqListPrev(const BrowseContext& ctx, EntryRecord& entry)
 {
-    const ProgramState& s = state();
-    if (s.CurEntryNo <= s.ListStartRec || s.CurEntryNo <= 1)
-        return notFound("Start of Current List", true);
-    readK(entry, s.CurEntryNo - 1);
-    return s.CurEntryNo - 1;
+    const int32_t cur = ctx.cursor.CurEntryNo;
+    if (cur <= ctx.search.ListStartRec || cur <= 1)
+        return notFound(ctx, "Start of Current List", true);
+    readK(ctx, entry, cur - 1);
+    return cur - 1;
 }
 
-int32_t AlphaListNext(EntryRecord& entry)
+int32_t AlphaListNext(const BrowseContext& ctx, EntryRecord& entry)
 {
-    return alphaListStep(entry, true);
+    return alphaListStep(ctx, entry, true);
 }
 
-int32_t AlphaListPrev(EntryRecord& entry)
+int32_t AlphaListPrev(const BrowseContext& ctx, EntryRecord& entry)
 {
-    return alphaListStep(entry, false);
+    return alphaListStep(ctx, entry, false);
 }
 
-int32_t DeletedNext(EntryRecord& entry)
+int32_t DeletedNext(const BrowseContext& ctx, EntryRecord& entry)
 {
-    const ProgramState& s = state();
     BusyPointer busy;
-    for (int32_t k = s.CurEntryNo + 1; k <= s.CatHeader.EntryCount; ++k) {
+    for (int32_t k = ctx.cursor.CurEntryNo + 1; k <= ctx.cat.CatHeader.EntryCount; ++k) {
         if (k % 20 == 0)
             DoEvents();
-        if (readK(entry, k) && entry.Status == StatusDeleted)
+        if (readK(ctx, entry, k) && entry.Status == StatusDeleted)
             return k;
     }
-    return notFound(busy, "No More Deleted Records", true);
+    return notFound(ctx, busy, "No More Deleted Records", true);
 }
 
-int32_t DeletedPrev(EntryRecord& entry)
+int32_t DeletedPrev(const BrowseContext& ctx, EntryRecord& entry)
 {
-    const ProgramState& s = state();
     BusyPointer busy;
-    for (int32_t k = std::min(s.CurEntryNo - 1, s.CatHeader.EntryCount); k >= 1; --k) {
+    for (int32_t k = std::min(ctx.cursor.CurEntryNo - 1, ctx.cat.CatHeader.EntryCount); k >= 1; --k) {
         if (k % 20 == 0)
             DoEvents();
-        if (readK(entry, k) && entry.Status == StatusDeleted)
+        if (readK(ctx, entry, k) && entry.Status == StatusDeleted)
             return k;
     }
-    return notFound(busy, "Start of Current List", true);
+    return notFound(ctx, busy, "Start of Current List", true);
 }
 
-int32_t BrowseNext(EntryRecord& entry)
+int32_t BrowseNext(const BrowseContext& ctx, EntryRecord& entry)
 {
-    ProgramState& s = state();
-    switch (s.BrowseMode) {
+    const int32_t cur = ctx.cursor.CurEntryNo;
+    switch (ctx.cursor.BrowseMode) {
     case BrowseEdit:
     case BrowseMakeEntries:
-        if (s.CurEntryNo + 1 > s.CatHeader.EntryCount) {
+        if (cur + 1 > ctx.cat.CatHeader.EntryCount) {
             Beep();
             MsgBox("End of List");
             return 0;
         }
-        return readK(entry, s.CurEntryNo + 1) ? s.CurEntryNo + 1 : 0;
-    case BrowseSeqSearch: return SeqSearchNext(entry);
-    case BrowseAlphaSearch: return AlphaSearchNext(entry);
-    case BrowseGlobalSearch: return GlobalSearchNext(entry);
-    case BrowseSeqList: return SeqListNext(entry);
-    case BrowseAlphaList: return AlphaListNext(entry);
-    case BrowseFindDeleted: return DeletedNext(entry);
+        return readK(ctx, entry, cur + 1) ? cur + 1 : 0;
+    case BrowseSeqSearch: return SeqSearchNext(ctx, entry);
+    case BrowseAlphaSearch: return AlphaSearchNext(ctx, entry);
+    case BrowseGlobalSearch: return GlobalSearchNext(ctx, entry);
+    case BrowseSeqList: return SeqListNext(ctx, entry);
+    case BrowseAlphaList: return AlphaListNext(ctx, entry);
+    case BrowseFindDeleted: return DeletedNext(ctx, entry);
     default: return 0;
     }
 }
 
-int32_t BrowsePrevious(EntryRecord& entry)
+int32_t BrowsePrevious(const BrowseContext& ctx, EntryRecord& entry)
 {
-    ProgramState& s = state();
-    switch (s.BrowseMode) {
+    const int32_t cur = ctx.cursor.CurEntryNo;
+    switch (ctx.cursor.BrowseMode) {
     case BrowseMakeEntries:
     case BrowseEdit:
-        if (s.CurEntryNo <= 1) {
+        if (cur <= 1) {
             Beep();
             MsgBox("Start of List");
             return 0;
         }
-        s.BrowseMode = BrowseEdit;
-        return readK(entry, s.CurEntryNo - 1) ? s.CurEntryNo - 1 : 0;
-    case BrowseSeqSearch: return SeqSearchPrev(entry);
-    case BrowseAlphaSearch: return AlphaSearchPrev(entry);
-    case BrowseGlobalSearch: return GlobalSearchPrev(entry);
-    case BrowseSeqList: return SeqListPrev(entry);
-    case BrowseAlphaList: return AlphaListPrev(entry);
-    case BrowseFindDeleted: return DeletedPrev(entry);
+        ctx.cursor.BrowseMode = BrowseEdit;
+        return readK(ctx, entry, cur - 1) ? cur - 1 : 0;
+    case BrowseSeqSearch: return SeqSearchPrev(ctx, entry);
+    case BrowseAlphaSearch: return AlphaSearchPrev(ctx, entry);
+    case BrowseGlobalSearch: return GlobalSearchPrev(ctx, entry);
+    case BrowseSeqList: return SeqListPrev(ctx, entry);
+    case BrowseAlphaList: return AlphaListPrev(ctx, entry);
+    case BrowseFindDeleted: return DeletedPrev(ctx, entry);
     default: return 0;
     }
 }

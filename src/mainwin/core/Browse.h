@@ -4,12 +4,25 @@
 // pointer go through the user interface.
 
 #include "search/core/Match.h"
+#include "store/BrowseCursor.h"
+#include "store/CatalogSession.h"
 #include "store/Records.h"
+#include "store/SearchSettings.h"
 #include "store/State.h"
 
 #include <string>
 
 namespace qiv {
+
+// What Next and Previous read and move: the open catalogue, the cursor
+// (the shown entry, the browse mode and index) and the criteria of the run
+// they go on with.
+struct BrowseContext
+{
+    const CatalogSession& cat;
+    BrowseCursor& cursor;
+    const SearchSettings& search;
+};
 
 // The step procedures: each leaves the entry it found in `entry` and answers
 // its number; 0 or CurEntryNo means nothing to show (the user was told).
@@ -19,23 +32,35 @@ namespace qiv {
 // other way moves.
 // A key index that cannot be read (damaged) stops the step with its own
 // box, never as the end of the list.
-int32_t SeqSearchNext(EntryRecord& entry);
-int32_t SeqSearchPrev(EntryRecord& entry);
-int32_t AlphaSearchNext(EntryRecord& entry);
-int32_t AlphaSearchPrev(EntryRecord& entry);
-int32_t GlobalSearchNext(EntryRecord& entry);
-int32_t GlobalSearchPrev(EntryRecord& entry);
-int32_t SeqListNext(EntryRecord& entry);
-int32_t SeqListPrev(EntryRecord& entry);
-int32_t AlphaListNext(EntryRecord& entry);
-int32_t AlphaListPrev(EntryRecord& entry);
-int32_t DeletedNext(EntryRecord& entry);
-int32_t DeletedPrev(EntryRecord& entry);
+int32_t SeqSearchNext(const BrowseContext& ctx, EntryRecord& entry);
+int32_t SeqSearchPrev(const BrowseContext& ctx, EntryRecord& entry);
+int32_t AlphaSearchNext(const BrowseContext& ctx, EntryRecord& entry);
+int32_t AlphaSearchPrev(const BrowseContext& ctx, EntryRecord& entry);
+int32_t GlobalSearchNext(const BrowseContext& ctx, EntryRecord& entry);
+int32_t GlobalSearchPrev(const BrowseContext& ctx, EntryRecord& entry);
+int32_t SeqListNext(const BrowseContext& ctx, EntryRecord& entry);
+int32_t SeqListPrev(const BrowseContext& ctx, EntryRecord& entry);
+int32_t AlphaListNext(const BrowseContext& ctx, EntryRecord& entry);
+int32_t AlphaListPrev(const BrowseContext& ctx, EntryRecord& entry);
+int32_t DeletedNext(const BrowseContext& ctx, EntryRecord& entry);
+int32_t DeletedPrev(const BrowseContext& ctx, EntryRecord& entry);
 
 // Next and Previous as far as the records go: the entry to show and its
 // number, or 0 when nothing changes. Previous from Make Entries switches the
 // browse mode to Edit (the caller updates the panel).
-int32_t BrowseNext(EntryRecord& entry);
-int32_t BrowsePrevious(EntryRecord& entry);
+int32_t BrowseNext(const BrowseContext& ctx, EntryRecord& entry);
+int32_t BrowsePrevious(const BrowseContext& ctx, EntryRecord& entry);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline int32_t BrowseNext(EntryRecord& entry)
+{
+    ProgramState& s = state();
+    return BrowseNext(BrowseContext {s, s, s}, entry);
+}
+inline int32_t BrowsePrevious(EntryRecord& entry)
+{
+    ProgramState& s = state();
+    return BrowsePrevious(BrowseContext {s, s, s}, entry);
+}
 
 } // namespace qiv

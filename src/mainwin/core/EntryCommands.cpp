@@ -3,21 +3,18 @@
 #include "store/CatalogFiles.h"
 #include "store/EntryFailure.h"
 #include "store/EntryUpdate.h"
-#include "store/State.h"
 
 namespace qiv {
 
-bool isNewEntry()
+bool isNewEntry(const CatalogSession& cat, const BrowseCursor& cursor)
 {
-    const ProgramState& s = state();
-    return s.CurEntryNo == s.CatHeader.EntryCount + 1;
+    return cursor.CurEntryNo == cat.CatHeader.EntryCount + 1;
 }
 
-void BuildEntryFromScreen(EntryRecord& entry, const ScreenTexts& screen)
+void BuildEntryFromScreen(const CatalogHeader& header, EntryRecord& entry, const ScreenTexts& screen)
 {
-    const CatalogHeader& h = state().CatHeader;
     for (size_t i = 0; i < kFieldCount; ++i) {
-        const int len = h.FieldLen[i];
+        const int len = header.FieldLen[i];
         if (len <= 0)
             continue;
         std::string text = screen[i];
@@ -26,76 +23,73 @@ void BuildEntryFromScreen(EntryRecord& entry, const ScreenTexts& screen)
     }
 }
 
-SaveOutcome SaveCurrentEntry(const ScreenTexts& screen)
+SaveOutcome SaveCurrentEntry(CatalogSession& cat, BrowseCursor& cursor, const ScreenTexts& screen)
 {
-    ProgramState& s = state();
-    if (s.DatFile == 0 || s.CurEntryNo < 1 || s.CurEntryNo > s.CatHeader.EntryCount + 1)
+    if (cat.DatFile == 0 || cursor.CurEntryNo < 1 || cursor.CurEntryNo > cat.CatHeader.EntryCount + 1)
         return SaveOutcome::Failed;
-    const bool wasNew = isNewEntry();
-    EntryRecord updated = s.CurEntry;
-    BuildEntryFromScreen(updated, screen);
+    const bool wasNew = isNewEntry(cat, cursor);
+    EntryRecord updated = cursor.CurEntry;
+    BuildEntryFromScreen(cat.CatHeader, updated, screen);
     updated.Status = StatusActive;
     // The slot and every key index, all or nothing: the keys of the entry
     // as stored go, those of its new texts come.
-    if (const IoResult r = StoreEntry(updated, s.CurEntryNo); !r) {
+    if (const IoResult r = StoreEntry(updated, cursor.CurEntryNo); !r) {
         reportEntryFailure(kSaveFailed, r);
         return SaveOutcome::Failed;
     }
-    s.CurEntry = std::move(updated);
+    cursor.CurEntry = std::move(updated);
     return wasNew ? SaveOutcome::SavedNew : SaveOutcome::SavedExisting;
 }
 
-DeleteOutcome DeleteCurrentEntry()
+DeleteOutcome DeleteCurrentEntry(CatalogSession& cat, BrowseCursor& cursor)
 {
-    ProgramState& s = state();
     // The new-entry screen has no record yet: writing one there would leave
     // a slot past the entry count, and saving it instead (Erase Screen
     // keeps the last status) would store what the user meant to throw away.
-    if (s.DatFile == 0 || isNewEntry() || s.CurEntryNo < 1 || s.CurEntryNo > s.CatHeader.EntryCount)
+    if (cat.DatFile == 0 || isNewEntry(cat, cursor) || cursor.CurEntryNo < 1
+        || cursor.CurEntryNo > cat.CatHeader.EntryCount)
         return DeleteOutcome::NotApplicable;
-    if (s.CurEntry.Status == StatusDeleted)
+    if (cursor.CurEntry.Status == StatusDeleted)
         return DeleteOutcome::SaveInstead;
-    EntryRecord deleted = s.CurEntry;
+    EntryRecord deleted = cursor.CurEntry;
     deleted.Status = StatusDeleted;
-    if (const IoResult r = StoreEntry(deleted, s.CurEntryNo); !r) {
+    if (const IoResult r = StoreEntry(deleted, cursor.CurEntryNo); !r) {
         reportEntryFailure(kDeleteFailed, r);
         return DeleteOutcome::Failed;
     }
-    s.CurEntry = std::move(deleted);
+    cursor.CurEntry = std::move(deleted);
     return DeleteOutcome::Deleted;
 }
 
-bool UndeleteCurrentEntry()
+bool UndeleteCurrentEntry(CatalogSession& cat, BrowseCursor& cursor)
 {
-    ProgramState& s = state();
-    if (s.CurEntry.Status != StatusDeleted || s.DatFile == 0 || isNewEntry() || s.CurEntryNo < 1
-        || s.CurEntryNo > s.CatHeader.EntryCount)
+    if (cursor.CurEntry.Status != StatusDeleted || cat.DatFile == 0 || isNewEntry(cat, cursor) || cursor.CurEntryNo < 1
+        || cursor.CurEntryNo > cat.CatHeader.EntryCount)
         return false;
     // The keys went out of the indexes with Delete; without them an
     // undeleted entry would not be found by alphabetical searches, so they
     // come back with the slot.
-    EntryRecord active = s.CurEntry;
+    EntryRecord active = cursor.CurEntry;
     active.Status = StatusActive;
-    if (const IoResult r = StoreEntry(active, s.CurEntryNo); !r) {
+    if (const IoResult r = StoreEntry(active, cursor.CurEntryNo); !r) {
         reportEntryFailure(kUndeleteFailed, r);
         return false;
     }
-    s.CurEntry = std::move(active);
+    cursor.CurEntry = std::move(active);
     return true;
 }
 
-std::optional<EntryRecord> readEntryCopy(int32_t n)
+std::optional<EntryRecord> readEntryCopy(const CatalogSession& cat, int32_t n)
 {
-    const ProgramState& s = state();
-    if (n < 1 || n > s.CatHeader.EntryCount)
+    if (n < 1 || n > cat.CatHeader.EntryCount)
         return std::nullopt;
     EntryRecord e;
-    if (!ReadEntry(e, s.CatHeader, n, s.DatFile))
+    if (!ReadEntry(e, cat.CatHeader, n, cat.DatFile))
         return std::nullopt;
     return e;
 }
 
-std::optional<int32_t> entryNumberInRange(const std::string& typed)
+std::optional<int32_t> entryNumberInRange(const CatalogSession& cat, const std::string& typed)
 {
     // Leading zeros do not make a number larger; more than nine digits
     // after them always do.
@@ -109,7 +103,7 @@ std::optional<int32_t> entryNumberInRange(const std::string& typed)
             return std::nullopt;
         n = n * 10 + (c - '0');
     }
-    if (n < 1 || n > state().CatHeader.EntryCount)
+    if (n < 1 || n > cat.CatHeader.EntryCount)
         return std::nullopt;
     return n;
 }

@@ -4,7 +4,10 @@
 // and the key indexes. The window only moves texts between these and its
 // boxes.
 
+#include "store/BrowseCursor.h"
+#include "store/CatalogSession.h"
 #include "store/Records.h"
+#include "store/State.h"
 
 #include <array>
 #include <optional>
@@ -16,11 +19,11 @@ namespace qiv {
 using ScreenTexts = std::array<std::string, kFieldCount>;
 
 // True when the current entry is the new entry not yet saved.
-bool isNewEntry();
+bool isNewEntry(const CatalogSession& cat, const BrowseCursor& cursor);
 
 // Copies the screen into the entry: each used field's text padded with
 // blanks, or cut, to exactly its width. Unused fields keep their text.
-void BuildEntryFromScreen(EntryRecord& entry, const ScreenTexts& screen);
+void BuildEntryFromScreen(const CatalogHeader& header, EntryRecord& entry, const ScreenTexts& screen);
 
 // The first words of the one message a failed command shows, followed by
 // the cause and the file: "The entry could not be saved: the disk holding
@@ -36,27 +39,54 @@ enum class SaveOutcome {
 };
 
 // Stores the screen as the current entry at CurEntryNo and brings the key
-// indexes in step, all or nothing (store/EntryUpdate.h). A failure shows
-// one message naming the cause and the file.
-SaveOutcome SaveCurrentEntry(const ScreenTexts& screen);
+// indexes in step, all or nothing (store/EntryUpdate.h). A new entry raises
+// the catalogue's entry count. A failure shows one message naming the cause
+// and the file.
+SaveOutcome SaveCurrentEntry(CatalogSession& cat, BrowseCursor& cursor, const ScreenTexts& screen);
 
 enum class DeleteOutcome { Deleted, SaveInstead, NotApplicable, Failed };
 
 // Marks the current entry deleted (its keys leave the indexes), all or
 // nothing. An entry that is already deleted is to be saved instead; the
 // new-entry screen has nothing to delete.
-DeleteOutcome DeleteCurrentEntry();
+DeleteOutcome DeleteCurrentEntry(CatalogSession& cat, BrowseCursor& cursor);
 
 // Marks a deleted current entry active again and puts its keys back, all or
 // nothing. False when there was nothing to undelete or the change failed
 // (one message has said why).
-bool UndeleteCurrentEntry();
+bool UndeleteCurrentEntry(CatalogSession& cat, BrowseCursor& cursor);
 
 // Reads entry n into a record of its own, for the copy commands.
-std::optional<EntryRecord> readEntryCopy(int32_t n);
+std::optional<EntryRecord> readEntryCopy(const CatalogSession& cat, int32_t n);
 
 // Parses a typed entry number; nullopt when it is not a number from 1 to
 // EntryCount (numbers too long to hold included).
-std::optional<int32_t> entryNumberInRange(const std::string& typed);
+std::optional<int32_t> entryNumberInRange(const CatalogSession& cat, const std::string& typed);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline bool isNewEntry()
+{
+    return isNewEntry(state(), state());
+}
+inline SaveOutcome SaveCurrentEntry(const ScreenTexts& screen)
+{
+    return SaveCurrentEntry(state(), state(), screen);
+}
+inline DeleteOutcome DeleteCurrentEntry()
+{
+    return DeleteCurrentEntry(state(), state());
+}
+inline bool UndeleteCurrentEntry()
+{
+    return UndeleteCurrentEntry(state(), state());
+}
+inline std::optional<EntryRecord> readEntryCopy(int32_t n)
+{
+    return readEntryCopy(state(), n);
+}
+inline std::optional<int32_t> entryNumberInRange(const std::string& typed)
+{
+    return entryNumberInRange(state(), typed);
+}
 
 } // namespace qiv

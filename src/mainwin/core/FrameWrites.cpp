@@ -6,7 +6,6 @@
 #include "store/CatalogFiles.h"
 #include "store/CatalogSettings.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
 
 namespace qiv {
 
@@ -20,36 +19,35 @@ void tell(const std::string& what, const IoResult& r, const std::string& outcome
 
 } // namespace
 
-bool CloseCatalogAtShutDown()
+bool CloseCatalogAtShutDown(CatalogSession& cat)
 {
-    ProgramState& s = state();
-    if (files::writeRefusal(s.DatFile) != 0) {
+    if (files::writeRefusal(cat.DatFile) != 0) {
         // A write-protected catalogue: nothing in it could change this run,
         // and every change of its settings was refused (and told) when made.
-        files::close(s.DatFile);
-        s.DatFile = 0;
+        files::close(cat.DatFile);
+        cat.DatFile = 0;
         return true;
     }
     // Save writes the count with every new entry, so the entries are on
     // disk whatever becomes of this header write.
-    const IoResult closed = CloseCatalog(s.DatFile);
-    s.DatFile = 0;
-    const IoResult saved = SaveCatalogSettings(s.CatName, s.CatSettings, s.DataDir);
+    const IoResult closed = CloseCatalog(cat.DatFile);
+    cat.DatFile = 0;
+    const IoResult saved = SaveCatalogSettings(cat.CatName, cat.CatSettings, cat.DataDir);
     if (!closed) {
         tell("The catalogue could not be closed", closed,
             saved ? "Every entry saved before is kept."
                   : "Every entry saved before is kept; the settings of this session are not saved.");
     } else if (!saved) {
-        const std::string file = s.CatName + ".SET";
+        const std::string file = cat.CatName + ".SET";
         tell("The catalogue's settings could not be saved", saved,
             saved.changed ? file + " may hold part of them." : file + " keeps the settings saved before.");
     }
     return closed && saved;
 }
 
-bool StoreSecurityCode(int16_t code)
+bool StoreSecurityCode(ProgramSettings& program, int16_t code)
 {
-    LockInfo& lock = state().LockData;
+    LockInfo& lock = program.LockData;
     const int16_t before = lock.SecurityCode;
     lock.SecurityCode = code;
     const IoResult r = SaveLockFile();

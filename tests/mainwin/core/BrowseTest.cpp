@@ -14,6 +14,7 @@
 #include "support/RecordBuilders.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,26 @@ namespace qiv::test {
 namespace {
 
 // A catalogue with field 0 (key, width 10) and field 1 (width 8), open as
-// the current one, with its key index.
+// the current one of the test's own state, with its key index.
 class BrowseTest : public ::testing::Test
 {
 protected:
+    // The match tests (search/core) still read the criteria and the key
+    // field from state(): before Next and Previous it is given the test's.
+    // The rest of the cursor is not: Next and Previous move the test's own.
+    void shareCriteria()
+    {
+        static_cast<SearchSettings&>(state()) = s;
+        state().KeyField = s.KeyField;
+    }
+    // OpenCatalog, the key index files (store) and AlphaSearchFirst
+    // (search/core) read the open catalogue from state() as well.
+    void shareCatalog()
+    {
+        static_cast<CatalogSession&>(state()) = s;
+        shareCriteria();
+    }
+
     void open(const std::vector<EntryRecord>& entries, int sorted = 0)
     {
         CatalogFixture cat(dir.path(), "CAT", {});
@@ -40,12 +57,16 @@ protected:
             padded.push_back(p);
         }
         ASSERT_TRUE(cat.write(padded));
-        ProgramState& s = state();
         s.DataDir = dir.path();
         s.CatName = "CAT";
+        shareCatalog();
         s.DatFile = OpenCatalog(dir.path(), "CAT");
         ASSERT_NE(0, s.DatFile);
+        // OpenCatalog reads the catalogue's set-up into state().
+        s.CatHeader = state().CatHeader;
+        s.Fields = state().Fields;
         s.CatSettings.Sorted = sorted;
+        shareCatalog();
         ASSERT_TRUE(test::writeKeyIndexes(s.Fields, s.CatHeader, padded));
         s.CurEntryNo = s.CatHeader.EntryCount + 1;
         s.BrowseMode = BrowseMakeEntries;
@@ -54,15 +75,15 @@ protected:
     // hold, as an index left over from deleted entries has.
     void addStaleKey(const std::string& key, int32_t entryNo)
     {
-        const int16_t h = OpenFieldIndex(0, state().CatHeader, "CAT", 0);
+        const int16_t h = OpenFieldIndex(0, s.CatHeader, "CAT", 0);
         ASSERT_GE(h, 0);
         ASSERT_TRUE(NdxAddKey(h, key, entryNo, 0));
         EXPECT_TRUE(NdxClose(h));
     }
     ~BrowseTest() override
     {
-        if (state().IndexHandle > -1) {
-            EXPECT_TRUE(NdxClose(static_cast<int16_t>(state().IndexHandle)));
+        if (s.IndexHandle > -1) {
+            EXPECT_TRUE(NdxClose(static_cast<int16_t>(s.IndexHandle)));
         }
     }
 
@@ -70,9 +91,10 @@ protected:
     int32_t next()
     {
         EntryRecord e;
-        const int32_t n = BrowseNext(e);
-        if (n != 0 && n != state().CurEntryNo) {
-            state().CurEntryNo = n;
+        shareCriteria();
+        const int32_t n = BrowseNext(BrowseContext {s, s, s}, e);
+        if (n != 0 && n != s.CurEntryNo) {
+            s.CurEntryNo = n;
             return n;
         }
         return 0;
@@ -80,16 +102,26 @@ protected:
     int32_t previous()
     {
         EntryRecord e;
-        const int32_t n = BrowsePrevious(e);
-        if (n != 0 && n != state().CurEntryNo) {
-            state().CurEntryNo = n;
+        shareCriteria();
+        const int32_t n = BrowsePrevious(BrowseContext {s, s, s}, e);
+        if (n != 0 && n != s.CurEntryNo) {
+            s.CurEntryNo = n;
             return n;
         }
         return 0;
     }
 
+    // The first alphabetical hit, the index left open on it, as the
+    // alphabetical runs leave it.
+    int32_t alphaSearchFirst(int16_t& handle)
+    {
+        shareCatalog();
+        return AlphaSearchFirst(handle);
+    }
+
     TempProgramDir dir;
     ScriptedUi ui;
+    TestState s;
 };
 
 TEST_F(BrowseTest, EditAndMakeEntriesStepByNumber)
@@ -99,7 +131,7 @@ TEST_F(BrowseTest, EditAndMakeEntriesStepByNumber)
     EXPECT_EQ(0, next()); // from the new-entry screen
     EXPECT_EQ(1, ui.beeps);
     EXPECT_EQ(3, previous());
-    EXPECT_EQ(BrowseEdit, state().BrowseMode);
+    EXPECT_EQ(BrowseEdit, s.BrowseMode);
     EXPECT_EQ(2, previous());
     EXPECT_EQ(1, previous());
     ui.expectBox("Start of List", AnsOK);
@@ -112,7 +144,7 @@ TEST_F(BrowseTest, PreviousInAnEmptyCatalogueStaysInMakeEntries)
     open({});
     ui.expectBox("Start of List", AnsOK);
     EXPECT_EQ(0, previous());
-    EXPECT_EQ(BrowseMakeEntries, state().BrowseMode);
+    EXPECT_EQ(BrowseMakeEntries, s.BrowseMode);
 }
 
 TEST_F(BrowseTest, SortedSeqSearchFollowsTheChainAndSurvivesACycle)
@@ -126,7 +158,6 @@ TEST_F(BrowseTest, SortedSeqSearchFollowsTheChainAndSurvivesACycle)
     e2.PrevRec = 1;
     e2.NextRec = 2;
     open({e1, e2, e3}, 1);
-    ProgramState& s = state();
     s.BrowseMode = BrowseSeqSearch;
     s.CurEntryNo = 3;
     EXPECT_EQ(1, next());
@@ -150,12 +181,11 @@ TEST_F(BrowseTest, SortedSeqSearchFollowsTheChainAndSurvivesACycle)
 TEST_F(BrowseTest, AlphaSearchFirstIgnoresStartPointsOfOtherFields)
 {
     open({entryOf({{0, "MAPLE"}}), entryOf({{0, "ASH"}})});
-    ProgramState& s = state();
     s.KeyField = 0;
     s.AlphaStartCriteria = {crit(1, "zzz")};
     s.SearchCriteria = {crit(0, "MAPLE")}; // not looked at: a start list exists
     int16_t handle = -1;
-    EXPECT_EQ(2, AlphaSearchFirst(handle));
+    EXPECT_EQ(2, alphaSearchFirst(handle));
     EXPECT_TRUE(NdxClose(static_cast<int16_t>(handle)));
 }
 
@@ -163,11 +193,10 @@ TEST_F(BrowseTest, AlphaSearchFirstPassesOverAStaleKey)
 {
     open({entryOf({{0, "APPLE"}}), entryOf({{0, "CHERRY"}})});
     addStaleKey("BERRY", 7);
-    ProgramState& s = state();
     s.KeyField = 0;
     s.SearchCriteria = {crit(0, "B")};
     int16_t handle = -1;
-    EXPECT_EQ(2, AlphaSearchFirst(handle));
+    EXPECT_EQ(2, alphaSearchFirst(handle));
     EXPECT_TRUE(NdxClose(handle));
 }
 
@@ -182,11 +211,10 @@ TEST_F(BrowseTest, ADamagedIndexStopsTheWalkWithItsOwnBoxNotAsTheEnd)
     // them after the first keys.
     ASSERT_TRUE(damageMiddlePages(dir.file("CATXXX00.WDX")));
 
-    ProgramState& s = state();
     s.KeyField = 0;
     s.SearchCriteria = {crit(0, "K")};
     int16_t handle = -1;
-    const int32_t first = AlphaSearchFirst(handle);
+    const int32_t first = alphaSearchFirst(handle);
     ASSERT_GE(handle, 0);
     ASSERT_EQ(1, first);
     s.IndexHandle = handle;
@@ -219,7 +247,7 @@ struct EndsCase
     int mode;
     std::vector<EntryRecord> entries;
     std::vector<std::pair<std::string, int32_t>> staleKeys; // key field 0 keys of no entry
-    std::function<void(ProgramState&)> setUp;
+    std::function<void(TestState&)> setUp;
     int32_t start; // the hit shown first
     std::vector<int32_t> forward; // shown by Next from start until the end
     const char* endMessage;
@@ -244,13 +272,12 @@ TEST_P(BrowseEndsTest, EachEndSaysSoAndTheOtherWayMoves)
     open(c.entries);
     for (const auto& [key, n] : c.staleKeys)
         addStaleKey(key, n);
-    ProgramState& s = state();
     s.KeyField = 0;
     c.setUp(s);
     if (c.mode == BrowseAlphaSearch || c.mode == BrowseAlphaList) {
         // As the alphabetical runs leave it: the index open on the first hit.
         int16_t handle = -1;
-        ASSERT_EQ(c.start, AlphaSearchFirst(handle));
+        ASSERT_EQ(c.start, alphaSearchFirst(handle));
         s.IndexHandle = handle;
     }
     s.CurEntryNo = c.start;
@@ -287,12 +314,11 @@ TEST_P(BrowseEndsTest, EndBoxesComeWithTheNormalPointer)
     open(c.entries);
     for (const auto& [key, n] : c.staleKeys)
         addStaleKey(key, n);
-    ProgramState& s = state();
     s.KeyField = 0;
     c.setUp(s);
     if (c.mode == BrowseAlphaSearch || c.mode == BrowseAlphaList) {
         int16_t handle = -1;
-        ASSERT_EQ(c.start, AlphaSearchFirst(handle));
+        ASSERT_EQ(c.start, alphaSearchFirst(handle));
         s.IndexHandle = handle;
     }
     s.CurEntryNo = c.start;
@@ -332,22 +358,22 @@ const EndsCase kEndsCases[] = {
     {"SeqSearch", BrowseSeqSearch,
         {entryOf({{1, "red"}}), entryOf({{1, "blue"}}), entryOf({{1, "RED"}}), entryOf({{1, "red"}}, StatusDeleted),
             entryOf({{1, "dark red"}})},
-        {}, [](ProgramState& s) { s.SearchCriteria = {crit(1, "red")}; }, 1, {3, 5}, "No Match Found", true, {3, 1},
+        {}, [](TestState& s) { s.SearchCriteria = {crit(1, "red")}; }, 1, {3, 5}, "No Match Found", true, {3, 1},
         "No Match Found", false},
     {"AlphaSearchToItsEndPoint", BrowseAlphaSearch, roseEntries(), {{"ROSA", 9}},
-        [](ProgramState& s) {
+        [](TestState& s) {
             s.SearchCriteria = {crit(0, "RO")};
             s.AlphaEndCriteria = {crit(0, "ROSE")};
         },
         1, {3, 4}, "You are at the end.", true, {3, 1}, "You are at the beginning.", true},
     {"AlphaSearchPastItsKey", BrowseAlphaSearch, roseEntries(), {{"ROSA", 9}},
-        [](ProgramState& s) { s.SearchCriteria = {crit(0, "RO")}; }, 1, {3, 4}, "You are at the end.", true, {3, 1},
+        [](TestState& s) { s.SearchCriteria = {crit(0, "RO")}; }, 1, {3, 4}, "You are at the end.", true, {3, 1},
         "You are at the beginning.", true},
     {"GlobalSearchWithCase", BrowseGlobalSearch,
         {entryOf({{1, "green"}}), entryOf({{0, "x"}}), entryOf({{1, "Green"}}), entryOf({{0, "y"}}, StatusDeleted),
             entryOf({{0, "evergreen"}}), entryOf({{1, "greenish"}})},
         {},
-        [](ProgramState& s) {
+        [](TestState& s) {
             s.FindText = "green";
             s.CaseSensitive = true;
         },
@@ -356,20 +382,20 @@ const EndsCase kEndsCases[] = {
         {entryOf({{0, "A"}}), entryOf({{0, "B"}}), entryOf({{0, "C"}}, StatusDeleted), entryOf({{0, "D"}}),
             entryOf({{0, "E"}})},
         {},
-        [](ProgramState& s) {
+        [](TestState& s) {
             s.ListStartRec = 2;
             s.ListEndRec = 4;
         },
         2, {3, 4}, "End of Current List", true, {3, 2}, "Start of Current List", true},
     {"AlphaListToItsEndPoint", BrowseAlphaList, fruitEntries(), {},
-        [](ProgramState& s) { s.AlphaEndCriteria = {crit(0, "CH")}; }, 1, {2, 3}, "You are at the end.", true, {2, 1},
+        [](TestState& s) { s.AlphaEndCriteria = {crit(0, "CH")}; }, 1, {2, 3}, "You are at the end.", true, {2, 1},
         "You are at the beginning.", true},
-    {"AlphaListToTheLastKey", BrowseAlphaList, fruitEntries(), kFruitStale, [](ProgramState&) {}, 1, {2, 3, 4},
+    {"AlphaListToTheLastKey", BrowseAlphaList, fruitEntries(), kFruitStale, [](TestState&) {}, 1, {2, 3, 4},
         "You are at the end.", true, {3, 2, 1}, "You are at the beginning.", true},
     {"FindDeleted", BrowseFindDeleted,
         {entryOf({{0, "A"}}), entryOf({{0, "B"}}, StatusDeleted), entryOf({{0, "C"}}),
             entryOf({{0, "D"}}, StatusDeleted), entryOf({{0, "E"}}, StatusDeleted)},
-        {}, [](ProgramState&) {}, 2, {4, 5}, "No More Deleted Records", true, {4, 2}, "Start of Current List", true},
+        {}, [](TestState&) {}, 2, {4, 5}, "No More Deleted Records", true, {4, 2}, "Start of Current List", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, BrowseEndsTest, ::testing::ValuesIn(kEndsCases),

@@ -121,6 +121,8 @@ void say(int fd, const std::string& line)
     if (!openCrash(dir))
         ::_exit(3);
     bool ready = false;
+    // OpenCatalog and StoreEntry (store/) still read and write state(): the
+    // commands are given its own pieces.
     ProgramState& s = state();
     std::mt19937 rng(seed);
     for (;;) {
@@ -139,11 +141,11 @@ void say(int fd, const std::string& line)
         if (r > count || pick < 60 || (pick < 80 && s.CurEntry.Status == StatusDeleted)) {
             // Save (a deleted entry becomes active again): a new version.
             ++v;
-            done = SaveCurrentEntry(screenOf(textsOf(r, v))) != SaveOutcome::Failed;
+            done = SaveCurrentEntry(s, s, screenOf(textsOf(r, v))) != SaveOutcome::Failed;
         } else if (pick < 80) {
-            done = DeleteCurrentEntry() == DeleteOutcome::Deleted;
+            done = DeleteCurrentEntry(s, s) == DeleteOutcome::Deleted;
         } else {
-            done = s.CurEntry.Status == StatusDeleted ? UndeleteCurrentEntry() : true;
+            done = s.CurEntry.Status == StatusDeleted ? UndeleteCurrentEntry(s, s) : true;
         }
         if (!done)
             ::_exit(6);

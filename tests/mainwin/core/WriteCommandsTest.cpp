@@ -170,20 +170,23 @@ void countUnchanged()
     EXPECT_EQ(5, state().CatHeader.EntryCount);
 }
 
+// StoreEntry, SaveLockFile and the catalogue files (store/) still read and
+// write state(): the commands are given its own pieces until those take
+// theirs.
 const Command kCommands[] = {
     {"SaveNew", [] { state().CurEntryNo = 6; },
         [] {
-            return SaveCurrentEntry(screenOf({"Persuasion", "Austen"})) == SaveOutcome::SavedNew;
+            return SaveCurrentEntry(state(), state(), screenOf({"Persuasion", "Austen"})) == SaveOutcome::SavedNew;
         },
         thenNothing(kSaveFailed), countUnchanged},
     {"SaveExisting", [] { select(3); },
         [] {
-            return SaveCurrentEntry(screenOf({"Odyssey", "Homer"})) == SaveOutcome::SavedExisting;
+            return SaveCurrentEntry(state(), state(), screenOf({"Odyssey", "Homer"})) == SaveOutcome::SavedExisting;
         },
         thenNothing(kSaveFailed), [] { EXPECT_EQ("Ulysses", state().CurEntry.Text[0].substr(0, 7)); }},
-    {"Delete", [] { select(5); }, [] { return DeleteCurrentEntry() == DeleteOutcome::Deleted; },
+    {"Delete", [] { select(5); }, [] { return DeleteCurrentEntry(state(), state()) == DeleteOutcome::Deleted; },
         thenNothing(kDeleteFailed), [] { EXPECT_EQ(StatusActive, state().CurEntry.Status); }},
-    {"Undelete", [] { select(4); }, [] { return UndeleteCurrentEntry(); }, thenNothing(kUndeleteFailed),
+    {"Undelete", [] { select(4); }, [] { return UndeleteCurrentEntry(state(), state()); }, thenNothing(kUndeleteFailed),
         [] { EXPECT_EQ(StatusDeleted, state().CurEntry.Status); }},
     {"MemoSaveNew", [] { select(1); }, [] { return SaveMemo("A new memo.") == MemoStatus::Done; },
         thenNothing(kMemoSaveFailed), [] { EXPECT_EQ(0, state().CurEntry.MemoRec); }},
@@ -193,7 +196,7 @@ const Command kCommands[] = {
         [] { EXPECT_EQ(1, state().CurEntry.MemoRec); }},
     {"MacroSave", [] {}, [] { return StoreMacro(3, "{END}"); }, thenNothing("The macro could not be saved"),
         [] { EXPECT_EQ("", state().MacroText[3]); }},
-    {"SecurityCode", [] {}, [] { return StoreSecurityCode(123); },
+    {"SecurityCode", [] {}, [] { return StoreSecurityCode(state(), 123); },
         [](int err, const std::string& file) {
             return failureMessage("The security code could not be saved", IoResult::failed(err, file),
                 "The code set before stays in force.");
@@ -201,7 +204,7 @@ const Command kCommands[] = {
         [] { EXPECT_EQ(kNoLockCode, state().LockData.SecurityCode); }},
     // The header written at shut-down is the one on disk already; a failed
     // write of it loses nothing, which is what the message says.
-    {"ShutDown", [] { state().CatSettings.PageLength = 66; }, [] { return CloseCatalogAtShutDown(); },
+    {"ShutDown", [] { state().CatSettings.PageLength = 66; }, [] { return CloseCatalogAtShutDown(state()); },
         [](int err, const std::string& file) {
             if (file == "BOOKS.DAT")
                 return failureMessage("The catalogue could not be closed", IoResult::failed(err, file),
@@ -310,11 +313,12 @@ TEST(ReadOnlyCatalogue, EachCommandGivesOneMessageAndShutDownNone)
         ui.expectBox(std::string(kDeleteFailed) + ": " + refused, AnsOK);
         s.CurEntryNo = 1;
         ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile);
-        if (SaveCurrentEntry(screenOf({"Persuasion", "Austen"})) != SaveOutcome::Failed)
+        // The store's writes still read state(): the commands get its pieces.
+        if (SaveCurrentEntry(s, s, screenOf({"Persuasion", "Austen"})) != SaveOutcome::Failed)
             return "Save answered success";
-        if (DeleteCurrentEntry() != DeleteOutcome::Failed)
+        if (DeleteCurrentEntry(s, s) != DeleteOutcome::Failed)
             return "Delete answered success";
-        if (!CloseCatalogAtShutDown())
+        if (!CloseCatalogAtShutDown(s))
             return "shut-down answered a failure";
         if (ui.shown.size() != 2)
             return std::to_string(ui.shown.size()) + " boxes";
@@ -351,7 +355,8 @@ TEST(DamagedIndex, SaveIsRefusedWithOneMessageThatSaysReindexingRebuildsIt)
     ui.expectBox("The entry could not be saved: BOOKSX00.WDX is damaged. Re-indexing the catalogue rebuilds it. "
                  "Nothing was changed.",
         AnsOK);
-    EXPECT_EQ(SaveOutcome::Failed, SaveCurrentEntry(screenOf({"Persuasion"})));
+    // StoreEntry still reads state(): Save is given its pieces.
+    EXPECT_EQ(SaveOutcome::Failed, SaveCurrentEntry(s, s, screenOf({"Persuasion"})));
     CloseAllIndexes();
     files::closeAll();
     EXPECT_TRUE(before == folderBytes(dir.path())) << "a file changed";

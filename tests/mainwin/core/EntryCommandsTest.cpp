@@ -1,0 +1,76 @@
+// The checks the entry commands make on the test's own catalogue and cursor
+// before anything is read or written: the typed entry number of Go To and
+// Copy Any Previous, and the screens that Delete and Undelete refuse.
+
+#include "mainwin/core/EntryCommands.h"
+#include "support/ParamNames.h"
+#include "support/ScriptedUi.h"
+#include "support/TestState.h"
+
+#include <gtest/gtest.h>
+
+namespace qiv::test {
+namespace {
+
+struct TypedNumber
+{
+    const char* typed;
+    std::optional<int32_t> expected; // for a catalogue of 12 entries
+};
+
+void PrintTo(const TypedNumber& c, std::ostream* os)
+{
+    *os << '"' << c.typed << '"';
+}
+
+class EntryNumberInRange : public ::testing::TestWithParam<TypedNumber>
+{
+};
+
+TEST_P(EntryNumberInRange, TakesOnlyANumberOfAnEntry)
+{
+    TestState s;
+    s.CatHeader.EntryCount = 12;
+    EXPECT_EQ(GetParam().expected, entryNumberInRange(s, GetParam().typed));
+}
+
+const TypedNumber kTyped[] = {
+    {"1", 1},
+    {"12", 12},
+    {"13", std::nullopt},
+    {"0", std::nullopt},
+    {"000", std::nullopt},
+    {"", std::nullopt},
+    {"007", 7},
+    {"0000000000012", 12}, // leading zeros do not count as digits
+    {"4294967308", std::nullopt}, // 12 once cut to 32 bits
+    {"99999999999999999999", std::nullopt},
+    {"1a", std::nullopt},
+    {"-1", std::nullopt},
+    {" 5", std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Typed, EntryNumberInRange, ::testing::ValuesIn(kTyped),
+    [](const ::testing::TestParamInfo<TypedNumber>& row) { return rowName(row.index, {row.param.typed}); });
+
+// The new-entry screen (one past the count) has no record: Delete and
+// Undelete leave it alone, without a message and without touching a file.
+TEST(EntryCommands, TheNewEntryScreenIsNeitherDeletedNorUndeleted)
+{
+    ScriptedUi ui;
+    TestState s;
+    s.CatHeader.EntryCount = 3;
+    s.DatFile = 1; // never used: the checks come first
+    s.CurEntryNo = 4;
+    s.CurEntry.Status = StatusDeleted;
+    EXPECT_TRUE(isNewEntry(s, s));
+    EXPECT_EQ(DeleteOutcome::NotApplicable, DeleteCurrentEntry(s, s));
+    EXPECT_FALSE(UndeleteCurrentEntry(s, s));
+    EXPECT_EQ(StatusDeleted, s.CurEntry.Status);
+    s.CurEntryNo = 3;
+    EXPECT_FALSE(isNewEntry(s, s));
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+} // namespace
+} // namespace qiv::test
