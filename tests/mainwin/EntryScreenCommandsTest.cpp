@@ -6,6 +6,7 @@
 #include "mainwin/EntryScreen.h"
 #include "mainwin/MemoCommands.h"
 #include "mainwin/PicSoundCommands.h"
+#include "mainwin/RunCommands.h"
 #include "support/ParamNames.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -143,6 +144,35 @@ TEST_P(LeaveEntryTest, GoesOnWithoutAskingWhenNothingCanBeStored)
 
 INSTANTIATE_TEST_SUITE_P(Runs, LeaveEntryTest, ::testing::Bool(),
     [](const auto& row) { return std::string(row.param ? "ReadOnly" : "NoCatalogue"); });
+
+// The Alpha and Sequential buttons set the search mode of the settings the
+// runs were given (in memory only), whatever it was before.
+class SearchButtonTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    TempProgramDir dir;
+    ScriptedUi ui;
+};
+
+TEST_P(SearchButtonTest, SetsTheModeOfTheGivenSettings)
+{
+    const bool alpha = GetParam();
+    TestState s;
+    s.SearchMode = alpha ? 1 : 0;
+    StandInScreen screen;
+    EditingCommands editing(screen, s, s, s);
+    RunCommands runs(screen, editing, s, s);
+    if (alpha)
+        runs.alphaButton();
+    else
+        runs.sequentialButton();
+    EXPECT_EQ(alpha ? 0 : 1, s.SearchMode);
+    // The stand-in has no View > Search item: nothing is asked or run.
+    EXPECT_EQ(std::vector<std::string>(), screen.uses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SearchButtonTest, ::testing::Bool(),
+    [](const auto& row) { return std::string(row.param ? "Alpha" : "Sequential"); });
 
 } // namespace
 } // namespace qiv::test
