@@ -5,6 +5,8 @@
 #include "mainwin/core/MainLogic.h"
 #include "mainwin/frmQIVMain.h"
 #include "platform/UserInterface.h"
+#include "reports/core/ReportState.h"
+#include "store/State.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -26,7 +28,12 @@ int main(int argc, char** argv)
     qiv::QtUi ui;
     ui.setDefaultTitle(qiv::kProductTitle);
     qiv::setUi(&ui);
-    qiv::frmQIVMain window;
+    // The run's state, handed to the window that works on it. The pieces
+    // are still the program-wide ones, which the subsystems the window
+    // calls read too.
+    qiv::ProgramState& run = qiv::state();
+    const qiv::MainPieces pieces {run, run, run, run, run, qiv::reportState()};
+    qiv::frmQIVMain window(pieces);
     instance.listen([] {
         // The first window whose caption starts with the product's words:
         // the main window, or a message box of this copy that bears the

@@ -9,13 +9,12 @@
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/Prompts.h"
-#include "store/State.h"
 
 namespace qiv {
 
 void BrowsingCommands::showStepResult(int32_t n, const EntryRecord& entry)
 {
-    ProgramState& s = state();
+    BrowseCursor& s = m_pieces.cursor;
     if (n == 0 || n == s.CurEntryNo)
         return;
     s.CurEntry = entry;
@@ -30,7 +29,7 @@ void BrowsingCommands::next()
         return;
     EntryRecord entry;
     int32_t n;
-    if (state().BrowseMode == BrowseFindDeleted) {
+    if (m_pieces.cursor.BrowseMode == BrowseFindDeleted) {
         // The scan lets the message loop run; with the window shut no
         // command can start inside it.
         m_screen.setWindowEnabled(false);
@@ -47,7 +46,7 @@ void BrowsingCommands::previous()
 {
     if (!m_editing.confirmLeaveEntry())
         return;
-    ProgramState& s = state();
+    const BrowseCursor& s = m_pieces.cursor;
     const int modeBefore = s.BrowseMode;
     EntryRecord entry;
     int32_t n;
@@ -68,9 +67,9 @@ void BrowsingCommands::selectNumber()
     const auto n = askEntryNumber("Select Number", "Enter the number of the entry you wish to display.");
     if (!n || !m_editing.confirmLeaveEntry())
         return;
-    ProgramState& s = state();
+    BrowseCursor& s = m_pieces.cursor;
     s.CurEntryNo = *n;
-    ReadEntry(s.CurEntry, s.CatHeader, *n, s.DatFile);
+    ReadEntry(s.CurEntry, m_pieces.catalog.CatHeader, *n, m_pieces.catalog.DatFile);
     m_screen.DisplayEntry(s.CurEntry);
     m_screen.setPanel(QStringLiteral("Entry"), QString::fromStdString(entryPanelText(*n)));
     s.BrowseMode = BrowseEdit;
@@ -79,13 +78,13 @@ void BrowsingCommands::selectNumber()
 
 void BrowsingCommands::speedSearch(int field, const std::function<void()>& run)
 {
-    ProgramState& s = state();
+    SearchSettings& s = m_pieces.search;
     if (field == -1 || !run)
         return;
     NamePrompt prompt;
     prompt.caption = "Search for " + toAnsi(m_screen.fieldScreen()->label(field)->text());
     prompt.prompt = "Enter search criteria";
-    prompt.maxLength = s.CatHeader.FieldLen[static_cast<size_t>(field)];
+    prompt.maxLength = m_pieces.catalog.CatHeader.FieldLen[static_cast<size_t>(field)];
     prompt.tag = "1";
     const auto text = EnterName(prompt);
     if (!text || !m_editing.confirmLeaveEntry())
@@ -94,8 +93,8 @@ void BrowsingCommands::speedSearch(int field, const std::function<void()>& run)
     // Earlier alphabetical bounds would hide the hits of this search.
     s.AlphaStartCriteria.clear();
     s.AlphaEndCriteria.clear();
-    s.KeyField = field;
-    s.SearchMode = 0;
+    m_pieces.cursor.KeyField = field;
+    m_pieces.program.SearchMode = 0;
     run();
 }
 

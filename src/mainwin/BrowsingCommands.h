@@ -4,6 +4,11 @@
 // through EntryScreen; typing not yet stored is asked about through the
 // editing commands before another entry is shown.
 
+#include "store/BrowseCursor.h"
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
+#include "store/SearchSettings.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -13,12 +18,23 @@ class EditingCommands;
 class EntryScreen;
 struct EntryRecord;
 
+// What browsing reads and moves: the open catalogue, the cursor, and the
+// search settings (and search mode) a speed search sets.
+struct BrowsePieces
+{
+    const CatalogSession& catalog;
+    ProgramSettings& program;
+    BrowseCursor& cursor;
+    SearchSettings& search;
+};
+
 class BrowsingCommands
 {
 public:
-    BrowsingCommands(EntryScreen& screen, EditingCommands& editing)
+    BrowsingCommands(EntryScreen& screen, EditingCommands& editing, const BrowsePieces& pieces)
         : m_screen(screen)
         , m_editing(editing)
+        , m_pieces(pieces)
     {
     }
 
@@ -35,6 +51,7 @@ private:
 
     EntryScreen& m_screen;
     EditingCommands& m_editing;
+    BrowsePieces m_pieces;
 };
 
 } // namespace qiv

@@ -9,7 +9,6 @@
 #include "platform/UserInterface.h"
 #include "store/KeyIndex.h"
 #include "store/Prompts.h"
-#include "store/State.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
@@ -32,19 +31,18 @@ std::optional<int32_t> askEntryNumber(const std::string& caption, const std::str
 
 SaveOutcome EditingCommands::saveScreen()
 {
-    ProgramState& s = state();
     // Save lets the message loop run; a second Save must not start inside it.
-    if (m_saving || s.CatName.empty())
+    if (m_saving || m_catalog.CatName.empty())
         return SaveOutcome::Failed;
     m_saving = true;
     frmBldIndex saving(m_screen.dialogParent());
     saving.setWindowTitle(QStringLiteral("Saving..."));
     saving.lblFieldName->clear();
-    saving.setRecNum(s.CurEntryNo);
+    saving.setRecNum(m_cursor.CurEntryNo);
     saving.show();
     saving.repaint();
 
-    const bool wasDeleted = s.CurEntry.Status == StatusDeleted;
+    const bool wasDeleted = m_cursor.CurEntry.Status == StatusDeleted;
     const SaveOutcome outcome = SaveCurrentEntry(m_screen.screenTexts());
     if (outcome != SaveOutcome::Failed && wasDeleted)
         m_screen.setPanel(QStringLiteral("Deleted"), QString());
@@ -61,15 +59,15 @@ SaveOutcome EditingCommands::saveScreen()
 
 bool EditingCommands::confirmLeaveEntry()
 {
-    const ProgramState& s = state();
     // Without a catalogue, or in a read-only run, nothing typed can be kept.
-    if (s.CatName.empty() || s.DatFile == 0 || isReadOnlyRun() || m_saving)
+    if (m_catalog.CatName.empty() || m_catalog.DatFile == 0 || isReadOnlyRun(m_program) || m_saving)
         return true;
     const bool newEntry = isNewEntry();
-    if (!screenDiffersFromEntry(s.CurEntry, m_screen.screenTexts(), s.CatHeader, newEntry))
+    if (!screenDiffersFromEntry(m_cursor.CurEntry, m_screen.screenTexts(), m_catalog.CatHeader, newEntry))
         return true;
-    const bool deleted = s.CurEntry.Status == StatusDeleted;
-    switch (MsgBox(unsavedEditsQuestion(s.CurEntryNo, newEntry, deleted), MsgButtons::YesNoCancel, MsgIcon::Question)) {
+    const bool deleted = m_cursor.CurEntry.Status == StatusDeleted;
+    switch (MsgBox(
+        unsavedEditsQuestion(m_cursor.CurEntryNo, newEntry, deleted), MsgButtons::YesNoCancel, MsgIcon::Question)) {
     case AnsYes:
         // A failed Save has said why; the typing stays on the screen.
         return saveScreen() != SaveOutcome::Failed;
@@ -80,7 +78,7 @@ bool EditingCommands::confirmLeaveEntry()
 
 void EditingCommands::eraseScreen()
 {
-    ProgramState& s = state();
+    BrowseCursor& s = m_cursor;
     m_screen.setItemEnabled(Command::VPlayWav, false);
     m_screen.setItemEnabled(Command::VShowBMP, false);
     FieldScreen* screen = m_screen.fieldScreen();
@@ -88,7 +86,7 @@ void EditingCommands::eraseScreen()
     screen->image2()->setPixmap(FieldScreen::defaultPicture());
     for (int i = 0; i < kFieldCount; ++i)
         screen->box(i)->clear();
-    s.CurEntryNo = s.CatHeader.EntryCount + 1;
+    s.CurEntryNo = m_catalog.CatHeader.EntryCount + 1;
     m_screen.setPanel(QStringLiteral("Entry"), QString::fromStdString(entryPanelText(s.CurEntryNo)));
     m_screen.setPanel(QStringLiteral("Deleted"), QString());
     m_screen.setPanel(QStringLiteral("SearchMode"), QString::fromStdString(browseModeText(1)));
@@ -124,7 +122,7 @@ void EditingCommands::undeleteEntry()
 
 void EditingCommands::copyLast()
 {
-    const int32_t n = state().CurEntryNo;
+    const int32_t n = m_cursor.CurEntryNo;
     if (n <= 1)
         return;
     if (const auto copy = readEntryCopy(n - 1))
@@ -142,7 +140,7 @@ void EditingCommands::copyPrevious()
 
 void EditingCommands::copyFieldFromLast()
 {
-    const int32_t n = state().CurEntryNo;
+    const int32_t n = m_cursor.CurEntryNo;
     if (n <= 1)
         return;
     const int field = m_screen.focusedField();

@@ -4,6 +4,9 @@
 // stored. They reach the window only through EntryScreen.
 
 #include "core/EntryCommands.h"
+#include "store/BrowseCursor.h"
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,8 +23,14 @@ std::optional<int32_t> askEntryNumber(const std::string& caption, const std::str
 class EditingCommands
 {
 public:
-    explicit EditingCommands(EntryScreen& screen)
+    // The entry on screen is the cursor's; the catalogue and the program's
+    // settings say whether it may be stored.
+    EditingCommands(
+        EntryScreen& screen, const CatalogSession& catalog, const ProgramSettings& program, BrowseCursor& cursor)
         : m_screen(screen)
+        , m_catalog(catalog)
+        , m_program(program)
+        , m_cursor(cursor)
     {
     }
 
@@ -41,6 +50,9 @@ public:
 
 private:
     EntryScreen& m_screen;
+    const CatalogSession& m_catalog;
+    const ProgramSettings& m_program;
+    BrowseCursor& m_cursor;
     bool m_saving = false;
 };
 

@@ -5,7 +5,6 @@
 #include "dialogs/WindowHelpers.h"
 #include "platform/CodePage.h"
 #include "store/CatalogFiles.h"
-#include "store/State.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -83,8 +82,9 @@ void FieldBox::focusInEvent(QFocusEvent* event)
     emit focused(m_index);
 }
 
-FieldScreen::FieldScreen(QWidget* parent)
+FieldScreen::FieldScreen(const FontMeasures& fonts, QWidget* parent)
     : QWidget(parent)
+    , m_fonts(fonts)
 {
     setObjectName(QStringLiteral("fieldScreen"));
     setAutoFillBackground(true);
@@ -119,7 +119,7 @@ void FieldScreen::createRows()
     }
     // The least height the toolkit keeps for a one-line box in this font.
     m_boxHeight = m_boxes[0]->minimumSizeHint().height();
-    const ProgramState& s = state();
+    const FontMeasures& s = m_fonts;
     const int labelLeft = twipsToPx(kLabelLeftTw);
     const int labelWidth = twipsToPx(14 * s.CharMaxWidthTw);
     const int boxLeft = labelLeft + labelWidth + 3;
@@ -143,9 +143,9 @@ void FieldScreen::hideAllRows()
     update();
 }
 
-std::vector<int> FieldScreen::FieldScreenSetup()
+std::vector<int> FieldScreen::FieldScreenSetup(const CatalogSession& catalog)
 {
-    const ProgramState& s = state();
+    const CatalogSession& s = catalog;
     std::vector<int> speedFields;
     QWidget* previous = nullptr;
     for (int i = 0; i < kFieldCount - 1; ++i) {
@@ -160,9 +160,9 @@ std::vector<int> FieldScreen::FieldScreenSetup()
             box->hide();
             continue;
         }
-        label->setFixedHeight(twipsToPx(s.LineHeightTw));
+        label->setFixedHeight(twipsToPx(m_fonts.LineHeightTw));
         label->setText(fromAnsi(s.Fields[idx].Name));
-        const int width = std::min(len, kMaxBoxChars) * s.CharMaxWidthPx;
+        const int width = std::min(len, kMaxBoxChars) * m_fonts.CharMaxWidthPx;
         box->resize(width, m_boxHeight);
         box->setMaxLength(len);
         label->show();

@@ -4,6 +4,8 @@
 // below. Positions follow the window's design in twips.
 
 #include "dialogs/FilteredLineEdit.h"
+#include "store/CatalogSession.h"
+#include "store/FontMeasures.h"
 #include "store/Records.h"
 
 #include <QLabel>
@@ -48,13 +50,14 @@ class FieldScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit FieldScreen(QWidget* parent);
+    // The rows are measured by `fonts`, the measures of the window's font.
+    FieldScreen(const FontMeasures& fonts, QWidget* parent);
 
     // Creates the 21 rows from the design row, measured in the window's font.
     void createRows();
     // Lays the rows out for the open catalogue; answers the fields that get
     // the speed-search items (up to three key fields, in field order).
-    std::vector<int> FieldScreenSetup();
+    std::vector<int> FieldScreenSetup(const CatalogSession& catalog);
     void hideAllRows();
 
     FieldBox* box(int i) const { return m_boxes[static_cast<size_t>(i)]; }
@@ -84,6 +87,7 @@ protected:
 private:
     void placePictureArea();
 
+    const FontMeasures& m_fonts;
     std::array<QLabel*, kFieldCount> m_labels {};
     std::array<FieldBox*, kFieldCount> m_boxes {};
     std::array<IconPos, kFieldCount> m_keyIcon {};

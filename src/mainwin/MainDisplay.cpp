@@ -5,7 +5,6 @@
 #include "PicSoundCommands.h"
 #include "frmQIVMain.h"
 #include "platform/CodePage.h"
-#include "store/State.h"
 
 namespace qiv {
 

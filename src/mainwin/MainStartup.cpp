@@ -27,7 +27,6 @@
 #include "store/ProgramSettings.h"
 #include "store/Prompts.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -76,29 +75,30 @@ void frmQIVMain::setStartPictureMs(int ms)
 
 bool frmQIVMain::Form_Load()
 {
-    ProgramState& s = state();
+    const CatalogSession& s = m_pieces.catalog;
+    ProgramSettings& program = m_pieces.program;
     setWindowTitle(QString::fromLatin1(kMainCaption));
-    s.SearchCriteria.clear();
-    s.AlphaStartCriteria.clear();
-    s.AlphaEndCriteria.clear();
-    s.PaperType = 0;
-    s.IndexHandle = -1;
+    m_pieces.search.SearchCriteria.clear();
+    m_pieces.search.AlphaStartCriteria.clear();
+    m_pieces.search.AlphaEndCriteria.clear();
+    program.PaperType = 0;
+    m_pieces.cursor.IndexHandle = -1;
     ResetSpeedMenus();
     CenterForm(this);
-    InitPaths();
+    InitPaths(program);
     // The reports print on the program's printer, ask for titles over this
     // window and show a new destination in its status bar.
     InstallReportWindows(this, [window = QPointer<frmQIVMain>(this)](int dest) {
         if (window)
             window->setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(dest)));
     });
-    s.ReportDest = GetReportDest();
-    InitFontMetrics(font());
+    program.ReportDest = GetReportDest();
+    InitFontMetrics(m_pieces.fonts, font());
     LoadLockFile();
     if (!runSecurityGate())
         return false;
-    s.SoundEnabled = true;
-    s.SearchMode = GetSearchMode();
+    program.SoundEnabled = true;
+    program.SearchMode = GetSearchMode();
 
     // From here on a step that fails is skipped and the start goes on.
     if (g_startPictureMs > 0) {
@@ -114,7 +114,7 @@ bool frmQIVMain::Form_Load()
         connect(box, &FieldBox::enterPressed, this, &frmQIVMain::txtFieldData_KeyPress);
         connect(box, &FieldBox::focused, this, &frmQIVMain::txtFieldData_GotFocus);
         connect(box, &FieldBox::unstorableRefused, this, &frmQIVMain::showNote);
-        if (isReadOnlyRun())
+        if (isReadOnlyRun(program))
             SetReadOnly(box);
     }
     if (const std::string refused = OpenCurrentCatalog(); !refused.empty()) {
@@ -136,19 +136,18 @@ bool frmQIVMain::Form_Load()
             s.CatSettings.Sorted == 1 ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
     }
     setPanel(QStringLiteral("CatName"), QString::fromStdString(s.CatName));
-    setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(s.ReportDest)));
+    setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(program.ReportDest)));
     applyCommandState();
     mnuEEraseScreen_Click();
     // A read-only run shows the last entry rather than an empty new one.
-    if (isReadOnlyRun())
+    if (isReadOnlyRun(program))
         mnuVPrevious_Click();
     ClearBusyPointer();
     QCoreApplication::processEvents();
     m_loaded = true;
     // The key indexes are opened once the window is up, not before it: the
     // first Save then finds them ready.
-    new AfterFirstPaint(this, [] {
-        const ProgramState& st = state();
+    new AfterFirstPaint(this, [&st = s] {
         if (!st.CatName.empty())
             PrepareKeyIndexes(st.DataDir, st.CatName, st.Fields);
     });
@@ -157,7 +156,7 @@ bool frmQIVMain::Form_Load()
 
 bool frmQIVMain::runSecurityGate()
 {
-    switch (askSecurityGate()) {
+    switch (askSecurityGate(m_pieces.program)) {
     case GateResult::NoQuestion:
     case GateResult::FullUse: return true;
     case GateResult::ReadOnly: applyReadOnly(); return true;
@@ -172,7 +171,7 @@ bool frmQIVMain::runSecurityGate()
 
 void frmQIVMain::applyReadOnly()
 {
-    state().LockData.SecurityCode = -1;
+    m_pieces.program.LockData.SecurityCode = -1;
     m_commands.lockReadOnly();
     applyCommandState();
 }
@@ -184,13 +183,13 @@ void frmQIVMain::Form_Unload()
     m_unloaded = true;
     EndDoc(); // a print job in progress ends with the program
     CloseSoundPlayer();
-    ProgramState& s = state();
-    if (s.IndexHandle > -1) {
+    BrowseCursor& cursor = m_pieces.cursor;
+    if (cursor.IndexHandle > -1) {
         // The browse index only reads: closing it has nothing to lose.
-        static_cast<void>(NdxClose(s.IndexHandle));
-        s.IndexHandle = -1;
+        static_cast<void>(NdxClose(cursor.IndexHandle));
+        cursor.IndexHandle = -1;
     }
-    if (!s.CatName.empty())
+    if (!m_pieces.catalog.CatName.empty())
         CloseCatalogAtShutDown();
 }
 

@@ -8,9 +8,7 @@
 #include "media/core/Macros.h"
 #include "platform/UserInterface.h"
 #include "reports/core/ReportFormat.h"
-#include "reports/core/ReportState.h"
 #include "store/CatalogFiles.h"
-#include "store/State.h"
 
 namespace qiv {
 
@@ -20,7 +18,7 @@ void MaintenanceCommands::catalogMaintenance()
     if (!m_editing.confirmLeaveEntry())
         return;
     m_editing.eraseScreen();
-    ProgramState& s = state();
+    const CatalogSession& s = m_catalog;
     // The window lists the entry count the file holds.
     if (!s.CatName.empty() && s.DatFile > 0 && !WriteCatalogHeader(s.DatFile, s.CatHeader))
         MsgBox(
@@ -35,11 +33,11 @@ void MaintenanceCommands::catalogMaintenance()
         m_screen.setPanel(QStringLiteral("Sorted"), sorted ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
     };
     hooks.loadMacros = [] { LoadMacros(); };
-    hooks.loadReportFormat = [](const std::string& name) {
-        ReportFormat& current = reportState().Current;
+    hooks.loadReportFormat = [this](const std::string& name) {
+        ReportFormat& current = m_reports.Current;
         if (!LoadReportFormat(name, current))
             return false;
-        ClampReportWidths(current, state().CatHeader);
+        ClampReportWidths(current, m_catalog.CatHeader);
         return true;
     };
     setCatalogHooks(hooks);

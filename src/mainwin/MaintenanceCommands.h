@@ -4,6 +4,9 @@
 // utilities that rewrite the catalogue (Sort, ReIndex, Eliminate Deleted,
 // Copy Entries). The window is reached through EntryScreen.
 
+#include "reports/core/ReportState.h"
+#include "store/CatalogSession.h"
+
 namespace qiv {
 
 class EditingCommands;
@@ -13,9 +16,14 @@ struct MainWindowLink;
 class MaintenanceCommands
 {
 public:
-    MaintenanceCommands(EntryScreen& screen, EditingCommands& editing)
+    // The maintenance window may open another catalogue and load its
+    // report format into `reports`.
+    MaintenanceCommands(
+        EntryScreen& screen, EditingCommands& editing, const CatalogSession& catalog, ReportState& reports)
         : m_screen(screen)
         , m_editing(editing)
+        , m_catalog(catalog)
+        , m_reports(reports)
     {
     }
 
@@ -27,6 +35,8 @@ public:
 private:
     EntryScreen& m_screen;
     EditingCommands& m_editing;
+    const CatalogSession& m_catalog;
+    ReportState& m_reports;
 };
 
 } // namespace qiv

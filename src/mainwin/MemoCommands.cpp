@@ -5,37 +5,35 @@
 #include "media/core/Memos.h"
 #include "media/frmMemo.h"
 #include "platform/UserInterface.h"
-#include "store/State.h"
 
 namespace qiv {
 
-void mnuEMemo_Click(EntryScreen& w)
+bool mnuEMemo_Click(EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program)
 {
-    ProgramState& s = state();
-    s.DlgCancelled = -1;
-    if (isReadOnlyRun() || s.CatName.empty())
-        return;
+    if (isReadOnlyRun(program) || catalog.CatName.empty())
+        return false;
     frmMemo memo(w.dialogParent());
     switch (memo.loadStatus()) {
     case MemoStatus::OpenFailed:
     case MemoStatus::Refused:
         // The memo could not be read: an editor opened empty would replace
         // it on OK.
-        return;
+        return false;
     case MemoStatus::Missing: MsgBox("The memo of this entry is missing from the memo file."); break;
     case MemoStatus::Done:
     case MemoStatus::NoMemo:
     case MemoStatus::WriteFailed: break;
     }
     memo.exec();
-    if (memo.DlgCancelled == 0)
-        w.setPanel(QStringLiteral("Deleted"), QStringLiteral("SEE MEMO"));
+    if (memo.DlgCancelled != 0)
+        return false;
+    w.setPanel(QStringLiteral("Deleted"), QStringLiteral("SEE MEMO"));
+    return true;
 }
 
-void mnuERemoveMemo_Click(EntryScreen& w)
+void mnuERemoveMemo_Click(EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program)
 {
-    const ProgramState& s = state();
-    if (isReadOnlyRun() || s.CatName.empty())
+    if (isReadOnlyRun(program) || catalog.CatName.empty())
         return;
     if (RemoveMemo() != MemoStatus::Done)
         return;

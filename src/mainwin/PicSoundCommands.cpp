@@ -12,7 +12,6 @@
 #include "platform/SupportLib.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
-#include "store/State.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -116,31 +115,30 @@ void DisableSound(EntryScreen& w)
     w.setItemEnabled(Command::VPlayWav, false);
 }
 
-void mnuEPicSound_Click(EntryScreen& w)
+bool mnuEPicSound_Click(
+    EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program, BrowseCursor& cursor)
 {
-    ProgramState& s = state();
-    s.DlgCancelled = -1;
-    if (isReadOnlyRun() || s.CatName.empty())
-        return;
+    if (isReadOnlyRun(program) || catalog.CatName.empty())
+        return false;
     // The names are stored in the 21st field; a catalogue that gives it no
     // width cannot keep them, and names typed anyway would be lost on Save.
-    const int width = s.CatHeader.FieldLen[kPicSoundField];
+    const int width = catalog.CatHeader.FieldLen[kPicSoundField];
     if (width <= 0) {
         MsgBox("This catalogue has no room for picture and sound names.");
-        return;
+        return false;
     }
     {
         frmPicSound dialog(boxNames(w), w.dialogParent());
         dialog.exec();
         if (dialog.DlgCancelled != 0)
-            return;
+            return false;
         const std::string names = dialog.Names();
         // Cut to the field's width, the picture's name would be lost or
         // name another file: nothing is stored then.
         if (static_cast<int>(rtrim(names).size()) > width) {
             MsgBox("The picture and sound names take " + std::to_string(rtrim(names).size())
                 + " characters; this catalogue has room for " + std::to_string(width) + ".");
-            return;
+            return true;
         }
         w.setBoxText(kPicSoundField, names);
     }
@@ -150,11 +148,12 @@ void mnuEPicSound_Click(EntryScreen& w)
     // for the next new entry, which is not on file: the empty screen that
     // Save left stays.
     EntryRecord stored;
-    if (s.CurEntryNo >= 1 && s.CurEntryNo <= s.CatHeader.EntryCount
-        && ReadEntry(stored, s.CatHeader, s.CurEntryNo, s.DatFile)) {
-        s.CurEntry = stored;
-        w.DisplayEntry(s.CurEntry);
+    if (cursor.CurEntryNo >= 1 && cursor.CurEntryNo <= catalog.CatHeader.EntryCount
+        && ReadEntry(stored, catalog.CatHeader, cursor.CurEntryNo, catalog.DatFile)) {
+        cursor.CurEntry = stored;
+        w.DisplayEntry(cursor.CurEntry);
     }
+    return true;
 }
 
 void mnuVShowBMP_Click(EntryScreen& w)

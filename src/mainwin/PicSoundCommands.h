@@ -6,6 +6,9 @@
 
 #include "media/SoundPlayer.h"
 #include "media/core/PicSoundFiles.h"
+#include "store/BrowseCursor.h"
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
 
 namespace qiv {
 
@@ -23,7 +26,11 @@ void DisableSound(EntryScreen& w);
 void ShowEntryPicSound(EntryScreen& w);
 
 // The menu commands.
-void mnuEPicSound_Click(EntryScreen& w);
+// Edit > Picture/Sound: true when the dialog was confirmed with OK; false
+// when it was cancelled or not opened (a read-only run, no catalogue, no
+// room for the names). The stored entry is shown again as the cursor's.
+bool mnuEPicSound_Click(
+    EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program, BrowseCursor& cursor);
 void mnuVShowBMP_Click(EntryScreen& w);
 void mnuVPlayWav_Click(EntryScreen& w);
 // Switches the thumbnail; call it after the View > Thumbnail item was

@@ -2,6 +2,7 @@
 
 #include "EditingCommands.h"
 #include "EntryScreen.h"
+#include "core/CommandState.h"
 #include "core/MainLogic.h"
 #include "platform/UserInterface.h"
 #include "search/core/QuickView.h"
@@ -12,8 +13,10 @@
 #include "search/frmListAlpha.h"
 #include "search/frmListRange.h"
 #include "search/frmQView.h"
+#include "search/frmSearch.h"
 #include "search/frmSearchReplace.h"
-#include "store/State.h"
+
+#include <QAction>
 
 namespace qiv {
 
@@ -23,9 +26,10 @@ namespace {
 class MainRunHost : public RunHost
 {
 public:
-    MainRunHost(EntryScreen& screen, EditingCommands& editing)
+    MainRunHost(EntryScreen& screen, EditingCommands& editing, const BrowseCursor& cursor)
         : m_screen(screen)
         , m_editing(editing)
+        , m_cursor(cursor)
     {
     }
 
@@ -34,7 +38,7 @@ public:
 
     void showHandedOver() override
     {
-        const ProgramState& s = state();
+        const BrowseCursor& s = m_cursor;
         m_screen.DisplayEntry(s.CurEntry);
         m_screen.setPanel(QStringLiteral("Entry"), QString::fromStdString(entryPanelText(s.CurEntryNo)));
         m_screen.setPanel(QStringLiteral("SearchMode"), QString::fromStdString(browseModeText(s.BrowseMode)));
@@ -45,13 +49,50 @@ public:
 private:
     EntryScreen& m_screen;
     EditingCommands& m_editing;
+    const BrowseCursor& m_cursor;
 };
 
 } // namespace
 
+RunCommands::RunCommands(
+    EntryScreen& screen, EditingCommands& editing, ProgramSettings& program, const BrowseCursor& cursor)
+    : m_screen(screen)
+    , m_editing(editing)
+    , m_program(program)
+    , m_cursor(cursor)
+    , m_searchDialog([this] { return showSearchDialog(m_screen.dialogParent()); })
+{
+}
+
+void RunCommands::searchIn(int mode)
+{
+    const Command button = mode == 0 ? Command::ButtonAlpha : Command::ButtonSequential;
+    if (!m_screen.commandEnabled(button))
+        return;
+    m_program.SearchMode = mode; // in memory only
+    QAction* item = m_screen.action(Command::VSearch);
+    if (item && m_screen.commandEnabled(Command::VSearch))
+        item->trigger();
+}
+
+void RunCommands::search()
+{
+    if (m_searchDialog && m_runSearch && m_searchDialog() && m_editing.confirmLeaveEntry())
+        m_runSearch();
+}
+
+void RunCommands::setRunSearch(std::function<void()> run, CommandState& commands)
+{
+    m_runSearch = std::move(run);
+    const bool built = static_cast<bool>(m_runSearch);
+    for (Command speed : kSpeedCommands)
+        commands.setBuilt(speed, built);
+    commands.setBuilt(Command::VSearch, built && m_searchDialog);
+}
+
 void RunCommands::runSearch()
 {
-    MainRunHost host(m_screen, m_editing);
+    MainRunHost host(m_screen, m_editing, m_cursor);
     qiv::RunSearch(host);
 }
 
@@ -60,7 +101,7 @@ void RunCommands::listRange()
     if (!showListRangeDialog(m_screen.dialogParent()) || !m_editing.confirmLeaveEntry())
         return;
     DoEvents();
-    MainRunHost host(m_screen, m_editing);
+    MainRunHost host(m_screen, m_editing, m_cursor);
     RunListRange(host);
 }
 
@@ -69,7 +110,7 @@ void RunCommands::listAlpha()
     if (!showListAlphaDialog(m_screen.dialogParent()) || !m_editing.confirmLeaveEntry())
         return;
     DoEvents();
-    MainRunHost host(m_screen, m_editing);
+    MainRunHost host(m_screen, m_editing, m_cursor);
     RunListAlpha(host);
 }
 
@@ -78,7 +119,7 @@ void RunCommands::globalSearch()
     if (!showGlobalSearchDialog(m_screen.dialogParent()) || !m_editing.confirmLeaveEntry())
         return;
     DoEvents();
-    MainRunHost host(m_screen, m_editing);
+    MainRunHost host(m_screen, m_editing, m_cursor);
     RunGlobalSearch(host);
 }
 
@@ -86,7 +127,7 @@ void RunCommands::findDeleted()
 {
     if (!m_editing.confirmLeaveEntry())
         return;
-    MainRunHost host(m_screen, m_editing);
+    MainRunHost host(m_screen, m_editing, m_cursor);
     RunFindDeleted(host);
 }
 
@@ -95,7 +136,7 @@ void RunCommands::replace()
     if (!showSearchReplaceDialog(m_screen.dialogParent()) || !m_editing.confirmLeaveEntry())
         return;
     DoEvents();
-    MainRunHost host(m_screen, m_editing);
+    MainRunHost host(m_screen, m_editing, m_cursor);
     if (replaceSettings().ReplaceAll)
         GlobalReplace(host);
     else

@@ -1,26 +1,43 @@
 #pragma once
 // The runs of the View menu started from the main window: Search, List
 // Range, List Alphabetical, Global Search, Find Deleted and Search and
-// Replace. Each shows its dialog, asks about typing not yet stored, then
-// runs with the window as its host (shut during the walk, Erase Screen, the
-// hand-over of a hit, the quick-view grid), reached through EntryScreen.
+// Replace, and the two search buttons. Each shows its dialog, asks about
+// typing not yet stored, then runs with the window as its host (shut during
+// the walk, Erase Screen, the hand-over of a hit, the quick-view grid),
+// reached through EntryScreen.
+
+#include "store/BrowseCursor.h"
+#include "store/ProgramSettings.h"
+
+#include <functional>
 
 namespace qiv {
 
+class CommandState;
 class EditingCommands;
 class EntryScreen;
 
 class RunCommands
 {
 public:
-    RunCommands(EntryScreen& screen, EditingCommands& editing)
-        : m_screen(screen)
-        , m_editing(editing)
-    {
-    }
+    // The search mode is the buttons' to set; the cursor shows the hit a
+    // run hands over.
+    RunCommands(EntryScreen& screen, EditingCommands& editing, ProgramSettings& program, const BrowseCursor& cursor);
 
     // The search run, once its criteria are set.
     void runSearch();
+    // View > Search: the search dialog, then the search run.
+    void search();
+    // The Alpha and Sequential buttons: View > Search in that mode.
+    void alphaButton() { searchIn(0); }
+    void sequentialButton() { searchIn(1); }
+    // The search run View > Search, the speed searches and the buttons
+    // start, and the search dialog (true when confirmed); tests put
+    // stand-ins of their own in place. Setting the run builds or greys the
+    // commands that need it in `commands`.
+    void setRunSearch(std::function<void()> run, CommandState& commands);
+    const std::function<void()>& searchRun() const { return m_runSearch; }
+    void setSearchDialog(std::function<bool()> dialog) { m_searchDialog = std::move(dialog); }
     void listRange();
     void listAlpha();
     void globalSearch();
@@ -28,8 +45,14 @@ public:
     void replace();
 
 private:
+    void searchIn(int mode);
+
     EntryScreen& m_screen;
     EditingCommands& m_editing;
+    ProgramSettings& m_program;
+    const BrowseCursor& m_cursor;
+    std::function<void()> m_runSearch;
+    std::function<bool()> m_searchDialog;
 };
 
 } // namespace qiv

@@ -16,20 +16,19 @@
 
 namespace qiv {
 
-void InitPaths()
+void InitPaths(const ProgramSettings& program)
 {
     InitIndexes();
-    ProgramState& s = state();
-    if (s.ProgDir.empty())
+    if (program.ProgDir.empty())
         setProgramDir(decideProgramDir(QCoreApplication::applicationDirPath().toStdString()));
     else
-        setProgramDir(s.ProgDir);
+        setProgramDir(program.ProgDir);
     InitMacroKeys();
 }
 
-void InitFontMetrics(const QFont& windowFont)
+void InitFontMetrics(FontMeasures& fonts, const QFont& windowFont)
 {
-    ProgramState& s = state();
+    FontMeasures& s = fonts;
     const QFontMetrics fm(windowFont);
     // The widest printable character of the Windows code page.
     int widest = 0;
@@ -47,9 +46,9 @@ void InitFontMetrics(const QFont& windowFont)
     s.DlgBaseUnitX = QFontMetrics(QApplication::font()).averageCharWidth();
 }
 
-GateResult askSecurityGate()
+GateResult askSecurityGate(const ProgramSettings& program)
 {
-    const int code = state().LockData.SecurityCode;
+    const int code = program.LockData.SecurityCode;
     if (!gateAsks(code))
         return GateResult::NoQuestion;
     NumberPrompt prompt;

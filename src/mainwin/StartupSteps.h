@@ -4,18 +4,21 @@
 // the security code's prompts.
 
 #include "core/MainLogic.h"
+#include "store/FontMeasures.h"
+#include "store/ProgramSettings.h"
 
 class QFont;
 
 namespace qiv {
 
 // The program and data directories, the key-index engine and the macro keys.
-void InitPaths();
+// A program directory already in `program` is kept.
+void InitPaths(const ProgramSettings& program);
 // The widths and heights of the window's font that layouts are made from.
-void InitFontMetrics(const QFont& windowFont);
-// Asks for the password when the stored security code wants one, and
+void InitFontMetrics(FontMeasures& fonts, const QFont& windowFont);
+// Asks for the password when the security code in `program` wants one, and
 // answers what the run may do (NoQuestion when nothing was asked).
-GateResult askSecurityGate();
+GateResult askSecurityGate(const ProgramSettings& program);
 // Utilities > Set Security Code: asks for a new code and stores it.
 void SetSecurityCode();
 

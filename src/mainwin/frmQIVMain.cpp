@@ -14,8 +14,6 @@
 #include "media/frmEditMacro.h"
 #include "platform/CodePage.h"
 #include "reports/ReportCommands.h"
-#include "search/frmSearch.h"
-#include "store/State.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -24,7 +22,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
-#include <QStringList>
 #include <QVBoxLayout>
 
 namespace qiv {
@@ -66,61 +63,11 @@ const Command kBuiltCommands[] = {
     Command::FCatalogMaintenance,
 };
 
-struct PanelDef
-{
-    const char* key;
-    int widthTw; // 0 = the toolkit's default
-};
-
-const PanelDef kPanels[] = {
-    {"Entry", 1500},
-    {"CatName", 0},
-    {"Deleted", 1200},
-    {"Sorted", 1300},
-    {"RptDest", 1600},
-    {"SearchMode", 0},
-};
-
-// A text of the command table as the toolkit takes it.
-QString qtext(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// How long a note covers the status panels.
-constexpr int kNoteMs = 6000;
-
-// The texts a panel can show that may be its widest.
-QStringList widestPanelTexts(const QString& key, const QFontMetrics& fm)
-{
-    QStringList texts;
-    if (key == QLatin1String("Entry")) {
-        // Entry numbers of up to 8 digits, in the widest digit of the font.
-        QChar digit = QLatin1Char('0');
-        for (char c = '1'; c <= '9'; ++c)
-            if (fm.horizontalAdvance(QLatin1Char(c)) > fm.horizontalAdvance(digit))
-                digit = QLatin1Char(c);
-        texts << QStringLiteral("Entry # ") + QString(8, digit);
-    } else if (key == QLatin1String("CatName")) {
-        texts << QStringLiteral("WWWWWWWW"); // a name of 8 characters
-    } else if (key == QLatin1String("Deleted")) {
-        texts << QStringLiteral("SEE MEMO") << QStringLiteral("DELETED");
-    } else if (key == QLatin1String("Sorted")) {
-        texts << QStringLiteral("UNSORTED") << QStringLiteral("SORTED");
-    } else if (key == QLatin1String("RptDest")) {
-        for (int dest = 0; dest <= 4; ++dest)
-            texts << QString::fromStdString(reportDestText(dest));
-    } else if (key == QLatin1String("SearchMode")) {
-        for (int mode = BrowseEdit; mode <= BrowseFindDeleted; ++mode)
-            texts << QString::fromStdString(browseModeText(mode));
-    }
-    return texts;
-}
-
 } // namespace
 
-frmQIVMain::frmQIVMain(QWidget* parent)
+frmQIVMain::frmQIVMain(const MainPieces& pieces, QWidget* parent)
     : QMainWindow(parent)
+    , m_pieces(pieces)
 {
     setObjectName(QStringLiteral("frmQIVMain"));
     QFont f = font();
@@ -138,129 +85,27 @@ frmQIVMain::frmQIVMain(QWidget* parent)
     for (Command c : kBuiltCommands)
         m_commands.setBuilt(c, true);
 
-    buildMenus();
+    buildMenus(menuBar(), palette(), m_widgets);
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    buildButtons();
+    m_buttonRow = buildButtonRow(this, m_widgets);
     layout->addWidget(m_buttonRow);
     m_scroll = new QScrollArea(central);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_screen = new FieldScreen(m_scroll);
+    m_screen = new FieldScreen(m_pieces.fonts, m_scroll);
     m_scroll->setWidget(m_screen);
     m_scroll->setWidgetResizable(true);
     layout->addWidget(m_scroll, 1);
     setCentralWidget(central);
-    buildStatusBar();
+    m_status = std::make_unique<MainStatusBar>(statusBar());
     connectCommands();
     m_playMacro = [](int keyCode) { PlayMacroKey(keyCode); };
-    m_searchDialog = [this] { return showSearchDialog(this); };
-    connectRunCommands();
     resize(twipsToPx(9510), twipsToPx(6480));
 }
 
 frmQIVMain::~frmQIVMain() = default;
-
-void frmQIVMain::buildMenus()
-{
-    QMenuBar* bar = menuBar();
-    for (const MenuDef& m : menuTable()) {
-        QMenu* menu = bar->addMenu(qtext(m.caption));
-        menu->setObjectName(qtext(m.objectName));
-        // A menu opens in a window of its own, which takes the look of the
-        // main window only when given it.
-        menu->setPalette(palette());
-        m_menus[indexOf(m.menu)] = menu;
-    }
-    for (const CommandDef& item : commandTable()) {
-        if (item.kind == CommandKind::Button)
-            continue;
-        QMenu* menu = m_menus[indexOf(*item.menu)];
-        if (item.kind == CommandKind::Separator) {
-            QAction* sep = menu->addSeparator();
-            sep->setObjectName(qtext(item.objectName));
-            continue;
-        }
-        QAction* a = menu->addAction(qtext(item.caption));
-        a->setObjectName(qtext(item.objectName));
-        if (!item.shortcut.empty())
-            a->setShortcut(QKeySequence(qtext(item.shortcut)));
-        a->setShortcutContext(Qt::WindowShortcut);
-        m_actions[indexOf(item.command)] = a;
-    }
-    QAction* thumb = action(Command::VThumbnail);
-    thumb->setCheckable(true);
-    thumb->setChecked(true);
-    for (Command speed : kSpeedCommands)
-        action(speed)->setVisible(false);
-}
-
-void frmQIVMain::buildButtons()
-{
-    m_buttonRow = new QWidget(this);
-    m_buttonRow->setObjectName(QStringLiteral("buttonRow"));
-    int height = twipsToPx(252);
-    for (const CommandDef& b : commandTable()) {
-        if (b.kind != CommandKind::Button)
-            continue;
-        auto* button = new QPushButton(qtext(b.caption), m_buttonRow);
-        button->setObjectName(qtext(b.objectName));
-        button->setFocusPolicy(Qt::NoFocus);
-        height = std::max(height, button->sizeHint().height());
-        m_buttons[indexOf(b.command)] = button;
-    }
-    // Left edges and widths as designed; the height grows to what the
-    // desktop's font needs.
-    static const int kLeftTw[] = {0, 1080, 2280, 3480, 4680, 5880, 7080, 8280};
-    int i = 0;
-    for (const CommandDef& b : commandTable()) {
-        if (b.kind != CommandKind::Button)
-            continue;
-        const int width = b.command == Command::ButtonPrevious ? twipsToPx(1092) : twipsToPx(1212);
-        button(b.command)->setGeometry(twipsToPx(kLeftTw[i++]), 0, width, height);
-    }
-    const int left = twipsToPx(8280 + 1212);
-    m_buttonRow->setFixedHeight(height);
-    m_buttonRow->setMinimumWidth(left);
-}
-
-void frmQIVMain::buildStatusBar()
-{
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setSizeGripEnabled(false);
-    for (const PanelDef& p : kPanels) {
-        auto* label = new QLabel(bar);
-        label->setObjectName(QStringLiteral("panel") + QLatin1String(p.key));
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        // Not permanent: a note (showNote) takes the whole bar for a while.
-        bar->addWidget(label, p.widthTw > 0 ? 0 : 1);
-        m_panels.insert(QLatin1String(p.key), label);
-    }
-    fitPanels();
-}
-
-void frmQIVMain::fitPanels()
-{
-    // Each panel is as wide as designed, or as its widest text needs in the
-    // font in use, whichever is more.
-    for (const PanelDef& p : kPanels) {
-        QLabel* label = m_panels.value(QLatin1String(p.key));
-        const QString text = label->text();
-        int width = twipsToPx(p.widthTw > 0 ? p.widthTw : 1300);
-        for (const QString& widest : widestPanelTexts(QLatin1String(p.key), label->fontMetrics())) {
-            label->setText(widest);
-            width = std::max(width, label->sizeHint().width());
-        }
-        label->setText(text);
-        if (p.widthTw > 0)
-            label->setFixedWidth(width);
-        else
-            label->setMinimumWidth(width);
-    }
-}
 
 void frmQIVMain::connectCommands()
 {
@@ -290,15 +135,16 @@ void frmQIVMain::connectCommands()
     onCommand(Command::USetupMacro, [this] {
         // The macros belong to a catalogue: without one there is no file
         // to keep them in.
-        if (!state().CatName.empty())
+        if (!m_pieces.catalog.CatName.empty())
             mnuUSetupMacro_Click(this);
     });
-    onCommand(Command::EPicSound, [this] { mnuEPicSound_Click(*this); });
+    onCommand(
+        Command::EPicSound, [this] { mnuEPicSound_Click(*this, m_pieces.catalog, m_pieces.program, m_pieces.cursor); });
     onCommand(Command::VShowBMP, [this] { mnuVShowBMP_Click(*this); });
     onCommand(Command::VPlayWav, [this] { mnuVPlayWav_Click(*this); });
     onCommand(Command::VThumbnail, [this] { mnuVThumbnail_Click(*this); });
-    onCommand(Command::EMemo, [this] { mnuEMemo_Click(*this); });
-    onCommand(Command::ERemoveMemo, [this] { mnuERemoveMemo_Click(*this); });
+    onCommand(Command::EMemo, [this] { mnuEMemo_Click(*this, m_pieces.catalog, m_pieces.program); });
+    onCommand(Command::ERemoveMemo, [this] { mnuERemoveMemo_Click(*this, m_pieces.catalog, m_pieces.program); });
     // The reports: printing the entry shown, the totals, the report set-up
     // and the report formats.
     onCommand(Command::VPrintEntry, [] { mnuVPrintEntry_Click(); });
@@ -322,10 +168,6 @@ void frmQIVMain::connectCommands()
                 action(b.performs)->trigger();
         });
     }
-}
-
-void frmQIVMain::connectRunCommands()
-{
     const std::pair<Command, void (frmQIVMain::*)()> commands[] = {
         {Command::VListRange, &frmQIVMain::mnuVListRange_Click},
         {Command::VListAlpha, &frmQIVMain::mnuVListAlpha_Click},
@@ -342,18 +184,6 @@ void frmQIVMain::connectRunCommands()
     setRunSearch([this] { RunSearch(); });
 }
 
-void frmQIVMain::applyCommandState()
-{
-    for (const MenuDef& m : menuTable())
-        m_menus[indexOf(m.menu)]->setEnabled(m_commands.menuEnabled(m.menu));
-    for (const CommandDef& d : commandTable()) {
-        if (QAction* a = action(d.command))
-            a->setEnabled(m_commands.isEnabled(d.command));
-        if (QPushButton* b = button(d.command))
-            b->setEnabled(m_commands.isEnabled(d.command));
-    }
-}
-
 bool frmQIVMain::trigger(Command command)
 {
     QAction* a = action(command);
@@ -361,35 +191,6 @@ bool frmQIVMain::trigger(Command command)
         return false;
     a->trigger();
     return true;
-}
-
-void frmQIVMain::setPanel(const QString& key, const QString& text)
-{
-    // A command that changes what the panels say brings them back at once.
-    statusBar()->clearMessage();
-    if (QLabel* l = m_panels.value(key))
-        l->setText(text);
-}
-
-void frmQIVMain::repaintPanels()
-{
-    statusBar()->repaint();
-}
-
-void frmQIVMain::showNote(const QString& note)
-{
-    statusBar()->showMessage(note, kNoteMs);
-}
-
-QString frmQIVMain::note() const
-{
-    return statusBar()->currentMessage();
-}
-
-QString frmQIVMain::panel(const QString& key) const
-{
-    const QLabel* l = m_panels.value(key);
-    return l ? l->text() : QString();
 }
 
 ScreenTexts frmQIVMain::screenTexts() const
@@ -416,7 +217,7 @@ void frmQIVMain::ResetSpeedMenus()
 void frmQIVMain::FieldScreenSetup()
 {
     ResetSpeedMenus();
-    const std::vector<int> speed = m_screen->FieldScreenSetup();
+    const std::vector<int> speed = m_screen->FieldScreenSetup(m_pieces.catalog);
     for (size_t k = 0; k < speed.size() && k < 3; ++k) {
         m_speedSearchField[k] = speed[k];
         QAction* a = action(kSpeedCommands[k]);
@@ -442,18 +243,6 @@ void frmQIVMain::fitToFieldScreen()
         resize(wanted);
         CenterForm(this);
     }
-}
-
-void frmQIVMain::DisableCatalogCommands()
-{
-    m_commands.DisableCatalogCommands();
-    applyCommandState();
-}
-
-void frmQIVMain::EnableCatalogCommands()
-{
-    m_commands.EnableCatalogCommands();
-    applyCommandState();
 }
 
 void frmQIVMain::txtFieldData_KeyPress(int index)
@@ -514,8 +303,8 @@ void frmQIVMain::closeEvent(QCloseEvent* event)
 
 void frmQIVMain::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange && !m_panels.isEmpty())
-        fitPanels();
+    if (event->type() == QEvent::FontChange && m_status)
+        m_status->fitPanels();
     // Coming back to the window gives the box that last had the focus its
     // block caret again.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded) {
@@ -566,7 +355,7 @@ void frmQIVMain::Form_KeyDown(int keyCode, int shift)
     if ((shift & AltMask) && keyCode != VK_ALT && keyCode != 0 && m_playMacro)
         m_playMacro(keyCode);
     if (shift & CtrlMask) {
-        if (keyCode == VK_F3 && !state().CatName.empty())
+        if (keyCode == VK_F3 && !m_pieces.catalog.CatName.empty())
             CopyFieldFromLast();
         else if (keyCode == VK_PAGEDOWN)
             trigger(Command::VShowBMP);

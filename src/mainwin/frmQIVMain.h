@@ -1,11 +1,15 @@
 #pragma once
 // The main window: menus, the row of command buttons, the field screen and
 // the status bar. Handlers keep the names of the commands they perform; the
-// record work behind them lives in core/.
+// command controllers do the work behind them, on the pieces of the run's
+// state the window was given, and the record work lives in core/.
 
 #include "BrowsingCommands.h"
 #include "EditingCommands.h"
 #include "EntryScreen.h"
+#include "MainMenus.h"
+#include "MainPieces.h"
+#include "MainStatusBar.h"
 #include "MaintenanceCommands.h"
 #include "RunCommands.h"
 #include "StartupSteps.h"
@@ -13,15 +17,12 @@
 #include "core/EntryCommands.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QMainWindow>
-#include <QMap>
 #include <QPushButton>
 #include <array>
 #include <functional>
-#include <optional>
+#include <memory>
 
-class QMenu;
 class QScrollArea;
 
 namespace qiv {
@@ -32,7 +33,8 @@ class frmQIVMain : public QMainWindow, public EntryScreen
 {
     Q_OBJECT
 public:
-    explicit frmQIVMain(QWidget* parent = nullptr);
+    // The window works on `pieces` for the whole run.
+    explicit frmQIVMain(const MainPieces& pieces, QWidget* parent = nullptr);
     ~frmQIVMain() override;
 
     // Start-up. False when the security gate ended the program; the window
@@ -65,17 +67,17 @@ public:
     void mnuVNext_Click() { m_browsing.next(); }
     void mnuVPrevious_Click() { m_browsing.previous(); }
     void mnuVSelNumber_Click() { m_browsing.selectNumber(); }
-    void mnuVSpeed1_Click() { m_browsing.speedSearch(speedSearchField(0), m_runSearch); }
-    void mnuVSpeed2_Click() { m_browsing.speedSearch(speedSearchField(1), m_runSearch); }
-    void mnuVSpeed3_Click() { m_browsing.speedSearch(speedSearchField(2), m_runSearch); }
-    void cmdAlpha_Click();
-    void cmdSequential_Click();
+    void mnuVSpeed1_Click() { m_browsing.speedSearch(speedSearchField(0), m_runs.searchRun()); }
+    void mnuVSpeed2_Click() { m_browsing.speedSearch(speedSearchField(1), m_runs.searchRun()); }
+    void mnuVSpeed3_Click() { m_browsing.speedSearch(speedSearchField(2), m_runs.searchRun()); }
+    void cmdAlpha_Click() { m_runs.alphaButton(); }
+    void cmdSequential_Click() { m_runs.sequentialButton(); }
     // keyCode and shift as in core/KeyCodes.h.
     void Form_KeyDown(int keyCode, int shift);
     int speedSearchField(int k) const { return m_speedSearchField[static_cast<size_t>(k)]; }
 
-    void mnuVSearch_Click();
     // The runs of the View menu and search and replace (RunCommands).
+    void mnuVSearch_Click() { m_runs.search(); }
     void RunSearch() { m_runs.runSearch(); }
     void mnuVListRange_Click() { m_runs.listRange(); }
     void mnuVListAlpha_Click() { m_runs.listAlpha(); }
@@ -84,30 +86,42 @@ public:
     void mnuVReplace_Click() { m_runs.replace(); }
     // The search run, the search dialog (true when confirmed) and the macro
     // playback the window starts; tests put stand-ins of their own in place.
-    void setRunSearch(std::function<void()> run);
-    void setSearchDialog(std::function<bool()> dialog) { m_searchDialog = std::move(dialog); }
+    void setRunSearch(std::function<void()> run)
+    {
+        m_runs.setRunSearch(std::move(run), m_commands);
+        applyCommandState();
+    }
+    void setSearchDialog(std::function<bool()> dialog) { m_runs.setSearchDialog(std::move(dialog)); }
     void setMacroPlayback(std::function<void(int keyCode)> play) { m_playMacro = std::move(play); }
 
     // Field screen and status bar.
     void FieldScreenSetup() override;
     void DisplayEntry(const EntryRecord& entry) override;
     void ResetSpeedMenus();
-    void DisableCatalogCommands() override;
-    void EnableCatalogCommands() override;
-    void setPanel(const QString& key, const QString& text) override;
-    QString panel(const QString& key) const;
+    void DisableCatalogCommands() override
+    {
+        m_commands.DisableCatalogCommands();
+        applyCommandState();
+    }
+    void EnableCatalogCommands() override
+    {
+        m_commands.EnableCatalogCommands();
+        applyCommandState();
+    }
+    void setPanel(const QString& key, const QString& text) override { m_status->setPanel(key, text); }
+    QString panel(const QString& key) const { return m_status->panel(key); }
     // A note across the status bar, over the panels, for a few seconds.
-    void showNote(const QString& note);
+    void showNote(const QString& note) { m_status->showNote(note); }
     // The note shown now; empty when the panels show.
-    QString note() const;
+    QString note() const { return m_status->note(); }
 
     // The screen's texts in the core's code page.
     ScreenTexts screenTexts() const override;
     void setBoxText(int field, const std::string& text) override;
 
     // The menu item or button of a command; null when it has none.
-    QAction* action(Command command) const override { return m_actions[indexOf(command)]; }
-    QPushButton* button(Command command) const { return m_buttons[indexOf(command)]; }
+    QAction* action(Command command) const override { return m_widgets.actions[indexOf(command)]; }
+    QPushButton* button(Command command) const { return m_widgets.buttons[indexOf(command)]; }
     FieldScreen* fieldScreen() const override { return m_screen; }
     QWidget* dialogParent() override { return this; }
     void saveEntry() override { mnuESaveEntry_Click(); }
@@ -119,11 +133,11 @@ public:
     bool commandEnabled(Command item) const override { return m_commands.isEnabled(item); }
     CommandState& commands() { return m_commands; }
     // Applies the command state to every menu, item and button.
-    void applyCommandState();
+    void applyCommandState() { qiv::applyCommandState(m_commands, m_widgets); }
     int focusedField() const override { return m_focusedField; }
     void focusFirstShownBox() override;
     void setWindowEnabled(bool on) override { setEnabled(on); }
-    void repaintPanels() override;
+    void repaintPanels() override { m_status->repaint(); }
     // Run the command behind a menu item, if it is enabled.
     bool trigger(Command command);
 
@@ -140,10 +154,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildMenus();
-    void buildButtons();
-    void buildStatusBar();
-    void fitPanels();
     void connectCommands();
     // Runs the handler (a member function or a callable) when the command's
     // menu item is chosen.
@@ -151,7 +161,6 @@ private:
     {
         connect(action(command), &QAction::triggered, this, handler);
     }
-    void connectRunCommands();
     bool runSecurityGate();
     void applyReadOnly();
     void txtFieldData_KeyPress(int index);
@@ -159,13 +168,12 @@ private:
     void showDeletedPanelFor(const EntryRecord& entry);
     void fitToFieldScreen();
 
+    MainPieces m_pieces;
     FieldScreen* m_screen = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_buttonRow = nullptr;
-    std::array<QAction*, kCommandCount> m_actions {};
-    std::array<QMenu*, kMenuCount> m_menus {};
-    std::array<QPushButton*, kCommandCount> m_buttons {};
-    QMap<QString, QLabel*> m_panels;
+    CommandWidgets m_widgets;
+    std::unique_ptr<MainStatusBar> m_status;
     CommandState m_commands;
     std::array<int, 3> m_speedSearchField {{-1, -1, -1}};
     int m_focusedField = 0;
@@ -173,13 +181,12 @@ private:
     bool m_loaded = false;
     const QKeyEvent* m_previewedKey = nullptr;
     ulong m_previewedTime = 0;
-    std::function<void()> m_runSearch;
-    std::function<bool()> m_searchDialog;
     std::function<void(int)> m_playMacro;
-    EditingCommands m_editing {*this};
-    BrowsingCommands m_browsing {*this, m_editing};
-    RunCommands m_runs {*this, m_editing};
-    MaintenanceCommands m_maintenance {*this, m_editing};
+    EditingCommands m_editing {*this, m_pieces.catalog, m_pieces.program, m_pieces.cursor};
+    BrowsingCommands m_browsing {
+        *this, m_editing, {m_pieces.catalog, m_pieces.program, m_pieces.cursor, m_pieces.search}};
+    RunCommands m_runs {*this, m_editing, m_pieces.program, m_pieces.cursor};
+    MaintenanceCommands m_maintenance {*this, m_editing, m_pieces.catalog, m_pieces.reports};
 };
 
 } // namespace qiv

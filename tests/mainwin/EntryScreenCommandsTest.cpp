@@ -6,10 +6,11 @@
 #include "mainwin/EntryScreen.h"
 #include "mainwin/MemoCommands.h"
 #include "mainwin/PicSoundCommands.h"
-#include "store/State.h"
+#include "mainwin/RunCommands.h"
 #include "support/ParamNames.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -68,9 +69,24 @@ private:
 struct GuardCase
 {
     const char* command;
-    void (*run)(EntryScreen&);
+    void (*run)(EntryScreen&, TestState&);
     bool readOnly; // else: no catalogue open
 };
+
+void runMemo(EntryScreen& w, TestState& s)
+{
+    EXPECT_FALSE(mnuEMemo_Click(w, s, s));
+}
+
+void runRemoveMemo(EntryScreen& w, TestState& s)
+{
+    mnuERemoveMemo_Click(w, s, s);
+}
+
+void runPicSound(EntryScreen& w, TestState& s)
+{
+    EXPECT_FALSE(mnuEPicSound_Click(w, s, s, s));
+}
 
 class EntryScreenGuardTest : public ::testing::TestWithParam<GuardCase>
 {
@@ -81,23 +97,24 @@ protected:
 
 TEST_P(EntryScreenGuardTest, LeavesTheScreenAloneAndOpensNothing)
 {
-    ProgramState& s = state();
+    TestState s;
     if (GetParam().readOnly) {
         s.CatName = "BOOKS";
         s.LockData.SecurityCode = -1;
     }
     StandInScreen screen;
-    GetParam().run(screen);
+    GetParam().run(screen, s);
     EXPECT_EQ(std::vector<std::string>(), screen.uses);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, EntryScreenGuardTest,
-    ::testing::Values(GuardCase {"Memo", &mnuEMemo_Click, true}, GuardCase {"Memo", &mnuEMemo_Click, false},
-        GuardCase {"RemoveMemo", &mnuERemoveMemo_Click, true}, GuardCase {"RemoveMemo", &mnuERemoveMemo_Click, false},
-        GuardCase {"PicSound", &mnuEPicSound_Click, true}, GuardCase {"PicSound", &mnuEPicSound_Click, false},
-        GuardCase {"Save", [](EntryScreen& w) { EditingCommands(w).saveScreen(); }, false},
-        GuardCase {"CopyLast", [](EntryScreen& w) { EditingCommands(w).copyLast(); }, false},
-        GuardCase {"CopyFieldFromLast", [](EntryScreen& w) { EditingCommands(w).copyFieldFromLast(); }, false}),
+    ::testing::Values(GuardCase {"Memo", runMemo, true}, GuardCase {"Memo", runMemo, false},
+        GuardCase {"RemoveMemo", runRemoveMemo, true}, GuardCase {"RemoveMemo", runRemoveMemo, false},
+        GuardCase {"PicSound", runPicSound, true}, GuardCase {"PicSound", runPicSound, false},
+        GuardCase {"Save", [](EntryScreen& w, TestState& s) { EditingCommands(w, s, s, s).saveScreen(); }, false},
+        GuardCase {"CopyLast", [](EntryScreen& w, TestState& s) { EditingCommands(w, s, s, s).copyLast(); }, false},
+        GuardCase {"CopyFieldFromLast",
+            [](EntryScreen& w, TestState& s) { EditingCommands(w, s, s, s).copyFieldFromLast(); }, false}),
     [](const auto& row) {
         return rowName(row.index, {row.param.command, row.param.readOnly ? "ReadOnly" : "NoCatalogue"});
     });
@@ -113,20 +130,49 @@ protected:
 
 TEST_P(LeaveEntryTest, GoesOnWithoutAskingWhenNothingCanBeStored)
 {
-    ProgramState& s = state();
+    TestState s;
     if (GetParam()) {
         s.CatName = "BOOKS";
         s.DatFile = 1;
         s.LockData.SecurityCode = -1;
     }
     StandInScreen screen;
-    EditingCommands editing(screen);
+    EditingCommands editing(screen, s, s, s);
     EXPECT_TRUE(editing.confirmLeaveEntry());
     EXPECT_EQ(std::vector<std::string>(), screen.uses);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, LeaveEntryTest, ::testing::Bool(),
     [](const auto& row) { return std::string(row.param ? "ReadOnly" : "NoCatalogue"); });
+
+// The Alpha and Sequential buttons set the search mode of the settings the
+// runs were given (in memory only), whatever it was before.
+class SearchButtonTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    TempProgramDir dir;
+    ScriptedUi ui;
+};
+
+TEST_P(SearchButtonTest, SetsTheModeOfTheGivenSettings)
+{
+    const bool alpha = GetParam();
+    TestState s;
+    s.SearchMode = alpha ? 1 : 0;
+    StandInScreen screen;
+    EditingCommands editing(screen, s, s, s);
+    RunCommands runs(screen, editing, s, s);
+    if (alpha)
+        runs.alphaButton();
+    else
+        runs.sequentialButton();
+    EXPECT_EQ(alpha ? 0 : 1, s.SearchMode);
+    // The stand-in has no View > Search item: nothing is asked or run.
+    EXPECT_EQ(std::vector<std::string>(), screen.uses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SearchButtonTest, ::testing::Bool(),
+    [](const auto& row) { return std::string(row.param ? "Alpha" : "Sequential"); });
 
 } // namespace
 } // namespace qiv::test

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Mbf.h"
 #include "platform/Profile.h"
+#include "reports/core/ReportState.h"
 #include "store/CatalogFiles.h"
 #include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
@@ -62,9 +63,15 @@ void MainWindowTest::installBooks(const std::vector<EntryRecord>& records, int s
     writeLock(securityCode);
 }
 
+MainPieces MainWindowTest::windowPieces()
+{
+    ProgramState& s = state();
+    return {s, s, s, s, s, reportState()};
+}
+
 bool MainWindowTest::load()
 {
-    window = std::make_unique<frmQIVMain>();
+    window = std::make_unique<frmQIVMain>(windowPieces());
     const bool ok = window->Form_Load();
     if (ok)
         window->show();

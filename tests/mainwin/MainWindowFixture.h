@@ -38,6 +38,9 @@ protected:
     void writeLock(int securityCode);
     // Creates the window and runs its start-up; false when access was denied.
     bool load();
+    // The pieces the window works on: the program-wide ones, which the
+    // functions of other folders it calls still read.
+    static MainPieces windowPieces();
 
     // Entry numbers in the order of field f's index.
     std::vector<int32_t> indexOrder(int field) const;

@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, KeyIndexIsOpenedAfterTheFirstPaintNotBefore)
 {
     makeBooks(kThree);
     CloseAllIndexes(); // as in a fresh process
-    window = std::make_unique<frmQIVMain>();
+    window = std::make_unique<frmQIVMain>(windowPieces());
     ASSERT_TRUE(window->Form_Load());
     const std::string wal = state().DataDir + "/" + IndexFileName(0, "BOOKS") + "-wal";
     QApplication::processEvents();

@@ -57,8 +57,7 @@ TEST_F(MemoWindowTest, OkStoresTheTypedMemoAndShowsSeeMemo)
         EXPECT_TRUE(w->isVisible());
         click(w, "cmdOK");
     });
-    mnuEMemo_Click(*window);
-    EXPECT_EQ(0, state().DlgCancelled);
+    EXPECT_TRUE(mnuEMemo_Click(*window, state(), state()));
     EXPECT_EQ(rec("Red\r\ncover"), memFile());
     EXPECT_EQ(1, readBack(2).MemoRec);
     EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
@@ -78,7 +77,7 @@ TEST_F(MemoWindowTest, EditorOpensOnTheStoredMemoAndRewritesItsRecord)
             typeText(box, "!");
             click(w, "cmdOK");
         });
-        mnuEMemo_Click(*window);
+        mnuEMemo_Click(*window, state(), state());
     }
     EXPECT_EQ(rec("one") + rec("two\r\nlines!"), memFile());
     EXPECT_EQ(2, readBack(3).MemoRec);
@@ -104,9 +103,8 @@ TEST_P(MemoCancelTest, LeavesFileAndEntryUnchanged)
         else
             w->close();
     });
-    mnuEMemo_Click(*window);
+    EXPECT_FALSE(mnuEMemo_Click(*window, state(), state()));
     EXPECT_TRUE(script.ran);
-    EXPECT_EQ(-1, state().DlgCancelled);
     EXPECT_FALSE(memExists());
     EXPECT_EQ(datBefore, TempProgramDir::readFile(dir.file("BOOKS.DAT")));
     EXPECT_EQ(0, state().CurEntry.MemoRec);
@@ -137,7 +135,7 @@ TEST_F(MemoWindowTest, BoxTakesNoMoreThan1420StoredCharacters)
         EXPECT_EQ(kMemoLen, box->storedLength());
         click(w, "cmdOK");
     });
-    mnuEMemo_Click(*window);
+    mnuEMemo_Click(*window, state(), state());
     const std::string expected = "X" + std::string(kMemoLen - 2, 'a') + "b";
     EXPECT_EQ(expected, memFile()); // no blank at the end
 }
@@ -146,7 +144,7 @@ TEST_F(MemoWindowTest, OkOnAnEmptyMemoLinksABlankRecord)
 {
     show(3);
     ModalScript script("frmMemo", [](QWidget* w) { click(w, "cmdOK"); });
-    mnuEMemo_Click(*window);
+    mnuEMemo_Click(*window, state(), state());
     EXPECT_EQ(rec(""), memFile());
     EXPECT_EQ(1, readBack(3).MemoRec);
     EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
@@ -160,14 +158,14 @@ TEST_F(MemoWindowTest, RemoveMemoBlanksItAndClearsThePanel)
     ASSERT_EQ(MemoStatus::Done, SaveMemo("two"));
     show(1);
     EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
-    mnuERemoveMemo_Click(*window);
+    mnuERemoveMemo_Click(*window, state(), state());
     EXPECT_EQ(rec("") + rec("two"), memFile());
     EXPECT_EQ(0, readBack(1).MemoRec);
     EXPECT_EQ(QString(), window->panel("Deleted"));
 
     // Again: nothing left to delete.
     ui.expectBox("No memo to delete.", AnsOK);
-    mnuERemoveMemo_Click(*window);
+    mnuERemoveMemo_Click(*window, state(), state());
     EXPECT_EQ(rec("") + rec("two"), memFile());
 }
 
@@ -178,7 +176,7 @@ TEST_F(MemoWindowTest, RemoveOnADeletedEntryEmptiesThePanelUntilShownAgain)
     window->mnuEDeleteEntry_Click();
     show(2);
     EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
-    mnuERemoveMemo_Click(*window);
+    mnuERemoveMemo_Click(*window, state(), state());
     EXPECT_EQ(QString(), window->panel("Deleted"));
     show(2);
     EXPECT_EQ(QStringLiteral("DELETED"), window->panel("Deleted"));
@@ -193,7 +191,7 @@ TEST_F(MemoWindowTest, MemoOfAnUnsavedNewEntryKeepsItsLinkThroughSave)
             typeText(w->findChild<MemoTextBox*>("txtMemo"), "new");
             click(w, "cmdOK");
         });
-        mnuEMemo_Click(*window);
+        mnuEMemo_Click(*window, state(), state());
     }
     EXPECT_EQ(3, countOnDisk());
     EXPECT_EQ(1, readBack(4).MemoRec);
@@ -214,7 +212,7 @@ TEST_F(MemoWindowTest, MissingMemoIsReportedAndTheEditorOpensEmpty)
         EXPECT_TRUE(w->findChild<MemoTextBox*>("txtMemo")->text().isEmpty());
         click(w, "cmdCancel");
     });
-    mnuEMemo_Click(*window);
+    mnuEMemo_Click(*window, state(), state());
     EXPECT_TRUE(script.ran);
     EXPECT_FALSE(memExists());
 }

@@ -159,8 +159,7 @@ TEST_F(PicSoundTest, DialogShowsBothNamesAndSaveStoresTheEditedOnes)
         bmp->setText(QStringLiteral("TULIP.BMP"));
         click(w, "btnOK");
     });
-    mnuEPicSound_Click(*window);
-    EXPECT_EQ(0, state().DlgCancelled);
+    EXPECT_TRUE(mnuEPicSound_Click(*window, state(), state(), state()));
     EXPECT_EQ(std::string("BIRD.WAV TULIP.BMP") + std::string(12, ' '), readBack(1).Text[kPicSoundField]);
     EXPECT_EQ(QStringLiteral("BIRD.WAV TULIP.BMP"), names());
     EXPECT_EQ(1, state().CurEntryNo);
@@ -180,7 +179,7 @@ TEST_F(PicSoundTest, ClearingBothNamesStoresOneBlankAndDisablesBothItems)
         w->findChild<FilteredLineEdit*>("txtBmpFile")->clear();
         click(w, "btnOK");
     });
-    mnuEPicSound_Click(*window);
+    mnuEPicSound_Click(*window, state(), state(), state());
     EXPECT_EQ(std::string(30, ' '), readBack(1).Text[kPicSoundField]);
     EXPECT_EQ(QString(), names());
     EXPECT_FALSE(itemOn(Command::VShowBMP));
@@ -202,8 +201,7 @@ TEST_F(PicSoundTest, CancelAndEscapeLeaveTheBoxAndTheFileAlone)
             else
                 click(w, "btnCancel");
         });
-        mnuEPicSound_Click(*window);
-        EXPECT_EQ(-1, state().DlgCancelled);
+        EXPECT_FALSE(mnuEPicSound_Click(*window, state(), state(), state()));
         EXPECT_EQ(QStringLiteral("BIRD.WAV ROSE.BMP"), names());
     }
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
@@ -217,7 +215,7 @@ TEST_F(PicSoundTest, CatalogueWithoutTheFieldSaysItHasNoRoom)
     ui.expectBox("This catalogue has no room for picture and sound names.", AnsOK);
     {
         NoWindow guard("frmPicSound");
-        mnuEPicSound_Click(*window);
+        mnuEPicSound_Click(*window, state(), state(), state());
     }
     EXPECT_EQ(QString(), names());
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
@@ -233,7 +231,7 @@ TEST_F(PicSoundTest, NamesLongerThanTheFieldAreRefusedNotCut)
         click(w, "btnOK");
     });
     ui.expectBox("The picture and sound names take 17 characters; this catalogue has room for 12.", AnsOK);
-    mnuEPicSound_Click(*window);
+    mnuEPicSound_Click(*window, state(), state(), state());
     EXPECT_EQ(QStringLiteral("BIRD.WAV"), names());
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
 }
@@ -247,7 +245,7 @@ TEST_F(PicSoundTest, NamesForANewEntrySaveItAndLeaveTheEmptyScreen)
         w->findChild<FilteredLineEdit*>("txtBmpFile")->setText(QStringLiteral("FERN.BMP"));
         click(w, "btnOK");
     });
-    mnuEPicSound_Click(*window);
+    mnuEPicSound_Click(*window, state(), state(), state());
     ASSERT_EQ(2, countOnDisk());
     EXPECT_EQ(std::string(" FERN.BMP") + std::string(21, ' '), readBack(2).Text[kPicSoundField]);
     EXPECT_EQ(3, state().CurEntryNo);

@@ -1,0 +1,36 @@
+#pragma once
+// The status bar of the main window: six panels (the entry's number, the
+// catalogue, Deleted, Sorted, the report destination and the search mode),
+// and a note that covers them for a few seconds.
+
+#include <QMap>
+#include <QString>
+
+class QLabel;
+class QStatusBar;
+
+namespace qiv {
+
+class MainStatusBar
+{
+public:
+    // Puts the panels on `bar`, each as wide as its widest text needs.
+    explicit MainStatusBar(QStatusBar* bar);
+
+    // Widens the panels again for the font in use.
+    void fitPanels();
+    // A panel's text; a command that changes what the panels say brings
+    // them back at once from under a note.
+    void setPanel(const QString& key, const QString& text);
+    QString panel(const QString& key) const;
+    void showNote(const QString& note);
+    // The note shown now; empty when the panels show.
+    QString note() const;
+    void repaint();
+
+private:
+    QStatusBar* m_bar;
+    QMap<QString, QLabel*> m_panels;
+};
+
+} // namespace qiv
