@@ -25,8 +25,6 @@ struct ReplaceSettings
     int32_t ReplaceStartRec = 1;
 };
 
-ReplaceSettings& replaceSettings();
-
 // One field's stored text with find replaced by repl (every occurrence,
 // left to right, as the support library replaces): the new text padded
 // with blanks or cut to width; nullopt when find does not occur in the text
@@ -44,6 +42,9 @@ void FieldReplace(const RunContext& ctx, const ReplaceSettings& settings, RunHos
 void GlobalReplace(const RunContext& ctx, const ReplaceSettings& settings, RunHost& host);
 
 // Transitional: for callers not yet given their pieces; goes with state().
+// The one ReplaceSettings they share until the search windows and the main
+// window own theirs.
+ReplaceSettings& replaceSettings();
 inline void FieldReplace(RunHost& host)
 {
     FieldReplace(stateRunContext(), replaceSettings(), host);
