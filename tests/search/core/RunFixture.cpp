@@ -72,6 +72,8 @@ RunTest::RunTest()
     st.ProgDir = dir.path();
     st.IniPath = dir.file("QIV.INI");
     st.DataDir = dir.path();
+    // The report format and totals of the printing runs still live in
+    // reportState(), which the reports' functions read.
     resetReportState();
     m_oldPrinter = setPrinterDevice(&printer);
 }
