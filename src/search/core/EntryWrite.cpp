@@ -4,7 +4,6 @@
 #include "store/CatalogFiles.h"
 #include "store/EntryFailure.h"
 #include "store/EntryUpdate.h"
-#include "store/State.h"
 
 #include <string>
 
@@ -14,9 +13,8 @@ namespace {
 
 // Whether any key field's key (as the index compares it) differs between
 // the two entries.
-bool keysDiffer(const EntryRecord& a, const EntryRecord& b)
+bool keysDiffer(const CatalogSession& s, const EntryRecord& a, const EntryRecord& b)
 {
-    const ProgramState& s = state();
     for (int f = 0; f < kFieldCount; ++f) {
         const auto i = static_cast<size_t>(f);
         if (!IsKeyField(s.Fields[i].Attr) || s.CatHeader.FieldLen[i] <= 0)
@@ -27,11 +25,10 @@ bool keysDiffer(const EntryRecord& a, const EntryRecord& b)
     return false;
 }
 
-bool hasKeyField()
+bool hasKeyField(const FieldDefs& fields)
 {
-    const ProgramState& s = state();
     for (int f = 0; f < kFieldCount; ++f)
-        if (IsKeyField(s.Fields[static_cast<size_t>(f)].Attr))
+        if (IsKeyField(fields[static_cast<size_t>(f)].Attr))
             return true;
     return false;
 }
@@ -43,13 +40,12 @@ std::string notSaved(int32_t recNo)
 
 } // namespace
 
-bool ReplaceEntry(int32_t recNo, const EntryRecord& oldEntry, const EntryRecord& newEntry)
+bool ReplaceEntry(CatalogSession& s, int32_t recNo, const EntryRecord& oldEntry, const EntryRecord& newEntry)
 {
-    const ProgramState& s = state();
     const bool oldKeyed = oldEntry.Status == StatusActive;
     const bool newKeyed = newEntry.Status == StatusActive;
-    const bool keyWork
-        = hasKeyField() && (oldKeyed || newKeyed) && (oldKeyed != newKeyed || keysDiffer(oldEntry, newEntry));
+    const bool keyWork = hasKeyField(s.Fields) && (oldKeyed || newKeyed)
+        && (oldKeyed != newKeyed || keysDiffer(s, oldEntry, newEntry));
 
     if (!keyWork) {
         // No key changes: one positional write of the slot, which leaves the

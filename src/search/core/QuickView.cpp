@@ -6,15 +6,16 @@
 #include "platform/UserInterface.h"
 #include "reports/core/Totals.h"
 #include "store/CatalogFiles.h"
-#include "store/State.h"
 
 #include <algorithm>
 
 namespace qiv {
 
-QuickView::QuickView()
+QuickView::QuickView(CatalogSession& cat, const ProgramSettings& program)
+    : m_cat(cat)
+    , m_program(program)
 {
-    const ProgramState& s = state();
+    const CatalogSession& s = m_cat;
     const int limit = std::clamp<int>(s.CatSettings.QVColWidth, 3, kMaxFieldWidth);
     for (int i = 0; i < kFieldCount; ++i) {
         const int len = s.CatHeader.FieldLen[static_cast<size_t>(i)];
@@ -25,9 +26,9 @@ QuickView::QuickView()
     }
 }
 
-int QuickView::RowLimit()
+int QuickView::RowLimit(const CatalogSettings& settings)
 {
-    const int lines = state().CatSettings.QVMaxLines;
+    const int lines = settings.QVMaxLines;
     return lines < 1 || lines > kMaxRows ? kMaxRows : lines;
 }
 
@@ -75,12 +76,12 @@ int QuickView::widthChars(int col) const
 std::string QuickView::heading(int col) const
 {
     const int f = fieldOf(col);
-    return f < 0 ? std::string() : state().Fields[static_cast<size_t>(f)].Name;
+    return f < 0 ? std::string() : m_cat.Fields[static_cast<size_t>(f)].Name;
 }
 
 bool QuickView::editable() const
 {
-    return !isReadOnlyRun() && rowCount() > 0 && columnCount() > 0;
+    return !isReadOnlyRun(m_program) && rowCount() > 0 && columnCount() > 0;
 }
 
 bool QuickView::writeBack(int row, int col, const std::string& text, bool onlyIfChanged)
@@ -91,10 +92,9 @@ bool QuickView::writeBack(int row, int col, const std::string& text, bool onlyIf
     if (onlyIfChanged && text == cell)
         return false;
 
-    const ProgramState& s = state();
     const int32_t n = entryNo(row);
     EntryRecord before;
-    if (!ReadEntry(before, s.CatHeader, n, s.DatFile)) {
+    if (!ReadEntry(before, m_cat.CatHeader, n, m_cat.DatFile)) {
         MsgBox("Entry " + std::to_string(n) + " could not be read. Nothing was changed.", MsgButtons::OK,
             MsgIcon::Exclamation);
         return false;
@@ -103,7 +103,7 @@ bool QuickView::writeBack(int row, int col, const std::string& text, bool onlyIf
     std::string value = text;
     value.resize(static_cast<size_t>(colLen(col)), ' ');
     after.Text[static_cast<size_t>(fieldOf(col))] = std::move(value);
-    if (!ReplaceEntry(n, before, after))
+    if (!ReplaceEntry(m_cat, n, before, after))
         return false;
     cell = text.substr(0, static_cast<size_t>(colLen(col)));
     return true;

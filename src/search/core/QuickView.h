@@ -7,7 +7,10 @@
 // Rows and columns count from 0 here; the window shows the entry numbers
 // and the field names as its headers.
 
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
 #include "store/Records.h"
+#include "store/State.h"
 
 #include <cstdint>
 #include <string>
@@ -21,20 +24,27 @@ public:
     // The grid never holds more rows than this.
     static constexpr int kMaxRows = 2000;
 
-    // Lays out the columns for the open catalogue (state(): CatHeader,
-    // Fields, CatSettings.QVColWidth); no rows yet.
-    QuickView();
+    // Lays out the columns for the open catalogue cat (its CatHeader,
+    // Fields, CatSettings.QVColWidth); no rows yet. The grid writes its
+    // edits into cat, except in a read-only run of program.
+    QuickView(CatalogSession& cat, const ProgramSettings& program);
+
+    // Transitional: for callers not yet given their pieces; goes with state().
+    QuickView()
+        : QuickView(state(), state())
+    {
+    }
 
     // The most rows a run puts in the grid: the catalogue's QVMaxLines,
     // which a damaged setup file may leave below 1 (taken as 2000) or above
     // 2000 (held to 2000).
-    static int RowLimit();
+    static int RowLimit(const CatalogSettings& settings);
 
     // A run's hit as the next row: its number, its used fields' texts
     // without trailing blanks, and its sum fields added to FieldTotals.
     // False, with nothing added, once the grid holds RowLimit() rows.
     bool AddQuickViewRow(int32_t entryNo, const EntryRecord& entry);
-    bool full() const { return rowCount() >= RowLimit(); }
+    bool full() const { return rowCount() >= RowLimit(m_cat.CatSettings); }
 
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     int columnCount() const { return static_cast<int>(m_columns.size()); }
@@ -79,6 +89,8 @@ private:
         std::vector<std::string> texts;
     };
 
+    CatalogSession& m_cat;
+    const ProgramSettings& m_program;
     std::vector<Column> m_columns;
     std::vector<Row> m_rows;
 };

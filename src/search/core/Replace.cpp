@@ -10,7 +10,6 @@
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/KeyIndex.h"
-#include "store/State.h"
 
 #include <algorithm>
 
@@ -20,10 +19,9 @@ namespace {
 
 ReplaceSettings g_replace;
 
-void replaceRun(RunHost& host, bool allFields)
+void replaceRun(const RunContext& ctx, const ReplaceSettings& r, RunHost& host, bool allFields)
 {
-    ProgramState& s = state();
-    const ReplaceSettings& r = g_replace;
+    CatalogSession& s = ctx.cat;
     const int32_t count = s.CatHeader.EntryCount;
     const int32_t first = std::max<int32_t>(r.ReplaceStartRec, 1);
     if (first > count) {
@@ -34,9 +32,9 @@ void replaceRun(RunHost& host, bool allFields)
     }
     // The write-backs open the key indexes themselves: the browse index of an
     // alphabetical run must not stay open on one of them meanwhile.
-    if (s.IndexHandle > -1) {
-        static_cast<void>(NdxClose(s.IndexHandle)); // a read-only walk: nothing to lose
-        s.IndexHandle = -1;
+    if (ctx.cursor.IndexHandle > -1) {
+        static_cast<void>(NdxClose(ctx.cursor.IndexHandle)); // a read-only walk: nothing to lose
+        ctx.cursor.IndexHandle = -1;
     }
 
     SetBusyPointer();
@@ -44,7 +42,8 @@ void replaceRun(RunHost& host, bool allFields)
     ShowProgress(static_cast<float>(count + 1 - first), allFields ? "Replacing Globally...." : "Replacing ....", true);
     const bool matchCase = s.CaseSensitive;
     // Most fields do not hold the text: they are passed over on a quick look.
-    const TextFinder finder(s.FindText, matchCase);
+    const std::string& findText = ctx.search.FindText;
+    const TextFinder finder(findText, matchCase);
     int64_t replaced = 0;
     bool failed = false;
     EntryRecord entry;
@@ -66,14 +65,14 @@ void replaceRun(RunHost& host, bool allFields)
             const std::string& before = entry.Text[static_cast<size_t>(f)];
             if (width <= 0 || !finder.occursIn(before.data(), before.size()))
                 continue;
-            auto text = ReplaceInField(entry.Text[static_cast<size_t>(f)], s.FindText, r.ReplaceText, matchCase, width);
+            auto text = ReplaceInField(entry.Text[static_cast<size_t>(f)], findText, r.ReplaceText, matchCase, width);
             if (!text)
                 continue;
             changed.Text[static_cast<size_t>(f)] = std::move(*text);
             any = true;
             ++replaced;
         }
-        if (any && !ReplaceEntry(n, entry, changed)) {
+        if (any && !ReplaceEntry(s, n, entry, changed)) {
             failed = true;
             break;
         }
@@ -121,14 +120,14 @@ std::optional<std::string> ReplaceInField(
     return result;
 }
 
-void FieldReplace(RunHost& host)
+void FieldReplace(const RunContext& ctx, const ReplaceSettings& settings, RunHost& host)
 {
-    replaceRun(host, false);
+    replaceRun(ctx, settings, host, false);
 }
 
-void GlobalReplace(RunHost& host)
+void GlobalReplace(const RunContext& ctx, const ReplaceSettings& settings, RunHost& host)
 {
-    replaceRun(host, true);
+    replaceRun(ctx, settings, host, true);
 }
 
 } // namespace qiv

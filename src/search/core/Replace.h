@@ -4,6 +4,8 @@
 // written back at once with its keys (ReplaceEntry). Deleted and blank
 // entries are searched and changed like the others and keep their status.
 
+#include "RunContext.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +15,8 @@ namespace qiv {
 class RunHost;
 
 // What the Search and Replace dialog leaves for the run (besides FindText
-// and CaseSensitive of the program-wide state, which Global Search shares).
+// of the search settings and the catalogue's CaseSensitive, which Global
+// Search shares).
 struct ReplaceSettings
 {
     std::string ReplaceText; // may be empty
@@ -21,8 +24,6 @@ struct ReplaceSettings
     bool ReplaceAll = false; // every field
     int32_t ReplaceStartRec = 1;
 };
-
-ReplaceSettings& replaceSettings();
 
 // One field's stored text with find replaced by repl (every occurrence,
 // left to right, as the support library replaces): the new text padded
@@ -32,11 +33,25 @@ ReplaceSettings& replaceSettings();
 std::optional<std::string> ReplaceInField(
     const std::string& text, const std::string& find, const std::string& repl, bool matchCase, int width);
 
-// The runs. FieldReplace works on ReplaceField, GlobalReplace on every used
-// field. A start below 1 starts at 1. Nothing replaced (an empty catalogue
-// included): a beep and "No Matches Found". The first write that fails ends
-// the run with its one message. Both end with Erase Screen.
-void FieldReplace(RunHost& host);
-void GlobalReplace(RunHost& host);
+// The runs, on the open catalogue of ctx with its FindText and
+// CaseSensitive. FieldReplace works on ReplaceField, GlobalReplace on every
+// used field. A start below 1 starts at 1. Nothing replaced (an empty
+// catalogue included): a beep and "No Matches Found". The first write that
+// fails ends the run with its one message. Both end with Erase Screen.
+void FieldReplace(const RunContext& ctx, const ReplaceSettings& settings, RunHost& host);
+void GlobalReplace(const RunContext& ctx, const ReplaceSettings& settings, RunHost& host);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+// The one ReplaceSettings they share until the search windows and the main
+// window own theirs.
+ReplaceSettings& replaceSettings();
+inline void FieldReplace(RunHost& host)
+{
+    FieldReplace(stateRunContext(), replaceSettings(), host);
+}
+inline void GlobalReplace(RunHost& host)
+{
+    GlobalReplace(stateRunContext(), replaceSettings(), host);
+}
 
 } // namespace qiv

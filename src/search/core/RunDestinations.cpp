@@ -10,7 +10,6 @@
 #include "reports/core/ReportState.h"
 #include "reports/core/Totals.h"
 #include "store/KeyIndex.h"
-#include "store/State.h"
 
 #include <string>
 
@@ -23,15 +22,16 @@ namespace {
 class MainWindowDestination : public RunDestination
 {
 public:
-    MainWindowDestination(RunHost& host, int browseMode)
-        : m_host(host)
+    MainWindowDestination(BrowseCursor& cursor, RunHost& host, int browseMode)
+        : m_cursor(cursor)
+        , m_host(host)
         , m_mode(browseMode)
     {
     }
 
     Take take(int32_t entryNo, const EntryRecord& entry) override
     {
-        ProgramState& s = state();
+        BrowseCursor& s = m_cursor;
         s.CurEntryNo = entryNo;
         s.CurEntry = entry;
         s.BrowseMode = m_mode;
@@ -41,6 +41,7 @@ public:
     }
 
 private:
+    BrowseCursor& m_cursor;
     RunHost& m_host;
     int m_mode;
 };
@@ -84,14 +85,15 @@ private:
 class QuickViewDestination : public RunDestination
 {
 public:
-    explicit QuickViewDestination(RunHost& host)
-        : m_host(host)
+    QuickViewDestination(const RunContext& ctx, RunHost& host)
+        : m_ctx(ctx)
+        , m_host(host)
     {
     }
 
     bool prepare() override
     {
-        m_grid = std::make_unique<QuickView>();
+        m_grid = std::make_unique<QuickView>(m_ctx.cat, m_ctx.program);
         return true;
     }
 
@@ -111,7 +113,7 @@ public:
             prepare();
         // The grid opens the key indexes for each write-back: the browse
         // index must not stay open on one of the same files meanwhile.
-        ProgramState& s = state();
+        BrowseCursor& s = m_ctx.cursor;
         if (s.IndexHandle > -1) {
             static_cast<void>(NdxClose(s.IndexHandle)); // a read-only walk: nothing to lose
             s.IndexHandle = -1;
@@ -122,6 +124,7 @@ public:
     void finishEmpty() override { }
 
 private:
+    RunContext m_ctx;
     RunHost& m_host;
     std::unique_ptr<QuickView> m_grid;
 };
@@ -130,6 +133,11 @@ private:
 class DBaseDestination : public RunDestination
 {
 public:
+    explicit DBaseDestination(const ProgramSettings& program)
+        : m_program(program)
+    {
+    }
+
     ~DBaseDestination() override
     {
         if (m_handle != 0)
@@ -145,7 +153,7 @@ public:
         if (name.empty())
             return false;
         int16_t columns = 0;
-        if (!CreateDBaseExportFile(state().ProgDir + "/" + name + ".DBF", m_handle, columns)) {
+        if (!CreateDBaseExportFile(m_program.ProgDir + "/" + name + ".DBF", m_handle, columns)) {
             m_handle = 0;
             return false;
         }
@@ -187,20 +195,21 @@ public:
     }
 
 private:
+    const ProgramSettings& m_program;
     int16_t m_handle = 0;
     int16_t m_columns = 0;
 };
 
 } // namespace
 
-std::unique_ptr<RunDestination> MakeRunDestination(int reportDest, RunHost& host, int browseMode)
+std::unique_ptr<RunDestination> MakeRunDestination(const RunContext& ctx, int reportDest, RunHost& host, int browseMode)
 {
     switch (reportDest) {
     case DestPrinter:
     case DestAsciiFile: return std::make_unique<ReportDestination>(reportDest);
-    case DestQuickView: return std::make_unique<QuickViewDestination>(host);
-    case DestDBase: return std::make_unique<DBaseDestination>();
-    default: return std::make_unique<MainWindowDestination>(host, browseMode);
+    case DestQuickView: return std::make_unique<QuickViewDestination>(ctx, host);
+    case DestDBase: return std::make_unique<DBaseDestination>(ctx.program);
+    default: return std::make_unique<MainWindowDestination>(ctx.cursor, host, browseMode);
     }
 }
 

@@ -4,10 +4,12 @@
 // hit goes to it, hands it each hit, and lets it close when the walk is
 // over.
 //
-//   auto dest = MakeRunDestination(state().ReportDest, host, browseMode);
+//   auto dest = MakeRunDestination(ctx, ctx.program.ReportDest, host, browseMode);
 //   if (!dest->prepare()) ...;          // cancelled or failed: end the run
 //   switch (dest->take(n, entry)) ...;  // per hit
 //   dest->finish();                     // or finishEmpty() / abandon()
+
+#include "RunContext.h"
 
 #include "store/Records.h"
 
@@ -56,8 +58,11 @@ protected:
 };
 
 // The destination for a ReportDest code (an unknown code is the main
-// window). browseMode is what the main window's Next and Previous do after a
+// window), for the run of ctx: a hand-over sets ctx's cursor, the grid edits
+// ctx's catalogue, the dBase III table goes to ctx's program directory.
+// browseMode is what the main window's Next and Previous do after a
 // hand-over.
-std::unique_ptr<RunDestination> MakeRunDestination(int reportDest, RunHost& host, int browseMode);
+std::unique_ptr<RunDestination> MakeRunDestination(
+    const RunContext& ctx, int reportDest, RunHost& host, int browseMode);
 
 } // namespace qiv

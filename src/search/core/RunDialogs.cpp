@@ -4,7 +4,6 @@
 
 #include "platform/UserInterface.h"
 #include "store/CatalogSettings.h"
-#include "store/State.h"
 
 #include <optional>
 
@@ -37,9 +36,9 @@ DialogCheck refuse(const std::string& message, int focus)
 
 } // namespace
 
-DialogCheck CheckListRange(const std::string& startText, const std::string& endText)
+DialogCheck CheckListRange(
+    const CatalogSession& cat, SearchSettings& search, const std::string& startText, const std::string& endText)
 {
-    ProgramState& s = state();
     const std::optional<int64_t> start = numberOf(startText);
     const std::optional<int64_t> end = numberOf(endText);
     if (!start)
@@ -50,21 +49,21 @@ DialogCheck CheckListRange(const std::string& startText, const std::string& endT
         return refuse("Start # must be greater than 0", 0);
     if (*start > *end)
         return refuse("End # must be greater than or equal to Start #", 1);
-    if (*end > s.CatHeader.EntryCount) {
+    if (*end > cat.CatHeader.EntryCount) {
         DialogCheck c = refuse("End # must not be greater than the number on entries.", 1);
         c.replace = true;
-        c.replaceText = std::to_string(s.CatHeader.EntryCount);
+        c.replaceText = std::to_string(cat.CatHeader.EntryCount);
         return c;
     }
-    s.ListStartRec = static_cast<int32_t>(*start);
-    s.ListEndRec = static_cast<int32_t>(*end);
+    search.ListStartRec = static_cast<int32_t>(*start);
+    search.ListEndRec = static_cast<int32_t>(*end);
     return {};
 }
 
-DialogCheck CheckSearchReplace(const std::string& searchText, const std::string& replaceText,
-    const std::string& startText, int field, bool allFields)
+DialogCheck CheckSearchReplace(const CatalogSession& cat, SearchSettings& search, ReplaceSettings& r,
+    const std::string& searchText, const std::string& replaceText, const std::string& startText, int field,
+    bool allFields)
 {
-    ProgramState& s = state();
     if (searchText.empty())
         return refuse("No Search Text Specified", 0);
     int64_t start = 1;
@@ -74,34 +73,32 @@ DialogCheck CheckSearchReplace(const std::string& searchText, const std::string&
             return refuse("Starting Record must be a number.", 1);
         start = *n < 1 ? 1 : *n;
     }
-    if (start > s.CatHeader.EntryCount && s.CatHeader.EntryCount > 0) {
+    if (start > cat.CatHeader.EntryCount && cat.CatHeader.EntryCount > 0) {
         DialogCheck c = refuse("Starting Record is too large!", 1);
         c.replace = true;
-        c.replaceText = std::to_string(s.CatHeader.EntryCount);
+        c.replaceText = std::to_string(cat.CatHeader.EntryCount);
         return c;
     }
-    ReplaceSettings& r = replaceSettings();
     r.ReplaceStartRec = static_cast<int32_t>(start);
     r.ReplaceText = replaceText;
     r.ReplaceField = field;
     r.ReplaceAll = allFields;
-    s.FindText = searchText;
+    search.FindText = searchText;
     return {};
 }
 
-DialogCheck CheckGlobalSearch(const std::string& text)
+DialogCheck CheckGlobalSearch(SearchSettings& search, const std::string& text)
 {
     if (text.empty())
         return refuse("No Search Text Specified", 0);
-    state().FindText = text;
+    search.FindText = text;
     return {};
 }
 
-bool SetCaseSensitive(bool on)
+bool SetCaseSensitive(CatalogSession& s, const ProgramSettings& program, bool on)
 {
-    ProgramState& s = state();
     s.CaseSensitive = on;
-    if (isReadOnlyRun() || s.CatName.empty())
+    if (isReadOnlyRun(program) || s.CatName.empty())
         return true;
     if (SaveCatalogSettings(s.CatName, s.CatSettings, s.DataDir))
         return true;

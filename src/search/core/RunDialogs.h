@@ -3,6 +3,13 @@
 // Search and Replace), free of widgets so that they are tested without a
 // screen. Texts are the typed ones, Windows-1252.
 
+#include "Replace.h"
+
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
+#include "store/SearchSettings.h"
+#include "store/State.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,24 +28,47 @@ struct DialogCheck
     bool ok() const { return message.empty(); }
 };
 
-// List Range: the start and end boxes. On success ListStartRec and
-// ListEndRec are set.
-DialogCheck CheckListRange(const std::string& startText, const std::string& endText);
+// List Range: the start and end boxes, checked against the entry count of
+// cat. On success ListStartRec and ListEndRec of search are set.
+DialogCheck CheckListRange(
+    const CatalogSession& cat, SearchSettings& search, const std::string& startText, const std::string& endText);
 
 // Search and Replace: the search text (box 0) and the starting record (box
-// 1). An empty starting record is 1, and so is 0 (there is no entry 0). On
-// success FindText, ReplaceStartRec and the text, field and all-fields
-// choice of replaceSettings() are set.
-DialogCheck CheckSearchReplace(const std::string& searchText, const std::string& replaceText,
-    const std::string& startText, int field, bool allFields);
+// 1), checked against the entry count of cat. An empty starting record is
+// 1, and so is 0 (there is no entry 0). On success FindText of search, and
+// ReplaceStartRec and the text, field and all-fields choice of replace are
+// set.
+DialogCheck CheckSearchReplace(const CatalogSession& cat, SearchSettings& search, ReplaceSettings& replace,
+    const std::string& searchText, const std::string& replaceText, const std::string& startText, int field,
+    bool allFields);
 
 // Global Search's OK: the text sought (not trimmed) becomes FindText.
-DialogCheck CheckGlobalSearch(const std::string& text);
+DialogCheck CheckGlobalSearch(SearchSettings& search, const std::string& text);
 
-// Global Search's case box: CaseSensitive follows it and is written to the
-// catalogue's setup file at once, except in a read-only run, which keeps it
-// in memory only. False, after a message, when the file could not be
-// written.
-bool SetCaseSensitive(bool on);
+// Global Search's case box: the CaseSensitive of cat follows it and is
+// written to the catalogue's setup file at once, except in a read-only run
+// of program, which keeps it in memory only. False, after a message, when
+// the file could not be written.
+bool SetCaseSensitive(CatalogSession& cat, const ProgramSettings& program, bool on);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline DialogCheck CheckListRange(const std::string& startText, const std::string& endText)
+{
+    return CheckListRange(state(), state(), startText, endText);
+}
+inline DialogCheck CheckSearchReplace(const std::string& searchText, const std::string& replaceText,
+    const std::string& startText, int field, bool allFields)
+{
+    return CheckSearchReplace(
+        state(), state(), replaceSettings(), searchText, replaceText, startText, field, allFields);
+}
+inline DialogCheck CheckGlobalSearch(const std::string& text)
+{
+    return CheckGlobalSearch(state(), text);
+}
+inline bool SetCaseSensitive(bool on)
+{
+    return SetCaseSensitive(state(), state(), on);
+}
 
 } // namespace qiv

@@ -11,7 +11,6 @@
 #include "reports/core/Totals.h"
 #include "store/CatalogFiles.h"
 #include "store/KeyIndex.h"
-#include "store/State.h"
 
 #include <memory>
 
@@ -35,22 +34,21 @@ void restore(RunHost& host)
 
 // Closes the browse index of an alphabetical run; emptyLists also drops the
 // alphabetical start and end lists with it.
-void closeBrowseIndex(bool emptyLists)
+void closeBrowseIndex(const RunContext& ctx, bool emptyLists)
 {
-    ProgramState& s = state();
-    if (s.IndexHandle <= -1)
+    if (ctx.cursor.IndexHandle <= -1)
         return;
-    static_cast<void>(NdxClose(s.IndexHandle)); // a read-only walk: nothing to lose
-    s.IndexHandle = -1;
+    static_cast<void>(NdxClose(ctx.cursor.IndexHandle)); // a read-only walk: nothing to lose
+    ctx.cursor.IndexHandle = -1;
     if (emptyLists) {
-        s.AlphaStartCriteria.clear();
-        s.AlphaEndCriteria.clear();
+        ctx.search.AlphaStartCriteria.clear();
+        ctx.search.AlphaEndCriteria.clear();
     }
 }
 
-bool inCatalog(int32_t entryNo)
+bool inCatalog(const CatalogSession& cat, int32_t entryNo)
 {
-    return entryNo >= 1 && entryNo <= state().CatHeader.EntryCount;
+    return entryNo >= 1 && entryNo <= cat.CatHeader.EntryCount;
 }
 
 // The search in the key index of KeyField, from the entry AlphaSearchFirst
@@ -59,18 +57,20 @@ bool inCatalog(int32_t entryNo)
 class IndexSearchWalk : public Walk
 {
 public:
-    explicit IndexSearchWalk(int32_t start)
-        : m_start(start)
+    IndexSearchWalk(const RunContext& ctx, int32_t start)
+        : m_ctx(ctx)
+        , m_start(start)
     {
     }
 
     bool next(int32_t& entryNo, EntryRecord& entry) override
     {
-        ProgramState& s = state();
+        const CatalogSession& s = m_ctx.cat;
+        const BrowseCursor& cursor = m_ctx.cursor;
         if (!m_found) {
             int32_t r = m_start;
-            for (; r > 0; r = NdxNext(s.IndexHandle)) {
-                if (!inCatalog(r))
+            for (; r > 0; r = NdxNext(cursor.IndexHandle)) {
+                if (!inCatalog(s, r))
                     continue;
                 if (!ReadEntry(entry, s.CatHeader, r, s.DatFile))
                     return false;
@@ -78,8 +78,8 @@ public:
                     m_cancelled = true;
                     return false;
                 }
-                if (IsIndexMatch(entry) == MatchFound) {
-                    if (IsBeyondRange(entry))
+                if (IsIndexMatch(m_ctx.search, cursor.KeyField, entry) == MatchFound) {
+                    if (IsBeyondRange(m_ctx.search, entry))
                         return false;
                     m_found = true;
                     entryNo = r;
@@ -94,16 +94,16 @@ public:
                 m_cancelled = true;
                 return false;
             }
-            const int32_t r = NdxNext(s.IndexHandle);
+            const int32_t r = NdxNext(cursor.IndexHandle);
             if (r <= 0) {
                 m_failed = r < 0;
                 return false;
             }
-            if (!inCatalog(r))
+            if (!inCatalog(s, r))
                 continue;
-            if (!ReadEntry(entry, s.CatHeader, r, s.DatFile) || IsBeyondRange(entry))
+            if (!ReadEntry(entry, s.CatHeader, r, s.DatFile) || IsBeyondRange(m_ctx.search, entry))
                 return false;
-            const int m = IsIndexMatch(entry);
+            const int m = IsIndexMatch(m_ctx.search, cursor.KeyField, entry);
             if (m == MatchFound) {
                 entryNo = r;
                 return true;
@@ -114,6 +114,7 @@ public:
     }
 
 private:
+    RunContext m_ctx;
     int32_t m_start;
     bool m_found = false;
 };
@@ -123,18 +124,19 @@ private:
 class IndexListWalk : public Walk
 {
 public:
-    IndexListWalk(int32_t start, bool turnLoop)
-        : m_next(start)
+    IndexListWalk(const RunContext& ctx, int32_t start, bool turnLoop)
+        : m_ctx(ctx)
+        , m_next(start)
         , m_turnLoop(turnLoop)
     {
     }
 
     bool next(int32_t& entryNo, EntryRecord& entry) override
     {
-        ProgramState& s = state();
+        const CatalogSession& s = m_ctx.cat;
         for (;;) {
             if (m_started) {
-                m_next = NdxNext(s.IndexHandle);
+                m_next = NdxNext(m_ctx.cursor.IndexHandle);
                 if (m_next <= 0) {
                     m_failed = m_next < 0;
                     return false;
@@ -147,9 +149,9 @@ public:
             }
             if (m_turnLoop)
                 DoEvents();
-            if (!inCatalog(m_next))
+            if (!inCatalog(s, m_next))
                 continue;
-            if (!ReadEntry(entry, s.CatHeader, m_next, s.DatFile) || IsBeyondRange(entry))
+            if (!ReadEntry(entry, s.CatHeader, m_next, s.DatFile) || IsBeyondRange(m_ctx.search, entry))
                 return false;
             entryNo = m_next;
             return true;
@@ -157,6 +159,7 @@ public:
     }
 
 private:
+    RunContext m_ctx;
     int32_t m_next;
     bool m_turnLoop;
     bool m_started = false;
@@ -193,16 +196,17 @@ bool asksBeforeItTakes(int dest)
 
 // Global Search and Find Deleted: every entry by number, the destination
 // prepared before the gauge is shown.
-void runWholeCatalog(RunHost& host, HitTest test, const char* caption, int browseMode, const char* nothingFound)
+void runWholeCatalog(
+    const RunContext& ctx, RunHost& host, HitTest test, const char* caption, int browseMode, const char* nothingFound)
 {
-    ProgramState& s = state();
+    const CatalogSession& s = ctx.cat;
     InitTotals();
-    const auto dest = MakeRunDestination(s.ReportDest, host, browseMode);
+    const auto dest = MakeRunDestination(ctx, ctx.program.ReportDest, host, browseMode);
     if (!dest->prepare())
         return;
     goBusy(host);
     ShowProgress(static_cast<float>(s.CatHeader.EntryCount), caption, true);
-    NumberWalk walk(1, s.CatHeader.EntryCount, test);
+    NumberWalk walk(s, ctx.search, 1, s.CatHeader.EntryCount, test);
     switch (pump(walk, *dest)) {
     case WalkEnd::HandedOver: restore(host); return;
     case WalkEnd::Failed:
@@ -225,33 +229,35 @@ void runWholeCatalog(RunHost& host, HitTest test, const char* caption, int brows
 
 } // namespace
 
-void RunSearch(RunHost& host)
+void RunSearch(const RunContext& ctx, RunHost& host)
 {
-    ProgramState& s = state();
+    const CatalogSession& s = ctx.cat;
+    BrowseCursor& cursor = ctx.cursor;
+    const int reportDest = ctx.program.ReportDest;
     host.eraseScreen();
     DoEvents();
     InitTotals();
     goBusy(host);
     ShowProgress(static_cast<float>(s.CatHeader.EntryCount), "Searching....", true);
 
-    const bool alpha = s.SearchMode == 0;
+    const bool alpha = ctx.program.SearchMode == 0;
     std::unique_ptr<Walk> walk;
     if (alpha) {
-        const int32_t start = AlphaSearchFirst(s.IndexHandle);
-        if (s.IndexHandle == -1) {
+        const int32_t start = AlphaSearchFirst(s, ctx.search, cursor.KeyField, cursor.IndexHandle);
+        if (cursor.IndexHandle == -1) {
             restore(host); // the index box has been shown
             return;
         }
         if (start <= 0) {
-            closeBrowseIndex(false);
+            closeBrowseIndex(ctx, false);
             restore(host);
             if (start == 0)
                 MsgBox("No Matches Found"); // below 0 the index's box has said why
             return;
         }
-        walk = std::make_unique<IndexSearchWalk>(start);
+        walk = std::make_unique<IndexSearchWalk>(ctx, start);
     } else {
-        walk = MakeSequentialSearchWalk();
+        walk = MakeSequentialSearchWalk(s, ctx.search);
     }
 
     // The first hit is looked for before the destination asks anything: a
@@ -259,22 +265,22 @@ void RunSearch(RunHost& host)
     int32_t firstNo = 0;
     EntryRecord first;
     if (!walk->next(firstNo, first)) {
-        closeBrowseIndex(false);
+        closeBrowseIndex(ctx, false);
         restore(host);
         if (!walk->failed())
             MsgBox(alpha ? "No Matches Found" : "No Matches Found!!!");
         return;
     }
 
-    const auto dest = MakeRunDestination(s.ReportDest, host, alpha ? BrowseAlphaSearch : BrowseSeqSearch);
+    const auto dest = MakeRunDestination(ctx, reportDest, host, alpha ? BrowseAlphaSearch : BrowseSeqSearch);
     // The end of a run that does not hand over: the index closed with its
     // lists, the main window back, an empty new entry.
     const auto endRun = [&] {
-        closeBrowseIndex(true);
+        closeBrowseIndex(ctx, true);
         restore(host);
         host.eraseScreen();
     };
-    if (asksBeforeItTakes(s.ReportDest)) {
+    if (asksBeforeItTakes(reportDest)) {
         if (!dest->prepare()) {
             endRun();
             return;
@@ -298,18 +304,19 @@ void RunSearch(RunHost& host)
     endRun();
 }
 
-void RunListRange(RunHost& host)
+void RunListRange(const RunContext& ctx, RunHost& host)
 {
-    ProgramState& s = state();
+    const CatalogSession& s = ctx.cat;
+    const int reportDest = ctx.program.ReportDest;
     InitTotals();
-    const int32_t first = s.ListStartRec;
-    const int32_t last = s.ListEndRec;
+    const int32_t first = ctx.search.ListStartRec;
+    const int32_t last = ctx.search.ListEndRec;
     // The dialog lets no other range through; a catalogue that has shrunk
     // since cannot be listed past its end.
     if (first < 1 || last < first || last > s.CatHeader.EntryCount)
         return;
-    const auto dest = MakeRunDestination(s.ReportDest, host, BrowseSeqList);
-    if (s.ReportDest < DestPrinter || s.ReportDest > DestDBase) {
+    const auto dest = MakeRunDestination(ctx, reportDest, host, BrowseSeqList);
+    if (reportDest < DestPrinter || reportDest > DestDBase) {
         EntryRecord entry;
         if (ReadEntry(entry, s.CatHeader, first, s.DatFile))
             dest->take(first, entry);
@@ -321,7 +328,7 @@ void RunListRange(RunHost& host)
         return;
     }
     goBusy(host);
-    NumberWalk walk(first, last, HitTest::Every);
+    NumberWalk walk(s, ctx.search, first, last, HitTest::Every);
     if (pump(walk, *dest) == WalkEnd::Failed) {
         dest->abandon();
         restore(host);
@@ -333,40 +340,42 @@ void RunListRange(RunHost& host)
     host.eraseScreen();
 }
 
-void RunListAlpha(RunHost& host)
+void RunListAlpha(const RunContext& ctx, RunHost& host)
 {
-    ProgramState& s = state();
+    const CatalogSession& s = ctx.cat;
+    BrowseCursor& cursor = ctx.cursor;
+    const int reportDest = ctx.program.ReportDest;
     host.eraseScreen();
     InitTotals();
 
     int32_t start = 0;
-    if (!s.AlphaStartCriteria.empty()) {
-        start = AlphaSearchFirst(s.IndexHandle);
+    if (!ctx.search.AlphaStartCriteria.empty()) {
+        start = AlphaSearchFirst(s, ctx.search, cursor.KeyField, cursor.IndexHandle);
         if (start <= 0) {
             // An index that could not be opened or read has said so already.
-            const bool opened = s.IndexHandle > -1 && start == 0;
-            closeBrowseIndex(false);
+            const bool opened = cursor.IndexHandle > -1 && start == 0;
+            closeBrowseIndex(ctx, false);
             ClearBusyPointer();
             if (opened)
                 MsgBox("No Matches Found");
             return;
         }
     } else {
-        s.IndexHandle = OpenFieldIndex(s.KeyField, s.CatHeader, s.CatName, NdxOpenOrCreate);
-        if (s.IndexHandle == -1)
+        cursor.IndexHandle = OpenFieldIndex(cursor.KeyField, s.CatHeader, s.CatName, NdxOpenOrCreate);
+        if (cursor.IndexHandle == -1)
             return;
-        start = NdxFirst(s.IndexHandle);
+        start = NdxFirst(cursor.IndexHandle);
         if (start <= 0) {
-            closeBrowseIndex(false);
+            closeBrowseIndex(ctx, false);
             return;
         }
     }
 
-    const auto dest = MakeRunDestination(s.ReportDest, host, BrowseAlphaList);
-    if (s.ReportDest < DestPrinter || s.ReportDest > DestDBase) {
+    const auto dest = MakeRunDestination(ctx, reportDest, host, BrowseAlphaList);
+    if (reportDest < DestPrinter || reportDest > DestDBase) {
         EntryRecord entry;
-        if (!inCatalog(start) || !ReadEntry(entry, s.CatHeader, start, s.DatFile)) {
-            closeBrowseIndex(false);
+        if (!inCatalog(s, start) || !ReadEntry(entry, s.CatHeader, start, s.DatFile)) {
+            closeBrowseIndex(ctx, false);
             return;
         }
         dest->take(start, entry); // the index stays open for Next and Previous
@@ -375,36 +384,36 @@ void RunListAlpha(RunHost& host)
     ShowProgress(static_cast<float>(s.CatHeader.EntryCount), "Listing Alphabetically....", true);
     if (!dest->prepare()) {
         HideProgress();
-        closeBrowseIndex(false);
+        closeBrowseIndex(ctx, false);
         return;
     }
     goBusy(host);
-    IndexListWalk walk(start, s.ReportDest == DestPrinter);
+    IndexListWalk walk(ctx, start, reportDest == DestPrinter);
     if (pump(walk, *dest) == WalkEnd::Failed) {
         dest->abandon();
         restore(host);
-        closeBrowseIndex(true);
+        closeBrowseIndex(ctx, true);
         host.eraseScreen();
         return;
     }
     restore(host);
     dest->finish();
     // The quick view has closed the index already; the lists go all the same.
-    closeBrowseIndex(true);
-    s.AlphaStartCriteria.clear();
-    s.AlphaEndCriteria.clear();
+    closeBrowseIndex(ctx, true);
+    ctx.search.AlphaStartCriteria.clear();
+    ctx.search.AlphaEndCriteria.clear();
     host.eraseScreen();
 }
 
-void RunGlobalSearch(RunHost& host)
+void RunGlobalSearch(const RunContext& ctx, RunHost& host)
 {
-    runWholeCatalog(host, HitTest::GlobalText, "Searching Globally....", BrowseGlobalSearch, "No Matches Found");
+    runWholeCatalog(ctx, host, HitTest::GlobalText, "Searching Globally....", BrowseGlobalSearch, "No Matches Found");
 }
 
-void RunFindDeleted(RunHost& host)
+void RunFindDeleted(const RunContext& ctx, RunHost& host)
 {
     runWholeCatalog(
-        host, HitTest::Deleted, "Finding Deleted Entries....", BrowseFindDeleted, "No Deleted Records Found");
+        ctx, host, HitTest::Deleted, "Finding Deleted Entries....", BrowseFindDeleted, "No Deleted Records Found");
 }
 
 } // namespace qiv

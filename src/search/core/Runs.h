@@ -1,7 +1,7 @@
 #pragma once
 // The searches and lists of the View menu, each a run: it walks entries of
 // the open catalogue in an order of its own, tests each one and hands each
-// hit to the report destination the user chose (state().ReportDest): the
+// hit to the report destination the user chose (ReportDest): the
 // main window, the printer, the quick-view grid, an ASCII file or a dBase
 // III file. The dialogs that set a run up (search, list range, list
 // alphabetically, global search) have been confirmed before it starts.
@@ -14,33 +14,61 @@
 // alphabetical run the browse index stays open, positioned at the hit).
 // Every other run ends with Erase Screen.
 
+#include "RunContext.h"
+
 namespace qiv {
 
 class RunHost;
+
+// Each run works on the pieces of ctx: the open catalogue, the browse
+// cursor it leaves for Next and Previous, the search settings the dialogs
+// left, and the program's settings (SearchMode, ReportDest, ProgDir).
 
 // View > Search (and the speed searches): the search criteria in the order
 // of SearchMode, 1 sequential (the sort chain of a sorted catalogue, else
 // entry numbers), 0 alphabetical in the key index of KeyField between the
 // start and end lists. Nothing found: "No Matches Found!!!" (sequential) or
 // "No Matches Found" (alphabetical); the destination asks nothing then.
-void RunSearch(RunHost& host);
+void RunSearch(const RunContext& ctx, RunHost& host);
 
 // View > List Range: every entry from ListStartRec to ListEndRec, deleted
 // ones included. To the main window: the first entry is shown at once.
-void RunListRange(RunHost& host);
+void RunListRange(const RunContext& ctx, RunHost& host);
 
 // View > List Alphabetically: the key index of KeyField in key order, from
 // the start list's key (or the first key) to the end list. To the main
 // window: the starting entry is shown at once with the index left open.
-void RunListAlpha(RunHost& host);
+void RunListAlpha(const RunContext& ctx, RunHost& host);
 
 // View > Global Search: every entry with FindText in any field
 // (CaseSensitive), deleted ones included. Nothing found: a beep and "No
 // Matches Found".
-void RunGlobalSearch(RunHost& host);
+void RunGlobalSearch(const RunContext& ctx, RunHost& host);
 
 // View > Find Deleted: every deleted entry. Nothing found: a beep and "No
 // Deleted Records Found".
-void RunFindDeleted(RunHost& host);
+void RunFindDeleted(const RunContext& ctx, RunHost& host);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline void RunSearch(RunHost& host)
+{
+    RunSearch(stateRunContext(), host);
+}
+inline void RunListRange(RunHost& host)
+{
+    RunListRange(stateRunContext(), host);
+}
+inline void RunListAlpha(RunHost& host)
+{
+    RunListAlpha(stateRunContext(), host);
+}
+inline void RunGlobalSearch(RunHost& host)
+{
+    RunGlobalSearch(stateRunContext(), host);
+}
+inline void RunFindDeleted(RunHost& host)
+{
+    RunFindDeleted(stateRunContext(), host);
+}
 
 } // namespace qiv

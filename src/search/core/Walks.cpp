@@ -6,7 +6,6 @@
 #include "platform/Progress.h"
 #include "platform/SupportLib.h"
 #include "store/CatalogFiles.h"
-#include "store/State.h"
 
 #include <algorithm>
 
@@ -17,17 +16,16 @@ namespace {
 // The text every hit of the test must hold somewhere in its slot: for the
 // search criteria the longest one (each criterion must occur in its field),
 // for Global Search the text sought. None when any slot may be a hit.
-std::optional<TextFinder> filterFor(HitTest test)
+std::optional<TextFinder> filterFor(const CatalogSession& cat, const SearchSettings& search, HitTest test)
 {
-    const ProgramState& s = state();
     if (test == HitTest::GlobalText) {
-        if (s.FindText.empty())
+        if (search.FindText.empty())
             return std::nullopt;
-        return TextFinder(s.FindText, s.CaseSensitive);
+        return TextFinder(search.FindText, cat.CaseSensitive);
     }
     if (test == HitTest::SearchMatch) {
         const SearchCriterion* longest = nullptr;
-        for (const SearchCriterion& c : s.SearchCriteria)
+        for (const SearchCriterion& c : search.SearchCriteria)
             if (!longest || c.Text.size() > longest->Text.size())
                 longest = &c;
         if (!longest || longest->Text.empty())
@@ -39,10 +37,13 @@ std::optional<TextFinder> filterFor(HitTest test)
 
 } // namespace
 
-NumberWalk::NumberWalk(int32_t first, int32_t last, HitTest test)
-    : m_test(test)
-    , m_batches(state().CatHeader, state().DatFile, first, last)
-    , m_finder(filterFor(test))
+NumberWalk::NumberWalk(
+    const CatalogSession& cat, const SearchSettings& search, int32_t first, int32_t last, HitTest test)
+    : m_cat(cat)
+    , m_search(search)
+    , m_test(test)
+    , m_batches(cat.CatHeader, cat.DatFile, first, last)
+    , m_finder(filterFor(cat, search, test))
 {
     m_cur = m_batches.batchLast() + 1;
 }
@@ -73,15 +74,14 @@ int32_t NumberWalk::nextCandidate(int32_t from)
 
 bool NumberWalk::isHit(const EntryRecord& entry) const
 {
-    const ProgramState& s = state();
     switch (m_test) {
     case HitTest::Every: return true;
-    case HitTest::SearchMatch: return IsSeqMatch(entry);
+    case HitTest::SearchMatch: return IsSeqMatch(m_search, entry);
     case HitTest::Deleted: return entry.Status == StatusDeleted;
     case HitTest::GlobalText: {
-        const int16_t matchCase = s.CaseSensitive ? -1 : 0;
+        const int16_t matchCase = m_cat.CaseSensitive ? -1 : 0;
         for (const std::string& text : entry.Text)
-            if (IsSubstr(s.FindText, text, matchCase) != 0)
+            if (IsSubstr(m_search.FindText, text, matchCase) != 0)
                 return true;
         return false;
     }
@@ -91,7 +91,7 @@ bool NumberWalk::isHit(const EntryRecord& entry) const
 
 bool NumberWalk::next(int32_t& entryNo, EntryRecord& entry)
 {
-    const CatalogHeader& header = state().CatHeader;
+    const CatalogHeader& header = m_cat.CatHeader;
     for (;;) {
         if (m_cur > m_batches.batchLast()) {
             if (!m_batches.next())
@@ -120,13 +120,15 @@ bool NumberWalk::next(int32_t& entryNo, EntryRecord& entry)
     }
 }
 
-ChainWalk::ChainWalk()
-    : m_next(state().CatSettings.FirstRec)
-    , m_seen(static_cast<size_t>(std::max<int32_t>(state().CatHeader.EntryCount, 0)) + 1, false)
-    , m_fileNo(state().DatFile)
-    , m_linkOffset(EntrySlotNextRecOffset(state().CatHeader))
-    , m_slot(static_cast<size_t>(std::max<int16_t>(state().CatHeader.RecLen, 0)))
-    , m_finder(filterFor(HitTest::SearchMatch))
+ChainWalk::ChainWalk(const CatalogSession& cat, const SearchSettings& search)
+    : m_cat(cat)
+    , m_search(search)
+    , m_next(cat.CatSettings.FirstRec)
+    , m_seen(static_cast<size_t>(std::max<int32_t>(cat.CatHeader.EntryCount, 0)) + 1, false)
+    , m_fileNo(cat.DatFile)
+    , m_linkOffset(EntrySlotNextRecOffset(cat.CatHeader))
+    , m_slot(static_cast<size_t>(std::max<int16_t>(cat.CatHeader.RecLen, 0)))
+    , m_finder(filterFor(cat, search, HitTest::SearchMatch))
 {
 }
 
@@ -139,7 +141,7 @@ ChainWalk::~ChainWalk()
 void ChainWalk::takeSnapshot()
 {
     m_snapshotTaken = true;
-    const CatalogHeader& header = state().CatHeader;
+    const CatalogHeader& header = m_cat.CatHeader;
     if (m_linkOffset < 0 || header.EntryCount < 1)
         return;
     const auto count = static_cast<size_t>(header.EntryCount) + 1;
@@ -170,13 +172,13 @@ void ChainWalk::takeSnapshot()
 bool ChainWalk::readSlot(int32_t recNo)
 {
     // A slot past the end of the file reads as NULs, as ReadEntry reads it.
-    const int64_t pos = static_cast<int64_t>(recNo) * state().CatHeader.RecLen;
+    const int64_t pos = static_cast<int64_t>(recNo) * m_cat.CatHeader.RecLen;
     return !m_slot.empty() && m_linkOffset >= 0 && files::readAt(m_fileNo, pos, m_slot.data(), m_slot.size()) >= 0;
 }
 
 bool ChainWalk::next(int32_t& entryNo, EntryRecord& entry)
 {
-    const ProgramState& s = state();
+    const CatalogSession& s = m_cat;
     if (!m_snapshotTaken)
         takeSnapshot();
     while (!m_done) {
@@ -232,7 +234,7 @@ bool ChainWalk::next(int32_t& entryNo, EntryRecord& entry)
             m_done = true;
             break;
         }
-        if (IsSeqMatch(entry)) {
+        if (IsSeqMatch(m_search, entry)) {
             entryNo = r;
             return true;
         }
@@ -240,12 +242,11 @@ bool ChainWalk::next(int32_t& entryNo, EntryRecord& entry)
     return false;
 }
 
-std::unique_ptr<Walk> MakeSequentialSearchWalk()
+std::unique_ptr<Walk> MakeSequentialSearchWalk(const CatalogSession& cat, const SearchSettings& search)
 {
-    const ProgramState& s = state();
-    if (s.CatSettings.Sorted == 1)
-        return std::make_unique<ChainWalk>();
-    return std::make_unique<NumberWalk>(1, s.CatHeader.EntryCount, HitTest::SearchMatch);
+    if (cat.CatSettings.Sorted == 1)
+        return std::make_unique<ChainWalk>(cat, search);
+    return std::make_unique<NumberWalk>(cat, search, 1, cat.CatHeader.EntryCount, HitTest::SearchMatch);
 }
 
 } // namespace qiv

@@ -8,7 +8,9 @@
 #include "EntryBatches.h"
 #include "TextFinder.h"
 
+#include "store/CatalogSession.h"
 #include "store/Records.h"
+#include "store/SearchSettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,13 +44,14 @@ protected:
     bool m_failed = false;
 };
 
-// Entries first to last of the open catalogue (state(): CatHeader,
-// DatFile), ascending, read a batch at a time. Entries that cannot be hits
-// are passed over on the bytes read, without being decoded.
+// Entries first to last of the open catalogue cat (its CatHeader and
+// DatFile), ascending, read a batch at a time; the hits are judged by
+// search's SearchCriteria or FindText. Entries that cannot be hits are
+// passed over on the bytes read, without being decoded.
 class NumberWalk : public Walk
 {
 public:
-    NumberWalk(int32_t first, int32_t last, HitTest test);
+    NumberWalk(const CatalogSession& cat, const SearchSettings& search, int32_t first, int32_t last, HitTest test);
     bool next(int32_t& entryNo, EntryRecord& entry) override;
 
 private:
@@ -57,6 +60,8 @@ private:
     int32_t nextCandidate(int32_t from);
     bool isHit(const EntryRecord& entry) const;
 
+    const CatalogSession& m_cat;
+    const SearchSettings& m_search;
     HitTest m_test;
     EntryBatches m_batches;
     int32_t m_cur = 0;
@@ -82,7 +87,7 @@ private:
 class ChainWalk : public Walk
 {
 public:
-    ChainWalk();
+    ChainWalk(const CatalogSession& cat, const SearchSettings& search);
     ~ChainWalk() override;
     ChainWalk(const ChainWalk&) = delete;
     ChainWalk& operator=(const ChainWalk&) = delete;
@@ -92,6 +97,8 @@ private:
     void takeSnapshot();
     bool readSlot(int32_t recNo);
 
+    const CatalogSession& m_cat;
+    const SearchSettings& m_search;
     int32_t m_next;
     std::vector<bool> m_seen; // by entry number
     bool m_done = false;
@@ -113,6 +120,6 @@ private:
 
 // The walk of a search in sequential order: the sort chain of a sorted
 // catalogue, else every entry by number.
-std::unique_ptr<Walk> MakeSequentialSearchWalk();
+std::unique_ptr<Walk> MakeSequentialSearchWalk(const CatalogSession& cat, const SearchSettings& search);
 
 } // namespace qiv

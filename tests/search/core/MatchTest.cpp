@@ -1,9 +1,9 @@
 // The match tests that searches, lists and browsing share.
 
 #include "search/core/Match.h"
-#include "store/State.h"
 #include "support/RecordBuilders.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <gtest/gtest.h>
 
@@ -14,53 +14,50 @@ class MatchTest : public ::testing::Test
 {
 protected:
     TempProgramDir dir;
+    TestState s;
 };
 
 TEST_F(MatchTest, IndexMatchLooksAtTheKeyFieldsBeginning)
 {
-    ProgramState& s = state();
     s.KeyField = 5;
     s.SearchCriteria = {crit(2, "RED"), crit(5, "SM")};
-    EXPECT_EQ(MatchStop, IsIndexMatch(entryOf({{2, "RED CAR"}, {5, "ASMITH"}})));
-    EXPECT_EQ(MatchSkip, IsIndexMatch(entryOf({{2, "BLUE"}, {5, "SMITH"}})));
-    EXPECT_EQ(MatchFound, IsIndexMatch(entryOf({{2, "DARK RED"}, {5, "smithers"}})));
+    EXPECT_EQ(MatchStop, IsIndexMatch(s, s.KeyField, entryOf({{2, "RED CAR"}, {5, "ASMITH"}})));
+    EXPECT_EQ(MatchSkip, IsIndexMatch(s, s.KeyField, entryOf({{2, "BLUE"}, {5, "SMITH"}})));
+    EXPECT_EQ(MatchFound, IsIndexMatch(s, s.KeyField, entryOf({{2, "DARK RED"}, {5, "smithers"}})));
     // A deleted entry is passed over, not taken as the end of the matches.
-    EXPECT_EQ(MatchSkip, IsIndexMatch(entryOf({{2, "RED"}, {5, "SMITH"}}, StatusDeleted)));
+    EXPECT_EQ(MatchSkip, IsIndexMatch(s, s.KeyField, entryOf({{2, "RED"}, {5, "SMITH"}}, StatusDeleted)));
     s.SearchCriteria.clear();
-    EXPECT_EQ(MatchFound, IsIndexMatch(entryOf({}, StatusDeleted)));
+    EXPECT_EQ(MatchFound, IsIndexMatch(s, s.KeyField, entryOf({}, StatusDeleted)));
 }
 
 TEST_F(MatchTest, SeqMatchFindsTextAnywhereIgnoringCase)
 {
-    ProgramState& s = state();
-    EXPECT_TRUE(IsSeqMatch(entryOf({}, StatusDeleted))); // no criteria: everything
+    EXPECT_TRUE(IsSeqMatch(s, entryOf({}, StatusDeleted))); // no criteria: everything
     s.SearchCriteria = {crit(0, "ose"), crit(1, "B")};
-    EXPECT_TRUE(IsSeqMatch(entryOf({{0, "ROSE"}, {1, "abc"}})));
-    EXPECT_FALSE(IsSeqMatch(entryOf({{0, "ROSE"}, {1, "xyz"}})));
-    EXPECT_FALSE(IsSeqMatch(entryOf({{0, "ROSE"}, {1, "abc"}}, StatusDeleted)));
+    EXPECT_TRUE(IsSeqMatch(s, entryOf({{0, "ROSE"}, {1, "abc"}})));
+    EXPECT_FALSE(IsSeqMatch(s, entryOf({{0, "ROSE"}, {1, "xyz"}})));
+    EXPECT_FALSE(IsSeqMatch(s, entryOf({{0, "ROSE"}, {1, "abc"}}, StatusDeleted)));
 }
 
 TEST_F(MatchTest, BeyondRangeComparesUpperCasedPrefixes)
 {
-    ProgramState& s = state();
-    EXPECT_FALSE(IsBeyondRange(entryOf({{0, "ZZZ"}})));
+    EXPECT_FALSE(IsBeyondRange(s, entryOf({{0, "ZZZ"}})));
     s.AlphaEndCriteria = {crit(0, "SM")};
-    EXPECT_FALSE(IsBeyondRange(entryOf({{0, "SMITH     "}})));
-    EXPECT_TRUE(IsBeyondRange(entryOf({{0, "SNOW      "}})));
-    EXPECT_TRUE(IsBeyondRange(entryOf({{0, "sz        "}})));
-    EXPECT_FALSE(IsBeyondRange(entryOf({{0, "sa        "}})));
+    EXPECT_FALSE(IsBeyondRange(s, entryOf({{0, "SMITH     "}})));
+    EXPECT_TRUE(IsBeyondRange(s, entryOf({{0, "SNOW      "}})));
+    EXPECT_TRUE(IsBeyondRange(s, entryOf({{0, "sz        "}})));
+    EXPECT_FALSE(IsBeyondRange(s, entryOf({{0, "sa        "}})));
 }
 
 TEST_F(MatchTest, SearchKeyIsCutToTheFieldOrTwentyFour)
 {
-    ProgramState& s = state();
     s.KeyField = 3;
     s.CatHeader.FieldLen[3] = 40;
     std::string key(30, 'K');
-    GetSearchKey(key);
+    GetSearchKey(s.CatHeader, s.KeyField, key);
     EXPECT_EQ(24u, key.size());
     s.CatHeader.FieldLen[3] = 10;
-    GetSearchKey(key);
+    GetSearchKey(s.CatHeader, s.KeyField, key);
     EXPECT_EQ(10u, key.size());
 }
 

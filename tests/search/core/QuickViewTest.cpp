@@ -26,10 +26,12 @@ class QuickViewGrid : public RunTest
 protected:
     void SetUp() override { open(test::eightBooks()); }
 
-    // A grid holding the given entries, as a run fills it.
+    // A grid holding the given entries, as a run fills it. Its write-backs
+    // go through the store's StoreEntry, which still reads state().
     QuickView gridOf(std::initializer_list<int32_t> entries)
     {
-        QuickView grid;
+        shareState();
+        QuickView grid(st, st);
         for (const int32_t n : entries)
             EXPECT_TRUE(grid.AddQuickViewRow(n, readBack(n)));
         return grid;
@@ -41,15 +43,15 @@ protected:
         std::string bytes = datBytes();
         EntryRecord e = readBack(n);
         e.Text[static_cast<size_t>(f)] = text;
-        const std::string slot = EntrySlotBytes(e, state().CatHeader);
-        bytes.replace(static_cast<size_t>(n) * static_cast<size_t>(state().CatHeader.RecLen), slot.size(), slot);
+        const std::string slot = EntrySlotBytes(e, st.CatHeader);
+        bytes.replace(static_cast<size_t>(n) * static_cast<size_t>(st.CatHeader.RecLen), slot.size(), slot);
         return bytes;
     }
 
     // Makes every later write of the entries file fail.
     void makeEntriesFileReadOnly()
     {
-        ProgramState& s = state();
+        test::TestState& s = st;
         files::close(s.DatFile);
         ASSERT_EQ(0, files::open(s.DatFile, cat->datPath(), files::Input));
     }
@@ -58,14 +60,14 @@ protected:
 TEST_F(QuickViewGrid, ColumnsFollowTheUsedFieldsAndTheirWidths)
 {
     open({});
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.Fields[0].Name = "A very long n";
     s.CatHeader.FieldLen = {};
     s.CatHeader.FieldLen[0] = 4;
     s.CatHeader.FieldLen[1] = 40;
     s.CatHeader.FieldLen[3] = 10;
     s.CatSettings.QVColWidth = 20;
-    const QuickView grid;
+    const QuickView grid(s, s);
     ASSERT_EQ(3, grid.columnCount());
     EXPECT_EQ((std::vector<int> {0, 1, 3}), (std::vector<int> {grid.fieldOf(0), grid.fieldOf(1), grid.fieldOf(2)}));
     EXPECT_EQ(13, grid.widthChars(0)) << "as wide as the field's name";
@@ -82,7 +84,7 @@ TEST_F(QuickViewGrid, RowsTakeTheTextsAndAddTheSumFields)
     EXPECT_EQ(8, grid.entryNo(1));
     EXPECT_EQ("SMILAX", grid.text(1, 0));
     EXPECT_EQ("song.wav", grid.text(1, 3)) << "the 21st field is a column when it has a width";
-    EXPECT_DOUBLE_EQ(11.0, reportState().FieldTotals[2]);
+    EXPECT_DOUBLE_EQ(11.0, reportState().FieldTotals[2]); // the reports' totals still live there
 }
 
 TEST_F(QuickViewGrid, AnEditedCellIsWrittenIntoItsFieldPaddedToTheWidth)
@@ -102,7 +104,7 @@ TEST_F(QuickViewGrid, AChangedKeyMovesInTheIndexOnce)
     // The index already holds the new key for this entry (a stale copy):
     // it is not doubled.
     {
-        const int16_t h = OpenFieldIndex(0, state().CatHeader, "BOOKS", NdxOpenOrCreate);
+        const int16_t h = OpenFieldIndex(0, st.CatHeader, "BOOKS", NdxOpenOrCreate);
         ASSERT_TRUE(NdxAddKey(h, "ZINNIA", 2, 0));
         EXPECT_TRUE(NdxClose(h));
     }
@@ -136,7 +138,7 @@ TEST_F(QuickViewGrid, TheForcedWriteOfOkKeepsTheEntryAsItIs)
 
 TEST_F(QuickViewGrid, AReadOnlyRunShowsRowsButWritesNothing)
 {
-    state().LockData.SecurityCode = -1;
+    st.LockData.SecurityCode = -1;
     QuickView grid = gridOf({1});
     const std::string before = datBytes();
     EXPECT_FALSE(grid.editable());
@@ -146,12 +148,12 @@ TEST_F(QuickViewGrid, AReadOnlyRunShowsRowsButWritesNothing)
 
 TEST_F(QuickViewGrid, AnEmptyGridCannotBeEdited)
 {
-    QuickView empty;
+    QuickView empty(st, st);
     EXPECT_FALSE(empty.editable());
     EXPECT_FALSE(empty.writeBack(0, 0, "x", false));
     open({});
-    state().CatHeader.FieldLen = {};
-    QuickView noColumns;
+    st.CatHeader.FieldLen = {};
+    QuickView noColumns(st, st);
     EXPECT_TRUE(noColumns.AddQuickViewRow(1, EntryRecord {}));
     EXPECT_FALSE(noColumns.editable());
 }
@@ -182,11 +184,11 @@ TEST_F(QuickViewGrid, AnIndexThatCannotBeOpenedStopsTheWriteBeforeTheFile)
 
 TEST_F(QuickViewGrid, TheRowLimitComesFromTheSettingsWithinTwoThousand)
 {
-    CatalogSettings& c = state().CatSettings;
+    CatalogSettings& c = st.CatSettings;
     for (const auto& [stored, limit] :
         std::vector<std::pair<int, int>> {{1, 1}, {2000, 2000}, {0, 2000}, {-3, 2000}, {2500, 2000}, {17, 17}}) {
         c.QVMaxLines = static_cast<int16_t>(stored);
-        EXPECT_EQ(limit, QuickView::RowLimit()) << stored;
+        EXPECT_EQ(limit, QuickView::RowLimit(c)) << stored;
     }
     c.QVMaxLines = 2;
     QuickView grid = gridOf({1, 2});

@@ -69,17 +69,16 @@ TEST_P(ReplaceRun, ChangesTheFieldsAndKeepsTheRest)
 {
     const ReplaceCase& c = GetParam();
     open(kBooks);
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.FindText = c.find;
     s.CaseSensitive = c.matchCase;
-    ReplaceSettings& r = replaceSettings();
-    r = ReplaceSettings {c.repl, c.field, c.all, c.start};
+    const ReplaceSettings r {c.repl, c.field, c.all, c.start};
     if (c.nothing)
         ui.expectBox("No Matches Found", AnsOK);
     if (c.all)
-        GlobalReplace(host);
+        GlobalReplace(ctx(), r, host);
     else
-        FieldReplace(host);
+        FieldReplace(ctx(), r, host);
     for (int32_t n = 1; n <= 3; ++n) {
         const EntryRecord e = readBack(n);
         const std::vector<std::string> texts {
@@ -115,9 +114,8 @@ TEST_F(ReplaceKeys, TheIndexFollowsActiveEntriesOnly)
     // The deleted entry's key is in the index too, as re-indexing leaves it.
     open({{"apple", "x", ""}, {"banana", "x", ""}, {"avocado", "x", "", StatusDeleted}}, true);
     ASSERT_EQ((std::vector<int32_t> {1, 3, 2}), indexOrder());
-    state().FindText = "a";
-    replaceSettings() = ReplaceSettings {"z", 0, false, 1};
-    FieldReplace(host);
+    st.FindText = "a";
+    FieldReplace(ctx(), ReplaceSettings {"z", 0, false, 1}, host);
     EXPECT_EQ("zpple", std::string(rtrim(readBack(1).Text[0])));
     EXPECT_EQ("bznznz", std::string(rtrim(readBack(2).Text[0])));
     EXPECT_EQ("zvoczdo", std::string(rtrim(readBack(3).Text[0])));
@@ -128,10 +126,9 @@ TEST_F(ReplaceKeys, TheIndexFollowsActiveEntriesOnly)
 TEST_F(ReplaceKeys, AnEmptyCatalogueSaysNothingFoundAtOnce)
 {
     open({});
-    state().FindText = "a";
-    replaceSettings() = ReplaceSettings {"b", 0, true, 1};
+    st.FindText = "a";
     ui.expectBox("No Matches Found", AnsOK);
-    GlobalReplace(host);
+    GlobalReplace(ctx(), ReplaceSettings {"b", 0, true, 1}, host);
     EXPECT_TRUE(ui.gauges.empty());
     EXPECT_EQ(0, ui.busySets);
     EXPECT_EQ(1, host.erases);
@@ -141,14 +138,12 @@ TEST_F(ReplaceKeys, TheFirstFailedWriteEndsTheRunWithOneMessage)
 {
     open(kBooks);
     const std::string before = datBytes();
-    ProgramState& s = state();
-    s.FindText = "r";
-    replaceSettings() = ReplaceSettings {"R", 1, false, 1};
+    st.FindText = "r";
     // The disk fills up in the middle of the slot's write; putting the old
     // bytes back in their place needs no new room.
     test::FailWrite full(1, ENOSPC);
     ui.expectBox("Entry 1 could not be saved: the disk holding BOOKS.DAT is full. Nothing was changed.", AnsOK);
-    FieldReplace(host);
+    FieldReplace(ctx(), ReplaceSettings {"R", 1, false, 1}, host);
     EXPECT_EQ(before, datBytes());
     EXPECT_EQ(0, ui.beeps) << "no \"No Matches Found\" after a failure";
     EXPECT_EQ(1, host.erases);

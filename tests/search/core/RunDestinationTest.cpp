@@ -26,7 +26,7 @@ using test::RunTest;
 using test::ScriptedUi;
 using test::TempProgramDir;
 
-using RunFn = void (*)(RunHost&);
+using RunFn = void (*)(const RunContext&, RunHost&);
 
 SearchCriterion crit(int field, const std::string& text)
 {
@@ -39,7 +39,7 @@ struct HandOverCase
 {
     const char* name;
     RunFn run;
-    std::function<void(ProgramState&)> setUp;
+    std::function<void(test::TestState&)> setUp;
     int32_t entry;
     int mode;
     bool indexOpen; // an alphabetical run leaves its index open for Next
@@ -48,25 +48,25 @@ struct HandOverCase
 };
 
 const HandOverCase kHandOvers[] = {
-    {"seq_search", RunSearch, [](ProgramState& s) { s.SearchCriteria = {crit(1, "jones")}; }, 2, BrowseSeqSearch, false,
-        1, true},
+    {"seq_search", RunSearch, [](test::TestState& s) { s.SearchCriteria = {crit(1, "jones")}; }, 2, BrowseSeqSearch,
+        false, 1, true},
     {"alpha_search", RunSearch,
-        [](ProgramState& s) {
+        [](test::TestState& s) {
             s.SearchMode = 0;
             s.SearchCriteria = {crit(0, "o")};
         },
         1, BrowseAlphaSearch, true, 1, true},
     {"list_range_starts_on_a_deleted_entry", RunListRange,
-        [](ProgramState& s) {
+        [](test::TestState& s) {
             s.ListStartRec = 3;
             s.ListEndRec = 6;
         },
         3, BrowseSeqList, false, 0, false},
-    {"list_alpha", RunListAlpha, [](ProgramState& s) { s.AlphaStartCriteria = {crit(0, "M")}; }, 1, BrowseAlphaList,
+    {"list_alpha", RunListAlpha, [](test::TestState& s) { s.AlphaStartCriteria = {crit(0, "M")}; }, 1, BrowseAlphaList,
         true, 1, false},
-    {"global_search", RunGlobalSearch, [](ProgramState& s) { s.FindText = "ove"; }, 5, BrowseGlobalSearch, false, 0,
+    {"global_search", RunGlobalSearch, [](test::TestState& s) { s.FindText = "ove"; }, 5, BrowseGlobalSearch, false, 0,
         true},
-    {"find_deleted", RunFindDeleted, [](ProgramState&) {}, 3, BrowseFindDeleted, false, 0, true},
+    {"find_deleted", RunFindDeleted, [](test::TestState&) {}, 3, BrowseFindDeleted, false, 0, true},
 };
 
 class HandOver : public RunTest, public ::testing::WithParamInterface<HandOverCase>
@@ -77,12 +77,12 @@ TEST_P(HandOver, ShowsTheFirstHitInTheRunsBrowseMode)
 {
     const HandOverCase& c = GetParam();
     open(test::eightBooks());
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.ReportDest = DestMainWindow;
     s.SearchMode = 1;
     s.AlphaEndCriteria = {crit(0, "S")};
     c.setUp(s);
-    c.run(host);
+    c.run(ctx(), host);
     EXPECT_EQ(1, host.handOvers);
     EXPECT_EQ(c.entry, s.CurEntryNo);
     EXPECT_EQ(std::string(test::eightBooks()[static_cast<size_t>(c.entry - 1)].title),
@@ -105,11 +105,11 @@ INSTANTIATE_TEST_SUITE_P(Runs, HandOver, ::testing::ValuesIn(kHandOvers),
 TEST_F(RunTest, NothingFoundForTheMainWindowErasesTheScreen)
 {
     open(test::eightBooks());
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.ReportDest = DestMainWindow;
     s.FindText = "xyz";
     ui.expectBox("No Matches Found", AnsOK);
-    RunGlobalSearch(host);
+    RunGlobalSearch(ctx(), host);
     EXPECT_EQ(1, ui.beeps);
     EXPECT_EQ(0, host.handOvers);
     EXPECT_EQ(1, host.erases);
@@ -125,7 +125,7 @@ protected:
     {
         open(test::eightBooks());
         useSimpleFormat();
-        state().ReportDest = DestPrinter;
+        st.ReportDest = DestPrinter;
     }
 
     // The entry lines of the transcript (title block, totals and markers
@@ -142,10 +142,10 @@ protected:
 
 TEST_F(PrinterRun, PrintsTitleEntriesAndTotalsThenSaysHowMany)
 {
-    state().SearchCriteria = {crit(1, "smith")};
+    st.SearchCriteria = {crit(1, "smith")};
     ui.expectName("Report Title", "MY FLOWERS");
     ui.expectBox("Printed 2 entries.\r\rTOTALS:\r\rPrice         \t\t:\t13.00\r", AnsOK);
-    RunSearch(host);
+    RunSearch(ctx(), host);
     EXPECT_EQ((std::vector<std::string> {"ORCHID     Smith", "ROSE       Smithers"}), entryLines());
     const std::string t = printer.text();
     EXPECT_NE(std::string::npos, t.find("MY FLOWERS"));
@@ -156,9 +156,9 @@ TEST_F(PrinterRun, PrintsTitleEntriesAndTotalsThenSaysHowMany)
 
 TEST_F(PrinterRun, ASearchThatFindsNothingAsksForNoTitle)
 {
-    state().SearchCriteria = {crit(1, "nobody")};
+    st.SearchCriteria = {crit(1, "nobody")};
     ui.expectBox("No Matches Found!!!", AnsOK);
-    RunSearch(host);
+    RunSearch(ctx(), host);
     EXPECT_TRUE(printer.transcript.empty());
     EXPECT_TRUE(ui.names.empty());
 }
@@ -170,14 +170,14 @@ TEST_F(PrinterRun, FindDeletedWithoutDeletedEntriesStillPrintsItsTotals)
     ui.expectName("Report Title", "NONE");
     ui.expectBox("No Deleted Records Found", AnsOK);
     ui.expectBox("Printed 0 entries.\r\rTOTALS:\r\rPrice         \t\t:\t0.00\r", AnsOK);
-    RunFindDeleted(host);
+    RunFindDeleted(ctx(), host);
     EXPECT_EQ(1, ui.beeps);
     EXPECT_NE(std::string::npos, printer.text().find("TOTAL PRINTED: 0"));
 }
 
 TEST_F(PrinterRun, APrinterErrorEndsTheRunWithOneMessage)
 {
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.SearchMode = 0;
     s.KeyField = 0;
     s.AlphaStartCriteria = {crit(0, "B")};
@@ -185,7 +185,7 @@ TEST_F(PrinterRun, APrinterErrorEndsTheRunWithOneMessage)
     ui.expectName("Report Title", "T");
     ui.expectBox("Printer Error", AnsOK);
     printer.failFromLine(5); // the title block takes 2 lines, then entries
-    RunSearch(host);
+    RunSearch(ctx(), host);
     EXPECT_EQ(2u, entryLines().size());
     EXPECT_EQ(std::string::npos, printer.text().find("TOTAL")) << "no totals after a printer error";
     EXPECT_EQ(-1, s.IndexHandle);
@@ -205,14 +205,14 @@ TEST_F(RunTest, ADamagedIndexEndsAnAlphabeticalRunWithItsOwnBoxOnly)
     CloseAllIndexes();
     ASSERT_TRUE(test::damageMiddlePages(dir.file("BOOKSX00.WDX")));
 
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.ReportDest = DestPrinter;
     s.SearchMode = 0;
     s.KeyField = 0;
     s.SearchCriteria = {crit(0, "B")};
     ui.expectName("Report Title", "T");
     ui.expectBox("Error Getting Key: BOOKSX00.WDX is damaged. Re-indexing the catalogue rebuilds it.", AnsOK);
-    RunSearch(host);
+    RunSearch(ctx(), host);
     EXPECT_EQ(std::string::npos, printer.text().find("TOTAL")) << "no totals after the index failed";
     EXPECT_EQ(-1, s.IndexHandle);
     EXPECT_TRUE(host.enabled);
@@ -220,12 +220,12 @@ TEST_F(RunTest, ADamagedIndexEndsAnAlphabeticalRunWithItsOwnBoxOnly)
 
 TEST_F(PrinterRun, ListAlphabeticallyNeitherPrintsNorCountsTheEntryPastTheEnd)
 {
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.KeyField = 0;
     s.AlphaEndCriteria = {crit(0, "M")};
     ui.expectName("Report Title", "T");
     ui.expectBox("Printed 2 entries.\r\rTOTALS:\r\rPrice         \t\t:\t6.00\r", AnsOK);
-    RunListAlpha(host);
+    RunListAlpha(ctx(), host);
     EXPECT_EQ((std::vector<std::string> {"BEGONIA    Jones", "love       Jones"}), entryLines());
     EXPECT_TRUE(s.AlphaEndCriteria.empty());
 }
@@ -239,17 +239,17 @@ protected:
     {
         open(test::eightBooks());
         useSimpleFormat();
-        state().ReportDest = DestAsciiFile;
+        st.ReportDest = DestAsciiFile;
     }
 };
 
 TEST_F(AsciiRun, WritesTheHitsAndNamesTheFile)
 {
-    state().FindText = "smith";
+    st.FindText = "smith";
     ui.expectName("ASCII File", "OUT");
     ui.expectBox(
         "Wrote 3 entries to ASCII file: " + dir.file("OUT.TXT") + "\r\rTOTALS:\r\rPrice         \t\t:\t17.00\r", AnsOK);
-    RunGlobalSearch(host);
+    RunGlobalSearch(ctx(), host);
     const std::string text = TempProgramDir::readFile(dir.file("OUT.TXT"));
     EXPECT_EQ(0u, text.find("ORCHID     Smith\r\nROSE       Smithers\r\nASTER      Smith\r\n"));
     EXPECT_TRUE(printer.transcript.empty());
@@ -257,10 +257,10 @@ TEST_F(AsciiRun, WritesTheHitsAndNamesTheFile)
 
 TEST_F(AsciiRun, ACancelledNameWritesNothingAndSaysNothing)
 {
-    state().ListStartRec = 1;
-    state().ListEndRec = 8;
+    st.ListStartRec = 1;
+    st.ListEndRec = 8;
     ui.expectName("ASCII File", ScriptedUi::Cancel);
-    RunListRange(host);
+    RunListRange(ctx(), host);
     EXPECT_FALSE(std::filesystem::exists(dir.file("BOOKS.TXT")));
     EXPECT_EQ(0, host.erases) << "nothing else changes";
 }
@@ -268,11 +268,11 @@ TEST_F(AsciiRun, ACancelledNameWritesNothingAndSaysNothing)
 TEST_F(AsciiRun, NothingFoundLeavesNoFileAndAnOldOneAsItWas)
 {
     TempProgramDir::writeFile(dir.file("OLD.TXT"), "keep me");
-    state().FindText = "xyz";
+    st.FindText = "xyz";
     ui.expectName("ASCII File", "OLD");
     ui.expectBox("ASCII File: " + dir.file("OLD.TXT") + " already exists, OVERWRITE?", AnsYes);
     ui.expectBox("No Matches Found", AnsOK);
-    RunGlobalSearch(host);
+    RunGlobalSearch(ctx(), host);
     EXPECT_EQ("keep me", TempProgramDir::readFile(dir.file("OLD.TXT")));
     EXPECT_EQ(1, ui.beeps);
     // Nothing else of the run is left in the program directory.
@@ -292,7 +292,7 @@ protected:
     void SetUp() override
     {
         open(test::eightBooks());
-        state().ReportDest = DestDBase;
+        st.ReportDest = DestDBase;
     }
 
     // The record count in a table's header.
@@ -305,11 +305,11 @@ protected:
 
 TEST_F(DBaseRun, WritesOneRecordPerHitAndSaysWhere)
 {
-    state().ListStartRec = 1;
-    state().ListEndRec = 3;
+    st.ListStartRec = 1;
+    st.ListEndRec = 3;
     ui.expectName("DBASE III Export", "BOOKS");
     ui.expectBox(std::nullopt, AnsOK);
-    RunListRange(host);
+    RunListRange(ctx(), host);
     ASSERT_EQ(1u, ui.shown.size());
     const std::string path = dir.file("BOOKS.DBF");
     EXPECT_EQ("Wrote 3 entries to DBASE III file: " + path + "\r\rTOTALS:\r\rPrice         \t\t:\t22.00\r",
@@ -322,14 +322,14 @@ TEST_F(DBaseRun, FindDeletedWithoutHitsLeavesNoTable)
     open({{"ORCHID", "Smith", "10"}});
     ui.expectName("DBASE III Export", "GONE");
     ui.expectBox("No Deleted Records Found", AnsOK);
-    RunFindDeleted(host);
+    RunFindDeleted(ctx(), host);
     EXPECT_FALSE(std::filesystem::exists(dir.file("GONE.DBF")));
 }
 
 TEST_F(DBaseRun, ACancelledNameMakesNoTable)
 {
     ui.expectName("DBASE III Export", ScriptedUi::Cancel);
-    RunFindDeleted(host);
+    RunFindDeleted(ctx(), host);
     EXPECT_EQ(1u, ui.names.size());
     EXPECT_EQ(0, host.erases);
 }
@@ -359,7 +359,7 @@ TEST_P(DiskFull, TheFirstFailedWriteEndsTheRunWithOneMessage)
     useSimpleFormat();
     const std::string path = dir.file(c.file);
     TempProgramDir::writeFile(path, "old contents");
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.ReportDest = c.dest;
     s.ListStartRec = 1;
     s.ListEndRec = 300;
@@ -369,7 +369,7 @@ TEST_P(DiskFull, TheFirstFailedWriteEndsTheRunWithOneMessage)
             child.expectName(c.prompt, "OUT");
             child.expectBox(std::nullopt, AnsYes); // overwrite
             child.expectBox(std::nullopt, AnsOK); // the failure
-            RunListRange(host);
+            RunListRange(ctx(), host);
             if (child.shown.size() != 2)
                 return 10 + static_cast<int>(child.shown.size());
             return child.shown[1].prompt.rfind("Wrote", 0) == 0 ? 20 : 0;
@@ -392,18 +392,18 @@ protected:
     void SetUp() override
     {
         open(test::eightBooks());
-        state().ReportDest = DestQuickView;
-        state().KeyField = 0;
+        st.ReportDest = DestQuickView;
+        st.KeyField = 0;
     }
 };
 
 TEST_F(QuickViewRun, AlphabeticalSearchClosesTheIndexBeforeTheGridAndKeepsTheLists)
 {
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.SearchMode = 0;
     s.AlphaStartCriteria = {crit(0, "M")};
     s.AlphaEndCriteria = {crit(0, "S")};
-    RunSearch(host);
+    RunSearch(ctx(), host);
     EXPECT_EQ((std::vector<int32_t> {1, 4, 8}), host.gridEntries);
     EXPECT_EQ(-1, host.indexHandleAtGrid) << "no index open while the grid writes back";
     EXPECT_EQ(1u, s.AlphaStartCriteria.size());
@@ -414,27 +414,27 @@ TEST_F(QuickViewRun, AlphabeticalSearchClosesTheIndexBeforeTheGridAndKeepsTheLis
 
 TEST_F(QuickViewRun, ListAlphabeticallyEmptiesTheListsAfterTheGrid)
 {
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.AlphaStartCriteria = {crit(0, "M")};
-    RunListAlpha(host);
+    RunListAlpha(ctx(), host);
     EXPECT_EQ(-1, host.indexHandleAtGrid);
     EXPECT_TRUE(s.AlphaStartCriteria.empty());
 }
 
 TEST_F(QuickViewRun, ARowLimitOfOneShowsTheFirstHitOnly)
 {
-    state().CatSettings.QVMaxLines = 1;
-    state().FindText = "smith";
-    RunGlobalSearch(host);
+    st.CatSettings.QVMaxLines = 1;
+    st.FindText = "smith";
+    RunGlobalSearch(ctx(), host);
     EXPECT_EQ((std::vector<int32_t> {1}), host.gridEntries);
 }
 
 TEST_F(QuickViewRun, ARangeWithoutHitsShowsAnEmptyGrid)
 {
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.AlphaStartCriteria = {crit(0, "ROSE")};
     s.AlphaEndCriteria = {crit(0, "A")};
-    RunListAlpha(host);
+    RunListAlpha(ctx(), host);
     EXPECT_EQ(1, host.grids);
     EXPECT_TRUE(host.gridEntries.empty());
 }
@@ -446,12 +446,12 @@ class QuickViewLimit : public RunTest, public ::testing::WithParamInterface<int>
 TEST_P(QuickViewLimit, NoRunPutsMoreThanTwoThousandRowsInTheGrid)
 {
     openMany(2100);
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.ReportDest = DestQuickView;
     s.CatSettings.QVMaxLines = static_cast<int16_t>(GetParam());
     s.ListStartRec = 1;
     s.ListEndRec = 2100;
-    RunListRange(host);
+    RunListRange(ctx(), host);
     ASSERT_EQ(2000u, host.gridEntries.size());
     EXPECT_EQ(2000, host.gridEntries.back());
     // The walk stopped at the limit: the gauge saw no more than 2000 steps.
@@ -478,7 +478,7 @@ class RunGauge : public RunTest, public ::testing::WithParamInterface<GaugeCase>
 TEST_P(RunGauge, ShowsItsCaptionWithCancelOffered)
 {
     openMany(300);
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.ReportDest = DestQuickView;
     s.ListStartRec = 1;
     s.ListEndRec = 300;
@@ -486,7 +486,7 @@ TEST_P(RunGauge, ShowsItsCaptionWithCancelOffered)
     EntryRecord e = readBack(7);
     e.Status = StatusDeleted;
     ASSERT_TRUE(WriteEntry(e, s.CatHeader, 7, s.DatFile));
-    GetParam().run(host);
+    GetParam().run(ctx(), host);
     ASSERT_EQ(1u, ui.gauges.size());
     EXPECT_EQ(GetParam().caption, ui.gauges[0].message);
     EXPECT_TRUE(ui.gauges[0].cancelEnabled);
@@ -506,12 +506,12 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunGauge,
 TEST_F(RunTest, CancelBeforeTheFirstHitCountsAsNothingFound)
 {
     openMany(300);
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.ReportDest = DestPrinter;
     s.SearchCriteria = {crit(1, "LAST")}; // entry 300 alone
     ui.cancelAtDoEvents(5);
     ui.expectBox("No Matches Found!!!", AnsOK);
-    RunSearch(host);
+    RunSearch(ctx(), host);
     EXPECT_EQ(1, ui.cancelsPressed);
     EXPECT_TRUE(ui.names.empty()) << "no title asked";
 }
@@ -520,14 +520,14 @@ TEST_F(RunTest, CancelDuringAPrintingWalkClosesTheReportWithTheCountSoFar)
 {
     openMany(300);
     useSimpleFormat();
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.ReportDest = DestPrinter;
     s.ListStartRec = 1;
     s.ListEndRec = 300;
     ui.expectName("Report Title", "T");
     ui.expectBox(std::nullopt, AnsOK);
     ui.cancelAtDoEvents(15);
-    RunListRange(host);
+    RunListRange(ctx(), host);
     ASSERT_EQ(1, ui.cancelsPressed);
     size_t printed = 0;
     for (const std::string& l : printer.transcript)
@@ -543,11 +543,11 @@ TEST_F(RunTest, CancelDuringAPrintingWalkClosesTheReportWithTheCountSoFar)
 TEST_F(RunTest, CancelAfterTheFirstHitShowsTheGridSoFar)
 {
     openMany(300);
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.ReportDest = DestQuickView;
     s.FindText = "b";
     ui.cancelAtDoEvents(10);
-    RunGlobalSearch(host);
+    RunGlobalSearch(ctx(), host);
     EXPECT_EQ(1, ui.cancelsPressed);
     EXPECT_EQ(1, host.grids);
     EXPECT_GT(host.gridEntries.size(), 0u);

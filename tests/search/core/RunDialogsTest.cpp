@@ -39,16 +39,16 @@ class ListRangeCheck : public ::testing::TestWithParam<RangeCase>
 {
 protected:
     test::TempProgramDir dir;
+    test::TestState s;
 };
 
 TEST_P(ListRangeCheck, RefusesWithTheFirstMessageThatApplies)
 {
     const RangeCase& c = GetParam();
-    ProgramState& s = state();
     s.CatHeader.EntryCount = 100;
     s.ListStartRec = 7;
     s.ListEndRec = 9;
-    const DialogCheck check = CheckListRange(c.start, c.end);
+    const DialogCheck check = CheckListRange(s, s, c.start, c.end);
     EXPECT_EQ(c.message, check.message);
     if (c.message.empty()) {
         EXPECT_EQ(std::stoi(c.start), s.ListStartRec);
@@ -68,40 +68,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListRangeCheck, ::testing::ValuesIn(kRanges),
 TEST(SearchReplaceCheck, TakesTheStartAndRefusesWhatCannotRun)
 {
     test::TempProgramDir dir;
-    ProgramState& s = state();
+    test::TestState s;
+    ReplaceSettings r;
     s.CatHeader.EntryCount = 10;
     s.FindText = "old";
-    EXPECT_EQ("No Search Text Specified", CheckSearchReplace("", "x", "1", 0, false).message);
+    EXPECT_EQ("No Search Text Specified", CheckSearchReplace(s, s, r, "", "x", "1", 0, false).message);
     EXPECT_EQ("old", s.FindText);
 
-    const DialogCheck tooLarge = CheckSearchReplace("a", "b", "11", 0, false);
+    const DialogCheck tooLarge = CheckSearchReplace(s, s, r, "a", "b", "11", 0, false);
     EXPECT_EQ("Starting Record is too large!", tooLarge.message);
     EXPECT_EQ(1, tooLarge.focus);
     EXPECT_EQ("10", tooLarge.replaceText);
 
-    ASSERT_TRUE(CheckSearchReplace("a", "", "", 3, true).ok());
-    EXPECT_EQ(1, replaceSettings().ReplaceStartRec) << "empty starts at 1";
-    EXPECT_EQ(3, replaceSettings().ReplaceField);
-    EXPECT_TRUE(replaceSettings().ReplaceAll);
+    ASSERT_TRUE(CheckSearchReplace(s, s, r, "a", "", "", 3, true).ok());
+    EXPECT_EQ(1, r.ReplaceStartRec) << "empty starts at 1";
+    EXPECT_EQ(3, r.ReplaceField);
+    EXPECT_TRUE(r.ReplaceAll);
     EXPECT_EQ("a", s.FindText);
 
-    ASSERT_TRUE(CheckSearchReplace("a", "b", "0", 0, false).ok());
-    EXPECT_EQ(1, replaceSettings().ReplaceStartRec) << "there is no entry 0";
-    ASSERT_TRUE(CheckSearchReplace("a", "b", "10", 0, false).ok());
-    EXPECT_EQ(10, replaceSettings().ReplaceStartRec);
+    ASSERT_TRUE(CheckSearchReplace(s, s, r, "a", "b", "0", 0, false).ok());
+    EXPECT_EQ(1, r.ReplaceStartRec) << "there is no entry 0";
+    ASSERT_TRUE(CheckSearchReplace(s, s, r, "a", "b", "10", 0, false).ok());
+    EXPECT_EQ(10, r.ReplaceStartRec);
 
     // An empty catalogue passes the check: the run then says at once that
     // nothing was found.
     s.CatHeader.EntryCount = 0;
-    EXPECT_TRUE(CheckSearchReplace("a", "b", "1", 0, false).ok());
+    EXPECT_TRUE(CheckSearchReplace(s, s, r, "a", "b", "1", 0, false).ok());
 }
 
 TEST(GlobalSearchCheck, TakesTheTextAsTyped)
 {
     test::TempProgramDir dir;
-    EXPECT_EQ("No Search Text Specified", CheckGlobalSearch("").message);
-    ASSERT_TRUE(CheckGlobalSearch(" love ").ok());
-    EXPECT_EQ(" love ", state().FindText);
+    test::TestState s;
+    EXPECT_EQ("No Search Text Specified", CheckGlobalSearch(s, "").message);
+    ASSERT_TRUE(CheckGlobalSearch(s, " love ").ok());
+    EXPECT_EQ(" love ", s.FindText);
 }
 
 class CaseBox : public RunTest
@@ -111,7 +113,9 @@ class CaseBox : public RunTest
 TEST_F(CaseBox, IsWrittenToTheSetupFileAtOnce)
 {
     open(test::eightBooks());
-    ASSERT_TRUE(SetCaseSensitive(true));
+    // SaveCatalogSettings and ReadCatalogSettings still take the case flag
+    // from state() and leave it there: the box is given state()'s pieces.
+    ASSERT_TRUE(SetCaseSensitive(state(), st, true));
     CatalogSettings read;
     state().CaseSensitive = false;
     ASSERT_TRUE(ReadCatalogSettings("BOOKS", read));
@@ -122,9 +126,9 @@ TEST_F(CaseBox, AReadOnlyRunKeepsItInMemoryOnly)
 {
     open(test::eightBooks());
     const std::string before = test::TempProgramDir::readFile(cat->setPath());
-    state().LockData.SecurityCode = -1;
-    ASSERT_TRUE(SetCaseSensitive(true));
-    EXPECT_TRUE(state().CaseSensitive);
+    st.LockData.SecurityCode = -1;
+    ASSERT_TRUE(SetCaseSensitive(st, st, true));
+    EXPECT_TRUE(st.CaseSensitive);
     EXPECT_EQ(before, test::TempProgramDir::readFile(cat->setPath()));
 }
 

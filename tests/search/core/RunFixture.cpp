@@ -21,7 +21,7 @@ void RecordingHost::setMainWindowEnabled(bool on)
 void RecordingHost::eraseScreen()
 {
     ++erases;
-    ProgramState& s = state();
+    TestState& s = m_st;
     s.CurEntryNo = s.CatHeader.EntryCount + 1;
     s.BrowseMode = BrowseMakeEntries;
     if (s.IndexHandle > -1) {
@@ -38,7 +38,7 @@ void RecordingHost::showHandedOver()
 void RecordingHost::showQuickView(QuickView& grid)
 {
     ++grids;
-    indexHandleAtGrid = state().IndexHandle;
+    indexHandleAtGrid = m_st.IndexHandle;
     gridEntries.clear();
     gridTexts.clear();
     for (int r = 0; r < grid.rowCount(); ++r) {
@@ -69,13 +69,18 @@ const std::vector<Book>& eightBooks()
 
 RunTest::RunTest()
 {
+    st.ProgDir = dir.path();
+    st.IniPath = dir.file("QIV.INI");
+    st.DataDir = dir.path();
+    // The report format and totals of the printing runs still live in
+    // reportState(), which the reports' functions read.
     resetReportState();
     m_oldPrinter = setPrinterDevice(&printer);
 }
 
 RunTest::~RunTest()
 {
-    ProgramState& s = state();
+    TestState& s = st;
     if (s.IndexHandle > -1) {
         EXPECT_TRUE(NdxClose(s.IndexHandle));
     }
@@ -103,17 +108,34 @@ void RunTest::open(const std::vector<Book>& books, bool indexDeleted)
     }
     ASSERT_TRUE(cat->write(records));
 
-    ProgramState& s = state();
+    TestState& s = st;
     s.CatName = "BOOKS";
     s.Fields = cat->fields;
     s.CatHeader = cat->header;
+    // The key index is built in state()'s DataDir.
+    shareState();
     ASSERT_TRUE(writeKeyIndexes(cat->fields, cat->header, records, indexDeleted));
 
     s.DatFile = OpenCatalog(dir.path(), "BOOKS");
     ASSERT_NE(0, s.DatFile);
     ASSERT_TRUE(ReadCatalogSettings("BOOKS", s.CatSettings));
+    // ReadCatalogSettings still leaves these two in state().
+    s.CurReportName = state().CurReportName;
+    s.CaseSensitive = state().CaseSensitive;
     s.IndexHandle = -1;
     s.CurEntryNo = s.CatHeader.EntryCount + 1;
+    shareState();
+}
+
+RunContext RunTest::ctx()
+{
+    shareState();
+    return RunContext {st, st, st, st};
+}
+
+void RunTest::shareState()
+{
+    state() = st;
 }
 
 void RunTest::openMany(int n)
@@ -130,7 +152,7 @@ void RunTest::openMany(int n)
 std::vector<int32_t> RunTest::indexOrder() const
 {
     std::vector<int32_t> order;
-    const int16_t h = OpenFieldIndex(0, state().CatHeader, "BOOKS", NdxOpenOrCreate);
+    const int16_t h = OpenFieldIndex(0, st.CatHeader, "BOOKS", NdxOpenOrCreate);
     if (h < 0)
         return order;
     int32_t n = 0;
@@ -154,7 +176,7 @@ EntryRecord RunTest::readBack(int32_t n) const
     EntryRecord e;
     const int f = files::freeFile();
     files::open(f, cat->datPath(), files::Binary);
-    ReadEntry(e, state().CatHeader, n, f);
+    ReadEntry(e, st.CatHeader, n, f);
     files::close(f);
     return e;
 }

@@ -2,9 +2,11 @@
 // What the run tests share: a program directory of their own, a scripted
 // user interface, a recording printer, a small catalogue opened as the
 // program opens one (with its key index), and a main window stand-in that
-// records what the runs ask of it.
+// records what the runs ask of it. The test owns the pieces the runs take
+// (st) and hands them over through ctx().
 
 #include "search/core/QuickView.h"
+#include "search/core/RunContext.h"
 #include "search/core/RunHost.h"
 
 #include "reports/core/ReportDevice.h"
@@ -15,6 +17,7 @@
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +29,15 @@
 namespace qiv::test {
 
 // The main window as the runs see it, recording every request. Erase Screen
-// does to the program-wide state what the window's does.
+// does to the test's state what the window's does to its own.
 class RecordingHost : public RunHost
 {
 public:
+    explicit RecordingHost(TestState& st)
+        : m_st(st)
+    {
+    }
+
     void setMainWindowEnabled(bool on) override;
     void eraseScreen() override;
     void showHandedOver() override;
@@ -46,6 +54,9 @@ public:
     int16_t indexHandleAtGrid = 0;
     // Runs while the grid is "open" (edits, say).
     std::function<void(QuickView&)> onGrid;
+
+private:
+    TestState& m_st;
 };
 
 // One entry of the test catalogue: title (key), author, price (sum), and
@@ -74,6 +85,13 @@ protected:
     RunTest();
     ~RunTest() override;
 
+    // The pieces of st, as the main window hands its own to a run. The
+    // store, reports and dBase functions the runs call still read state(),
+    // so state() is made a copy of st first.
+    RunContext ctx();
+    // Only that copy, for a test that calls into the core another way.
+    void shareState();
+
     // Writes BOOKS (Title 10 key, Author 8, Price 6 sum, the 21st field 12)
     // with the books, builds its key index (the keys of every book, or of
     // the active ones) and opens it as the current catalogue.
@@ -91,9 +109,10 @@ protected:
     void useSimpleFormat();
 
     TempProgramDir dir;
+    TestState st;
     ScriptedUi ui;
     LineRecorder printer;
-    RecordingHost host;
+    RecordingHost host {st};
     std::unique_ptr<CatalogFixture> cat;
 
 private:

@@ -15,13 +15,13 @@ namespace {
 using test::Book;
 using test::RunTest;
 
-using RunFn = void (*)(RunHost&);
+using RunFn = void (*)(const RunContext&, RunHost&);
 
 struct SelectionCase
 {
     const char* name;
     RunFn run;
-    std::function<void(ProgramState&)> setUp;
+    std::function<void(test::TestState&)> setUp;
     std::vector<int32_t> hits;
     std::string nothingFound = {}; // the box of a run that finds nothing
     bool indexDeleted = false; // the key index holds the deleted entries too
@@ -35,86 +35,87 @@ SearchCriterion crit(int field, const std::string& text)
 // Books in key order: ASTER 7 (deleted), BEGONIA 2, love 6, MAPLE 3
 // (deleted), ORCHID 1, ROSE 4, SMILAX 8, TULIP 5.
 const SelectionCase kCases[] = {
-    {"seq_search_author", RunSearch, [](ProgramState& s) { s.SearchCriteria = {crit(1, "smith")}; }, {1, 4}},
-    {"seq_search_every_entry_without_criteria", RunSearch, [](ProgramState&) {}, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {"seq_search_author", RunSearch, [](test::TestState& s) { s.SearchCriteria = {crit(1, "smith")}; }, {1, 4}},
+    {"seq_search_every_entry_without_criteria", RunSearch, [](test::TestState&) {}, {1, 2, 3, 4, 5, 6, 7, 8}},
     {"seq_search_all_criteria_must_hold", RunSearch,
-        [](ProgramState& s) {
+        [](test::TestState& s) {
             s.SearchCriteria = {crit(1, "smith"), crit(0, "ros")};
         },
         {4}},
-    {"seq_search_nothing", RunSearch, [](ProgramState& s) { s.SearchCriteria = {crit(1, "nobody")}; }, {},
+    {"seq_search_nothing", RunSearch, [](test::TestState& s) { s.SearchCriteria = {crit(1, "nobody")}; }, {},
         "No Matches Found!!!"},
     {"alpha_search_key_prefix", RunSearch,
-        [](ProgramState& s) {
+        [](test::TestState& s) {
             s.SearchMode = 0;
             s.SearchCriteria = {crit(0, "ro")};
         },
         {4}},
     {"alpha_search_key_and_other_field", RunSearch,
-        [](ProgramState& s) {
+        [](test::TestState& s) {
             s.SearchMode = 0;
             s.SearchCriteria = {crit(0, "s"), crit(1, "ada")};
         },
         {8}},
     {"alpha_search_without_key_text_walks_the_index", RunSearch,
-        [](ProgramState& s) {
+        [](test::TestState& s) {
             s.SearchMode = 0;
             s.SearchCriteria = {crit(1, "jones")};
         },
         {2, 6}},
     {"alpha_search_passes_a_deleted_entry_over", RunSearch,
-        [](ProgramState& s) {
+        [](test::TestState& s) {
             s.SearchMode = 0;
             s.SearchCriteria = {crit(1, "smith")};
         },
         {1, 4}, "", true},
     {"alpha_search_between_start_and_end", RunSearch,
-        [](ProgramState& s) {
+        [](test::TestState& s) {
             s.SearchMode = 0;
             s.AlphaStartCriteria = {crit(0, "M")};
             s.AlphaEndCriteria = {crit(0, "R")};
         },
         {1, 4}},
     {"alpha_search_key_not_there", RunSearch,
-        [](ProgramState& s) {
+        [](test::TestState& s) {
             s.SearchMode = 0;
             s.SearchCriteria = {crit(0, "zz")};
         },
         {}, "No Matches Found"},
     {"list_range_with_deleted", RunListRange,
-        [](ProgramState& s) {
+        [](test::TestState& s) {
             s.ListStartRec = 2;
             s.ListEndRec = 5;
         },
         {2, 3, 4, 5}},
     {"list_range_one_entry", RunListRange,
-        [](ProgramState& s) {
+        [](test::TestState& s) {
             s.ListStartRec = 5;
             s.ListEndRec = 5;
         },
         {5}},
-    {"list_alpha_whole_index", RunListAlpha, [](ProgramState&) {}, {2, 6, 1, 4, 8, 5}},
-    {"list_alpha_index_with_deleted", RunListAlpha, [](ProgramState&) {}, {7, 2, 6, 3, 1, 4, 8, 5}, "", true},
+    {"list_alpha_whole_index", RunListAlpha, [](test::TestState&) {}, {2, 6, 1, 4, 8, 5}},
+    {"list_alpha_index_with_deleted", RunListAlpha, [](test::TestState&) {}, {7, 2, 6, 3, 1, 4, 8, 5}, "", true},
     {"list_alpha_start_and_end", RunListAlpha,
-        [](ProgramState& s) {
+        [](test::TestState& s) {
             s.AlphaStartCriteria = {crit(0, "L")};
             s.AlphaEndCriteria = {crit(0, "O")};
         },
         {6, 1}},
-    {"list_alpha_end_only", RunListAlpha, [](ProgramState& s) { s.AlphaEndCriteria = {crit(0, "m")}; }, {2, 6}},
-    {"global_ignoring_case_finds_deleted", RunGlobalSearch, [](ProgramState& s) { s.FindText = "smith"; }, {1, 4, 7}},
+    {"list_alpha_end_only", RunListAlpha, [](test::TestState& s) { s.AlphaEndCriteria = {crit(0, "m")}; }, {2, 6}},
+    {"global_ignoring_case_finds_deleted", RunGlobalSearch, [](test::TestState& s) { s.FindText = "smith"; },
+        {1, 4, 7}},
     {"global_with_case", RunGlobalSearch,
-        [](ProgramState& s) {
+        [](test::TestState& s) {
             s.FindText = "Love";
             s.CaseSensitive = true;
         },
         {5}},
-    {"global_without_case", RunGlobalSearch, [](ProgramState& s) { s.FindText = "Love"; }, {5, 6}},
-    {"global_in_the_picture_field", RunGlobalSearch, [](ProgramState& s) { s.FindText = "SONG.WAV"; }, {8}},
-    {"global_over_the_gap_between_fields", RunGlobalSearch, [](ProgramState& s) { s.FindText = "IDSmith"; }, {},
+    {"global_without_case", RunGlobalSearch, [](test::TestState& s) { s.FindText = "Love"; }, {5, 6}},
+    {"global_in_the_picture_field", RunGlobalSearch, [](test::TestState& s) { s.FindText = "SONG.WAV"; }, {8}},
+    {"global_over_the_gap_between_fields", RunGlobalSearch, [](test::TestState& s) { s.FindText = "IDSmith"; }, {},
         "No Matches Found"},
-    {"global_nothing", RunGlobalSearch, [](ProgramState& s) { s.FindText = "xyz"; }, {}, "No Matches Found"},
-    {"find_deleted", RunFindDeleted, [](ProgramState&) {}, {3, 7}},
+    {"global_nothing", RunGlobalSearch, [](test::TestState& s) { s.FindText = "xyz"; }, {}, "No Matches Found"},
+    {"find_deleted", RunFindDeleted, [](test::TestState&) {}, {3, 7}},
 };
 
 class RunSelection : public RunTest, public ::testing::WithParamInterface<SelectionCase>
@@ -125,14 +126,14 @@ TEST_P(RunSelection, HandsTheHitsOverInOrder)
 {
     const SelectionCase& c = GetParam();
     open(test::eightBooks(), c.indexDeleted);
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.ReportDest = DestQuickView;
     s.KeyField = 0;
     s.SearchMode = 1;
     c.setUp(s);
     if (!c.nothingFound.empty())
         ui.expectBox(c.nothingFound, AnsOK);
-    c.run(host);
+    c.run(ctx(), host);
     if (c.nothingFound.empty()) {
         EXPECT_EQ(1, host.grids);
         EXPECT_EQ(c.hits, host.gridEntries);
@@ -146,6 +147,20 @@ TEST_P(RunSelection, HandsTheHitsOverInOrder)
 INSTANTIATE_TEST_SUITE_P(Runs, RunSelection, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<SelectionCase>& row) { return test::rowName(row.index, {row.param.name}); });
 
+// A run works on the pieces it is handed: the criteria of the test's own
+// state, not what state() holds.
+TEST_F(RunTest, ARunWorksOnThePiecesItIsHanded)
+{
+    open(test::eightBooks());
+    st.ReportDest = DestQuickView;
+    st.SearchMode = 1;
+    const RunContext pieces = ctx();
+    st.SearchCriteria = {crit(1, "smith")}; // after state() was made a copy
+    RunSearch(pieces, host);
+    EXPECT_EQ((std::vector<int32_t> {1, 4}), host.gridEntries);
+    EXPECT_TRUE(state().SearchCriteria.empty());
+}
+
 // The sort chain: entries 3, 1, 4, 2 linked in that order; entry 5 was
 // saved after the sort and is not in the chain.
 class ChainSearch : public RunTest
@@ -155,7 +170,7 @@ protected:
     {
         open({{"A", "Smith", "1"}, {"B", "Smith", "1"}, {"C", "Jones", "1"}, {"D", "Smith", "1"}, {"E", "Smith", "1"}});
         const int32_t order[] = {3, 1, 4, 2};
-        ProgramState& s = state();
+        test::TestState& s = st;
         for (size_t i = 0; i < 4; ++i) {
             EntryRecord e = readBack(order[i]);
             e.PrevRec = order[i > 0 ? i - 1 : 0];
@@ -172,15 +187,15 @@ protected:
 
 TEST_F(ChainSearch, FollowsTheChainToItsLastEntry)
 {
-    state().SearchCriteria = {crit(1, "smith")};
-    RunSearch(host);
+    st.SearchCriteria = {crit(1, "smith")};
+    RunSearch(ctx(), host);
     EXPECT_EQ((std::vector<int32_t> {1, 4, 2}), host.gridEntries);
 }
 
 TEST_F(ChainSearch, FindsTheLastEntryOfTheChainAlone)
 {
-    state().SearchCriteria = {crit(0, "B")};
-    RunSearch(host);
+    st.SearchCriteria = {crit(0, "B")};
+    RunSearch(ctx(), host);
     EXPECT_EQ((std::vector<int32_t> {2}), host.gridEntries);
 }
 
@@ -189,8 +204,8 @@ TEST_F(ChainSearch, ADamagedChainEndsTheWalk)
     // Entry 4 points back at entry 3: the walk stops instead of circling.
     EntryRecord e = readBack(4);
     e.NextRec = 3;
-    ASSERT_TRUE(WriteEntry(e, state().CatHeader, 4, state().DatFile));
-    RunSearch(host);
+    ASSERT_TRUE(WriteEntry(e, st.CatHeader, 4, st.DatFile));
+    RunSearch(ctx(), host);
     EXPECT_EQ((std::vector<int32_t> {3, 1, 4}), host.gridEntries);
 }
 
@@ -198,13 +213,13 @@ TEST_F(ChainSearch, EveryCriterionHoldsWhicheverTextIsLookedForFirst)
 {
     // The longest text is looked for in the slot's bytes before an entry is
     // read; the others, and the fields, are still checked on the entry.
-    state().SearchCriteria = {crit(1, "SMI"), crit(0, "d")};
-    RunSearch(host);
+    st.SearchCriteria = {crit(1, "SMI"), crit(0, "d")};
+    RunSearch(ctx(), host);
     EXPECT_EQ((std::vector<int32_t> {4}), host.gridEntries);
     host.gridEntries.clear();
-    state().SearchCriteria = {crit(0, "smith")}; // in the slots, not in the title
+    st.SearchCriteria = {crit(0, "smith")}; // in the slots, not in the title
     ui.expectBox("No Matches Found!!!", AnsOK);
-    RunSearch(host);
+    RunSearch(ctx(), host);
     EXPECT_TRUE(host.gridEntries.empty());
 }
 
@@ -212,9 +227,9 @@ TEST_F(ChainSearch, EveryCriterionHoldsWhicheverTextIsLookedForFirst)
 // along the chain, a save) are read as they now stand.
 TEST_F(ChainSearch, AnEntryWrittenDuringTheWalkIsReadAsWritten)
 {
-    ProgramState& s = state();
+    test::TestState& s = st;
     s.SearchCriteria = {crit(1, "smith")};
-    ChainWalk walk;
+    ChainWalk walk(s, s);
     int32_t no = 0;
     EntryRecord e;
     ASSERT_TRUE(walk.next(no, e));
@@ -243,12 +258,12 @@ TEST_F(ChainSearch, AnEntryWrittenDuringTheWalkIsReadAsWritten)
 
 TEST_F(ChainSearch, AChainOfOneEntry)
 {
-    ProgramState& s = state();
+    test::TestState& s = st;
     EntryRecord e = readBack(4);
     e.NextRec = e.PrevRec = 4;
     ASSERT_TRUE(WriteEntry(e, s.CatHeader, 4, s.DatFile));
     s.CatSettings.FirstRec = s.CatSettings.LastRec = 4;
-    RunSearch(host);
+    RunSearch(ctx(), host);
     EXPECT_EQ((std::vector<int32_t> {4}), host.gridEntries);
 }
 
