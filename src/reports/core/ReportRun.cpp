@@ -18,24 +18,23 @@ ReportRun::ReportRun(ReportState& reports, const CatalogSession& catalog, const 
 
 ReportRun::ReportRun(ReportState& reports, const CatalogSession& catalog, const ProgramSettings& program, int dest)
     : m_ctx {reports, catalog, program, dest}
-    , m_dest(dest)
 {
 }
 
 ReportRun::~ReportRun()
 {
-    if (m_started && !m_done && m_dest == DestAsciiFile)
+    if (m_started && !m_done && m_ctx.dest == DestAsciiFile)
         closeAscii(false);
 }
 
 bool ReportRun::start()
 {
-    if (m_started || (m_dest != DestPrinter && m_dest != DestAsciiFile))
+    if (m_started || (m_ctx.dest != DestPrinter && m_ctx.dest != DestAsciiFile))
         return false;
     PrintState& p = m_ctx.reports.Print;
     p.LastTopLine.clear();
     ClearBusyPointer();
-    if (m_dest == DestPrinter) {
+    if (m_ctx.dest == DestPrinter) {
         bool error = false;
         PrintReportTitle(m_ctx, error);
         if (error)
@@ -67,7 +66,7 @@ bool ReportRun::addEntry(int32_t entryNo, const EntryRecord& entry)
     const bool failed = PrintEntry(m_ctx, entryNo, entry);
     if (failed) {
         m_done = true;
-        if (m_dest == DestAsciiFile)
+        if (m_ctx.dest == DestAsciiFile)
             closeAscii(false);
         return false;
     }
@@ -82,7 +81,7 @@ bool ReportRun::finish()
     m_done = true;
     const bool totalsWritten = PrintTotals(m_ctx, m_count);
 
-    if (m_dest == DestPrinter) {
+    if (m_ctx.dest == DestPrinter) {
         // A document that could not be finished (a PDF file that could not
         // be completed) did not come out: that is the failure to report,
         // never the closing text.
@@ -120,7 +119,7 @@ void ReportRun::discard()
     if (!m_started || m_done)
         return;
     m_done = true;
-    if (m_dest == DestAsciiFile)
+    if (m_ctx.dest == DestAsciiFile)
         closeAscii(false);
     else if (!EndPrintJob())
         MsgBox(printerFailureMessage("Printer Error"));

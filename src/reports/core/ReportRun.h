@@ -100,7 +100,6 @@ private:
     void closeAscii(bool keep);
 
     PrintContext m_ctx; // its dest is the run's destination
-    const int m_dest;
     bool m_started = false;
     bool m_done = false;
     int32_t m_count = 0;
