@@ -17,8 +17,9 @@ namespace qiv {
 frmRptMaintenance::frmRptMaintenance(ReportState& reports, CatalogSession& catalog, const ProgramSettings& program,
     const FontMeasures& fonts, QWidget* parent)
     : QDialog(parent)
-    , m_logic([this, &catalog, &fonts](ReportFormat& format,
-                  const std::string& suffix) { return EditReportLayout(this, format, suffix, catalog, fonts); },
+    // The editor outlives this constructor: it keeps the pieces' addresses.
+    , m_logic([this, cat = &catalog, measures = &fonts](ReportFormat& format,
+                  const std::string& suffix) { return EditReportLayout(this, format, suffix, *cat, *measures); },
           reports, catalog, program)
 {
     setObjectName("frmRptMaintenance");
