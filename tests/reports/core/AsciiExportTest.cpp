@@ -247,9 +247,31 @@ TEST_F(AsciiExport, ADiscardedRunLeavesNoFileBehind)
 TEST_F(AsciiExport, OtherDestinationsDoNotStart)
 {
     for (const int dest : {DestMainWindow, DestQuickView, DestDBase}) {
-        ReportRun run(dest);
+        ReportRun run(reports, s, s, dest);
         EXPECT_FALSE(run.start()) << dest;
     }
+}
+
+// A run given its own destination writes there whatever ReportDest names,
+// and leaves ReportDest as it was.
+TEST_F(AsciiExport, ARunsOwnDestinationHoldsWhileReportDestNamesThePrinter)
+{
+    s.ReportDest = DestPrinter;
+    InitTotals(reports.FieldTotals);
+    ReportRun run(reports, s, s, DestAsciiFile);
+    ui.expectName("ASCII File", "BOOKS");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
+    EXPECT_EQ(DestPrinter, s.ReportDest) << "while the entries go out";
+    ui.expectBox(
+        "Wrote 1 entries to ASCII file: " + dir.file("BOOKS.TXT") + "\r\rTOTALS:\r\rPrice         \t\t:\t0.00\r",
+        AnsOK);
+    ASSERT_TRUE(run.finish());
+    EXPECT_EQ("Dune\r\n  Herbert\r\n \r\n          TOTAL PRINTED: 1\r\n \r\n          ENTRY TOTALS:\r\n \r\n"
+              "               Price         : 0.00\r\n",
+        exported());
+    EXPECT_TRUE(printer.transcript.empty()) << printer.text();
+    EXPECT_EQ(DestPrinter, s.ReportDest);
 }
 
 } // namespace
