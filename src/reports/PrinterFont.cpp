@@ -14,7 +14,7 @@ LogFont g_logFont;
 int32_t g_pointSize = 0;
 } // namespace
 
-void ChoosePrinterFont(QWidget* owner)
+void ChoosePrinterFont(QWidget* owner, PrinterFont& font)
 {
     if (g_logFont.FaceName.empty()) {
         const QFont start = PaintPrinterDevice::defaultFont();
@@ -23,7 +23,6 @@ void ChoosePrinterFont(QWidget* owner)
     }
     int32_t nameLength = 0;
     GetFont(nullptr, owner, g_logFont, g_pointSize, nameLength);
-    PrinterFont& font = reportState().Font;
     if (g_pointSize == 0) {
         // Cancelled: the next dialog starts from the font in force.
         g_pointSize = font.Size > 0 ? font.Size : PaintPrinterDevice::defaultFont().pointSize();
@@ -34,7 +33,7 @@ void ChoosePrinterFont(QWidget* owner)
     font.Bold = g_logFont.Weight == 700;
     font.Italic = g_logFont.Italic;
     font.Underline = g_logFont.Underline;
-    ApplyPrinterFont();
+    ApplyPrinterFont(font);
 }
 
 } // namespace qiv

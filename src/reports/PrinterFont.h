@@ -6,10 +6,12 @@ class QWidget;
 
 namespace qiv {
 
+struct PrinterFont;
+
 // Shows the font dialog, starting from the last choice (the fixed-pitch
-// default the first time). Cancelled: nothing changes. Chosen: the printer
-// font of the reports takes face, size, bold, italic and underline, and is
-// handed to the printer at once.
-void ChoosePrinterFont(QWidget* owner);
+// default the first time). Cancelled: nothing changes. Chosen: font (the
+// printer font of the reports) takes face, size, bold, italic and
+// underline, and is handed to the printer at once.
+void ChoosePrinterFont(QWidget* owner, PrinterFont& font);
 
 } // namespace qiv

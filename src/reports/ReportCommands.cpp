@@ -9,7 +9,6 @@
 #include "reports/core/Printing.h"
 #include "reports/core/ReportSetup.h"
 #include "reports/core/Totals.h"
-#include "store/State.h"
 
 #include <QPointer>
 
@@ -30,38 +29,41 @@ PaintPrinterDevice& programReportPrinter()
 
 } // namespace
 
-void InstallReportWindows(QWidget* mainWindow, std::function<void(int dest)> destChanged)
+void InstallReportWindows(
+    QWidget* mainWindow, const ProgramSettings& program, std::function<void(int dest)> destChanged)
 {
     // The printer takes the Print Setup choice kept in QIV.INI.
-    programPrinter().setSettings(loadPrintSettings(state().IniPath));
+    programPrinter().setSettings(loadPrintSettings(program.IniPath));
     setPrinterDevice(&programReportPrinter());
     QPointer<QWidget> owner(mainWindow);
     setReportTitlePrompt([owner] { return AskReportTitleWindow(owner.data()); });
     setReportDestListener(std::move(destChanged));
 }
 
-void mnuVPrintEntry_Click()
+void mnuVPrintEntry_Click(
+    ReportState& reports, const CatalogSession& catalog, const ProgramSettings& program, const BrowseCursor& cursor)
 {
-    PrintCurrentEntry();
+    PrintCurrentEntry(reports, catalog, program, cursor);
 }
 
-void mnuVTotals_Click(QWidget* mainWindow)
+void mnuVTotals_Click(QWidget* mainWindow, SumTotals& totals, const CatalogSession& catalog)
 {
     QPointer<QWidget> window(mainWindow);
-    ShowAllTotals([window](bool enabled) {
+    ShowAllTotals(totals, catalog, [window](bool enabled) {
         if (window)
             window->setEnabled(enabled);
     });
 }
 
-void mnuOSetup_Click(QWidget* owner)
+void mnuOSetup_Click(QWidget* owner, CatalogSession& catalog, ProgramSettings& program, PrinterFont& font)
 {
-    ShowReportSetup(owner);
+    ShowReportSetup(owner, catalog, program, font);
 }
 
-void mnuRSelectLayout_Click(QWidget* owner)
+void mnuRSelectLayout_Click(QWidget* owner, ReportState& reports, CatalogSession& catalog,
+    const ProgramSettings& program, const FontMeasures& fonts)
 {
-    ShowReportMaintenance(owner);
+    ShowReportMaintenance(owner, reports, catalog, program, fonts);
 }
 
 } // namespace qiv

@@ -1,21 +1,32 @@
 #pragma once
-// What the main window calls for the reports.
+// What the main window calls for the reports. The main window owns the
+// ReportState and hands it, with the pieces of the program state each
+// command reads, to the commands.
 //
 // At start-up, once the main window is up:
-//     InstallReportWindows(mainWindow, [](int dest) { ...show dest in the status bar... });
+//     InstallReportWindows(mainWindow, program, [](int dest) { ...show dest in the status bar... });
 //   (the printer device over the program's printer with the Print Setup
 //   choice kept in QIV.INI, the report title window,
 //   and the listener that keeps the status panel "RptDest" in step), then,
-//   after the last catalogue is opened, CheckSelectedReportFormat()
+//   after the last catalogue is opened,
+//   CheckSelectedReportFormat(catalog, program.ProgDir, reports.Current)
 //   (reports/core/ReportFormat.h).
 // Menu commands:
-//     File > Print Current Entry   mnuVPrintEntry_Click()
-//     View > Totals                mnuVTotals_Click(mainWindow)
-//     Reports > Setup              mnuOSetup_Click(mainWindow)
-//     Reports > Report Maintenance mnuRSelectLayout_Click(mainWindow)
+//     File > Print Current Entry   mnuVPrintEntry_Click(reports, catalog, program, cursor)
+//     View > Totals                mnuVTotals_Click(mainWindow, reports.FieldTotals, catalog)
+//     Reports > Setup              mnuOSetup_Click(mainWindow, catalog, program, reports.Font)
+//     Reports > Report Maintenance mnuRSelectLayout_Click(mainWindow, reports, catalog, program, fonts)
 // File > Eject Page and the end of the program end the print job
 // (EndPrintJob, reports/core/Printing.h, or EndDoc of dialogs/Printer.h:
 // the report printer draws on that same job).
+
+#include "reports/core/ReportFormat.h"
+#include "reports/core/ReportState.h"
+#include "store/BrowseCursor.h"
+#include "store/CatalogSession.h"
+#include "store/FontMeasures.h"
+#include "store/ProgramSettings.h"
+#include "store/State.h"
 
 #include <functional>
 
@@ -23,12 +34,41 @@ class QWidget;
 
 namespace qiv {
 
-void InstallReportWindows(QWidget* mainWindow, std::function<void(int dest)> destChanged);
+void InstallReportWindows(
+    QWidget* mainWindow, const ProgramSettings& program, std::function<void(int dest)> destChanged);
 
-void mnuVPrintEntry_Click();
+void mnuVPrintEntry_Click(
+    ReportState& reports, const CatalogSession& catalog, const ProgramSettings& program, const BrowseCursor& cursor);
 // The main window is disabled while the entries are added up.
-void mnuVTotals_Click(QWidget* mainWindow);
-void mnuOSetup_Click(QWidget* owner);
-void mnuRSelectLayout_Click(QWidget* owner);
+void mnuVTotals_Click(QWidget* mainWindow, SumTotals& totals, const CatalogSession& catalog);
+void mnuOSetup_Click(QWidget* owner, CatalogSession& catalog, ProgramSettings& program, PrinterFont& font);
+void mnuRSelectLayout_Click(QWidget* owner, ReportState& reports, CatalogSession& catalog,
+    const ProgramSettings& program, const FontMeasures& fonts);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline void InstallReportWindows(QWidget* mainWindow, std::function<void(int dest)> destChanged)
+{
+    InstallReportWindows(mainWindow, state(), std::move(destChanged));
+}
+inline bool CheckSelectedReportFormat()
+{
+    return CheckSelectedReportFormat(state(), state().ProgDir, reportState().Current);
+}
+inline void mnuVPrintEntry_Click()
+{
+    mnuVPrintEntry_Click(reportState(), state(), state(), state());
+}
+inline void mnuVTotals_Click(QWidget* mainWindow)
+{
+    mnuVTotals_Click(mainWindow, reportState().FieldTotals, state());
+}
+inline void mnuOSetup_Click(QWidget* owner)
+{
+    mnuOSetup_Click(owner, state(), state(), reportState().Font);
+}
+inline void mnuRSelectLayout_Click(QWidget* owner)
+{
+    mnuRSelectLayout_Click(owner, reportState(), state(), state(), state());
+}
 
 } // namespace qiv

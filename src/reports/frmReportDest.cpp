@@ -7,7 +7,6 @@
 #include "dialogs/WindowHelpers.h"
 
 #include "platform/UserInterface.h"
-#include "reports/core/ReportState.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -42,8 +41,11 @@ bool isDigitKey(int key)
 
 } // namespace
 
-frmReportDest::frmReportDest(QWidget* parent)
+frmReportDest::frmReportDest(CatalogSession& catalog, ProgramSettings& program, PrinterFont& font, QWidget* parent)
     : ValueDialog(parent)
+    , m_catalog(catalog)
+    , m_program(program)
+    , m_font(font)
 {
     setObjectName("frmReportDest");
     setWindowTitle(tr("Report Setup"));
@@ -147,7 +149,7 @@ FilteredLineEdit* frmReportDest::box(SetupBox b) const
 void frmReportDest::Form_Load()
 {
     CenterForm(this);
-    m_form = OpenReportSetup();
+    m_form = OpenReportSetup(m_catalog, m_program);
     if (!m_form.printerAndFile) {
         optASCIIFile->setEnabled(false);
         optPrinter->setEnabled(false);
@@ -204,7 +206,7 @@ void frmReportDest::txtBox_KeyPress(int& keyAscii)
 
 void frmReportDest::cmdFonts_Click()
 {
-    ChoosePrinterFont(this);
+    ChoosePrinterFont(this, m_font);
 }
 
 void frmReportDest::cmdOK_Click()
@@ -225,7 +227,7 @@ void frmReportDest::cmdOK_Click()
     m_form.qvMaxLines = txtQVMaxLines->text().toStdString();
     m_form.qvColWidth = txtQVColWidth->text().toStdString();
 
-    const SetupResult r = ConfirmReportSetup(m_form);
+    const SetupResult r = ConfirmReportSetup(m_form, m_catalog, m_program);
     if (r.accepted) {
         confirm();
         return;
@@ -237,13 +239,12 @@ void frmReportDest::cmdOK_Click()
 
 void frmReportDest::cmdCancel_Click()
 {
-    CancelReportSetup();
     cancel();
 }
 
-bool ShowReportSetup(QWidget* parent)
+bool ShowReportSetup(QWidget* parent, CatalogSession& catalog, ProgramSettings& program, PrinterFont& font)
 {
-    frmReportDest dialog(parent ? parent : QtUi::dialogParent());
+    frmReportDest dialog(catalog, program, font, parent ? parent : QtUi::dialogParent());
     dialog.exec();
     return dialog.DlgCancelled == 0;
 }

@@ -6,6 +6,10 @@
 
 #include "dialogs/ValueDialog.h"
 #include "reports/core/ReportSetup.h"
+#include "reports/core/ReportState.h"
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
+#include "store/State.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -21,7 +25,9 @@ class frmReportDest : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmReportDest(QWidget* parent = nullptr);
+    // Shows and changes the catalogue's report options, the program's
+    // destination and paper, and the printer font; all must outlive it.
+    frmReportDest(CatalogSession& catalog, ProgramSettings& program, PrinterFont& font, QWidget* parent = nullptr);
 
     QGroupBox* Frame3D1;
     QRadioButton* optMonitor;
@@ -63,10 +69,19 @@ private:
     QRadioButton* paperOption(int paper) const;
     FilteredLineEdit* box(SetupBox b) const;
 
+    CatalogSession& m_catalog;
+    ProgramSettings& m_program;
+    PrinterFont& m_font;
     ReportSetupForm m_form;
 };
 
 // Shows the report set-up modally. True when it was confirmed.
-bool ShowReportSetup(QWidget* parent);
+bool ShowReportSetup(QWidget* parent, CatalogSession& catalog, ProgramSettings& program, PrinterFont& font);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline bool ShowReportSetup(QWidget* parent)
+{
+    return ShowReportSetup(parent, state(), state(), reportState().Font);
+}
 
 } // namespace qiv

@@ -14,10 +14,13 @@
 
 namespace qiv {
 
-frmRptMaintenance::frmRptMaintenance(QWidget* parent)
+frmRptMaintenance::frmRptMaintenance(ReportState& reports, CatalogSession& catalog, const ProgramSettings& program,
+    const FontMeasures& fonts, QWidget* parent)
     : QDialog(parent)
-    , m_logic(
-          [this](ReportFormat& format, const std::string& suffix) { return EditReportLayout(this, format, suffix); })
+    // The editor outlives this constructor: it keeps the pieces' addresses.
+    , m_logic([this, cat = &catalog, measures = &fonts](ReportFormat& format,
+                  const std::string& suffix) { return EditReportLayout(this, format, suffix, *cat, *measures); },
+          reports, catalog, program)
 {
     setObjectName("frmRptMaintenance");
     setWindowTitle(tr("Report Maintenance"));
@@ -104,9 +107,10 @@ void frmRptMaintenance::cmdOK_Click()
     accept();
 }
 
-void ShowReportMaintenance(QWidget* parent)
+void ShowReportMaintenance(QWidget* parent, ReportState& reports, CatalogSession& catalog,
+    const ProgramSettings& program, const FontMeasures& fonts)
 {
-    frmRptMaintenance window(parent ? parent : QtUi::dialogParent());
+    frmRptMaintenance window(reports, catalog, program, fonts, parent ? parent : QtUi::dialogParent());
     window.exec();
 }
 

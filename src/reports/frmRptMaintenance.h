@@ -6,6 +6,7 @@
 // the dialog-result flag.
 
 #include "reports/core/ReportMaintenance.h"
+#include "store/FontMeasures.h"
 
 #include <QDialog>
 
@@ -19,7 +20,11 @@ class frmRptMaintenance : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmRptMaintenance(QWidget* parent = nullptr);
+    // The commands work on reports, catalog and program (see
+    // ReportMaintenance); fonts sizes the layout editor's grid. All must
+    // outlive the window.
+    frmRptMaintenance(ReportState& reports, CatalogSession& catalog, const ProgramSettings& program,
+        const FontMeasures& fonts, QWidget* parent = nullptr);
 
     QLabel* lblReport;
     QListWidget* lstReport;
@@ -46,6 +51,7 @@ private:
 };
 
 // Shows the report maintenance window modally.
-void ShowReportMaintenance(QWidget* parent);
+void ShowReportMaintenance(QWidget* parent, ReportState& reports, CatalogSession& catalog,
+    const ProgramSettings& program, const FontMeasures& fonts);
 
 } // namespace qiv

@@ -6,7 +6,6 @@
 
 #include "platform/CodePage.h"
 #include "platform/Progress.h"
-#include "store/State.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,11 +106,12 @@ QLabel* makeReadout(QWidget* parent, const char* name, int left, int top, int wi
 
 } // namespace
 
-frmRptSetup::frmRptSetup(ReportFormat& format, const std::string& captionSuffix, QWidget* parent)
+frmRptSetup::frmRptSetup(ReportFormat& format, const std::string& captionSuffix, const CatalogSession& catalog,
+    const FontMeasures& fonts, QWidget* parent)
     : ValueDialog(parent)
     , m_target(format)
     , m_work(format)
-    , m_layout(m_work, state().CatHeader, state().Fields)
+    , m_layout(m_work, catalog.CatHeader, catalog.Fields)
 {
     setObjectName("frmRptSetup");
     setWindowTitle(tr("Edit Report Format") + fromAnsi(captionSuffix));
@@ -121,8 +121,8 @@ frmRptSetup::frmRptSetup(ReportFormat& format, const std::string& captionSuffix,
     // character height of the main window's font (this window's, when the
     // main window has not measured its own).
     const QFontMetrics fm(font());
-    m_colTw = state().CharAvgWidthTw > 0 ? state().CharAvgWidthTw : fm.averageCharWidth() * TwipsPerPixel;
-    m_lineTw = state().CharHeightTw > 0 ? state().CharHeightTw : fm.height() * TwipsPerPixel;
+    m_colTw = fonts.CharAvgWidthTw > 0 ? fonts.CharAvgWidthTw : fm.averageCharWidth() * TwipsPerPixel;
+    m_lineTw = fonts.CharHeightTw > 0 ? fonts.CharHeightTw : fm.height() * TwipsPerPixel;
 
     const int areaHeightTw = kMaxReportLines * m_lineTw + 120;
     FixFormSizeTw(this, kFormWidthTw, areaHeightTw + kPanelHeightTw);
@@ -415,9 +415,10 @@ void frmRptSetup::cmdCancel_Click()
     cancel();
 }
 
-bool EditReportLayout(QWidget* parent, ReportFormat& format, const std::string& captionSuffix)
+bool EditReportLayout(QWidget* parent, ReportFormat& format, const std::string& captionSuffix,
+    const CatalogSession& catalog, const FontMeasures& fonts)
 {
-    frmRptSetup editor(format, captionSuffix, parent ? parent : QtUi::dialogParent());
+    frmRptSetup editor(format, captionSuffix, catalog, fonts, parent ? parent : QtUi::dialogParent());
     editor.exec();
     return editor.DlgCancelled == 0;
 }

@@ -10,6 +10,8 @@
 #include "dialogs/ValueDialog.h"
 #include "reports/core/LayoutEditor.h"
 #include "reports/core/ReportFormat.h"
+#include "store/CatalogSession.h"
+#include "store/FontMeasures.h"
 
 #include <array>
 #include <string>
@@ -27,8 +29,10 @@ class frmRptSetup : public ValueDialog
 {
     Q_OBJECT
 public:
-    // Edits format; captionSuffix is appended to the caption.
-    frmRptSetup(ReportFormat& format, const std::string& captionSuffix, QWidget* parent = nullptr);
+    // Edits format for the catalogue's fields; captionSuffix is appended to
+    // the caption. fonts: the main window's character measures, the grid.
+    frmRptSetup(ReportFormat& format, const std::string& captionSuffix, const CatalogSession& catalog,
+        const FontMeasures& fonts, QWidget* parent = nullptr);
 
     QWidget* layoutArea;
     std::array<QLabel*, kReportItems> lblField {};
@@ -105,6 +109,7 @@ private:
 
 // Shows the layout editor modally on format; true when it was closed with
 // OK (format then holds the result, else it is as it was).
-bool EditReportLayout(QWidget* parent, ReportFormat& format, const std::string& captionSuffix);
+bool EditReportLayout(QWidget* parent, ReportFormat& format, const std::string& captionSuffix,
+    const CatalogSession& catalog, const FontMeasures& fonts);
 
 } // namespace qiv

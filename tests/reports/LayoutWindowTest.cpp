@@ -50,7 +50,7 @@ protected:
     ReportFormat start()
     {
         ReportFormat f;
-        InitReportFormat(f, state().CatHeader);
+        InitReportFormat(f, s.CatHeader);
         f.Fields[0].Lines = 3;
         return f;
     }
@@ -59,7 +59,7 @@ protected:
 TEST_F(LayoutWindow, AClickPlacesTheChosenItemWhereItIsFree)
 {
     ReportFormat f = start();
-    frmRptSetup form(f, "  (NEW)");
+    frmRptSetup form(f, "  (NEW)", s, s);
     EXPECT_EQ("Edit Report Format  (NEW)", form.windowTitle());
     EXPECT_EQ(22, form.cboFieldName->count());
     EXPECT_EQ("Title         ", form.cboFieldName->itemText(0));
@@ -98,7 +98,7 @@ TEST_F(LayoutWindow, AClickPlacesTheChosenItemWhereItIsFree)
 TEST_F(LayoutWindow, ArrowsSpinsAndRemoveChangeTheSelectedItem)
 {
     ReportFormat f = start();
-    frmRptSetup form(f, "");
+    frmRptSetup form(f, "", s, s);
     mouse(form.layoutArea, cell(form, 1, 1), Qt::LeftButton);
     tool(&form, "cmdDown");
     tool(&form, "cmdRight");
@@ -123,7 +123,7 @@ TEST_F(LayoutWindow, ArrowsSpinsAndRemoveChangeTheSelectedItem)
 TEST_F(LayoutWindow, TitlesThatWouldClashAreRefusedAndTheBoxTurnsOff)
 {
     ReportFormat f = start();
-    frmRptSetup form(f, "");
+    frmRptSetup form(f, "", s, s);
     mouse(form.layoutArea, cell(form, 1, 1), Qt::LeftButton);
     form.cboFieldName->setCurrentIndex(2);
     mouse(form.layoutArea, cell(form, 30, 1), Qt::LeftButton);
@@ -142,7 +142,7 @@ TEST_F(LayoutWindow, TitlesThatWouldClashAreRefusedAndTheBoxTurnsOff)
 TEST_F(LayoutWindow, ScrollingShiftsTheLayoutAndBeepsAtItsLimits)
 {
     ReportFormat f = start();
-    frmRptSetup form(f, "");
+    frmRptSetup form(f, "", s, s);
     mouse(form.layoutArea, cell(form, 3, 1), Qt::LeftButton);
     tool(&form, "cmdScrRight");
     EXPECT_EQ(1, ui.beeps);
@@ -164,7 +164,7 @@ TEST_F(LayoutWindow, OkHandsTheFormatBackAndCancelLeavesIt)
             mouse(form->layoutArea, cell(*form, 2, 1), Qt::LeftButton);
             test::click(form->Panel3D3, "cmdCancel");
         });
-        EXPECT_FALSE(EditReportLayout(nullptr, f, ""));
+        EXPECT_FALSE(EditReportLayout(nullptr, f, "", s, s));
     }
     EXPECT_EQ(before, f);
     {
@@ -174,7 +174,7 @@ TEST_F(LayoutWindow, OkHandsTheFormatBackAndCancelLeavesIt)
             form->chkTitles->click();
             test::click(form->Panel3D3, "cmdOK");
         });
-        EXPECT_TRUE(EditReportLayout(nullptr, f, ""));
+        EXPECT_TRUE(EditReportLayout(nullptr, f, "", s, s));
     }
     EXPECT_EQ(2, f.Fields[0].Col);
     EXPECT_TRUE(f.showTitles());
@@ -182,7 +182,7 @@ TEST_F(LayoutWindow, OkHandsTheFormatBackAndCancelLeavesIt)
 
 TEST_F(LayoutWindow, MaintenanceMakesANewFormatThroughTheEditor)
 {
-    frmRptMaintenance window;
+    frmRptMaintenance window(reports, s, s, s);
     EXPECT_EQ("Report Maintenance", window.windowTitle());
     EXPECT_EQ(0, window.lstReport->count());
     EXPECT_TRUE(window.cmdNew->isEnabled());
@@ -202,21 +202,21 @@ TEST_F(LayoutWindow, MaintenanceMakesANewFormatThroughTheEditor)
     EXPECT_EQ("FIRST", window.lstReport->item(0)->text());
     EXPECT_TRUE(window.cmdSelect->isEnabled());
     ReportFormat saved;
-    ASSERT_TRUE(LoadReportFormat("FIRST", saved));
+    ASSERT_TRUE(LoadReportFormat(s.ProgDir, "FIRST", saved));
     EXPECT_TRUE(saved.Fields[0].placed());
 
     test::mouseOnItem(window.lstReport, window.lstReport->item(0), true);
-    EXPECT_EQ("FIRST", state().CurReportName);
+    EXPECT_EQ("FIRST", s.CurReportName);
     EXPECT_EQ("FIRST", window.lblCurrentReport->text());
-    EXPECT_EQ(saved, reportState().Current);
+    EXPECT_EQ(saved, reports.Current);
 }
 
 TEST_F(LayoutWindow, MaintenanceHighlightsTheReportThatNewMade)
 {
     ReportFormat f = start();
-    ASSERT_TRUE(SaveReportFormat("ALPHA", f));
-    ASSERT_TRUE(SaveReportFormat("BETA", f));
-    frmRptMaintenance window;
+    ASSERT_TRUE(SaveReportFormat(s.ProgDir, "ALPHA", f));
+    ASSERT_TRUE(SaveReportFormat(s.ProgDir, "BETA", f));
+    frmRptMaintenance window(reports, s, s, s);
     ASSERT_EQ(0, window.lstReport->currentRow());
 
     ui.expectName("New Report", "gamma");
@@ -235,14 +235,14 @@ TEST_F(LayoutWindow, MaintenanceHighlightsTheReportThatNewMade)
 
     // Select then takes the new report without another click in the list.
     test::click(&window, "cmdSelect");
-    EXPECT_EQ("GAMMA", state().CurReportName);
+    EXPECT_EQ("GAMMA", s.CurReportName);
 }
 
 TEST_F(LayoutWindow, MaintenanceDeletesAfterAskingAndDisablesTheButtons)
 {
     ReportFormat f = start();
-    ASSERT_TRUE(SaveReportFormat("ONLY", f));
-    frmRptMaintenance window;
+    ASSERT_TRUE(SaveReportFormat(s.ProgDir, "ONLY", f));
+    frmRptMaintenance window(reports, s, s, s);
     ASSERT_EQ(1, window.lstReport->count());
     EXPECT_EQ(0, window.lstReport->currentRow());
     ui.expectBox("Really want to delete ONLY?", AnsYes);

@@ -17,6 +17,7 @@
 #include "support/KillPoints.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 #include "support/WriteFailure.h"
 
 #include "support/DialogDriver.h"
@@ -66,16 +67,22 @@ protected:
     PdfPrint()
         : cat(dir.path(), "BOOKS", {30})
     {
-        resetReportState();
+        // TempProgramDir points the shared state at the program directory;
+        // the test's own pieces start from there.
+        s = state();
         pdfPath = QString::fromStdString(dir.file("out.pdf"));
         pdf.setOutputFormat(QPrinter::PdfFormat);
         pdf.setOutputFileName(pdfPath);
         old = setPrinterDevice(&device);
         EXPECT_TRUE(cat.write());
-        state().DatFile = OpenCatalog(dir.path(), "BOOKS");
-        state().CatName = "BOOKS";
-        state().ReportDest = DestPrinter;
-        ReportFormat& f = reportState().Current;
+        s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+        // OpenCatalog (store) still reads the header and fields into the
+        // shared state; the test's catalogue takes them from there.
+        s.CatHeader = state().CatHeader;
+        s.Fields = state().Fields;
+        s.CatName = "BOOKS";
+        s.ReportDest = DestPrinter;
+        ReportFormat& f = reports.Current;
         for (ReportField& r : f.Fields)
             r.Lines = 1;
         f.Fields[0] = {std::string(2, '\0'), 30, 1, 1, 1, std::string(2, '\0')};
@@ -86,20 +93,19 @@ protected:
         programPrinter().setSettings({});
         setReportTitlePrompt({});
         setPrinterDevice(old);
-        resetReportState();
     }
 
     // The program's printer as the main window installs it, with the title
     // asked through the scripted interface.
-    static void installProgramPrinter()
+    void installProgramPrinter()
     {
-        InstallReportWindows(nullptr, {});
+        InstallReportWindows(nullptr, s, {});
         setReportTitlePrompt({});
     }
 
     void printEntries(int count)
     {
-        ReportRun run;
+        ReportRun run(reports, s, s);
         ui.expectName("Report Title", std::nullopt);
         ASSERT_TRUE(run.start());
         for (int i = 1; i <= count; ++i)
@@ -115,18 +121,20 @@ protected:
     QString pdfPath;
     PaintPrinterDevice device {PaintPrinterDevice::ownJob(&pdf)};
     ReportDevice* old = nullptr;
+    test::TestState s;
+    ReportState reports;
 };
 
 TEST_F(PdfPrint, ThePageLengthBreaksThePages)
 {
-    state().CatSettings.PageLength = 20;
+    s.CatSettings.PageLength = 20;
     printEntries(50);
     EXPECT_EQ(3, pdfPages(pdfPath)) << "20, 20 and 10 entries with the totals";
 }
 
 TEST_F(PdfPrint, ALongPageStartsANewSheetInsteadOfCuttingLinesOff)
 {
-    state().CatSettings.PageLength = 500;
+    s.CatSettings.PageLength = 500;
     // How many lines one sheet holds in the default font.
     QPainter probe(&pdf);
     const QFontMetricsF fm(PaintPrinterDevice::defaultFont(), &pdf);
@@ -145,10 +153,10 @@ TEST_F(PdfPrint, EjectPageEndsWhatTheProgramsPrinterDrew)
     installProgramPrinter();
     const QString first = QString::fromStdString(dir.file("first.pdf"));
     programPrinter().setSettings(toFile(first));
-    state().CurEntry = cat.entry({"Printed alone"});
-    state().CurEntryNo = 1;
-    state().CatHeader.EntryCount = 1;
-    PrintCurrentEntry();
+    s.CurEntry = cat.entry({"Printed alone"});
+    s.CurEntryNo = 1;
+    s.CatHeader.EntryCount = 1;
+    PrintCurrentEntry(reports, s, s, s);
     ASSERT_NE(nullptr, activePrintJob()) << "the entry waits on the open sheet";
     EndDoc(); // File > Eject Page
     EXPECT_EQ(1, pdfPages(first));
@@ -156,7 +164,7 @@ TEST_F(PdfPrint, EjectPageEndsWhatTheProgramsPrinterDrew)
     // The next print begins a new job at the top of a new sheet.
     const QString second = QString::fromStdString(dir.file("second.pdf"));
     programPrinter().setSettings(toFile(second));
-    PrintCurrentEntry();
+    PrintCurrentEntry(reports, s, s, s);
     EXPECT_TRUE(EndPrintJob());
     EXPECT_EQ(nullptr, activePrintJob());
     EXPECT_EQ(1, pdfPages(second));
@@ -182,8 +190,8 @@ TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "a printer is set up on this machine";
     installProgramPrinter(); // no print settings kept yet
-    state().CatSettings.PageLength = 20;
-    ReportRun failed;
+    s.CatSettings.PageLength = 20;
+    ReportRun failed(reports, s, s);
     ui.expectName("Report Title", "T");
     ui.expectBox("No printer is set up. Choose a printer, or Print to File (PDF) with a file name, in File > Print "
                  "Setup, then print again.",
@@ -197,7 +205,7 @@ TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
     }
     EXPECT_TRUE(programPrinter().settings().toFile);
     EXPECT_EQ(path, programPrinter().settings().fileName);
-    EXPECT_EQ(programPrinter().settings(), loadPrintSettings(state().IniPath)) << "kept in QIV.INI";
+    EXPECT_EQ(programPrinter().settings(), loadPrintSettings(s.IniPath)) << "kept in QIV.INI";
 
     printEntries(50);
     EXPECT_EQ(3, pdfPages(path)) << "20, 20 and 10 entries with the totals";
@@ -229,19 +237,19 @@ TEST_P(PrintStartFailure, SaysWhyOnceAndLeavesTheNextPrintUnharmed)
     PrintSettings bad = GetParam().settings;
     bad.fileName.replace(QLatin1Char('@'), QString::fromStdString(dir.path()));
     programPrinter().setSettings(bad);
-    state().CurEntry = cat.entry({"Printed alone"});
-    state().CurEntryNo = 1;
-    state().CatHeader.EntryCount = 1;
+    s.CurEntry = cat.entry({"Printed alone"});
+    s.CurEntryNo = 1;
+    s.CatHeader.EntryCount = 1;
     ui.expectBox(QString::fromLatin1(GetParam().message)
                      .replace(QLatin1Char('@'), QString::fromStdString(dir.path()))
                      .toStdString(),
         AnsOK);
-    PrintCurrentEntry(); // File > Print Current Entry
+    PrintCurrentEntry(reports, s, s, s); // File > Print Current Entry
     EXPECT_EQ(nullptr, activePrintJob());
 
     const QString good = QString::fromStdString(dir.file("good.pdf"));
     programPrinter().setSettings(toFile(good));
-    PrintCurrentEntry();
+    PrintCurrentEntry(reports, s, s, s);
     EndDoc();
     EXPECT_EQ(1, pdfPages(good));
 }
@@ -310,12 +318,12 @@ protected:
 TEST_P(PdfFinishFailure, SaysWhyOnceNamingTheFileAndKeepsTheOlderPdf)
 {
     const FinishFailure& c = GetParam();
-    ReportRun run;
+    ReportRun run(reports, s, s);
     if (c.ejectPage) {
-        state().CurEntry = cat.entry({"Printed alone"});
-        state().CurEntryNo = 1;
-        state().CatHeader.EntryCount = 1;
-        PrintCurrentEntry();
+        s.CurEntry = cat.entry({"Printed alone"});
+        s.CurEntryNo = 1;
+        s.CatHeader.EntryCount = 1;
+        PrintCurrentEntry(reports, s, s, s);
     } else {
         ui.expectName("Report Title", "Stamps");
         ASSERT_TRUE(run.start());
@@ -382,7 +390,7 @@ TEST_F(PdfPrint, APdfTheSystemRefusesToCompleteIsNeverReportedAsPrinted)
             test::ScriptedUi child;
             child.expectName("Report Title", "Stamps");
             child.expectBox(std::nullopt, AnsOK);
-            ReportRun run;
+            ReportRun run(reports, s, s);
             if (!run.start())
                 return 1;
             for (int i = 1; i <= 200; ++i)
@@ -411,7 +419,7 @@ TEST_F(PdfPrint, AKillAtAnyMomentLeavesTheOlderPdfOrTheWholeNewOne)
         test::ScriptedUi child;
         child.expectName("Report Title", "Stamps");
         child.expectBox("Printed 40 entries.", AnsOK);
-        ReportRun run;
+        ReportRun run(reports, s, s);
         if (!run.start())
             return 1;
         for (int i = 1; i <= 40; ++i)
@@ -433,16 +441,16 @@ TEST_F(PdfPrint, AKillAtAnyMomentLeavesTheOlderPdfOrTheWholeNewOne)
 
 TEST_F(PdfPrint, ThePrintSettingsComeBackFromQivIni)
 {
-    EXPECT_EQ(PrintSettings {}, loadPrintSettings(state().IniPath)) << "nothing kept yet";
-    PrintSettings s = toFile(QString::fromStdString(dir.file("Blue Stamp.pdf")));
-    s.paper = QPageSize::A5;
-    s.landscape = true;
-    ASSERT_TRUE(savePrintSettings(s, state().IniPath));
-    EXPECT_EQ(s, loadPrintSettings(state().IniPath));
-    const std::unique_ptr<QPrinter> printer = ProgramPrinter::makePrinter(s);
+    EXPECT_EQ(PrintSettings {}, loadPrintSettings(s.IniPath)) << "nothing kept yet";
+    PrintSettings settings = toFile(QString::fromStdString(dir.file("Blue Stamp.pdf")));
+    settings.paper = QPageSize::A5;
+    settings.landscape = true;
+    ASSERT_TRUE(savePrintSettings(settings, s.IniPath));
+    EXPECT_EQ(settings, loadPrintSettings(s.IniPath));
+    const std::unique_ptr<QPrinter> printer = ProgramPrinter::makePrinter(settings);
     EXPECT_EQ(QPrinter::PdfFormat, printer->outputFormat());
     EXPECT_EQ(QPageSize::A5, printer->pageLayout().pageSize().id());
-    EXPECT_EQ(s, ProgramPrinter::settingsOf(*printer));
+    EXPECT_EQ(settings, ProgramPrinter::settingsOf(*printer));
 }
 
 // A line drawn on an image, where the ink shows where each glyph went.

@@ -59,8 +59,8 @@ TEST_F(FontChoice, TheChosenFontIsKeptAndHandedToThePrinter)
     chosen.setItalic(true);
     QFont taken;
     answerFontDialog(chosen, &taken);
-    ChoosePrinterFont(nullptr);
-    const PrinterFont& f = reportState().Font;
+    ChoosePrinterFont(nullptr, reports.Font);
+    const PrinterFont& f = reports.Font;
     EXPECT_EQ(taken.family().toStdString(), f.Name);
     EXPECT_EQ(14, f.Size);
     EXPECT_EQ(taken.bold(), f.Bold);
@@ -70,9 +70,9 @@ TEST_F(FontChoice, TheChosenFontIsKeptAndHandedToThePrinter)
 
     const PrinterFont before = f;
     answerFontDialog(std::nullopt);
-    ChoosePrinterFont(nullptr);
-    EXPECT_EQ(before.Name, reportState().Font.Name);
-    EXPECT_EQ(14, reportState().Font.Size);
+    ChoosePrinterFont(nullptr, reports.Font);
+    EXPECT_EQ(before.Name, reports.Font.Name);
+    EXPECT_EQ(14, reports.Font.Size);
     EXPECT_EQ(1u, printer.transcript.size());
 }
 

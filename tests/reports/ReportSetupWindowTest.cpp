@@ -27,18 +27,18 @@ protected:
     SetupWindow()
     {
         openCatalogue();
-        state().CurReportName = "LIST";
+        s.CurReportName = "LIST";
     }
 };
 
 TEST_F(SetupWindow, ShowsTheStoredValuesAndLockTopGovernsNoSpace)
 {
-    state().ReportDest = DestQuickView;
-    state().PaperType = PaperSingleSheet;
-    state().CatSettings.PageLength = 66;
-    state().CatSettings.DashedLine = 1;
-    state().CatSettings.PageNumbers = 2;
-    frmReportDest form;
+    s.ReportDest = DestQuickView;
+    s.PaperType = PaperSingleSheet;
+    s.CatSettings.PageLength = 66;
+    s.CatSettings.DashedLine = 1;
+    s.CatSettings.PageNumbers = 2;
+    frmReportDest form(s, s, reports.Font);
     EXPECT_EQ("Report Setup", form.windowTitle());
     EXPECT_TRUE(form.optQuickView->isChecked());
     EXPECT_TRUE(form.optSingle->isChecked());
@@ -64,7 +64,7 @@ TEST_F(SetupWindow, ShowsTheStoredValuesAndLockTopGovernsNoSpace)
 
 TEST_F(SetupWindow, TheBoxesTakeDigitsOnly)
 {
-    frmReportDest form;
+    frmReportDest form(s, s, reports.Font);
     form.txtTopMargin->clear();
     form.txtTopMargin->setFocus();
     test::typeText(form.txtTopMargin, "1x2");
@@ -92,16 +92,15 @@ TEST_F(SetupWindow, ABadBoxKeepsTheWindowOpenWithTheFocusInIt)
             f->optLabels->click();
             test::click(f, "cmdOK");
         });
-        confirmed = ShowReportSetup(nullptr);
+        confirmed = ShowReportSetup(nullptr, s, s, reports.Font);
     }
     setReportDestListener({});
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(DestAsciiFile, state().ReportDest);
+    EXPECT_EQ(DestAsciiFile, s.ReportDest);
     EXPECT_EQ(DestAsciiFile, GetReportDest());
-    EXPECT_EQ(PaperLabels, state().PaperType);
-    EXPECT_EQ(1, state().CatSettings.QVMaxLines);
+    EXPECT_EQ(PaperLabels, s.PaperType);
+    EXPECT_EQ(1, s.CatSettings.QVMaxLines);
     EXPECT_EQ(DestAsciiFile, heard);
-    EXPECT_EQ(0, state().DlgCancelled);
 }
 
 TEST_F(SetupWindow, CancelAppliesNothing)
@@ -114,31 +113,30 @@ TEST_F(SetupWindow, CancelAppliesNothing)
             f->optLabels->click();
             test::click(f, "cmdCancel");
         });
-        confirmed = ShowReportSetup(nullptr);
+        confirmed = ShowReportSetup(nullptr, s, s, reports.Font);
     }
     EXPECT_FALSE(confirmed);
-    EXPECT_EQ(0, state().ReportDest);
-    EXPECT_EQ(0, state().PaperType);
-    EXPECT_EQ(-1, state().DlgCancelled);
+    EXPECT_EQ(0, s.ReportDest);
+    EXPECT_EQ(0, s.PaperType);
 }
 
 TEST_F(SetupWindow, WithoutAFormatPrinterAndFileAreDisabledButAChosenOneStays)
 {
-    state().CurReportName.clear();
-    state().ReportDest = DestPrinter;
+    s.CurReportName.clear();
+    s.ReportDest = DestPrinter;
     ui.expectBox("No report format selected. Printer and file output disabled.", AnsOK);
-    frmReportDest form;
+    frmReportDest form(s, s, reports.Font);
     EXPECT_FALSE(form.optPrinter->isEnabled());
     EXPECT_FALSE(form.optASCIIFile->isEnabled());
     EXPECT_TRUE(form.optPrinter->isChecked());
     test::click(&form, "cmdOK");
-    EXPECT_EQ(DestPrinter, state().ReportDest);
+    EXPECT_EQ(DestPrinter, s.ReportDest);
 }
 
 TEST_F(SetupWindow, AReadOnlyRunLeavesOnlyCancel)
 {
-    state().LockData.SecurityCode = -1;
-    frmReportDest form;
+    s.LockData.SecurityCode = -1;
+    frmReportDest form(s, s, reports.Font);
     for (QWidget* w :
         std::initializer_list<QWidget*> {form.Frame3D1, form.Frame3D2, form.Frame3D3, form.cmdFonts, form.cmdOK})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
@@ -150,15 +148,15 @@ TEST_F(SetupWindow, AReadOnlyRunLeavesOnlyCancel)
 TEST_F(SetupWindow, WithoutACatalogueTheOptionsCannotBeChanged)
 {
     files::closeAll();
-    state().DatFile = 0;
-    state().CatName.clear();
-    frmReportDest form;
+    s.DatFile = 0;
+    s.CatName.clear();
+    frmReportDest form(s, s, reports.Font);
     EXPECT_FALSE(form.Frame3D2->isEnabled());
     EXPECT_FALSE(form.txtPageLength->isEnabled());
     EXPECT_TRUE(form.Frame3D1->isEnabled());
     form.optDBase->click();
     test::click(&form, "cmdOK");
-    EXPECT_EQ(DestDBase, state().ReportDest);
+    EXPECT_EQ(DestDBase, s.ReportDest);
 }
 
 TEST_F(SetupWindow, TheTitleWindowAsksAgainForAnEmptyTitle)
@@ -183,7 +181,6 @@ TEST_F(SetupWindow, TheTitleWindowAsksAgainForAnEmptyTitle)
 
     ModalScript noTitle("frmRTitle", [](QWidget* w) { test::click(w, "cmdCancel"); });
     EXPECT_FALSE(AskReportTitleWindow(nullptr).has_value());
-    EXPECT_EQ(-1, state().DlgCancelled);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // What the report window tests share: a program directory, a scripted user
-// interface, fresh report state and an open catalogue with a key field, a
-// plain field and a sum field.
+// interface, report state and program pieces of their own and an open
+// catalogue with a key field, a plain field and a sum field.
 
 #include "reports/core/ReportFormat.h"
 #include "reports/core/ReportState.h"
@@ -12,6 +12,7 @@
 #include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <gtest/gtest.h>
 
@@ -23,24 +24,31 @@ protected:
     ReportWindowTest()
         : cat(dir.path(), "BOOKS", {})
     {
-        resetReportState();
+        // TempProgramDir points the shared state at the program directory;
+        // the test's own pieces start from there.
+        s = state();
         cat.setField(0, "Title", 20, AttrKey);
         cat.setField(1, "Author", 15);
         cat.setField(2, "Price", 8, AttrSum);
     }
-    ~ReportWindowTest() override { resetReportState(); }
 
     void openCatalogue()
     {
         ASSERT_TRUE(cat.write());
-        state().DatFile = OpenCatalog(dir.path(), cat.name);
-        ASSERT_NE(0, state().DatFile);
-        state().CatName = cat.name;
+        s.DatFile = OpenCatalog(dir.path(), cat.name);
+        ASSERT_NE(0, s.DatFile);
+        // OpenCatalog (store) still reads the header and fields into the
+        // shared state; the test's catalogue takes them from there.
+        s.CatHeader = state().CatHeader;
+        s.Fields = state().Fields;
+        s.CatName = cat.name;
     }
 
     TempProgramDir dir;
     ScriptedUi ui;
     CatalogFixture cat;
+    TestState s;
+    ReportState reports;
 };
 
 } // namespace qiv::test

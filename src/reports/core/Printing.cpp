@@ -2,7 +2,6 @@
 
 #include "ReportDevice.h"
 #include "ReportFormat.h"
-#include "ReportState.h"
 #include "Totals.h"
 
 #include "platform/CodePage.h"
@@ -10,7 +9,6 @@
 #include "platform/UserInterface.h"
 #include "store/Prompts.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,25 +24,25 @@ constexpr int kTitleWidth = 64; // the page number stands in column 65
 constexpr int kPageNumberTab = 63; // blanks before the page number's sign place
 constexpr int kDashes = 59;
 
-bool toPrinter()
+bool toPrinter(const PrintContext& ctx)
 {
-    return state().ReportDest == DestPrinter;
+    return ctx.dest == DestPrinter;
 }
 
-ReportDevice* output()
+ReportDevice* output(const PrintContext& ctx)
 {
-    return toPrinter() ? printerDevice() : reportState().Print.AsciiFile;
+    return toPrinter(ctx) ? printerDevice() : ctx.reports.Print.AsciiFile;
 }
 
-bool outputLine(const std::string& line)
+bool outputLine(const PrintContext& ctx, const std::string& line)
 {
-    ReportDevice* d = output();
+    ReportDevice* d = output(ctx);
     return d != nullptr && d->printLine(line);
 }
 
-int formatLines()
+int formatLines(const ReportFormat& format)
 {
-    return std::clamp(reportState().Current.lines(), 0, kMaxReportLines);
+    return std::clamp(format.lines(), 0, kMaxReportLines);
 }
 
 bool placedInRange(const ReportField& f)
@@ -63,28 +61,28 @@ void putAt(std::string& line, int col, const std::string& text, size_t maxLen)
     std::memcpy(line.data() + start, text.data(), n); // the line's length stays
 }
 
-std::string fieldName(int item)
+std::string fieldName(const FieldDefs& fields, int item)
 {
     if (item == kEntryNoItem)
         return kEntryNoName;
-    return state().Fields[static_cast<size_t>(item)].Name;
+    return fields[static_cast<size_t>(item)].Name;
 }
 
 // Blanks the print lines of the format; the lines past them are never
 // printed, so an entry of a long report costs one line's blanking, not 21.
-void clearPrintLines()
+void clearPrintLines(ReportState& rs)
 {
-    auto& lines = reportState().Print.PrintLines;
-    for (size_t l = 0; l < static_cast<size_t>(std::max(formatLines(), 1)); ++l) // the top line always
+    auto& lines = rs.Print.PrintLines;
+    for (size_t l = 0; l < static_cast<size_t>(std::max(formatLines(rs.Current), 1)); ++l) // the top line always
         lines[l].assign(kPrintLineLen, ' ');
 }
 
 // Fills the print lines with the entry's placed items, in item order (later
 // items overwrite earlier ones where they meet), and adds its sum fields.
-void formatEntryLines(const EntryRecord& e, int32_t entryNo)
+void formatEntryLines(PrintContext& ctx, const EntryRecord& e, int32_t entryNo)
 {
-    AddToTotals(e);
-    ReportState& rs = reportState();
+    ReportState& rs = ctx.reports;
+    AddToTotals(rs.FieldTotals, ctx.catalog.Fields, e);
     const ReportFormat& fmt = rs.Current;
     const bool titles = fmt.showTitles();
     for (int i = 0; i < kReportItems; ++i) {
@@ -99,7 +97,7 @@ void formatEntryLines(const EntryRecord& e, int32_t entryNo)
         }
         std::string prefix;
         if (titles) {
-            prefix = fieldName(i);
+            prefix = fieldName(ctx.catalog.Fields, i);
             prefix.resize(kFieldNameLen, ' ');
             prefix += ": ";
         }
@@ -110,20 +108,20 @@ void formatEntryLines(const EntryRecord& e, int32_t entryNo)
 
 // The headings: each placed item's field name, without trailing blanks and
 // whatever the item's width, at the item's place.
-bool printColumnHeadings()
+bool printColumnHeadings(PrintContext& ctx)
 {
-    clearPrintLines();
-    PrintState& p = reportState().Print;
-    const ReportFormat& fmt = reportState().Current;
+    clearPrintLines(ctx.reports);
+    PrintState& p = ctx.reports.Print;
+    const ReportFormat& fmt = ctx.reports.Current;
     for (int i = 0; i < kReportItems; ++i) {
         const ReportField& f = fmt.Fields[static_cast<size_t>(i)];
         if (!placedInRange(f))
             continue;
-        const std::string name(rtrim(fieldName(i)));
+        const std::string name(rtrim(fieldName(ctx.catalog.Fields, i)));
         putAt(p.PrintLines[static_cast<size_t>(f.Row - 1)], f.Col, name, name.size());
     }
-    for (int l = 0; l < formatLines(); ++l) {
-        if (!outputLine(std::string(rtrim(p.PrintLines[static_cast<size_t>(l)]))))
+    for (int l = 0; l < formatLines(fmt); ++l) {
+        if (!outputLine(ctx, std::string(rtrim(p.PrintLines[static_cast<size_t>(l)]))))
             return false;
         ++p.LineCount;
     }
@@ -141,17 +139,17 @@ void pageBreakError()
 // sheets; labels run on without one), the count from 0, and the page number
 // when page numbers are on. A failing step is reported and the next one
 // carried out.
-void newPrinterPage()
+void newPrinterPage(PrintContext& ctx, const PageOptions& o)
 {
-    PrintState& p = reportState().Print;
+    PrintState& p = ctx.reports.Print;
     ReportDevice* d = printerDevice();
-    const int paper = state().PaperType;
+    const int paper = ctx.program.PaperType;
     if (paper == PaperSingleSheet)
         MsgBox("Insert a New Sheet of Paper in the Printer", MsgButtons::OK, MsgIcon::Exclamation);
     if (paper != PaperLabels && (d == nullptr || !d->newPage()))
         pageBreakError();
     p.LineCount = 0;
-    if (currentPageOptions().pageNumbers) {
+    if (o.pageNumbers) {
         ++p.PageNo;
         if (d == nullptr || !d->printLine(std::string(kPageNumberTab, ' ') + " " + std::to_string(p.PageNo)))
             pageBreakError();
@@ -160,13 +158,13 @@ void newPrinterPage()
 }
 
 // The separator, the group rule of lock top line and the entry's lines.
-bool writeEntryLines(int32_t entryNo, bool printer, const PageOptions& o)
+bool writeEntryLines(PrintContext& ctx, int32_t entryNo, bool printer, const PageOptions& o)
 {
-    PrintState& p = reportState().Print;
+    PrintState& p = ctx.reports.Print;
     // The printer draws the separator for any value but 0, the file only
     // for 1.
     if (printer ? o.dashedLine != 0 : o.dashedLine == 1) {
-        if (!outputLine(dashedLine(entryNo)))
+        if (!outputLine(ctx, dashedLine(entryNo)))
             return false;
         ++p.LineCount;
     }
@@ -179,20 +177,20 @@ bool writeEntryLines(int32_t entryNo, bool printer, const PageOptions& o)
         } else {
             p.LastTopLine = top;
             if (o.lockTopLine == 1) {
-                if (!outputLine(" "))
+                if (!outputLine(ctx, " "))
                     return false;
                 ++p.LineCount;
             }
         }
     }
-    const int lines = formatLines();
+    const int lines = formatLines(ctx.reports.Current);
     for (int l = first; l <= lines; ++l) {
         // The line goes out without its trailing blanks, cut in place
         // rather than copied, then filled out again.
         std::string& line = p.PrintLines[static_cast<size_t>(l - 1)];
         const size_t full = line.size();
         line.resize(rtrim(line).size());
-        const bool written = outputLine(line);
+        const bool written = outputLine(ctx, line);
         line.resize(full, ' ');
         if (!written)
             return false;
@@ -201,12 +199,12 @@ bool writeEntryLines(int32_t entryNo, bool printer, const PageOptions& o)
     return true;
 }
 
-bool outputFailed()
+bool outputFailed(const PrintContext& ctx)
 {
-    if (toPrinter())
+    if (toPrinter(ctx))
         MsgBox(printerFailureMessage("Printer Error"));
     else
-        MsgBox("The ASCII file " + reportState().Print.AsciiPath + " could not be written.");
+        MsgBox("The ASCII file " + ctx.reports.Print.AsciiPath + " could not be written.");
     return true;
 }
 
@@ -219,11 +217,8 @@ void setReportTitlePrompt(ReportTitlePrompt prompt)
 
 std::optional<std::string> AskReportTitle()
 {
-    if (g_titlePrompt) {
-        std::optional<std::string> title = g_titlePrompt();
-        state().DlgCancelled = title ? 0 : -1;
-        return title;
-    }
+    if (g_titlePrompt)
+        return g_titlePrompt();
     NamePrompt p;
     p.caption = "Report Title";
     p.prompt = "Enter Report Title:";
@@ -244,9 +239,8 @@ std::string dashedLine(int32_t entryNo)
     return std::string(kDashes, '-') + "ENTRY:" + std::string(5, ' ') + " " + std::to_string(entryNo);
 }
 
-bool ApplyPrinterFont()
+bool ApplyPrinterFont(const PrinterFont& f)
 {
-    const PrinterFont& f = reportState().Font;
     if (f.Name.empty())
         return true;
     // The font is handed to the printer for its next lines; no document is
@@ -255,20 +249,20 @@ bool ApplyPrinterFont()
     return d != nullptr && d->setFont(f);
 }
 
-void PrintReportTitle(bool& error)
+void PrintReportTitle(PrintContext& ctx, bool& error)
 {
     error = false;
-    if (state().PaperType == PaperLabels)
+    if (ctx.program.PaperType == PaperLabels)
         return;
     auto stepFailed = [&error] {
         MsgBox(printerFailureMessage("Printer error. Please try again."));
         error = true;
     };
-    if (!ApplyPrinterFont()) {
+    if (!ApplyPrinterFont(ctx.reports.Font)) {
         stepFailed();
         return;
     }
-    PrintState& p = reportState().Print;
+    PrintState& p = ctx.reports.Print;
     p.LineCount = 0;
     p.PageNo = 1;
     p.NewPageFlag = true;
@@ -280,7 +274,7 @@ void PrintReportTitle(bool& error)
     ReportDevice* d = printerDevice();
     auto print = [d](const std::string& line) { return d != nullptr && d->printLine(line); };
     bool ok = true;
-    for (int k = 0; k < currentPageOptions().topMargin; ++k) {
+    for (int k = 0; k < currentPageOptions(ctx.catalog.CatSettings).topMargin; ++k) {
         ok = ok && print(" ");
         --p.LineCount;
     }
@@ -306,14 +300,13 @@ void PrintReportTitle(bool& error)
         stepFailed();
 }
 
-std::string PromptAsciiFileName()
+std::string PromptAsciiFileName(PrintContext& ctx)
 {
-    ProgramState& s = state();
     NamePrompt prompt;
     prompt.caption = "ASCII File";
     prompt.prompt = "Enter ASCII File Name, Extension will be .TXT";
     prompt.maxLength = kMaxReportNameLen;
-    prompt.defaultText = s.CatName;
+    prompt.defaultText = ctx.catalog.CatName;
     prompt.tag = "0";
     for (;;) {
         const std::optional<std::string> name = EnterName(prompt);
@@ -326,66 +319,68 @@ std::string PromptAsciiFileName()
             MsgBox("An ASCII file name is 1 to 8 letters and digits.");
             continue;
         }
-        const std::string path = s.ProgDir + "/" + *name + ".TXT";
+        const std::string path = ctx.program.ProgDir + "/" + *name + ".TXT";
         if (FileExists(path)) {
             const int answer
                 = MsgBox("ASCII File: " + path + " already exists, OVERWRITE?", MsgButtons::YesNo, MsgIcon::Question);
             if (answer != AnsYes)
                 return {};
         }
-        PrintState& p = reportState().Print;
+        PrintState& p = ctx.reports.Print;
         p.LineCount = 0;
         p.NewPageFlag = true;
         return *name;
     }
 }
 
-bool PrintEntry(int32_t entryNo, const EntryRecord& entry)
+bool PrintEntry(PrintContext& ctx, int32_t entryNo, const EntryRecord& entry)
 {
-    PrintState& p = reportState().Print;
-    const PageOptions o = currentPageOptions();
-    const bool printer = toPrinter();
+    PrintState& p = ctx.reports.Print;
+    const PageOptions o = currentPageOptions(ctx.catalog.CatSettings);
+    const bool printer = toPrinter(ctx);
 
     const bool fresh = p.LineCount <= 0;
     if (fresh)
         p.LineCount = std::abs(p.LineCount);
     if (p.LineCount >= o.pageLength && printer)
-        newPrinterPage();
+        newPrinterPage(ctx, o);
     if (o.topMargin > 0 && p.NewPageFlag && !fresh) {
         for (int k = 0; k < o.topMargin; ++k) {
-            if (!outputLine(" "))
-                return outputFailed();
+            if (!outputLine(ctx, " "))
+                return outputFailed(ctx);
             ++p.LineCount;
         }
     }
-    if (o.colHeadings && p.NewPageFlag && !printColumnHeadings())
-        return outputFailed();
+    if (o.colHeadings && p.NewPageFlag && !printColumnHeadings(ctx))
+        return outputFailed(ctx);
     p.NewPageFlag = false;
-    clearPrintLines();
-    formatEntryLines(entry, entryNo);
-    if (!writeEntryLines(entryNo, printer, o))
-        return outputFailed();
+    clearPrintLines(ctx.reports);
+    formatEntryLines(ctx, entry, entryNo);
+    if (!writeEntryLines(ctx, entryNo, printer, o))
+        return outputFailed(ctx);
     return false;
 }
 
-bool PrintTotals(int32_t count)
+bool PrintTotals(PrintContext& ctx, int32_t count)
 {
-    if (state().PaperType == PaperLabels)
+    if (ctx.program.PaperType == PaperLabels)
         return true;
     const std::string pad10(10, ' ');
-    if (!outputLine(" ") || !outputLine(pad10 + "TOTAL PRINTED: " + std::to_string(count)) || !outputLine(" "))
+    if (!outputLine(ctx, " ") || !outputLine(ctx, pad10 + "TOTAL PRINTED: " + std::to_string(count))
+        || !outputLine(ctx, " "))
         return false;
+    const FieldDefs& fields = ctx.catalog.Fields;
     bool first = true;
     for (int i = 0; i < kFieldCount; ++i) {
-        if (!isSumFieldNo(i))
+        if (!isSumFieldNo(fields, i))
             continue;
-        if (first && (!outputLine(pad10 + "ENTRY TOTALS:") || !outputLine(" ")))
+        if (first && (!outputLine(ctx, pad10 + "ENTRY TOTALS:") || !outputLine(ctx, " ")))
             return false;
         first = false;
-        std::string name = state().Fields[static_cast<size_t>(i)].Name;
+        std::string name = fields[static_cast<size_t>(i)].Name;
         name.resize(kFieldNameLen, ' ');
-        if (!outputLine(
-                std::string(15, ' ') + name + ": " + standardFormat(reportState().FieldTotals[static_cast<size_t>(i)])))
+        if (!outputLine(ctx,
+                std::string(15, ' ') + name + ": " + standardFormat(ctx.reports.FieldTotals[static_cast<size_t>(i)])))
             return false;
     }
     return true;
@@ -397,19 +392,19 @@ bool EndPrintJob()
     return d == nullptr || d->endDocument();
 }
 
-void PrintCurrentEntry()
+void PrintCurrentEntry(
+    ReportState& reports, const CatalogSession& catalog, const ProgramSettings& program, const BrowseCursor& cursor)
 {
-    ProgramState& s = state();
     // The empty new-entry screen (entry count + 1) has nothing to print yet.
-    if (s.CatName.empty() || s.DatFile == 0 || s.CurEntryNo < 1 || s.CurEntryNo > s.CatHeader.EntryCount)
+    if (catalog.CatName.empty() || catalog.DatFile == 0 || cursor.CurEntryNo < 1
+        || cursor.CurEntryNo > catalog.CatHeader.EntryCount)
         return;
-    const int saved = s.ReportDest;
-    s.ReportDest = DestPrinter;
-    if (ApplyPrinterFont())
-        PrintEntry(s.CurEntryNo, s.CurEntry);
+    // The entry goes to the printer whatever the runs' destination is.
+    PrintContext ctx {reports, catalog, program, DestPrinter};
+    if (ApplyPrinterFont(reports.Font))
+        PrintEntry(ctx, cursor.CurEntryNo, cursor.CurEntry);
     else
         MsgBox(printerFailureMessage("Printer Error."));
-    s.ReportDest = saved;
 }
 
 } // namespace qiv

@@ -1,14 +1,12 @@
 #include "ReportFormat.h"
 
 #include "ReportFiles.h"
-#include "ReportState.h"
 
 #include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 
 #include <algorithm>
 
@@ -55,9 +53,9 @@ bool isValidReportName(std::string_view name)
     return name.size() <= kMaxReportNameLen && isReportFileStem(name);
 }
 
-std::string reportFormatPath(const std::string& name)
+std::string reportFormatPath(const std::string& progDir, const std::string& name)
 {
-    return state().ProgDir + "/" + name + ".FMT";
+    return progDir + "/" + name + ".FMT";
 }
 
 std::string encodeReportFormat(const ReportFormat& format)
@@ -104,12 +102,12 @@ void clampReportFormat(ReportFormat& format)
     }
 }
 
-FormatProblem ReadReportFormat(const std::string& name, ReportFormat& format)
+FormatProblem ReadReportFormat(const std::string& progDir, const std::string& name, ReportFormat& format)
 {
     // The name becomes part of a path: only letters and digits may.
     if (!isReportFileStem(name))
         return FormatProblem::BadName;
-    const std::string path = reportFormatPath(name);
+    const std::string path = reportFormatPath(progDir, name);
     if (!FileExists(path))
         return FormatProblem::Missing;
     const int fileNo = SafeOpen(path, FileRandom, kFormatRecordLen);
@@ -127,12 +125,12 @@ FormatProblem ReadReportFormat(const std::string& name, ReportFormat& format)
     return decodeReportFormat(bytes, format);
 }
 
-bool LoadReportFormat(const std::string& name, ReportFormat& format)
+bool LoadReportFormat(const std::string& progDir, const std::string& name, ReportFormat& format)
 {
-    return ReadReportFormat(name, format) == FormatProblem::None;
+    return ReadReportFormat(progDir, name, format) == FormatProblem::None;
 }
 
-bool SaveReportFormat(const std::string& name, ReportFormat& format)
+bool SaveReportFormat(const std::string& progDir, const std::string& name, ReportFormat& format)
 {
     if (!isReportFileStem(name)) {
         MsgBox("The report format " + name + " could not be written: that is not a report name.");
@@ -140,7 +138,7 @@ bool SaveReportFormat(const std::string& name, ReportFormat& format)
     }
     for (ReportField& f : format.Fields)
         f.Lines = format.Fields[0].Lines;
-    return writeWholeFile(reportFormatPath(name), encodeReportFormat(format));
+    return writeWholeFile(reportFormatPath(progDir, name), encodeReportFormat(format));
 }
 
 void ClampReportWidths(ReportFormat& format, const CatalogHeader& header)
@@ -166,13 +164,11 @@ void InitReportFormat(ReportFormat& format, const CatalogHeader& header)
     format.Options.Width = 0;
 }
 
-bool CheckSelectedReportFormat()
+bool CheckSelectedReportFormat(CatalogSession& s, const std::string& progDir, ReportFormat& current)
 {
-    ProgramState& s = state();
     if (s.CurReportName.empty())
         return false;
-    ReportFormat& current = reportState().Current;
-    if (LoadReportFormat(s.CurReportName, current)) {
+    if (LoadReportFormat(progDir, s.CurReportName, current)) {
         ClampReportWidths(current, s.CatHeader);
         return true;
     }

@@ -16,7 +16,9 @@
 //   8-9   Lines   16-bit little-endian, 1 to 21, the same in all 22 items
 //   10-11 Tag2 (reserved, carried unchanged)
 
+#include "store/CatalogSession.h"
 #include "store/Records.h"
+#include "store/State.h"
 
 #include <array>
 #include <cstdint>
@@ -78,8 +80,8 @@ bool isValidReportName(std::string_view name);
 // and digits, any number of them (formats named by hand may be longer).
 bool isReportFileStem(std::string_view name);
 
-// ProgDir/NAME.FMT.
-std::string reportFormatPath(const std::string& name);
+// progDir/NAME.FMT.
+std::string reportFormatPath(const std::string& progDir, const std::string& name);
 
 // The 276 bytes of a format, every item written with its own Lines.
 std::string encodeReportFormat(const ReportFormat& format);
@@ -98,17 +100,17 @@ FormatProblem decodeReportFormat(std::string_view bytes, ReportFormat& format, i
 // layout (Row and Col 0, its width kept).
 void clampReportFormat(ReportFormat& format);
 
-// Reads ProgDir/NAME.FMT into format. format is replaced only when the whole
+// Reads progDir/NAME.FMT (progDir: the program directory) into format. format is replaced only when the whole
 // file was read and is valid; on any failure it is left exactly as it was.
 // Shows no message of its own (an open failure may show the "File Error"
 // box); callers that get false say "Report is invalid." or their own text.
-FormatProblem ReadReportFormat(const std::string& name, ReportFormat& format);
-bool LoadReportFormat(const std::string& name, ReportFormat& format);
+FormatProblem ReadReportFormat(const std::string& progDir, const std::string& name, ReportFormat& format);
+bool LoadReportFormat(const std::string& progDir, const std::string& name, ReportFormat& format);
 
-// Writes format as ProgDir/NAME.FMT, first copying item 0's Lines into the
+// Writes format as progDir/NAME.FMT, first copying item 0's Lines into the
 // other 21 items (of format itself). The file is replaced whole or not at
 // all; false after one message when it could not be written.
-bool SaveReportFormat(const std::string& name, ReportFormat& format);
+bool SaveReportFormat(const std::string& progDir, const std::string& name, ReportFormat& format);
 
 // Cuts the widths of items 0 to 20 to the field lengths of the catalogue
 // (0 for a field the catalogue does not use). The entry number is not
@@ -122,10 +124,20 @@ void ClampReportWidths(ReportFormat& format, const CatalogHeader& header);
 void InitReportFormat(ReportFormat& format, const CatalogHeader& header);
 
 // Start-up and catalogue selection: loads the catalogue's selected format
-// (CurReportName) as the current format. When one is named and cannot be
+// (CurReportName, from progDir) as current. When one is named and cannot be
 // loaded: beep, busy pointer off, "Report NAME is missing or invalid. No
 // report selected." and CurReportName emptied. Answers whether a format is
 // selected and loaded afterwards.
-bool CheckSelectedReportFormat();
+bool CheckSelectedReportFormat(CatalogSession& catalog, const std::string& progDir, ReportFormat& current);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline bool LoadReportFormat(const std::string& name, ReportFormat& format)
+{
+    return LoadReportFormat(state().ProgDir, name, format);
+}
+inline bool SaveReportFormat(const std::string& name, ReportFormat& format)
+{
+    return SaveReportFormat(state().ProgDir, name, format);
+}
 
 } // namespace qiv

@@ -2,7 +2,6 @@
 
 #include "ReportFiles.h"
 #include "ReportFormat.h"
-#include "ReportState.h"
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -11,7 +10,6 @@
 #include "store/CatalogSettings.h"
 #include "store/Prompts.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,11 +19,6 @@
 namespace qiv {
 
 namespace {
-
-bool catalogueOpen()
-{
-    return !state().CatName.empty();
-}
 
 void invalidReport()
 {
@@ -58,17 +51,26 @@ std::vector<std::string> formatNames(const std::string& dir)
 
 } // namespace
 
-ReportMaintenance::ReportMaintenance(Editor editor)
+ReportMaintenance::ReportMaintenance(
+    Editor editor, ReportState& reports, CatalogSession& catalog, const ProgramSettings& program)
     : m_editor(std::move(editor))
+    , m_reports(reports)
+    , m_catalog(catalog)
+    , m_program(program)
 {
+}
+
+std::string ReportMaintenance::formatPath(const std::string& name) const
+{
+    return reportFormatPath(m_program.ProgDir, name);
 }
 
 void ReportMaintenance::FillReportList()
 {
-    m_list = formatNames(state().ProgDir);
+    m_list = formatNames(m_program.ProgDir);
     m_selected = -1;
     for (size_t i = 0; i < m_list.size(); ++i)
-        if (m_list[i] == state().CurReportName)
+        if (m_list[i] == m_catalog.CurReportName)
             m_selected = static_cast<int>(i);
     if (m_selected < 0 && !m_list.empty())
         m_selected = 0;
@@ -82,14 +84,14 @@ void ReportMaintenance::select(int index)
 
 const std::string& ReportMaintenance::currentLabel() const
 {
-    return state().CurReportName;
+    return m_catalog.CurReportName;
 }
 
 ReportButtons ReportMaintenance::buttons() const
 {
     const bool any = m_selected >= 0;
-    const bool writable = !isReadOnlyRun();
-    const bool catalogue = catalogueOpen();
+    const bool writable = !isReadOnlyRun(m_program);
+    const bool catalogue = !m_catalog.CatName.empty();
     ReportButtons b;
     b.edit = any && writable && catalogue;
     b.newFormat = writable && catalogue;
@@ -138,7 +140,7 @@ std::string ReportMaintenance::askNewName(
             continue;
         }
         const std::string name = ansiUpper(*typed);
-        if (FileExists(reportFormatPath(name))) {
+        if (FileExists(formatPath(name))) {
             Beep();
             MsgBox(exists);
             return {};
@@ -154,12 +156,12 @@ void ReportMaintenance::cmdNew_Click()
     const std::string name = askNewName("New Report", "Enter New Report", "Report format already exists. NEW Aborted.");
     if (name.empty())
         return;
-    ReportFormat& edit = reportState().Edit;
-    InitReportFormat(edit, state().CatHeader);
+    ReportFormat& edit = m_reports.Edit;
+    InitReportFormat(edit, m_catalog.CatHeader);
     if (!m_editor || !m_editor(edit, "  (" + name + ")"))
         return;
     // The new format becomes the selected entry, ready for Select or Edit.
-    if (SaveReportFormat(name, edit))
+    if (SaveReportFormat(m_program.ProgDir, name, edit))
         append(name, true);
 }
 
@@ -174,14 +176,14 @@ void ReportMaintenance::cmdCopy_Click()
     const std::string source = selectedSourceName();
     SetBusyPointer();
     std::string bytes;
-    const bool read = isReportFileStem(source) && readWholeFile(reportFormatPath(source), bytes);
+    const bool read = isReportFileStem(source) && readWholeFile(formatPath(source), bytes);
     ClearBusyPointer();
     if (!read) {
         MsgBox("Report format " + source + " could not be read. Copy Aborted.");
         return;
     }
     SetBusyPointer();
-    const bool written = writeWholeFile(reportFormatPath(name), bytes);
+    const bool written = writeWholeFile(formatPath(name), bytes);
     ClearBusyPointer();
     if (written)
         append(name, false);
@@ -196,14 +198,14 @@ void ReportMaintenance::cmdRename_Click()
     if (name.empty())
         return;
     const std::string old = selectedSourceName();
-    const std::string oldPath = files::resolveCase(reportFormatPath(old));
-    if (!isReportFileStem(old) || !FileExists(oldPath) || !files::renamePath(oldPath, reportFormatPath(name))) {
+    const std::string oldPath = files::resolveCase(formatPath(old));
+    if (!isReportFileStem(old) || !FileExists(oldPath) || !files::renamePath(oldPath, formatPath(name))) {
         MsgBox("Report format " + old + " could not be renamed. Rename Aborted.");
         return;
     }
     // The catalogue settings take the new name at their next save.
-    if (old == state().CurReportName)
-        state().CurReportName = name;
+    if (old == m_catalog.CurReportName)
+        m_catalog.CurReportName = name;
     m_list.erase(m_list.begin() + m_selected);
     m_selected = -1;
     append(name, true);
@@ -216,16 +218,16 @@ void ReportMaintenance::cmdDelete_Click()
     const std::string name = selectedEntry();
     if (MsgBox("Really want to delete " + name + "?", MsgButtons::YesNo, MsgIcon::Question) != AnsYes)
         return;
-    const std::string path = files::resolveCase(reportFormatPath(name));
+    const std::string path = files::resolveCase(formatPath(name));
     if (!files::removePath(path)) {
         MsgBox("Report format " + name + " could not be deleted.");
         return;
     }
     m_list.erase(m_list.begin() + m_selected);
-    if (name == state().CurReportName) {
+    if (name == m_catalog.CurReportName) {
         // The format in use stays as it is until another one is selected.
-        state().CurReportName.clear();
-        InitReportFormat(reportState().Edit, state().CatHeader);
+        m_catalog.CurReportName.clear();
+        InitReportFormat(m_reports.Edit, m_catalog.CatHeader);
     }
     m_selected = m_list.empty() ? -1 : 0;
 }
@@ -235,20 +237,20 @@ void ReportMaintenance::cmdDesign_Click()
     if (!buttons().edit)
         return;
     const std::string name = selectedEntry();
-    ReportFormat& edit = reportState().Edit;
-    if (!LoadReportFormat(name, edit)) {
+    ReportFormat& edit = m_reports.Edit;
+    if (!LoadReportFormat(m_program.ProgDir, name, edit)) {
         invalidReport();
         return;
     }
-    ClampReportWidths(edit, state().CatHeader);
+    ClampReportWidths(edit, m_catalog.CatHeader);
     // The editor clears the pointer once it is up.
     SetBusyPointer();
     const bool confirmed = m_editor && m_editor(edit, "   (" + name + ")");
     ClearBusyPointer();
-    if (!confirmed || !SaveReportFormat(name, edit))
+    if (!confirmed || !SaveReportFormat(m_program.ProgDir, name, edit))
         return;
-    if (name == state().CurReportName)
-        reportState().Current = edit;
+    if (name == m_catalog.CurReportName)
+        m_reports.Current = edit;
 }
 
 void ReportMaintenance::cmdSelect_Click()
@@ -256,12 +258,12 @@ void ReportMaintenance::cmdSelect_Click()
     if (!buttons().select)
         return;
     const std::string name = selectedEntry();
-    ReportState& r = reportState();
-    if (!LoadReportFormat(name, r.Edit)) {
+    ReportState& r = m_reports;
+    if (!LoadReportFormat(m_program.ProgDir, name, r.Edit)) {
         invalidReport();
         return;
     }
-    ProgramState& s = state();
+    CatalogSession& s = m_catalog;
     ClampReportWidths(r.Edit, s.CatHeader);
     const ReportFormat oldCurrent = r.Current;
     const std::string oldName = s.CurReportName;

@@ -10,13 +10,15 @@
 // characters as the source name (a format named by hand may be longer);
 // Edit, Select and Delete use the whole entry.
 
+#include "ReportState.h"
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace qiv {
-
-struct ReportFormat;
 
 struct ReportButtons
 {
@@ -36,7 +38,10 @@ public:
     // result; after Cancel it must be as it was).
     using Editor = std::function<bool(ReportFormat& format, const std::string& captionSuffix)>;
 
-    explicit ReportMaintenance(Editor editor);
+    // reports: the current format and the edit copy; catalog: its header,
+    // CurReportName and the settings Select saves; program: ProgDir and the
+    // read-only mark. They must outlive the object.
+    ReportMaintenance(Editor editor, ReportState& reports, CatalogSession& catalog, const ProgramSettings& program);
 
     // Fills the list from the *.FMT files of the program directory (names
     // in upper case, in alphabetical order) and selects the current format,
@@ -73,8 +78,12 @@ private:
     // The selected entry cut to 8 characters, trailing blanks removed.
     std::string selectedSourceName() const;
     void append(const std::string& name, bool selectIt);
+    std::string formatPath(const std::string& name) const;
 
     Editor m_editor;
+    ReportState& m_reports;
+    CatalogSession& m_catalog;
+    const ProgramSettings& m_program;
     std::vector<std::string> m_list;
     int m_selected = -1;
 };

@@ -3,52 +3,50 @@
 #include "Printing.h"
 #include "ReportDevice.h"
 #include "ReportFiles.h"
-#include "ReportState.h"
 #include "Totals.h"
 
 #include "platform/Files.h"
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
-#include "store/State.h"
 
 namespace qiv {
 
-ReportRun::ReportRun()
-    : ReportRun(state().ReportDest)
+ReportRun::ReportRun(ReportState& reports, const CatalogSession& catalog, const ProgramSettings& program)
+    : ReportRun(reports, catalog, program, program.ReportDest)
 {
 }
 
-ReportRun::ReportRun(int dest)
-    : m_dest(dest)
+ReportRun::ReportRun(ReportState& reports, const CatalogSession& catalog, const ProgramSettings& program, int dest)
+    : m_ctx {reports, catalog, program, dest}
 {
 }
 
 ReportRun::~ReportRun()
 {
-    if (m_started && !m_done && m_dest == DestAsciiFile)
+    if (m_started && !m_done && m_ctx.dest == DestAsciiFile)
         closeAscii(false);
 }
 
 bool ReportRun::start()
 {
-    if (m_started || (m_dest != DestPrinter && m_dest != DestAsciiFile))
+    if (m_started || (m_ctx.dest != DestPrinter && m_ctx.dest != DestAsciiFile))
         return false;
-    PrintState& p = reportState().Print;
+    PrintState& p = m_ctx.reports.Print;
     p.LastTopLine.clear();
     ClearBusyPointer();
-    if (m_dest == DestPrinter) {
+    if (m_ctx.dest == DestPrinter) {
         bool error = false;
-        PrintReportTitle(error);
+        PrintReportTitle(m_ctx, error);
         if (error)
             return false;
         m_started = true;
         return true;
     }
 
-    const std::string name = PromptAsciiFileName();
+    const std::string name = PromptAsciiFileName(m_ctx);
     if (name.empty())
         return false;
-    m_path = state().ProgDir + "/" + name + ".TXT";
+    m_path = m_ctx.program.ProgDir + "/" + name + ".TXT";
     m_tempPath = temporaryPathFor(m_path);
     m_fileNo = openForOutput(m_tempPath, m_path);
     if (m_fileNo == 0)
@@ -64,16 +62,11 @@ bool ReportRun::addEntry(int32_t entryNo, const EntryRecord& entry)
 {
     if (!m_started || m_done)
         return false;
-    // The engine writes where ReportDest points; this run's destination
-    // holds for each of its entries.
-    ProgramState& s = state();
-    const int saved = s.ReportDest;
-    s.ReportDest = m_dest;
-    const bool failed = PrintEntry(entryNo, entry);
-    s.ReportDest = saved;
+    // The engine writes where the context points: this run's destination.
+    const bool failed = PrintEntry(m_ctx, entryNo, entry);
     if (failed) {
         m_done = true;
-        if (m_dest == DestAsciiFile)
+        if (m_ctx.dest == DestAsciiFile)
             closeAscii(false);
         return false;
     }
@@ -86,13 +79,9 @@ bool ReportRun::finish()
     if (!m_started || m_done)
         return false;
     m_done = true;
-    ProgramState& s = state();
-    const int saved = s.ReportDest;
-    s.ReportDest = m_dest;
-    const bool totalsWritten = PrintTotals(m_count);
-    s.ReportDest = saved;
+    const bool totalsWritten = PrintTotals(m_ctx, m_count);
 
-    if (m_dest == DestPrinter) {
+    if (m_ctx.dest == DestPrinter) {
         // A document that could not be finished (a PDF file that could not
         // be completed) did not come out: that is the failure to report,
         // never the closing text.
@@ -102,14 +91,15 @@ bool ReportRun::finish()
             MsgBox(printerFailureMessage("Printer Error"));
             return false;
         }
-        DisplayTotals("Printed " + std::to_string(m_count) + " entries.");
+        DisplayTotals(
+            m_ctx.catalog.Fields, m_ctx.reports.FieldTotals, "Printed " + std::to_string(m_count) + " entries.");
         return true;
     }
 
     bool ok = totalsWritten && files::sync(m_fileNo);
     ok = files::close(m_fileNo) && ok;
     m_fileNo = 0;
-    reportState().Print.AsciiFile = nullptr;
+    m_ctx.reports.Print.AsciiFile = nullptr;
     m_device.reset();
     ok = ok && replaceWithTemporary(m_tempPath, m_path);
     if (!ok)
@@ -119,7 +109,8 @@ bool ReportRun::finish()
         MsgBox("The ASCII file " + m_path + " could not be written.");
         return false;
     }
-    DisplayTotals("Wrote " + std::to_string(m_count) + " entries to ASCII file: " + m_path);
+    DisplayTotals(m_ctx.catalog.Fields, m_ctx.reports.FieldTotals,
+        "Wrote " + std::to_string(m_count) + " entries to ASCII file: " + m_path);
     return true;
 }
 
@@ -128,7 +119,7 @@ void ReportRun::discard()
     if (!m_started || m_done)
         return;
     m_done = true;
-    if (m_dest == DestAsciiFile)
+    if (m_ctx.dest == DestAsciiFile)
         closeAscii(false);
     else if (!EndPrintJob())
         MsgBox(printerFailureMessage("Printer Error"));
@@ -140,7 +131,7 @@ void ReportRun::closeAscii(bool keep)
         files::close(m_fileNo);
         m_fileNo = 0;
     }
-    PrintState& p = reportState().Print;
+    PrintState& p = m_ctx.reports.Print;
     if (p.AsciiFile == m_device.get())
         p.AsciiFile = nullptr;
     m_device.reset();

@@ -2,8 +2,8 @@
 // How a search or list run sends its hits to the printer or to an ASCII file
 // (ReportDest 1 or 3). One ReportRun object per run, on the run's stack:
 //
-//   InitTotals();                       // every run does, whatever its destination
-//   ReportRun out;                      // takes state().ReportDest
+//   InitTotals(reports.FieldTotals);    // every run does, whatever its destination
+//   ReportRun out(reports, catalog, program); // takes program.ReportDest
 //   if (!out.start())                   // asks the title or the file name
 //       return;                         // cancelled or failed: any message was shown
 //   for (each hit)
@@ -25,7 +25,12 @@
 // printer's document stays open after a failure (the sheet is not ejected);
 // Eject Page, the next run's end or the end of the program release it.
 
+#include "Printing.h"
+#include "ReportState.h"
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
 #include "store/Records.h"
+#include "store/State.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,9 +44,21 @@ class ReportRun
 {
 public:
     // dest: DestPrinter or DestAsciiFile; any other destination makes
-    // start() answer false.
-    ReportRun();
-    explicit ReportRun(int dest);
+    // start() answer false. Without one: program.ReportDest. The pieces
+    // must outlive the run.
+    ReportRun(ReportState& reports, const CatalogSession& catalog, const ProgramSettings& program);
+    ReportRun(ReportState& reports, const CatalogSession& catalog, const ProgramSettings& program, int dest);
+
+    // Transitional: for callers not yet given their pieces; goes with state().
+    ReportRun()
+        : ReportRun(reportState(), state(), state())
+    {
+    }
+    explicit ReportRun(int dest)
+        : ReportRun(reportState(), state(), state(), dest)
+    {
+    }
+
     ~ReportRun();
     ReportRun(const ReportRun&) = delete;
     ReportRun& operator=(const ReportRun&) = delete;
@@ -82,7 +99,7 @@ public:
 private:
     void closeAscii(bool keep);
 
-    int m_dest;
+    PrintContext m_ctx; // its dest is the run's destination
     bool m_started = false;
     bool m_done = false;
     int32_t m_count = 0;

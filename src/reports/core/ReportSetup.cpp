@@ -5,7 +5,6 @@
 #include "platform/UserInterface.h"
 #include "store/CatalogSettings.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
 
 #include <algorithm>
 #include <optional>
@@ -41,17 +40,18 @@ bool inRange(const std::optional<long>& v, long min, long max)
 
 } // namespace
 
-ReportSetupForm OpenReportSetup()
+ReportSetupForm OpenReportSetup(const CatalogSession& s, const ProgramSettings& program)
 {
-    const ProgramState& s = state();
     ReportSetupForm f;
     if (s.CurReportName.empty()) {
         MsgBox("No report format selected. Printer and file output disabled.");
         f.printerAndFile = false;
     }
-    f.dest = s.ReportDest >= DestMainWindow && s.ReportDest <= DestDBase ? s.ReportDest : DestMainWindow;
-    f.paper = s.PaperType >= PaperContinuous && s.PaperType <= PaperLabels ? s.PaperType : PaperContinuous;
-    const PageOptions o = currentPageOptions();
+    const int dest = program.ReportDest;
+    const int paper = program.PaperType;
+    f.dest = dest >= DestMainWindow && dest <= DestDBase ? dest : DestMainWindow;
+    f.paper = paper >= PaperContinuous && paper <= PaperLabels ? paper : PaperContinuous;
+    const PageOptions o = currentPageOptions(s.CatSettings);
     const CatalogSettings& c = s.CatSettings;
     f.dashed = c.DashedLine == 1;
     f.headings = o.colHeadings;
@@ -63,15 +63,14 @@ ReportSetupForm OpenReportSetup()
     f.qvColWidth = std::to_string(std::clamp<int>(c.QVColWidth, 0, 64));
     f.topMargin = std::to_string(o.topMargin);
     f.catalogueOptions = !s.CatName.empty();
-    f.editable = !isReadOnlyRun();
+    f.editable = !isReadOnlyRun(program);
     return f;
 }
 
-SetupResult ConfirmReportSetup(ReportSetupForm& form)
+SetupResult ConfirmReportSetup(ReportSetupForm& form, CatalogSession& s, ProgramSettings& program)
 {
-    if (!form.editable || isReadOnlyRun())
+    if (!form.editable || isReadOnlyRun(program))
         return {};
-    ProgramState& s = state();
     CatalogSettings& c = s.CatSettings;
     const bool catalogue = !s.CatName.empty();
 
@@ -122,18 +121,12 @@ SetupResult ConfirmReportSetup(ReportSetupForm& form)
 
     const int dest = std::clamp(form.dest, int(DestMainWindow), int(DestDBase));
     if (!SaveReportDest(dest))
-        return refuse("The report destination could not be written to " + s.IniPath + ".", SetupBox::None);
-    s.ReportDest = dest;
-    s.PaperType = std::clamp(form.paper, int(PaperContinuous), int(PaperLabels));
+        return refuse("The report destination could not be written to " + program.IniPath + ".", SetupBox::None);
+    program.ReportDest = dest;
+    program.PaperType = std::clamp(form.paper, int(PaperContinuous), int(PaperLabels));
     if (g_destListener)
         g_destListener(dest);
-    s.DlgCancelled = 0;
     return {true, SetupBox::None};
-}
-
-void CancelReportSetup()
-{
-    state().DlgCancelled = -1;
 }
 
 void setReportDestListener(std::function<void(int)> listener)

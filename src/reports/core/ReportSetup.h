@@ -4,6 +4,9 @@
 // a ReportSetupForm and hands it back on OK; the check order, the messages
 // and what is stored are decided here.
 
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
+
 #include <functional>
 #include <string>
 
@@ -37,7 +40,7 @@ struct ReportSetupForm
 // the catalogue's settings (each put into its range). Without a selected
 // report format it first says "No report format selected. Printer and file
 // output disabled." (a destination of printer or ASCII file stays chosen).
-ReportSetupForm OpenReportSetup();
+ReportSetupForm OpenReportSetup(const CatalogSession& catalog, const ProgramSettings& program);
 
 struct SetupResult
 {
@@ -53,14 +56,11 @@ struct SetupResult
 // Each value is stored in CatSettings as soon as its checks pass. When all
 // pass, the check boxes are stored, the catalogue's settings and the
 // destination (QIV.INI) are written, and only then do ReportDest and
-// PaperType change, the destination listener hear of it and DlgCancelled
-// become 0. A write that fails says so in one message and leaves the window
+// PaperType change and the destination listener hear of it (the answer is
+// then accepted). A write that fails says so in one message and leaves the window
 // open. Without an open catalogue only the destination and paper are
 // stored; in a read-only run nothing is.
-SetupResult ConfirmReportSetup(ReportSetupForm& form);
-
-// Cancel: DlgCancelled := -1, nothing applied.
-void CancelReportSetup();
+SetupResult ConfirmReportSetup(ReportSetupForm& form, CatalogSession& catalog, ProgramSettings& program);
 
 // Called with the new destination whenever the set-up changes it (the main
 // window shows it in its status bar).

@@ -1,7 +1,5 @@
 #include "ReportState.h"
 
-#include "store/State.h"
-
 #include <algorithm>
 
 namespace qiv {
@@ -20,9 +18,8 @@ void resetReportState()
     g_reports = ReportState {};
 }
 
-PageOptions currentPageOptions()
+PageOptions currentPageOptions(const CatalogSettings& s)
 {
-    const CatalogSettings& s = state().CatSettings;
     PageOptions o;
     o.pageLength = s.PageLength >= 4 && s.PageLength <= 500 ? s.PageLength : 60;
     o.topMargin = std::clamp<int>(s.TopMargin, 0, o.pageLength);

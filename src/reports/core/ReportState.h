@@ -1,9 +1,10 @@
 #pragma once
 // What the reports keep for the whole run of the program, beside the
-// program-wide state of store/State.h (which holds CurReportName, ReportDest,
-// PaperType and the catalogue's report options in CatSettings): the current
-// report format and its edit copy, the print state that lives across print
-// calls, the running totals of the sum fields and the chosen printer font.
+// catalogue session (CurReportName and the report options in CatSettings)
+// and the program settings (ReportDest, PaperType): the current report
+// format and its edit copy, the print state that lives across print calls,
+// the running totals of the sum fields and the chosen printer font. Whoever
+// runs reports owns one and hands it (or its parts) to what uses it.
 
 #include "ReportFormat.h"
 #include "store/Records.h"
@@ -63,6 +64,9 @@ struct PrintState
     std::string AsciiPath;
 };
 
+// The running total of each field, 0 to 20.
+using SumTotals = std::array<double, kFieldCount>;
+
 struct ReportState
 {
     ReportFormat Current; // ReportFields and ReportOptions: what is printed
@@ -70,15 +74,16 @@ struct ReportState
     PrintState Print;
     // Running totals of the sum fields, cleared at the start of every run.
     // Added in double precision; they are never stored.
-    std::array<double, kFieldCount> FieldTotals {};
+    SumTotals FieldTotals {};
     PrinterFont Font;
 };
 
+// The instance callers not yet given their own use; goes with state().
 ReportState& reportState();
-// Back to the state of a fresh start (tests).
+// Back to the state of a fresh start (tests of those callers).
 void resetReportState();
 
-// The report options of the open catalogue as printing uses them: each
+// The report options of a catalogue's settings as printing uses them: each
 // value read from the setup file put into its range first.
 struct PageOptions
 {
@@ -89,6 +94,6 @@ struct PageOptions
     int lockTopLine = 0; // 0 off, 1 lock with a blank line, 2 lock without
     bool pageNumbers = false;
 };
-PageOptions currentPageOptions();
+PageOptions currentPageOptions(const CatalogSettings& settings);
 
 } // namespace qiv

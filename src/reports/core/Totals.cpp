@@ -1,12 +1,9 @@
 #include "Totals.h"
 
-#include "ReportState.h"
-
 #include "platform/CodePage.h"
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
-#include "store/State.h"
 
 #include <QLocale>
 
@@ -101,64 +98,60 @@ std::string standardFormat(double value)
     return out;
 }
 
-bool isSumFieldNo(int field)
+bool isSumFieldNo(const FieldDefs& fields, int field)
 {
-    return field >= 0 && field < kFieldCount && IsSumField(state().Fields[static_cast<size_t>(field)].Attr);
+    return field >= 0 && field < kFieldCount && IsSumField(fields[static_cast<size_t>(field)].Attr);
 }
 
-bool hasSumFields()
+bool hasSumFields(const FieldDefs& fields)
 {
     for (int i = 0; i < kFieldCount; ++i)
-        if (isSumFieldNo(i))
+        if (isSumFieldNo(fields, i))
             return true;
     return false;
 }
 
-void InitTotals()
+void InitTotals(SumTotals& totals)
 {
-    reportState().FieldTotals.fill(0.0);
+    totals.fill(0.0);
 }
 
-void AddToTotals(const EntryRecord& entry)
+void AddToTotals(SumTotals& totals, const FieldDefs& fields, const EntryRecord& entry)
 {
-    // Called for every entry of a report: the fields and totals are looked
-    // up once, not per field.
-    const FieldDefs& fields = state().Fields;
-    auto& totals = reportState().FieldTotals;
+    // Called for every entry of a report: no look-up per field.
     for (size_t i = 0; i < static_cast<size_t>(kFieldCount); ++i)
         if (IsSumField(fields[i].Attr))
             totals[i] += textValue(entry.Text[i]);
 }
 
-std::string totalsMessage(const std::string& text)
+std::string totalsMessage(const FieldDefs& fields, const SumTotals& totals, const std::string& text)
 {
-    if (!hasSumFields())
+    if (!hasSumFields(fields))
         return text;
     std::string out = text + "\r\rTOTALS:\r\r";
     for (int i = 0; i < kFieldCount; ++i) {
-        if (!isSumFieldNo(i))
+        if (!isSumFieldNo(fields, i))
             continue;
-        std::string name = state().Fields[static_cast<size_t>(i)].Name;
+        std::string name = fields[static_cast<size_t>(i)].Name;
         name.resize(kFieldNameLen, ' ');
-        out += name + "\t\t:\t" + standardFormat(reportState().FieldTotals[static_cast<size_t>(i)]) + "\r";
+        out += name + "\t\t:\t" + standardFormat(totals[static_cast<size_t>(i)]) + "\r";
     }
     return out;
 }
 
-void DisplayTotals(const std::string& text)
+void DisplayTotals(const FieldDefs& fields, const SumTotals& totals, const std::string& text)
 {
-    MsgBox(totalsMessage(text));
+    MsgBox(totalsMessage(fields, totals, text));
 }
 
-void ShowAllTotals(const std::function<void(bool)>& setMainWindowEnabled)
+void ShowAllTotals(SumTotals& totals, const CatalogSession& s, const std::function<void(bool)>& setMainWindowEnabled)
 {
-    if (!hasSumFields())
+    if (!hasSumFields(s.Fields))
         return;
-    ProgramState& s = state();
     SetBusyPointer();
     if (setMainWindowEnabled)
         setMainWindowEnabled(false);
-    InitTotals();
+    InitTotals(totals);
     const int32_t count = s.CatHeader.EntryCount;
     ShowProgress(static_cast<float>(count), "TOTALING ENTRIES....", true);
     int32_t failedAt = 0;
@@ -173,7 +166,7 @@ void ShowAllTotals(const std::function<void(bool)>& setMainWindowEnabled)
             failedAt = n;
             break;
         }
-        AddToTotals(e);
+        AddToTotals(totals, s.Fields, e);
     }
     if (setMainWindowEnabled)
         setMainWindowEnabled(true);
@@ -185,7 +178,7 @@ void ShowAllTotals(const std::function<void(bool)>& setMainWindowEnabled)
         MsgBox("Entry " + std::to_string(failedAt) + " could not be read. No totals are shown.");
         return;
     }
-    DisplayTotals("");
+    DisplayTotals(s.Fields, totals, "");
 }
 
 } // namespace qiv

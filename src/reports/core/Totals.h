@@ -1,10 +1,13 @@
 #pragma once
-// The running totals of the sum fields (FieldTotals in reportState()): cleared
+// The running totals of the sum fields (FieldTotals of ReportState): cleared
 // at the start of every run and added to by every destination that takes
 // entries (printer, ASCII file, quick view, dBase III export). They are added
 // in double precision and never stored.
 
+#include "ReportState.h"
+#include "store/CatalogSession.h"
 #include "store/Records.h"
+#include "store/State.h"
 
 #include <functional>
 #include <string>
@@ -23,24 +26,24 @@ double textValue(const std::string& text);
 // the separators those of the system's number settings ("1,234.50").
 std::string standardFormat(double value);
 
-// Whether field i (0 to 20) of the open catalogue is a sum field, and whether
+// Whether field i (0 to 20) of the catalogue is a sum field, and whether
 // any is.
-bool isSumFieldNo(int field);
-bool hasSumFields();
+bool isSumFieldNo(const FieldDefs& fields, int field);
+bool hasSumFields(const FieldDefs& fields);
 
-// FieldTotals 0 to 20 := 0.
-void InitTotals();
-// Adds each sum field's value of the entry to FieldTotals.
-void AddToTotals(const EntryRecord& entry);
+// totals 0 to 20 := 0.
+void InitTotals(SumTotals& totals);
+// Adds each sum field's value of the entry to totals.
+void AddToTotals(SumTotals& totals, const FieldDefs& fields, const EntryRecord& entry);
 
 // The text of the totals box: the text alone when the catalogue has no sum
 // field; else the text, two line breaks, "TOTALS:", two line breaks, then per
 // sum field its name as stored (14 characters), two tabs, ":", a tab, the
 // total in the Standard format and a line break. Line breaks are single
 // carriage returns.
-std::string totalsMessage(const std::string& text);
+std::string totalsMessage(const FieldDefs& fields, const SumTotals& totals, const std::string& text);
 // Shows totalsMessage(text) in one box (OK, no title).
-void DisplayTotals(const std::string& text);
+void DisplayTotals(const FieldDefs& fields, const SumTotals& totals, const std::string& text);
 
 // View > Totals: every entry 1 to EntryCount, whatever its status, added up
 // under the gauge ("TOTALING ENTRIES....", Cancel offered), then the totals
@@ -48,6 +51,21 @@ void DisplayTotals(const std::string& text);
 // called with false before the walk and with true after it, before any box
 // is shown. Cancel ends the walk quietly; an entry that cannot be read ends
 // it with one message and no totals.
-void ShowAllTotals(const std::function<void(bool)>& setMainWindowEnabled);
+void ShowAllTotals(
+    SumTotals& totals, const CatalogSession& catalog, const std::function<void(bool)>& setMainWindowEnabled);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline void InitTotals()
+{
+    InitTotals(reportState().FieldTotals);
+}
+inline void AddToTotals(const EntryRecord& entry)
+{
+    AddToTotals(reportState().FieldTotals, state().Fields, entry);
+}
+inline void DisplayTotals(const std::string& text)
+{
+    DisplayTotals(state().Fields, reportState().FieldTotals, text);
+}
 
 } // namespace qiv

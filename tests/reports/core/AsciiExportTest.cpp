@@ -28,10 +28,10 @@ protected:
         cat.setField(0, "Title", 20, AttrKey);
         cat.setField(1, "Author", 15);
         cat.setField(2, "Price", 10, AttrSum);
-        state().ReportDest = DestAsciiFile;
+        s.ReportDest = DestAsciiFile;
         open(cat);
         // Title and price on line 1, the author on line 2.
-        reportState().Current = format(2, {{0, 20, 1, 1}, {2, 8, 1, 25}, {1, 15, 2, 3}});
+        reports.Current = format(2, {{0, 20, 1, 1}, {2, 8, 1, 25}, {1, 15, 2, 3}});
     }
 
     EntryRecord book(const std::string& title, const std::string& author, const std::string& price) const
@@ -49,14 +49,14 @@ protected:
 
 TEST_F(AsciiExport, WritesHeadingsOnceEntriesAndTotalsWithCrLf)
 {
-    CatalogSettings& o = state().CatSettings;
+    CatalogSettings& o = s.CatSettings;
     o.ColHeadings = 1;
     o.PageLength = 4; // no page breaks in a file
     o.TopMargin = 2; // and no top margin
     o.PageNumbers = 2; // nor page numbers
     o.DashedLine = 1;
-    InitTotals();
-    ReportRun run;
+    InitTotals(reports.FieldTotals);
+    ReportRun run(reports, s, s);
     ui.expectName("ASCII File", "BOOKS");
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "12.50 EUR")));
@@ -94,9 +94,9 @@ TEST_F(AsciiExport, WritesHeadingsOnceEntriesAndTotalsWithCrLf)
 
 TEST_F(AsciiExport, AllBlankLinesAreEmptyLinesAndTheGroupLineIsOneBlank)
 {
-    reportState().Current = format(3, {{1, 15, 1, 1}, {0, 20, 3, 1}});
-    state().CatSettings.LockTopLine = 1;
-    ReportRun run;
+    reports.Current = format(3, {{1, 15, 1, 1}, {0, 20, 3, 1}});
+    s.CatSettings.LockTopLine = 1;
+    ReportRun run(reports, s, s);
     ui.expectName("ASCII File", "OUT");
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
@@ -109,8 +109,8 @@ TEST_F(AsciiExport, AllBlankLinesAreEmptyLinesAndTheGroupLineIsOneBlank)
 
 TEST_F(AsciiExport, LabelPaperLeavesOutTheTotalsBlockInAFileToo)
 {
-    state().PaperType = PaperLabels;
-    ReportRun run;
+    s.PaperType = PaperLabels;
+    ReportRun run(reports, s, s);
     ui.expectName("ASCII File", "LABELS");
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "1")));
@@ -122,14 +122,14 @@ TEST_F(AsciiExport, LabelPaperLeavesOutTheTotalsBlockInAFileToo)
 TEST_F(AsciiExport, AnExistingFileIsReplacedOnlyAfterYes)
 {
     TempProgramDir::writeFile(dir.file("books.txt"), "old contents");
-    ReportRun no;
+    ReportRun no(reports, s, s);
     ui.expectName("ASCII File", "BOOKS");
     ui.expectBox("ASCII File: " + dir.file("BOOKS.TXT") + " already exists, OVERWRITE?", AnsNo);
     EXPECT_FALSE(no.start());
     EXPECT_EQ(MsgButtons::YesNo, ui.shown.back().buttons);
     EXPECT_EQ("old contents", TempProgramDir::readFile(dir.file("books.txt")));
 
-    ReportRun yes;
+    ReportRun yes(reports, s, s);
     ui.expectName("ASCII File", "BOOKS");
     ui.expectBox("ASCII File: " + dir.file("BOOKS.TXT") + " already exists, OVERWRITE?", AnsYes);
     ASSERT_TRUE(yes.start());
@@ -143,7 +143,7 @@ TEST_F(AsciiExport, AnExistingFileIsReplacedOnlyAfterYes)
 
 TEST_F(AsciiExport, ThePromptOffersTheCatalogueNameAndRefusesPastedNames)
 {
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("ASCII File", "my list");
     ui.expectBox("An ASCII file name is 1 to 8 letters and digits.", AnsOK);
     ui.expectName("ASCII File", std::nullopt);
@@ -160,7 +160,7 @@ TEST_F(AsciiExport, AFileThatCannotBeCreatedEndsTheRunWithOneMessage)
 {
     files::setOpenFailureHook(
         [](const std::string&, files::Mode m) { return m == files::Output ? int(files::ErrPermissionDenied) : 0; });
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("ASCII File", "BOOKS");
     ui.expectBox("The file " + dir.file("BOOKS.TXT") + " could not be created.", AnsOK);
     EXPECT_FALSE(run.start());
@@ -185,7 +185,7 @@ TEST_F(AsciiExport, AFullDiskShowsOneMessageNoClosingTextAndKeepsTheOldFile)
             child.expectName("ASCII File", "BOOKS");
             child.expectBox(std::nullopt, AnsYes); // overwrite
             child.expectBox(std::nullopt, AnsOK); // the failure
-            ReportRun run;
+            ReportRun run(reports, s, s);
             if (!run.start())
                 return 10;
             bool stopped = false;
@@ -211,7 +211,7 @@ TEST_F(AsciiExport, AFullDiskShowsOneMessageNoClosingTextAndKeepsTheOldFile)
 TEST_F(AsciiExport, AWriteThatFailsAtTheEndShowsOneMessageAndKeepsTheOldFile)
 {
     TempProgramDir::writeFile(dir.file("BOOKS.TXT"), "old contents");
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("ASCII File", "BOOKS");
     ui.expectBox(std::nullopt, AnsYes); // overwrite
     ASSERT_TRUE(run.start());
@@ -227,29 +227,51 @@ TEST_F(AsciiExport, AWriteThatFailsAtTheEndShowsOneMessageAndKeepsTheOldFile)
 
 TEST_F(AsciiExport, ADiscardedRunLeavesNoFileBehind)
 {
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("ASCII File", "EMPTY");
     ASSERT_TRUE(run.start());
     run.discard();
     EXPECT_FALSE(std::filesystem::exists(dir.file("EMPTY.TXT")));
     EXPECT_FALSE(std::filesystem::exists(dir.file(".EMPTY.TXT.part")));
     {
-        ReportRun abandoned;
+        ReportRun abandoned(reports, s, s);
         ui.expectName("ASCII File", "GONE");
         ASSERT_TRUE(abandoned.start());
         ASSERT_TRUE(abandoned.addEntry(1, book("Dune", "", "")));
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("GONE.TXT")));
     EXPECT_FALSE(std::filesystem::exists(dir.file(".GONE.TXT.part")));
-    EXPECT_EQ(nullptr, reportState().Print.AsciiFile);
+    EXPECT_EQ(nullptr, reports.Print.AsciiFile);
 }
 
 TEST_F(AsciiExport, OtherDestinationsDoNotStart)
 {
     for (const int dest : {DestMainWindow, DestQuickView, DestDBase}) {
-        ReportRun run(dest);
+        ReportRun run(reports, s, s, dest);
         EXPECT_FALSE(run.start()) << dest;
     }
+}
+
+// A run given its own destination writes there whatever ReportDest names,
+// and leaves ReportDest as it was.
+TEST_F(AsciiExport, ARunsOwnDestinationHoldsWhileReportDestNamesThePrinter)
+{
+    s.ReportDest = DestPrinter;
+    InitTotals(reports.FieldTotals);
+    ReportRun run(reports, s, s, DestAsciiFile);
+    ui.expectName("ASCII File", "BOOKS");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
+    EXPECT_EQ(DestPrinter, s.ReportDest) << "while the entries go out";
+    ui.expectBox(
+        "Wrote 1 entries to ASCII file: " + dir.file("BOOKS.TXT") + "\r\rTOTALS:\r\rPrice         \t\t:\t0.00\r",
+        AnsOK);
+    ASSERT_TRUE(run.finish());
+    EXPECT_EQ("Dune\r\n  Herbert\r\n \r\n          TOTAL PRINTED: 1\r\n \r\n          ENTRY TOTALS:\r\n \r\n"
+              "               Price         : 0.00\r\n",
+        exported());
+    EXPECT_TRUE(printer.transcript.empty()) << printer.text();
+    EXPECT_EQ(DestPrinter, s.ReportDest);
 }
 
 } // namespace

@@ -50,8 +50,8 @@ protected:
         cat.setField(1, "Author", 15);
         cat.setField(2, "Price", 10, AttrSum);
         cat.setField(3, "Description", 30);
-        state().ReportDest = DestPrinter;
-        state().PaperType = PaperContinuous;
+        s.ReportDest = DestPrinter;
+        s.PaperType = PaperContinuous;
     }
 
     void openBooks()
@@ -66,17 +66,14 @@ protected:
 
     // Three lines per entry: the title on line 1, the author from column 5
     // on line 2, line 3 left empty.
-    void threeLineFormat(bool titles = false)
-    {
-        reportState().Current = format(3, {{0, 20, 1, 1}, {1, 15, 2, 5}}, titles);
-    }
+    void threeLineFormat(bool titles = false) { reports.Current = format(3, {{0, 20, 1, 1}, {1, 15, 2, 5}}, titles); }
 
-    CatalogSettings& options() { return state().CatSettings; }
+    CatalogSettings& options() { return s.CatSettings; }
 
     // A printer run over the entries: title asked (nullopt: "No Title").
     void printRun(const std::vector<EntryRecord>& entries, std::optional<std::string> title, int firstNo = 1)
     {
-        ReportRun run;
+        ReportRun run(reports, s, s);
         ui.expectName("Report Title", title);
         ASSERT_TRUE(run.start());
         int32_t n = firstNo;
@@ -96,18 +93,18 @@ TEST_F(PageEngine, TitleBlockEntriesAndAPageBreakWithItsNumber)
     options().PageLength = 10;
     options().TopMargin = 2;
     options().PageNumbers = 2;
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", "My Books");
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
     ASSERT_TRUE(run.addEntry(2, book("Emma", "Austen", "")));
-    EXPECT_EQ(10, reportState().Print.LineCount) << "two blank lines, the title block, two entries";
+    EXPECT_EQ(10, reports.Print.LineCount) << "two blank lines, the title block, two entries";
     ASSERT_TRUE(run.addEntry(3, book("Ulysses", "Joyce", "")));
 
     const std::string entriesPrinted = lines({"<open>", " ", " ", titleLine("My Books"), " ", "Dune", "    Herbert", "",
         "Emma", "    Austen", "", "<page>", pageNumberLine(2), " ", " ", "Ulysses", "    Joyce", ""});
     EXPECT_EQ(entriesPrinted, printer.text());
-    EXPECT_EQ(5, reportState().Print.LineCount) << "the page-number line is not counted";
+    EXPECT_EQ(5, reports.Print.LineCount) << "the page-number line is not counted";
     ui.expectBox("Printed 3 entries.\r\rTOTALS:\r\rPrice         \t\t:\t0.00\r", AnsOK);
     ASSERT_TRUE(run.finish());
     EXPECT_EQ(" \n          TOTAL PRINTED: 3\n \n          ENTRY TOTALS:\n \n"
@@ -118,7 +115,7 @@ TEST_F(PageEngine, TitleBlockEntriesAndAPageBreakWithItsNumber)
 TEST_F(PageEngine, WithoutPageNumbersThePageBreakPrintsNoNumberLine)
 {
     openBooks();
-    reportState().Current = format(1, {{0, 20, 1, 1}});
+    reports.Current = format(1, {{0, 20, 1, 1}});
     options().PageLength = 4;
     options().TopMargin = 1;
     printRun({book("A", "", ""), book("B", "", ""), book("C", "", "")}, "T");
@@ -135,7 +132,7 @@ TEST_F(PageEngine, NoTitlePrintsNoTitleBlockButHeadingsComeFirst)
     options().PageLength = 8;
     options().TopMargin = 2;
     options().ColHeadings = 1;
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
@@ -150,15 +147,15 @@ TEST_F(PageEngine, NoTitlePrintsNoTitleBlockButHeadingsComeFirst)
 TEST_F(PageEngine, LabelPaperNeverAsksNeverTurnsThePageAndPrintsNoTotals)
 {
     openBooks();
-    reportState().Current = format(2, {{0, 20, 1, 1}});
-    reportState().Font = {"Courier New", 12, false, false, false};
-    state().PaperType = PaperLabels;
+    reports.Current = format(2, {{0, 20, 1, 1}});
+    reports.Font = {"Courier New", 12, false, false, false};
+    s.PaperType = PaperLabels;
     options().PageLength = 4;
     options().TopMargin = 1;
     options().ColHeadings = 1;
     options().PageNumbers = 2;
-    reportState().Print.PageNo = 6; // the counters go on from the last job
-    ReportRun run;
+    reports.Print.PageNo = 6; // the counters go on from the last job
+    ReportRun run(reports, s, s);
     ASSERT_TRUE(run.start()) << "no title is asked";
     ASSERT_TRUE(run.addEntry(1, book("A", "", "")));
     ASSERT_TRUE(run.addEntry(2, book("B", "", "")));
@@ -175,10 +172,10 @@ TEST_F(PageEngine, LabelPaperNeverAsksNeverTurnsThePageAndPrintsNoTotals)
 TEST_F(PageEngine, SingleSheetsAreAskedForBeforeEachNewPage)
 {
     openBooks();
-    reportState().Current = format(1, {{0, 20, 1, 1}});
-    state().PaperType = PaperSingleSheet;
+    reports.Current = format(1, {{0, 20, 1, 1}});
+    s.PaperType = PaperSingleSheet;
     options().PageLength = 4;
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", "T");
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("A", "", "")));
@@ -193,17 +190,17 @@ TEST_F(PageEngine, SingleSheetsAreAskedForBeforeEachNewPage)
 TEST_F(PageEngine, ALongTitlePushesThePageNumberToTheNextLine)
 {
     openBooks();
-    reportState().Current = format(1, {{0, 20, 1, 1}});
+    reports.Current = format(1, {{0, 20, 1, 1}});
     const std::string exact(64, 'x');
     const std::string longer = std::string(65, 'y');
-    ReportRun first;
+    ReportRun first(reports, s, s);
     ui.expectName("Report Title", exact);
     ASSERT_TRUE(first.start());
-    ReportRun second;
+    ReportRun second(reports, s, s);
     ui.expectName("Report Title", longer);
     ASSERT_TRUE(second.start());
     EXPECT_EQ(lines({"<open>", exact + "1", " ", longer, blanks(64) + "1", " "}), printer.text());
-    EXPECT_EQ(-2, reportState().Print.LineCount) << "the title block counts two lines whatever its length";
+    EXPECT_EQ(-2, reports.Print.LineCount) << "the title block counts two lines whatever its length";
     first.discard();
     second.discard();
 }
@@ -211,7 +208,7 @@ TEST_F(PageEngine, ALongTitlePushesThePageNumberToTheNextLine)
 TEST_F(PageEngine, LockTopLineLeavesOutTheRepeatedTopLineOfAGroup)
 {
     openBooks();
-    reportState().Current = format(2, {{1, 15, 1, 1}, {0, 20, 2, 3}});
+    reports.Current = format(2, {{1, 15, 1, 1}, {0, 20, 2, 3}});
     options().LockTopLine = 1;
     printRun({book("Dune", "Herbert", ""), book("Children", "Herbert", ""), book("Emma", "Austen", "")}, std::nullopt);
     EXPECT_EQ(lines({"<open>", " ", "Herbert", "  Dune", "  Children", " ", "Austen", "  Emma", " ",
@@ -223,7 +220,7 @@ TEST_F(PageEngine, LockTopLineLeavesOutTheRepeatedTopLineOfAGroup)
 TEST_F(PageEngine, LockTopLineWithoutSpaceHasNoBlankLineBeforeAGroup)
 {
     openBooks();
-    reportState().Current = format(2, {{1, 15, 1, 1}, {0, 20, 2, 3}});
+    reports.Current = format(2, {{1, 15, 1, 1}, {0, 20, 2, 3}});
     options().LockTopLine = 2;
     printRun({book("Dune", "Herbert", ""), book("Children", "Herbert", ""), book("Emma", "Austen", "")}, std::nullopt);
     EXPECT_EQ(0u, printer.text().find(lines({"<open>", "Herbert", "  Dune", "  Children", "Austen", "  Emma", " "})));
@@ -232,10 +229,10 @@ TEST_F(PageEngine, LockTopLineWithoutSpaceHasNoBlankLineBeforeAGroup)
 TEST_F(PageEngine, AGroupGoingOnAcrossAPageBreakDoesNotRepeatItsTopLine)
 {
     openBooks();
-    reportState().Current = format(2, {{1, 15, 1, 1}, {0, 20, 2, 3}});
+    reports.Current = format(2, {{1, 15, 1, 1}, {0, 20, 2, 3}});
     options().LockTopLine = 2;
     options().PageLength = 4;
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
@@ -250,9 +247,9 @@ TEST_F(PageEngine, AGroupGoingOnAcrossAPageBreakDoesNotRepeatItsTopLine)
 TEST_F(PageEngine, TheDashedSeparatorEndsInTheEntryNumber)
 {
     openBooks();
-    reportState().Current = format(1, {{0, 20, 1, 1}});
+    reports.Current = format(1, {{0, 20, 1, 1}});
     options().DashedLine = 1;
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(7, book("Dune", "", "")));
@@ -260,19 +257,19 @@ TEST_F(PageEngine, TheDashedSeparatorEndsInTheEntryNumber)
     EXPECT_EQ(lines({"<open>", std::string(59, '-') + "ENTRY:" + blanks(6) + "7", "Dune",
                   std::string(59, '-') + "ENTRY:" + blanks(6) + "12", "Emma"}),
         printer.text());
-    EXPECT_EQ(4, reportState().Print.LineCount) << "separators count";
+    EXPECT_EQ(4, reports.Print.LineCount) << "separators count";
     run.discard();
 }
 
 TEST_F(PageEngine, ValuesAreCutToTheirWidthAndTitlesPrecedeThem)
 {
     openBooks();
-    reportState().Current = format(1, {{0, 5, 1, 1}, {21, 6, 1, 30}});
+    reports.Current = format(1, {{0, 5, 1, 1}, {21, 6, 1, 30}});
     printRun({book("Collector's item", "", "")}, std::nullopt, 9);
     EXPECT_EQ("Colle" + blanks(24) + "9", printer.pages()[0][0]);
 
     printer.transcript.clear();
-    reportState().Current = format(1, {{0, 5, 1, 1}, {21, 6, 1, 30}}, true);
+    reports.Current = format(1, {{0, 5, 1, 1}, {21, 6, 1, 30}}, true);
     printRun({book("Collector's item", "", "")}, std::nullopt, 9);
     // Titles add 16 columns: the entry number's title overwrites the gap.
     EXPECT_EQ("Title         : Colle" + blanks(8) + "Entry #       : 9", printer.pages()[0][0]);
@@ -281,9 +278,9 @@ TEST_F(PageEngine, ValuesAreCutToTheirWidthAndTitlesPrecedeThem)
 TEST_F(PageEngine, HeadingsAreWrittenInFullWhateverTheWidth)
 {
     openBooks();
-    reportState().Current = format(1, {{3, 4, 1, 1}, {1, 10, 1, 6}, {0, 3, 1, 20}});
+    reports.Current = format(1, {{3, 4, 1, 1}, {1, 10, 1, 6}, {0, 3, 1, 20}});
     options().ColHeadings = 1;
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, cat.entry({"Dune", "Herbert", "", "A desert planet"})));
@@ -299,7 +296,7 @@ TEST_F(PageEngine, NothingOfAnEntryPrintsWithoutAFormatButItsSeparators)
     openBooks();
     options().DashedLine = 1;
     options().LockTopLine = 1;
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
@@ -310,56 +307,56 @@ TEST_F(PageEngine, NothingOfAnEntryPrintsWithoutAFormatButItsSeparators)
 TEST_F(PageEngine, ARunAfterPrintCurrentEntryGoesOnOnTheSameSheet)
 {
     openBooks();
-    reportState().Current = format(1, {{0, 20, 1, 1}});
-    state().CurEntryNo = 2;
-    ASSERT_TRUE(ReadEntry(state().CurEntry, state().CatHeader, 2, state().DatFile));
-    state().ReportDest = DestAsciiFile;
-    PrintCurrentEntry();
-    EXPECT_EQ(DestAsciiFile, state().ReportDest) << "restored";
-    EXPECT_EQ(1, reportState().Print.LineCount);
-    state().ReportDest = DestPrinter;
-    ReportRun run;
+    reports.Current = format(1, {{0, 20, 1, 1}});
+    s.CurEntryNo = 2;
+    ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, 2, s.DatFile));
+    s.ReportDest = DestAsciiFile;
+    PrintCurrentEntry(reports, s, s, s);
+    EXPECT_EQ(DestAsciiFile, s.ReportDest) << "restored";
+    EXPECT_EQ(1, reports.Print.LineCount);
+    s.ReportDest = DestPrinter;
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", "T");
     ASSERT_TRUE(run.start());
     EXPECT_EQ(lines({"<open>", "Emma", titleLine("T"), " "}), printer.text()) << "no new page, no end of job";
-    EXPECT_EQ(-2, reportState().Print.LineCount) << "counted from 0 again";
+    EXPECT_EQ(-2, reports.Print.LineCount) << "counted from 0 again";
     run.discard();
 }
 
 TEST_F(PageEngine, PrintCurrentEntryOnTheEmptyNewEntryScreenDoesNothing)
 {
     openBooks();
-    reportState().Current = format(1, {{0, 20, 1, 1}});
-    state().CurEntryNo = 4; // entry count + 1
-    state().CurEntry = book("Left over", "", "99");
-    PrintCurrentEntry();
+    reports.Current = format(1, {{0, 20, 1, 1}});
+    s.CurEntryNo = 4; // entry count + 1
+    s.CurEntry = book("Left over", "", "99");
+    PrintCurrentEntry(reports, s, s, s);
     EXPECT_EQ("", printer.text());
-    EXPECT_EQ(0.0, reportState().FieldTotals[2]);
+    EXPECT_EQ(0.0, reports.FieldTotals[2]);
 
-    state().CatName.clear();
-    state().CurEntryNo = 1;
-    PrintCurrentEntry();
+    s.CatName.clear();
+    s.CurEntryNo = 1;
+    PrintCurrentEntry(reports, s, s, s);
     EXPECT_EQ("", printer.text()) << "no catalogue";
 }
 
 TEST_F(PageEngine, PrintCurrentEntryAppliesTheChosenFontFirst)
 {
     openBooks();
-    reportState().Current = format(1, {{0, 20, 1, 1}});
-    reportState().Font = {"Courier New", 11, true, false, false};
-    state().CurEntryNo = 1;
-    ASSERT_TRUE(ReadEntry(state().CurEntry, state().CatHeader, 1, state().DatFile));
-    PrintCurrentEntry();
-    PrintCurrentEntry();
+    reports.Current = format(1, {{0, 20, 1, 1}});
+    reports.Font = {"Courier New", 11, true, false, false};
+    s.CurEntryNo = 1;
+    ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile));
+    PrintCurrentEntry(reports, s, s, s);
+    PrintCurrentEntry(reports, s, s, s);
     EXPECT_EQ(lines({"<font Courier New 11>", "<open>", "Dune", "<font Courier New 11>", "Dune"}), printer.text());
-    EXPECT_DOUBLE_EQ(25.0, reportState().FieldTotals[2]) << "the entry is added to the totals each time";
+    EXPECT_DOUBLE_EQ(25.0, reports.FieldTotals[2]) << "the entry is added to the totals each time";
 }
 
 TEST_F(PageEngine, AFailingEntryStopsTheRunWithoutTotalsOrEnd)
 {
     openBooks();
-    reportState().Current = format(2, {{0, 20, 1, 1}, {1, 15, 2, 1}});
-    ReportRun run;
+    reports.Current = format(2, {{0, 20, 1, 1}, {1, 15, 2, 1}});
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
@@ -375,9 +372,9 @@ TEST_F(PageEngine, AFailingEntryStopsTheRunWithoutTotalsOrEnd)
 TEST_F(PageEngine, AFailingPageBreakIsReportedAndTheEntryStillPrints)
 {
     openBooks();
-    reportState().Current = format(1, {{0, 20, 1, 1}});
+    reports.Current = format(1, {{0, 20, 1, 1}});
     options().PageLength = 4;
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", "T");
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("A", "", "")));
@@ -394,7 +391,7 @@ TEST_F(PageEngine, APrinterThatCannotStartAbandonsTheRun)
 {
     openBooks();
     printer.failFromLine(1);
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", "T");
     ui.expectBox("Printer error. Please try again.", AnsOK);
     EXPECT_FALSE(run.start());
@@ -402,8 +399,8 @@ TEST_F(PageEngine, APrinterThatCannotStartAbandonsTheRun)
 
     // A chosen font that cannot be set: nothing is asked.
     printer.failSetFont = true;
-    reportState().Font = {"Courier New", 10, false, false, false};
-    ReportRun second;
+    reports.Font = {"Courier New", 10, false, false, false};
+    ReportRun second(reports, s, s);
     ui.expectBox("Printer error. Please try again.", AnsOK);
     EXPECT_FALSE(second.start());
 }
@@ -415,13 +412,13 @@ TEST_F(PageEngine, APrinterThatSaysWhyItCannotStartIsQuotedOnceInsteadOfTheUsual
     options().TopMargin = 2; // the title block has two steps that could fail
     printer.failFromLine(1);
     printer.reason = "No printer is set up. Choose one in File > Print Setup.";
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", "T");
     ui.expectBox(printer.reason, AnsOK);
     EXPECT_FALSE(run.start());
 
     // "No Title": the first entry is what fails, with the same account.
-    ReportRun untitled;
+    ReportRun untitled(reports, s, s);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(untitled.start());
     ui.expectBox(printer.reason, AnsOK);
@@ -429,17 +426,17 @@ TEST_F(PageEngine, APrinterThatSaysWhyItCannotStartIsQuotedOnceInsteadOfTheUsual
     untitled.discard();
 
     // Print Current Entry on the same printer.
-    state().CurEntry = book("A", "", "");
-    state().CurEntryNo = 1;
+    s.CurEntry = book("A", "", "");
+    s.CurEntryNo = 1;
     ui.expectBox(printer.reason, AnsOK);
-    PrintCurrentEntry();
+    PrintCurrentEntry(reports, s, s, s);
 }
 
 TEST_F(PageEngine, NoPrinterAtAllIsAPrinterError)
 {
     openBooks();
     setPrinterDevice(nullptr);
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", "T");
     ui.expectBox("Printer error. Please try again.", AnsOK);
     EXPECT_FALSE(run.start());
@@ -448,8 +445,8 @@ TEST_F(PageEngine, NoPrinterAtAllIsAPrinterError)
 TEST_F(PageEngine, ATotalsBlockThatFailsIsReportedInsteadOfTheClosingText)
 {
     openBooks();
-    reportState().Current = format(1, {{0, 20, 1, 1}});
-    ReportRun run;
+    reports.Current = format(1, {{0, 20, 1, 1}});
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("A", "", "")));
@@ -464,10 +461,10 @@ TEST_F(PageEngine, ATotalsBlockThatFailsIsReportedInsteadOfTheClosingText)
 TEST_F(PageEngine, ADocumentThatCannotBeFinishedIsReportedInsteadOfPrinted)
 {
     openBooks();
-    reportState().Current = format(1, {{0, 20, 1, 1}});
+    reports.Current = format(1, {{0, 20, 1, 1}});
     printer.failEnd = true;
     printer.reason = "The PDF file /tmp/out.pdf could not be written: the disk holding out.pdf is full.";
-    ReportRun run;
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("A", "", "")));
@@ -476,7 +473,7 @@ TEST_F(PageEngine, ADocumentThatCannotBeFinishedIsReportedInsteadOfPrinted)
     EXPECT_FALSE(printer.documentOpen);
 
     // A run that ends with nothing to total still ends the job: the same.
-    ReportRun empty;
+    ReportRun empty(reports, s, s);
     ui.expectName("Report Title", "T");
     ASSERT_TRUE(empty.start());
     ui.expectBox(printer.reason, AnsOK);
@@ -487,9 +484,9 @@ TEST_F(PageEngine, ADocumentThatCannotBeFinishedIsReportedInsteadOfPrinted)
 TEST_F(PageEngine, SumFieldsAreAddedInDoublePrecision)
 {
     openBooks();
-    reportState().Current = format(1, {{0, 20, 1, 1}});
-    InitTotals();
-    ReportRun run;
+    reports.Current = format(1, {{0, 20, 1, 1}});
+    InitTotals(reports.FieldTotals);
+    ReportRun run(reports, s, s);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("A", "", "16777216")));

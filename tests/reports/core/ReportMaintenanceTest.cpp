@@ -33,14 +33,16 @@ class Maintenance : public test::ReportsTest
 protected:
     Maintenance()
         : cat(dir.path(), "BOOKS", {})
-        , window([this](ReportFormat& f, const std::string& suffix) {
-            editorCalls.push_back(suffix);
-            edited = f;
-            if (!editorAnswer)
-                return false;
-            f = *editorAnswer;
-            return true;
-        })
+        , window(
+              [this](ReportFormat& f, const std::string& suffix) {
+                  editorCalls.push_back(suffix);
+                  edited = f;
+                  if (!editorAnswer)
+                      return false;
+                  f = *editorAnswer;
+                  return true;
+              },
+              reports, s, s)
     {
         cat.setField(0, "Title", 20);
         cat.setField(1, "Author", 8);
@@ -56,7 +58,7 @@ protected:
     ReportFormat readFormat(const std::string& name)
     {
         ReportFormat f;
-        EXPECT_TRUE(LoadReportFormat(name, f)) << name;
+        EXPECT_TRUE(LoadReportFormat(s.ProgDir, name, f)) << name;
         return f;
     }
 
@@ -90,14 +92,14 @@ TEST_F(Maintenance, ListsFormatFilesInUpperCaseAndSelectsTheCurrentOne)
     writeFormat(".HIDDEN.FMT", f);
     writeFormat("NOTES.TXT", f);
     std::filesystem::create_directory(dir.file("DIR.FMT"));
-    state().CurReportName = "MID";
+    s.CurReportName = "MID";
     window.FillReportList();
     EXPECT_EQ((std::vector<std::string> {"ALPHA", "LONGNAME12", "MID", "ZETA"}), window.list());
     EXPECT_EQ(2, window.selected());
     EXPECT_EQ("MID", window.currentLabel());
     EXPECT_EQ("ENCRDS", buttonsText(window.buttons()));
 
-    state().CurReportName = "GONE";
+    s.CurReportName = "GONE";
     window.FillReportList();
     EXPECT_EQ(0, window.selected()) << "the first entry when the current one is not listed";
 }
@@ -108,7 +110,7 @@ TEST_F(Maintenance, ReadOnlyRunsMaySelectOnlyAndNoCatalogueMayNotSelect)
     window.FillReportList();
     EXPECT_EQ("--CRD-", buttonsText(window.buttons())) << "no catalogue: no New, Edit or Select";
     openBooks();
-    state().LockData.SecurityCode = -1;
+    s.LockData.SecurityCode = -1;
     EXPECT_EQ("-----S", buttonsText(window.buttons()));
     window.cmdDelete_Click();
     EXPECT_TRUE(exists("A.FMT"));
@@ -226,13 +228,13 @@ TEST_F(Maintenance, RenamingTheCurrentFormatRenamesItAtOnce)
     openBooks();
     writeFormat("A.FMT", format(1, {}));
     writeFormat("OLD.FMT", format(2, {}));
-    state().CurReportName = "OLD";
+    s.CurReportName = "OLD";
     window.FillReportList();
     ui.expectName("Rename Report", "new");
     window.cmdRename_Click();
     EXPECT_FALSE(exists("OLD.FMT"));
     EXPECT_EQ(2, readFormat("NEW").lines());
-    EXPECT_EQ("NEW", state().CurReportName);
+    EXPECT_EQ("NEW", s.CurReportName);
     EXPECT_EQ((std::vector<std::string> {"A", "NEW"}), window.list());
     EXPECT_EQ(1, window.selected());
 
@@ -247,8 +249,8 @@ TEST_F(Maintenance, DeletingTheCurrentFormatEmptiesTheSelectionButKeepsWhatPrint
     openBooks();
     writeFormat("A.FMT", format(1, {}));
     writeFormat("CUR.FMT", format(2, {}));
-    state().CurReportName = "CUR";
-    reportState().Current = format(2, {{0, 5, 1, 1}});
+    s.CurReportName = "CUR";
+    reports.Current = format(2, {{0, 5, 1, 1}});
     window.FillReportList();
     ui.expectBox("Really want to delete CUR?", AnsNo);
     window.cmdDelete_Click();
@@ -259,9 +261,9 @@ TEST_F(Maintenance, DeletingTheCurrentFormatEmptiesTheSelectionButKeepsWhatPrint
     ui.expectBox("Really want to delete CUR?", AnsYes);
     window.cmdDelete_Click();
     EXPECT_FALSE(exists("CUR.FMT"));
-    EXPECT_EQ("", state().CurReportName);
-    EXPECT_EQ(5, reportState().Current.Fields[0].Width);
-    EXPECT_EQ(20, reportState().Edit.Fields[0].Width) << "the edit copy is reset";
+    EXPECT_EQ("", s.CurReportName);
+    EXPECT_EQ(5, reports.Current.Fields[0].Width);
+    EXPECT_EQ(20, reports.Edit.Fields[0].Width) << "the edit copy is reset";
     EXPECT_EQ(0, window.selected());
 
     ui.expectBox("Really want to delete A?", AnsYes);
@@ -275,26 +277,26 @@ TEST_F(Maintenance, EditRefusesAnInvalidFileAndLeavesTheEditCopy)
     std::string bytes = encodeReportFormat(format(2, {{0, 9, 1, 1}}));
     bytes.replace(4 * 12 + 8, 2, test::le16(0)); // record 5: Lines 0
     TempProgramDir::writeFile(dir.file("BAD.FMT"), bytes);
-    reportState().Edit = format(4, {{1, 3, 1, 1}});
+    reports.Edit = format(4, {{1, 3, 1, 1}});
     window.FillReportList();
     ui.expectBox("Report is invalid.", AnsOK);
     window.cmdDesign_Click();
     EXPECT_EQ(MsgIcon::Exclamation, ui.shown.back().icon);
     EXPECT_EQ(1, ui.beeps);
     EXPECT_TRUE(editorCalls.empty());
-    EXPECT_EQ(format(4, {{1, 3, 1, 1}}), reportState().Edit) << "not half-loaded";
+    EXPECT_EQ(format(4, {{1, 3, 1, 1}}), reports.Edit) << "not half-loaded";
 
-    state().CurReportName = "BAD";
+    s.CurReportName = "BAD";
     ui.expectBox("Report is invalid.", AnsOK);
     window.cmdSelect_Click();
-    EXPECT_EQ("BAD", state().CurReportName);
+    EXPECT_EQ("BAD", s.CurReportName);
 }
 
 TEST_F(Maintenance, EditSavesTheCurrentFormatAndItTakesEffectAtOnce)
 {
     openBooks();
     writeFormat("CUR.FMT", format(1, {{0, 64, 1, 1}}));
-    state().CurReportName = "CUR";
+    s.CurReportName = "CUR";
     window.FillReportList();
     ReportFormat result = format(3, {{0, 12, 2, 2}});
     result.Fields[5].Lines = 1; // saving gives every item the lines of item 0
@@ -305,7 +307,7 @@ TEST_F(Maintenance, EditSavesTheCurrentFormatAndItTakesEffectAtOnce)
     EXPECT_EQ(20, edited.Fields[0].Width) << "cut to the catalogue's field";
     const ReportFormat saved = readFormat("CUR");
     EXPECT_EQ(3, saved.Fields[5].Lines);
-    EXPECT_EQ(saved, reportState().Current);
+    EXPECT_EQ(saved, reports.Current);
     EXPECT_FALSE(ui.busy);
 
     editorAnswer.reset();
@@ -318,15 +320,20 @@ TEST_F(Maintenance, SelectMakesTheFormatCurrentAndTheCatalogueRemembersIt)
 {
     openBooks();
     writeFormat("WIDE.FMT", format(2, {{0, 40, 1, 1}, {21, 11, 2, 1}}));
-    window.FillReportList();
-    window.cmdSelect_Click();
-    EXPECT_EQ("WIDE", state().CurReportName);
-    EXPECT_EQ(20, reportState().Current.Fields[0].Width);
-    EXPECT_EQ(11, reportState().Current.Fields[kEntryNoItem].Width);
+    // Select saves through SaveCatalogSettings (store), which still writes
+    // the report name of the shared state: the catalogue here is that one.
+    CatalogSession& shared = state();
+    shared = s;
+    ReportMaintenance select({}, reports, shared, s);
+    select.FillReportList();
+    select.cmdSelect_Click();
+    EXPECT_EQ("WIDE", shared.CurReportName);
+    EXPECT_EQ(20, reports.Current.Fields[0].Width);
+    EXPECT_EQ(11, reports.Current.Fields[kEntryNoItem].Width);
     CatalogSettings read;
     ASSERT_TRUE(ReadCatalogSettings("BOOKS", read));
     EXPECT_EQ(2, read.ReportSelected);
-    EXPECT_EQ("WIDE", state().CurReportName);
+    EXPECT_EQ("WIDE", shared.CurReportName);
     EXPECT_EQ("WIDE          ", read.ReportName);
 }
 
@@ -334,8 +341,8 @@ TEST_F(Maintenance, ASelectTheCatalogueCannotRememberIsTakenBack)
 {
     openBooks();
     writeFormat("NEW.FMT", format(2, {{0, 4, 1, 1}}));
-    state().CurReportName = "OLD";
-    reportState().Current = format(1, {{0, 9, 1, 1}});
+    s.CurReportName = "OLD";
+    reports.Current = format(1, {{0, 9, 1, 1}});
     window.FillReportList();
     files::setOpenFailureHook([](const std::string& path, files::Mode) {
         return path.size() > 4 && path.substr(path.size() - 4) == ".SET" ? int(files::ErrPermissionDenied) : 0;
@@ -343,9 +350,9 @@ TEST_F(Maintenance, ASelectTheCatalogueCannotRememberIsTakenBack)
     ui.expectBox("The settings of catalogue BOOKS could not be saved. The report format was not selected.", AnsOK);
     window.cmdSelect_Click();
     files::setOpenFailureHook({});
-    EXPECT_EQ("OLD", state().CurReportName);
-    EXPECT_EQ(9, reportState().Current.Fields[0].Width);
-    EXPECT_EQ(0, state().CatSettings.ReportSelected);
+    EXPECT_EQ("OLD", s.CurReportName);
+    EXPECT_EQ(9, reports.Current.Fields[0].Width);
+    EXPECT_EQ(0, s.CatSettings.ReportSelected);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // What the reports' core tests share: a program directory of their own, a
-// scripted user interface, fresh report state, a recording printer, and a
-// catalogue opened the way the program opens one.
+// scripted user interface, report state and program pieces of their own, a
+// recording printer, and a catalogue opened the way the program opens one.
 
 #include "reports/core/ReportDevice.h"
 #include "reports/core/ReportFormat.h"
@@ -12,6 +12,7 @@
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +59,12 @@ public:
 protected:
     ReportsTest()
     {
-        resetReportState();
+        // TempProgramDir points the shared state at the program directory;
+        // the test's own pieces start from there.
+        s = state();
         m_oldPrinter = setPrinterDevice(&printer);
     }
-    ~ReportsTest() override
-    {
-        setPrinterDevice(m_oldPrinter);
-        resetReportState();
-    }
+    ~ReportsTest() override { setPrinterDevice(m_oldPrinter); }
 
     // Writes the catalogue and opens it as the current one.
     void open(CatalogFixture& cat, const std::vector<EntryRecord>& entries = {})
@@ -73,13 +72,19 @@ protected:
         ASSERT_TRUE(cat.write(entries));
         const int fileNo = OpenCatalog(dir.path(), cat.name);
         ASSERT_NE(0, fileNo);
-        state().DatFile = fileNo;
-        state().CatName = cat.name;
+        // OpenCatalog (store) still reads the header and fields into the
+        // shared state; the test's catalogue takes them from there.
+        s.CatHeader = state().CatHeader;
+        s.Fields = state().Fields;
+        s.DatFile = fileNo;
+        s.CatName = cat.name;
     }
 
     TempProgramDir dir;
     ScriptedUi ui;
     LineRecorder printer;
+    TestState s;
+    ReportState reports;
 
 private:
     ReportDevice* m_oldPrinter = nullptr;

@@ -32,9 +32,9 @@ TEST_F(ViewTotals, AddsEveryEntryDeletedOnesIncluded)
     open(cat,
         {cat.entry({"Thaler", "12.50 EUR", "", "28"}), cat.entry({"Penny", "n/a", "", "3.5"}, StatusDeleted),
             cat.entry({"Ducat", "1000", "", "3.5"})});
-    reportState().FieldTotals[1] = 99; // left from an earlier run
+    reports.FieldTotals[1] = 99; // left from an earlier run
     ui.expectBox("\r\rTOTALS:\r\rValue         \t\t:\t1,012.50\rWeight        \t\t:\t35.00\r", AnsOK);
-    ShowAllTotals([this](bool on) { record(on); });
+    ShowAllTotals(reports.FieldTotals, s, [this](bool on) { record(on); });
     EXPECT_EQ((std::vector<bool> {false, true}), windowStates);
     EXPECT_FALSE(ui.busy);
 }
@@ -43,7 +43,7 @@ TEST_F(ViewTotals, NothingHappensWithoutSumFields)
 {
     CatalogFixture plain(dir.path(), "PLAIN", {10});
     open(plain, {plain.entry({"x"})});
-    ShowAllTotals([this](bool on) { record(on); });
+    ShowAllTotals(reports.FieldTotals, s, [this](bool on) { record(on); });
     EXPECT_TRUE(windowStates.empty());
     EXPECT_TRUE(ui.shown.empty());
 }
@@ -55,30 +55,30 @@ TEST_F(ViewTotals, CancelEndsQuietly)
         many.push_back(cat.entry({"c", "1"}));
     open(cat, many);
     ui.cancelAtDoEvents(1);
-    ShowAllTotals([this](bool on) { record(on); });
+    ShowAllTotals(reports.FieldTotals, s, [this](bool on) { record(on); });
     EXPECT_TRUE(ui.shown.empty());
     EXPECT_EQ((std::vector<bool> {false, true}), windowStates);
     ASSERT_EQ(1u, ui.gauges.size());
     EXPECT_EQ("TOTALING ENTRIES....", ui.gauges[0].message);
     EXPECT_TRUE(ui.gauges[0].cancelEnabled);
     EXPECT_FALSE(ui.gaugeUp);
-    EXPECT_LT(reportState().FieldTotals[1], 300.0);
+    EXPECT_LT(reports.FieldTotals[1], 300.0);
 }
 
 TEST_F(ViewTotals, AnEntryThatCannotBeReadStopsWithOneMessage)
 {
     open(cat, {cat.entry({"a", "1"}), cat.entry({"b", "2"})});
-    state().CatHeader.EntryCount = 3; // the header claims more than there is
-    files::close(state().DatFile);
+    s.CatHeader.EntryCount = 3; // the header claims more than there is
+    files::close(s.DatFile);
     ui.expectBox("Entry 1 could not be read. No totals are shown.", AnsOK);
-    ShowAllTotals({});
+    ShowAllTotals(reports.FieldTotals, s, {});
 }
 
 TEST(TotalsMessage, IsTheTextAloneWithoutSumFields)
 {
-    test::TempProgramDir dir;
-    resetReportState();
-    EXPECT_EQ("Printed 2 entries.", totalsMessage("Printed 2 entries."));
+    const FieldDefs fields = defaultFieldDefs();
+    const SumTotals totals {};
+    EXPECT_EQ("Printed 2 entries.", totalsMessage(fields, totals, "Printed 2 entries."));
 }
 
 } // namespace
