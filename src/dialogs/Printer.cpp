@@ -6,7 +6,6 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/UserInterface.h"
-#include "store/State.h"
 
 #include <QFileInfo>
 #include <QFontDialog>
@@ -233,10 +232,10 @@ bool EndDoc()
     return false;
 }
 
-int PrintSetup(QWidget* owner)
+int PrintSetup(QWidget* owner, const ProgramSettings& program)
 {
-    ProgramPrinter& program = programPrinter();
-    const std::unique_ptr<QPrinter> printer = ProgramPrinter::makePrinter(program.settings());
+    ProgramPrinter& current = programPrinter();
+    const std::unique_ptr<QPrinter> printer = ProgramPrinter::makePrinter(current.settings());
     QPrintDialog dialog(printer.get(), owner);
     dialog.setObjectName(QStringLiteral("PrintSetup"));
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
@@ -244,8 +243,8 @@ int PrintSetup(QWidget* owner)
     if (answer != QDialog::Accepted)
         return answer;
     const PrintSettings chosen = ProgramPrinter::settingsOf(*printer);
-    program.setSettings(chosen);
-    if (const IoResult r = savePrintSettings(chosen, state().IniPath); !r)
+    current.setSettings(chosen);
+    if (const IoResult r = savePrintSettings(chosen, program.IniPath); !r)
         MsgBox(failureMessage(
             "The print settings could not be kept for the next start", r, "They hold until the program ends."));
     return answer;

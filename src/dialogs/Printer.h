@@ -9,6 +9,8 @@
 // out, and puts it in place only when it is complete.
 
 #include "platform/IoResult.h"
+#include "store/ProgramSettings.h"
+#include "store/State.h"
 
 #include <QString>
 
@@ -99,7 +101,13 @@ bool EndDoc();
 // keeps the choice for the next print jobs and writes it to QIV.INI (one
 // message when that fails; the choice then holds for this run). Answers the
 // dialog's result.
-int PrintSetup(QWidget* owner);
+int PrintSetup(QWidget* owner, const ProgramSettings& program);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline int PrintSetup(QWidget* owner)
+{
+    return PrintSetup(owner, state());
+}
 
 // The parts of a font description the program uses: face, weight (700 =
 // bold), italic and underline. Texts are Windows-1252.

@@ -149,9 +149,7 @@ std::optional<std::string> QtUi::askOpenFile(const OpenFilePrompt& prompt)
     frmOpen form(dialogParent());
     form.setUp(prompt);
     form.exec();
-    if (form.DlgCancelled == -1)
-        return std::nullopt;
-    return form.SelectedFile;
+    return form.selectedFile();
 }
 
 void QtUi::showGauge(int upperBound, const std::string& message, bool cancelEnabled)

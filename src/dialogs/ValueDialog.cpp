@@ -15,16 +15,21 @@ ValueDialog::ValueDialog(QWidget* parent)
 
 void ValueDialog::confirm()
 {
-    DlgCancelled = 0;
-    state().DlgCancelled = 0;
+    record(0);
     QDialog::accept();
 }
 
 void ValueDialog::cancel()
 {
-    DlgCancelled = -1;
-    state().DlgCancelled = -1;
+    record(-1);
     QDialog::reject();
+}
+
+void ValueDialog::record(int outcome)
+{
+    DlgCancelled = outcome;
+    // Transitional: for callers not yet given their pieces; goes with state().
+    state().DlgCancelled = outcome;
 }
 
 void ValueDialog::reject()

@@ -2,9 +2,10 @@
 // The frame shared by every dialog that asks the user for values. Its
 // outcome starts as "cancelled" each time it is shown; OK confirms and every
 // other way out (Cancel, Escape, the window frame's close) cancels, and both
-// are recorded in the dialog's own DlgCancelled and in the program-wide
-// state: -1 cancelled, 0 confirmed. When shown it puts the focus on its
-// first control, and it draws the sunken frames around its text boxes.
+// are recorded in the dialog's own DlgCancelled: -1 cancelled, 0 confirmed
+// (and, for callers not yet reading it there, in the program-wide one).
+// When shown it puts the focus on its first control, and it draws the
+// sunken frames around its text boxes.
 
 #include <QDialog>
 
@@ -42,6 +43,8 @@ protected:
     void paintEvent(QPaintEvent* event) override; // Form_Paint
 
 private:
+    void record(int outcome);
+
     QWidget* m_focusOnShow = nullptr;
     std::vector<QWidget*> m_sunken;
 };

@@ -4,7 +4,6 @@
 #include "WindowHelpers.h"
 
 #include "platform/CodePage.h"
-#include "store/State.h"
 
 #include <QLabel>
 #include <QPushButton>

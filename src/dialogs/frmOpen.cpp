@@ -3,7 +3,6 @@
 #include "WindowHelpers.h"
 
 #include "platform/CodePage.h"
-#include "store/State.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -283,9 +282,15 @@ void frmOpen::btnOK_Click()
         return;
     }
     const QString base = m_dirPath.endsWith(QLatin1Char('/')) ? m_dirPath : m_dirPath + QLatin1Char('/');
-    SelectedFile = QFile::encodeName(base + selected.first()->text()).toStdString();
-    state().SelectedFile = SelectedFile;
+    m_selectedFile = QFile::encodeName(base + selected.first()->text()).toStdString();
     confirm();
+}
+
+std::optional<std::string> frmOpen::selectedFile() const
+{
+    if (DlgCancelled != 0)
+        return std::nullopt;
+    return m_selectedFile;
 }
 
 void frmOpen::filList_DblClick(QListWidgetItem* item)

@@ -2,7 +2,7 @@
 // The file-open dialog: a file list filtered by a pattern, the directory list
 // of the current path and a list of places (the file system's root and the
 // home directory) in place of drives. OK or a double-click confirms the
-// selected file; the dialog then closes itself, and SelectedFile holds the
+// selected file; the dialog then closes itself, and selectedFile() gives the
 // file's full path.
 
 #include "ValueDialog.h"
@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -45,8 +46,9 @@ public:
     QPushButton* btnOK;
     QPushButton* btnCancel;
 
-    // Full path of the confirmed file (file-system encoding).
-    std::string SelectedFile;
+    // Full path of the file confirmed in the last showing (file-system
+    // encoding); nullopt when that showing was cancelled.
+    std::optional<std::string> selectedFile() const;
 
     // The directory list's path, which the file list shows.
     QString dirPath() const { return m_dirPath; }
@@ -73,6 +75,7 @@ private:
     void showPlaceOf(const QString& path);
 
     QString m_dirPath;
+    std::string m_selectedFile;
 };
 
 // Whether a file name matches a pattern the way the file list reads it:

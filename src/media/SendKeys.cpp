@@ -265,11 +265,11 @@ bool SendKeysPending()
     return !g_queue.empty();
 }
 
-void PlayMacroKey(int keyCode)
+void PlayMacroKey(const MacroTable& macros, int keyCode)
 {
     if (g_delivering)
         return;
-    if (const std::optional<std::string> text = ExecuteMacroKey(keyCode))
+    if (const std::optional<std::string> text = ExecuteMacroKey(macros, keyCode))
         SendKeys(*text);
 }
 

@@ -20,6 +20,9 @@
 // control. Texts sent while earlier keys are still on their way queue
 // behind them.
 
+#include "store/MacroTable.h"
+#include "store/State.h"
+
 #include <QKeyEvent>
 
 #include <string>
@@ -45,6 +48,12 @@ bool SendKeysPending();
 // Plays the macro of an Alt key (InitMacroKeys, ExecuteMacroKey): the main
 // window's Alt-key handler. Keys delivered by a macro never start another
 // macro, so a macro that sends its own Alt key cannot repeat itself forever.
-void PlayMacroKey(int keyCode);
+void PlayMacroKey(const MacroTable& macros, int keyCode);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline void PlayMacroKey(int keyCode)
+{
+    PlayMacroKey(state(), keyCode);
+}
 
 } // namespace qiv

@@ -4,7 +4,6 @@
 
 #include "platform/CodePage.h"
 #include "platform/UserInterface.h"
-#include "store/State.h"
 
 #include <QAudioOutput>
 #include <QFile>
@@ -170,9 +169,9 @@ const std::string& SoundPlaying()
     return g_soundPlaying;
 }
 
-void PlaySoundFile(const std::string& path)
+void PlaySoundFile(const ProgramSettings& program, const std::string& path)
 {
-    if (!state().SoundEnabled)
+    if (!program.SoundEnabled)
         return;
     const size_t slash = path.find_last_of('/');
     g_soundFile = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -200,7 +199,7 @@ void SoundFailed(const std::string& reason)
     cannotPlay(g_soundFile, reason.empty() ? std::string("the sound device refused it.") : reason);
 }
 
-void PlayOrStopSound(const std::string& field21)
+void PlayOrStopSound(const ProgramSettings& program, const CatalogSession& cat, const std::string& field21)
 {
     if (!g_soundPlaying.empty()) {
         // The player's completion then clears the name and closes the device.
@@ -212,16 +211,16 @@ void PlayOrStopSound(const std::string& field21)
         MsgBox("No Sound File");
         return;
     }
-    if (!state().SoundEnabled)
+    if (!program.SoundEnabled)
         return; // nothing would ever end the play
     g_soundPlaying = name;
-    const std::optional<std::string> path = CatalogFilePath(name);
+    const std::optional<std::string> path = CatalogFilePath(cat, name);
     if (!path) {
         g_soundPlaying.clear(); // a name that leaves the directory: as a failed open
         cannotPlay(name, "it names no file of the catalogue directory.");
         return;
     }
-    PlaySoundFile(*path);
+    PlaySoundFile(program, *path);
 }
 
 } // namespace qiv

@@ -2,6 +2,10 @@
 // The wave-sound player of View > Sound: one sound file at a time, played
 // through Qt Multimedia unless a test installs a player of its own.
 
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
+#include "store/State.h"
+
 #include <functional>
 #include <string>
 
@@ -42,16 +46,24 @@ void CloseSoundPlayer();
 // The name of the sound that is playing; empty while nothing plays.
 const std::string& SoundPlaying();
 
-// Plays a sound file when sounds are enabled. A sound that cannot be opened
-// or played is reported in one message, and the next play can start.
-void PlaySoundFile(const std::string& path);
+// Plays a sound file when the program's sounds are enabled. A sound that
+// cannot be opened or played is reported in one message, and the next play
+// can start.
+void PlaySoundFile(const ProgramSettings& program, const std::string& path);
 // The player's completion: nothing plays any more and the device closes.
 void MMControl1_Done();
 // The player's failure: as the completion, then the message that says why.
 void SoundFailed(const std::string& reason);
 
 // View > Sound for an entry's 21st field: stops the sound that plays, or
-// plays the entry's sound ("No Sound File" when it names none).
-void PlayOrStopSound(const std::string& field21);
+// plays the entry's sound, a file of cat's directory ("No Sound File" when
+// it names none).
+void PlayOrStopSound(const ProgramSettings& program, const CatalogSession& cat, const std::string& field21);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline void PlayOrStopSound(const std::string& field21)
+{
+    PlayOrStopSound(state(), state(), field21);
+}
 
 } // namespace qiv

@@ -8,7 +8,6 @@
 #include "platform/CodePage.h"
 #include "platform/SupportLib.h"
 #include "platform/UserInterface.h"
-#include "store/State.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,8 +16,10 @@
 
 namespace qiv {
 
-frmEditMacro::frmEditMacro(QWidget* parent)
+frmEditMacro::frmEditMacro(MacroTable& macros, const CatalogSession& cat, QWidget* parent)
     : QDialog(parent)
+    , m_macros(macros)
+    , m_cat(cat)
     , m_buffer(kMacroBufferLen, ' ')
 {
     setObjectName("frmEditMacro");
@@ -76,7 +77,7 @@ void frmEditMacro::cboKeys_Click()
     const int slot = cboKeys->currentIndex();
     if (slot < 0 || slot >= kMacroKeySlots)
         return;
-    const int n = UnFilterMacro(state().MacroText[static_cast<size_t>(slot)], m_buffer);
+    const int n = UnFilterMacro(m_macros.MacroText[static_cast<size_t>(slot)], m_buffer);
     txtMacroText->setText(fromAnsi(std::string_view(m_buffer).substr(0, static_cast<size_t>(n))));
 }
 
@@ -95,7 +96,7 @@ void frmEditMacro::cmdSave_Click()
     const int n = FilterMacro(toAnsi(txtMacroText->text()), m_buffer);
     // The file drops trailing blanks, so memory does too: both hold the same
     // macro after the save.
-    StoreMacro(slot, std::string(rtrim(std::string_view(m_buffer).substr(0, static_cast<size_t>(n)))));
+    StoreMacro(m_macros, m_cat, slot, std::string(rtrim(std::string_view(m_buffer).substr(0, static_cast<size_t>(n)))));
 }
 
 void frmEditMacro::cmdOK_Click()
@@ -122,9 +123,9 @@ void frmEditMacro::paintEvent(QPaintEvent* event)
     DrawSunkenBorder(this, txtMacroText, painter);
 }
 
-void mnuUSetupMacro_Click(QWidget* owner)
+void mnuUSetupMacro_Click(MacroTable& macros, const CatalogSession& cat, QWidget* owner)
 {
-    frmEditMacro form(owner);
+    frmEditMacro form(macros, cat, owner);
     form.exec();
 }
 

@@ -4,6 +4,10 @@
 // editor shows the macros in their typed form and stores them in keystroke
 // notation (UnFilterMacro, FilterMacro).
 
+#include "store/CatalogSession.h"
+#include "store/MacroTable.h"
+#include "store/State.h"
+
 #include <QDialog>
 
 #include <string>
@@ -20,7 +24,8 @@ class frmEditMacro : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmEditMacro(QWidget* parent = nullptr);
+    // Edits the macros of the catalogue cat, whose macro file a save rewrites.
+    frmEditMacro(MacroTable& macros, const CatalogSession& cat, QWidget* parent = nullptr);
 
     QLabel* Label1;
     FilteredLineEdit* txtMacroText;
@@ -39,11 +44,19 @@ protected:
     void reject() override;
 
 private:
+    MacroTable& m_macros;
+    const CatalogSession& m_cat;
     // Receives the support library's results.
     std::string m_buffer;
 };
 
 // Utilities > Setup Macro: the editor, modal over owner.
-void mnuUSetupMacro_Click(QWidget* owner);
+void mnuUSetupMacro_Click(MacroTable& macros, const CatalogSession& cat, QWidget* owner);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline void mnuUSetupMacro_Click(QWidget* owner)
+{
+    mnuUSetupMacro_Click(state(), state(), owner);
+}
 
 } // namespace qiv

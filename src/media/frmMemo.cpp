@@ -4,7 +4,6 @@
 #include "dialogs/WindowHelpers.h"
 
 #include "platform/CodePage.h"
-#include "store/State.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -150,8 +149,10 @@ void MemoTextBox::inputMethodEvent(QInputMethodEvent* event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-frmMemo::frmMemo(QWidget* parent)
+frmMemo::frmMemo(const CatalogSession& cat, BrowseCursor& cursor, QWidget* parent)
     : ValueDialog(parent)
+    , m_cat(cat)
+    , m_cursor(cursor)
 {
     setObjectName("frmMemo");
     setWindowTitle(QStringLiteral("Edit Memo"));
@@ -195,7 +196,7 @@ frmMemo::frmMemo(QWidget* parent)
 void frmMemo::Form_Load()
 {
     CenterForm(this);
-    const MemoText memo = ReadMemoRecord();
+    const MemoText memo = ReadMemoRecord(m_cat, m_cursor.CurEntry.MemoRec);
     m_loadStatus = memo.status;
     txtMemo->setPlainText(memoToScreen(memo.text));
     txtMemo->moveCursor(QTextCursor::Start);
@@ -204,7 +205,7 @@ void frmMemo::Form_Load()
 void frmMemo::cmdOK_Click()
 {
     // A memo that could not be stored keeps the editor open with its text.
-    if (SaveMemo(memoFromScreen(txtMemo->text())) != MemoStatus::Done)
+    if (SaveMemo(m_cat, m_cursor, memoFromScreen(txtMemo->text())) != MemoStatus::Done)
         return;
     confirm();
 }

@@ -52,7 +52,14 @@ class frmMemo : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmMemo(QWidget* parent = nullptr);
+    // Edits the memo of cursor's current entry in the catalogue cat.
+    frmMemo(const CatalogSession& cat, BrowseCursor& cursor, QWidget* parent = nullptr);
+
+    // Transitional: for callers not yet given their pieces; goes with state().
+    explicit frmMemo(QWidget* parent = nullptr)
+        : frmMemo(state(), state(), parent)
+    {
+    }
 
     MemoTextBox* txtMemo;
     QPushButton* cmdOK;
@@ -66,6 +73,8 @@ public:
     void cmdCancel_Click();
 
 private:
+    const CatalogSession& m_cat;
+    BrowseCursor& m_cursor;
     MemoStatus m_loadStatus = MemoStatus::NoMemo;
 };
 

@@ -6,7 +6,6 @@
 #include "dialogs/WindowHelpers.h"
 
 #include "platform/CodePage.h"
-#include "store/State.h"
 
 #include <QLabel>
 #include <QPushButton>

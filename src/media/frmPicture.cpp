@@ -13,7 +13,7 @@
 
 namespace qiv {
 
-frmPicture::frmPicture(const std::string& field21, QWidget* parent)
+frmPicture::frmPicture(const CatalogSession& cat, const std::string& field21, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint)
 {
     setObjectName("frmPicture");
@@ -27,10 +27,10 @@ frmPicture::frmPicture(const std::string& field21, QWidget* parent)
     Image1->move(0, 0);
     Image1->installEventFilter(this);
 
-    Form_Load(field21);
+    Form_Load(cat, field21);
 }
 
-void frmPicture::Form_Load(const std::string& field21)
+void frmPicture::Form_Load(const CatalogSession& cat, const std::string& field21)
 {
     const std::string name = BmpNameOf(field21);
     if (name.empty()) {
@@ -38,7 +38,7 @@ void frmPicture::Form_Load(const std::string& field21)
         return;
     }
     QPixmap picture;
-    const QString path = CatalogFileQPath(name);
+    const QString path = CatalogFileQPath(cat, name);
     if (path.isEmpty() || !picture.load(path)) {
         MsgBox("Error Loading Picture: " + name);
         return;

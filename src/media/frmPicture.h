@@ -4,6 +4,9 @@
 // key closes it. When the entry names no picture, or the picture cannot be
 // loaded, the viewer says so while it loads and is not shown at all.
 
+#include "store/CatalogSession.h"
+#include "store/State.h"
+
 #include <QDialog>
 
 #include <string>
@@ -16,8 +19,15 @@ class frmPicture : public QDialog
 {
     Q_OBJECT
 public:
-    // field21: the text of the main window's box 20.
-    explicit frmPicture(const std::string& field21, QWidget* parent = nullptr);
+    // field21: the text of the main window's box 20; the picture is a file
+    // of cat's directory.
+    frmPicture(const CatalogSession& cat, const std::string& field21, QWidget* parent = nullptr);
+
+    // Transitional: for callers not yet given their pieces; goes with state().
+    explicit frmPicture(const std::string& field21, QWidget* parent = nullptr)
+        : frmPicture(state(), field21, parent)
+    {
+    }
 
     QLabel* Image1;
 
@@ -32,7 +42,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Form_Load(const std::string& field21);
+    void Form_Load(const CatalogSession& cat, const std::string& field21);
 
     bool m_loaded = false;
 };

@@ -8,6 +8,7 @@ namespace {
 
 std::optional<std::string> record(std::optional<std::string> answer)
 {
+    // Transitional: for callers not yet given their pieces; goes with state().
     state().DlgCancelled = answer ? 0 : -1;
     return answer;
 }
@@ -26,10 +27,7 @@ std::optional<std::string> EnterNumber(const NumberPrompt& prompt)
 
 std::optional<std::string> OpenFileDialog(const OpenFilePrompt& prompt)
 {
-    std::optional<std::string> path = record(ui().askOpenFile(prompt));
-    if (path)
-        state().SelectedFile = *path;
-    return path;
+    return record(ui().askOpenFile(prompt));
 }
 
 } // namespace qiv

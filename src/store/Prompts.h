@@ -1,7 +1,8 @@
 #pragma once
 // The value prompts as every caller uses them: each asks the user interface
-// in force and records the outcome in the program-wide state, DlgCancelled
-// -1 (cancelled: none of the answer is to be used) or 0 (confirmed).
+// in force and answers the outcome, nullopt when cancelled (none of the
+// answer is to be used). Until every caller reads that answer, the outcome
+// is also left in the program-wide DlgCancelled: -1 cancelled, 0 confirmed.
 
 #include "platform/UserInterface.h"
 
@@ -14,8 +15,7 @@ namespace qiv {
 std::optional<std::string> EnterName(const NamePrompt& prompt);
 // The number prompt; the digits typed (nullopt = cancelled).
 std::optional<std::string> EnterNumber(const NumberPrompt& prompt);
-// The file-open dialog; the full path chosen, which also becomes
-// SelectedFile. A cancelled dialog leaves SelectedFile as it was.
+// The file-open dialog; the full path chosen (nullopt = cancelled).
 std::optional<std::string> OpenFileDialog(const OpenFilePrompt& prompt);
 
 } // namespace qiv

@@ -2,7 +2,6 @@
 #include "dialogs/QtUi.h"
 #include "dialogs/frmEnterName.h"
 
-#include "store/State.h"
 #include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -123,16 +122,16 @@ TEST(NamePrompt, ConfirmedAnswerComesFromTagAndSetsTheFlag)
 {
     test::TempProgramDir dir;
     ScriptedUi ui;
-    state().DlgCancelled = -1;
     const auto answer = runPrompt(prompt("0"), [](frmEnterName* f) {
         EXPECT_EQ("New Catalog", f->windowTitle());
         EXPECT_EQ("Enter New Catalog Name", f->lblUserAction->text());
+        EXPECT_EQ(-1, f->DlgCancelled) << "cancelled until confirmed";
         test::typeText(f->txtName, "Books1");
         test::click(f, "cmdOK");
         EXPECT_EQ("Books1", f->Tag);
+        EXPECT_EQ(0, f->DlgCancelled);
     });
     EXPECT_EQ(std::optional<std::string>("Books1"), answer);
-    EXPECT_EQ(0, state().DlgCancelled);
 }
 
 TEST(NamePrompt, EmptyNameIsRefusedAndThePromptStaysOpen)
@@ -140,15 +139,14 @@ TEST(NamePrompt, EmptyNameIsRefusedAndThePromptStaysOpen)
     test::TempProgramDir dir;
     ScriptedUi ui;
     ui.expectBox("Invalid name", AnsOK);
-    state().DlgCancelled = 0;
     const auto answer = runPrompt(prompt("0"), [](frmEnterName* f) {
         test::click(f, "cmdOK");
         EXPECT_TRUE(f->isVisible());
         EXPECT_EQ("0", f->Tag) << "nothing changed";
         test::click(f, "cmdCancel");
+        EXPECT_EQ(-1, f->DlgCancelled);
     });
     EXPECT_FALSE(answer);
-    EXPECT_EQ(-1, state().DlgCancelled);
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ("", ui.shown[0].title);
     EXPECT_EQ(MsgButtons::OK, ui.shown[0].buttons);
@@ -194,13 +192,12 @@ TEST(NamePrompt, EveryOtherWayOutIsACancel)
         [](frmEnterName* f) { test::click(f, "cmdCancel"); },
     };
     for (const auto& way : ways) {
-        state().DlgCancelled = 0;
         const auto answer = runPrompt(prompt("1"), [&](frmEnterName* f) {
             test::typeText(f->txtName, "typed");
             way(f);
+            EXPECT_EQ(-1, f->DlgCancelled);
         });
         EXPECT_FALSE(answer);
-        EXPECT_EQ(-1, state().DlgCancelled);
     }
 }
 

@@ -2,7 +2,6 @@
 #include "dialogs/QtUi.h"
 #include "dialogs/frmEnterNumber.h"
 
-#include "store/State.h"
 #include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -71,7 +70,6 @@ TEST(NumberPrompt, BlankNumberIsRefusedThenTheDigitsAreTheAnswer)
     test::TempProgramDir dir;
     ScriptedUi ui;
     ui.expectBox("Number cannot be blank.", AnsOK);
-    state().DlgCancelled = -1;
     const auto answer = runPrompt(prompt(4), [](frmEnterNumber* f) {
         EXPECT_EQ("Select Number", f->windowTitle());
         EXPECT_EQ("Enter Entry Number", f->lblUserAction->text());
@@ -80,9 +78,9 @@ TEST(NumberPrompt, BlankNumberIsRefusedThenTheDigitsAreTheAnswer)
         EXPECT_EQ(-1, f->DlgCancelled);
         test::typeText(f->txtNumber, "0042");
         test::click(f, "cmdOK");
+        EXPECT_EQ(0, f->DlgCancelled);
     });
     EXPECT_EQ(std::optional<std::string>("0042"), answer);
-    EXPECT_EQ(0, state().DlgCancelled);
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ("", ui.shown[0].title);
 }
@@ -97,13 +95,12 @@ TEST(NumberPrompt, FrameCloseAndEscapeAreCancels)
         [](frmEnterNumber* f) { test::click(f, "cmdCancel"); },
     };
     for (const auto& way : ways) {
-        state().DlgCancelled = 0;
         const auto answer = runPrompt(prompt(), [&](frmEnterNumber* f) {
             test::typeText(f->txtNumber, "7");
             way(f);
+            EXPECT_EQ(-1, f->DlgCancelled);
         });
         EXPECT_FALSE(answer);
-        EXPECT_EQ(-1, state().DlgCancelled);
     }
 }
 

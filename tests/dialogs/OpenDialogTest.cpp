@@ -2,7 +2,6 @@
 #include "dialogs/frmOpen.h"
 
 #include "store/Prompts.h"
-#include "store/State.h"
 #include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -95,7 +94,6 @@ TEST_F(OpenDialog, FileListFollowsThePatternAndTheDirectory)
 
 TEST_F(OpenDialog, DoubleClickConfirmsWithTheFullPath)
 {
-    state().DlgCancelled = -1;
     frmOpen form(nullptr, root());
     form.setUp(dbase());
     ModalScript driver("frmOpen", [](QWidget* w) {
@@ -104,9 +102,8 @@ TEST_F(OpenDialog, DoubleClickConfirmsWithTheFullPath)
     });
     form.exec();
     EXPECT_EQ(0, form.DlgCancelled);
-    EXPECT_EQ(0, state().DlgCancelled);
-    EXPECT_EQ(dir.file("b.dbf"), state().SelectedFile);
-    EXPECT_EQ(dir.file("b.dbf"), form.SelectedFile);
+    EXPECT_EQ(QDialog::Accepted, form.result());
+    EXPECT_EQ(std::optional<std::string>(dir.file("b.dbf")), form.selectedFile());
 }
 
 TEST_F(OpenDialog, OkWithoutAFileBeepsAndStaysOpen)
@@ -122,16 +119,24 @@ TEST_F(OpenDialog, OkWithoutAFileBeepsAndStaysOpen)
         test::click(f, "btnOK");
     });
     form.exec();
-    EXPECT_EQ(0, state().DlgCancelled);
-    EXPECT_EQ(dir.file("README"), state().SelectedFile);
+    EXPECT_EQ(0, form.DlgCancelled);
+    EXPECT_EQ(std::optional<std::string>(dir.file("README")), form.selectedFile());
 }
 
-TEST_F(OpenDialog, CancelAfterChoosingLeavesSelectedFileAlone)
+TEST_F(OpenDialog, CancelAfterChoosingGivesNoFile)
 {
     for (bool frame : {false, true}) {
-        state().SelectedFile = "/earlier/choice.dbf";
-        state().DlgCancelled = 0;
         frmOpen form(nullptr, root());
+        // A file confirmed in an earlier showing is not the answer of a
+        // cancelled one.
+        {
+            ModalScript earlier("frmOpen", [](QWidget* w) {
+                auto* f = static_cast<frmOpen*>(w);
+                test::mouseOnItem(f->filList, itemNamed(f->filList, "b.dbf"), true);
+            });
+            form.exec();
+        }
+        ASSERT_EQ(std::optional<std::string>(dir.file("b.dbf")), form.selectedFile());
         ModalScript driver("frmOpen", [frame](QWidget* w) {
             auto* f = static_cast<frmOpen*>(w);
             test::mouseOnItem(f->filList, itemNamed(f->filList, "A.DBF"), false);
@@ -141,8 +146,8 @@ TEST_F(OpenDialog, CancelAfterChoosingLeavesSelectedFileAlone)
                 test::click(f, "btnCancel");
         });
         form.exec();
-        EXPECT_EQ(-1, state().DlgCancelled);
-        EXPECT_EQ("/earlier/choice.dbf", state().SelectedFile);
+        EXPECT_EQ(-1, form.DlgCancelled);
+        EXPECT_EQ(std::nullopt, form.selectedFile());
     }
 }
 
@@ -160,7 +165,6 @@ TEST_F(OpenDialog, ThroughTheInterfaceItOpensInTheCurrentDirectory)
     setUi(previous);
     QDir::setCurrent(before);
     EXPECT_EQ(std::optional<std::string>(dir.file("A.DBF")), path);
-    EXPECT_EQ(dir.file("A.DBF"), state().SelectedFile);
 }
 
 struct PatternCase

@@ -1,7 +1,14 @@
 #include "dialogs/Printer.h"
 
+#include "store/ProgramSettings.h"
+#include "store/SafeOpen.h"
+#include "support/DialogDriver.h"
+#include "support/TempDir.h"
+
 #include <QApplication>
+#include <QComboBox>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -48,6 +55,41 @@ TEST(PrinterFonts, CancellingTheDialogGivesPointSizeZero)
     GetFont(nullptr, nullptr, lf, size, len);
     EXPECT_GT(size, 0);
     EXPECT_EQ(static_cast<int32_t>(lf.FaceName.size()), len);
+}
+
+TEST(PrintSetupDialog, TheChoiceIsKeptInTheGivenProgramsSettingsFile)
+{
+    test::TempProgramDir dir;
+    const std::string runIni = dir.file("QIV.INI");
+    const bool runIniExisted = FileExists(runIni);
+    const std::string runIniBefore = runIniExisted ? test::TempProgramDir::readFile(runIni) : std::string();
+    ProgramSettings program;
+    program.IniPath = dir.file("OTHER.INI");
+    const PrintSettings before = programPrinter().settings();
+
+    const QString path = QString::fromStdString(dir.file("setup.pdf"));
+    test::ModalScript script("PrintSetup", [path](QWidget* w) {
+        auto* printers = w->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* fileName = w->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(nullptr, printers);
+        ASSERT_NE(nullptr, fileName);
+        const int pdf = printers->findText(QStringLiteral("Print to File (PDF)"));
+        ASSERT_GE(pdf, 0);
+        printers->setCurrentIndex(pdf);
+        fileName->setText(path);
+        static_cast<QDialog*>(w)->accept();
+    });
+    EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, program));
+    const PrintSettings chosen = programPrinter().settings();
+    programPrinter().setSettings(before);
+
+    EXPECT_TRUE(chosen.toFile);
+    EXPECT_EQ(path, chosen.fileName);
+    EXPECT_EQ(chosen, loadPrintSettings(program.IniPath));
+    EXPECT_EQ(runIniExisted, FileExists(runIni)) << "only the given settings file is written";
+    if (runIniExisted) {
+        EXPECT_EQ(runIniBefore, test::TempProgramDir::readFile(runIni));
+    }
 }
 
 } // namespace

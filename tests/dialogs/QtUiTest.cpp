@@ -1,9 +1,9 @@
 #include "dialogs/QtUi.h"
+#include "dialogs/ValueDialog.h"
 #include "dialogs/frmGauge.h"
 
 #include "platform/Progress.h"
 #include "store/Prompts.h"
-#include "store/State.h"
 #include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -191,22 +191,23 @@ TEST_F(QtUiGauge, BusyPointerDoesNotNest)
 
 using QtUiPrompts = WithQtUi;
 
-TEST_F(QtUiPrompts, WrappersRecordTheOutcome)
+TEST_F(QtUiPrompts, WrappersAnswerTheDialogsOutcome)
 {
-    state().DlgCancelled = 0;
     {
-        ModalScript driver("frmEnterName", [](QWidget* w) { test::click(w, "cmdCancel"); });
+        ModalScript driver("frmEnterName", [](QWidget* w) {
+            test::click(w, "cmdCancel");
+            EXPECT_EQ(-1, static_cast<ValueDialog*>(w)->DlgCancelled);
+        });
         EXPECT_FALSE(EnterName(NamePrompt {"Rename Catalog", "Enter New Catalog Name", 8, "", "0"}));
     }
-    EXPECT_EQ(-1, state().DlgCancelled);
     {
         ModalScript driver("frmEnterNumber", [](QWidget* w) {
             test::typeText(w->findChild<QWidget*>("txtNumber"), "12");
             test::click(w, "cmdOK");
+            EXPECT_EQ(0, static_cast<ValueDialog*>(w)->DlgCancelled);
         });
         EXPECT_EQ(std::optional<std::string>("12"), EnterNumber(NumberPrompt {"Reserve Space", "Entries", 4, 0}));
     }
-    EXPECT_EQ(0, state().DlgCancelled);
 }
 
 } // namespace

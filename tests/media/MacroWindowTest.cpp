@@ -8,6 +8,7 @@
 #include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -26,6 +27,7 @@ namespace {
 using test::ModalScript;
 using test::ScriptedUi;
 using test::TempProgramDir;
+using test::TestState;
 
 // ---- the keystroke notation ----
 
@@ -89,15 +91,22 @@ TEST(KeyNotation, ModifiersReachOnlyTheirKeys)
 class AltBox : public QLineEdit
 {
 public:
-    using QLineEdit::QLineEdit;
+    AltBox(const MacroTable& macros, QWidget* parent)
+        : QLineEdit(parent)
+        , m_macros(macros)
+    {
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         if (e->modifiers() & Qt::AltModifier)
-            PlayMacroKey(e->key());
+            PlayMacroKey(m_macros, e->key());
         QLineEdit::keyPressEvent(e);
     }
+
+private:
+    const MacroTable& m_macros;
 };
 
 class SendKeysTest : public ::testing::Test
@@ -106,8 +115,8 @@ protected:
     SendKeysTest()
     {
         auto* layout = new QVBoxLayout(&window);
-        first = new AltBox(&window);
-        second = new AltBox(&window);
+        first = new AltBox(s, &window);
+        second = new AltBox(s, &window);
         layout->addWidget(first);
         layout->addWidget(second);
         QObject::connect(first, &QLineEdit::returnPressed, second, [this] { second->setFocus(); });
@@ -116,7 +125,7 @@ protected:
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 1000));
         first->setFocus();
-        InitMacroKeys();
+        InitMacroKeys(s);
     }
 
     void waitForKeys()
@@ -127,6 +136,7 @@ protected:
     }
 
     TempProgramDir dir;
+    TestState s;
     QWidget window;
     AltBox* first;
     AltBox* second;
@@ -158,21 +168,21 @@ TEST_F(SendKeysTest, MaximumLengthHoldsAsForTypedKeys)
 
 TEST_F(SendKeysTest, AltKeyPlaysItsSlotAndMacrosDoNotStartMacros)
 {
-    state().MacroText[10] = "hi";
-    state().MacroText[0] = "x%1y"; // would play itself again
-    PlayMacroKey('A');
+    s.MacroText[10] = "hi";
+    s.MacroText[0] = "x%1y"; // would play itself again
+    PlayMacroKey(s, 'A');
     waitForKeys();
     EXPECT_EQ("hi", first->text());
 
     first->clear();
-    PlayMacroKey('1');
+    PlayMacroKey(s, '1');
     waitForKeys();
     EXPECT_EQ("xy", first->text());
 
     first->clear();
-    PlayMacroKey('E');
-    PlayMacroKey(97); // keypad 1
-    PlayMacroKey('B'); // empty slot
+    PlayMacroKey(s, 'E');
+    PlayMacroKey(s, 97); // keypad 1
+    PlayMacroKey(s, 'B'); // empty slot
     EXPECT_FALSE(SendKeysPending());
 }
 
@@ -191,21 +201,22 @@ class MacroEditor : public ::testing::Test
 protected:
     MacroEditor()
     {
-        state().CatName = "BOOKS";
-        state().DataDir = dir.path();
-        InitMacroKeys();
+        s.CatName = "BOOKS";
+        s.DataDir = dir.path();
+        InitMacroKeys(s);
     }
     std::string path() const { return dir.file("BOOKS.MCR"); }
 
     TempProgramDir dir;
     ScriptedUi ui;
+    TestState s;
 };
 
 TEST_F(MacroEditor, ListsTwentyNineKeysAndShowsTheFirstInTypedForm)
 {
-    state().MacroText[0] = "a{ENTER}b{+}";
-    state().MacroText[14] = "{(}G{)}";
-    frmEditMacro form;
+    s.MacroText[0] = "a{ENTER}b{+}";
+    s.MacroText[14] = "{(}G{)}";
+    frmEditMacro form(s, s);
     EXPECT_EQ("Edit Macro", form.windowTitle());
     EXPECT_EQ("Macro Text", form.Label1->text());
     EXPECT_EQ("&Save", form.cmdSave->text());
@@ -229,18 +240,18 @@ TEST_F(MacroEditor, ListsTwentyNineKeysAndShowsTheFirstInTypedForm)
 
 TEST_F(MacroEditor, SaveStoresTheFilteredTextAndWritesTheWholeFile)
 {
-    state().MacroText[29] = "slot 29";
-    state().MacroText[0] = "a{ENTER}b";
-    frmEditMacro form;
+    s.MacroText[29] = "slot 29";
+    s.MacroText[0] = "a{ENTER}b";
+    frmEditMacro form(s, s);
     // Saving what is shown keeps the line break in its stored form.
     form.cmdSave_Click();
-    EXPECT_EQ("a{ENTER}b", state().MacroText[0]);
+    EXPECT_EQ("a{ENTER}b", s.MacroText[0]);
 
     form.cboKeys->setCurrentIndex(14);
     form.txtMacroText->clear();
     test::typeText(form.txtMacroText, "1+1 ");
     form.cmdSave_Click();
-    EXPECT_EQ("1{+}1", state().MacroText[14]) << "the trailing blank goes, as the file drops it";
+    EXPECT_EQ("1{+}1", s.MacroText[14]) << "the trailing blank goes, as the file drops it";
 
     const std::string bytes = TempProgramDir::readFile(path());
     ASSERT_EQ(2100u, bytes.size());
@@ -251,7 +262,7 @@ TEST_F(MacroEditor, SaveStoresTheFilteredTextAndWritesTheWholeFile)
 
 TEST_F(MacroEditor, EmptyTextIsRefusedAndNothingIsWritten)
 {
-    frmEditMacro form;
+    frmEditMacro form(s, s);
     ASSERT_EQ("", form.txtMacroText->text());
     ui.expectBox("No Macro Text Specified.", AnsOK);
     form.cmdSave_Click();
@@ -259,29 +270,31 @@ TEST_F(MacroEditor, EmptyTextIsRefusedAndNothingIsWritten)
     EXPECT_EQ("", ui.shown[0].title);
     EXPECT_EQ(MsgButtons::OK, ui.shown[0].buttons);
     EXPECT_FALSE(FileExists(path()));
-    EXPECT_EQ("", state().MacroText[0]);
+    EXPECT_EQ("", s.MacroText[0]);
 
     // Blanks alone are refused too: stored, they would delete the macro.
-    state().MacroText[0] = "keep";
+    s.MacroText[0] = "keep";
     form.txtMacroText->setText(QStringLiteral("   "));
     ui.expectBox("No Macro Text Specified.", AnsOK);
     form.cmdSave_Click();
-    EXPECT_EQ("keep", state().MacroText[0]);
+    EXPECT_EQ("keep", s.MacroText[0]);
     EXPECT_FALSE(FileExists(path()));
 }
 
 TEST_F(MacroEditor, SixtyFourCharactersAreTakenTheSixtyFifthIsNot)
 {
-    frmEditMacro form;
+    frmEditMacro form(s, s);
     const QString text(65, QChar('k'));
     test::typeText(form.txtMacroText, text);
     EXPECT_EQ(text.left(64), form.txtMacroText->text());
     form.cmdSave_Click();
-    EXPECT_EQ(std::string(64, 'k'), state().MacroText[0]);
+    EXPECT_EQ(std::string(64, 'k'), s.MacroText[0]);
 }
 
 TEST_F(MacroEditor, SetupMacroIsModalStartsInTheTextAndEscapeLeaves)
 {
+    // The editor is no value dialog: the outcome value dialogs still keep in
+    // the run's state (until every caller reads its own dialog's) stays.
     state().DlgCancelled = 7;
     ModalScript script("frmEditMacro", [](QWidget* w) {
         auto* form = static_cast<frmEditMacro*>(w);
@@ -296,11 +309,11 @@ TEST_F(MacroEditor, SetupMacroIsModalStartsInTheTextAndEscapeLeaves)
         test::typeText(form->txtMacroText, "dropped");
         test::sendKey(form, Qt::Key_Escape);
     });
-    mnuUSetupMacro_Click(nullptr);
+    mnuUSetupMacro_Click(s, s, nullptr);
     EXPECT_TRUE(script.ran);
     EXPECT_EQ(7, state().DlgCancelled);
-    EXPECT_EQ("kept", state().MacroText[1]);
-    EXPECT_EQ("", state().MacroText[0]) << "text not saved is dropped";
+    EXPECT_EQ("kept", s.MacroText[1]);
+    EXPECT_EQ("", s.MacroText[0]) << "text not saved is dropped";
     EXPECT_EQ(2100u, TempProgramDir::readFile(path()).size());
 }
 

@@ -4,9 +4,9 @@
 
 #include "media/SoundPlayer.h"
 
-#include "store/State.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <QTest>
 
@@ -58,8 +58,8 @@ class RealSoundPlayer : public ::testing::Test
 protected:
     RealSoundPlayer()
     {
-        state().DataDir = dir.path();
-        state().SoundEnabled = true;
+        s.DataDir = dir.path();
+        s.SoundEnabled = true;
     }
     ~RealSoundPlayer() override { CloseSoundPlayer(); }
 
@@ -71,12 +71,13 @@ protected:
 
     TempProgramDir dir;
     ScriptedUi ui;
+    test::TestState s;
 };
 
 TEST_F(RealSoundPlayer, AWaveFilePlaysToItsEnd)
 {
     TempProgramDir::writeFile(dir.file("TONE.WAV"), shortWave());
-    PlayOrStopSound("TONE.WAV");
+    PlayOrStopSound(s, s, "TONE.WAV");
     EXPECT_EQ("TONE.WAV", SoundPlaying());
     ASSERT_TRUE(playIsOver()) << "the end of the play was never reported";
     for (const test::ShownBox& box : ui.shown)
@@ -87,7 +88,7 @@ TEST_F(RealSoundPlayer, AFileThatCannotBePlayedIsReportedOnce)
 {
     TempProgramDir::writeFile(dir.file("BROKEN.WAV"), std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24));
     ui.expectBox(std::nullopt, AnsOK);
-    PlayOrStopSound("BROKEN.WAV");
+    PlayOrStopSound(s, s, "BROKEN.WAV");
     ASSERT_TRUE(playIsOver());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !ui.shown.empty(); }, 10000));
     // A player that reports the fault more than once has done so by now.

@@ -11,7 +11,7 @@ namespace {
 
 using test::ScriptedUi;
 
-TEST(Prompts, FlagAndSelectedFileFollowTheAnswers)
+TEST(Prompts, FlagAndChosenFileFollowTheAnswers)
 {
     test::TempProgramDir dir;
     ScriptedUi ui;
@@ -26,10 +26,8 @@ TEST(Prompts, FlagAndSelectedFileFollowTheAnswers)
     EXPECT_EQ(-1, state().DlgCancelled);
     EXPECT_EQ(std::optional<std::string>("/data/a.dbf"), OpenFileDialog({}));
     EXPECT_EQ(0, state().DlgCancelled);
-    EXPECT_EQ("/data/a.dbf", state().SelectedFile);
-    EXPECT_FALSE(OpenFileDialog({}));
+    EXPECT_FALSE(OpenFileDialog({})) << "a cancelled dialog gives no file";
     EXPECT_EQ(-1, state().DlgCancelled);
-    EXPECT_EQ("/data/a.dbf", state().SelectedFile) << "a cancelled dialog keeps the last file";
     ASSERT_EQ(1u, ui.numbers.size());
     EXPECT_EQ('*', ui.numbers[0].passwordChar);
 }
@@ -43,9 +41,9 @@ TEST(Prompts, WithoutAUserInterfaceEveryPromptIsCancelled)
     state().DlgCancelled = 0;
     EXPECT_FALSE(EnterNumber({}));
     EXPECT_EQ(-1, state().DlgCancelled);
-    state().SelectedFile = "/kept";
+    state().DlgCancelled = 0;
     EXPECT_FALSE(OpenFileDialog({}));
-    EXPECT_EQ("/kept", state().SelectedFile);
+    EXPECT_EQ(-1, state().DlgCancelled);
 }
 
 } // namespace

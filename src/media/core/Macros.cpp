@@ -5,7 +5,6 @@
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 #include "store/WriteUndo.h"
 
 #include <unistd.h>
@@ -29,17 +28,15 @@ bool isMenuLetter(char c)
     }
 }
 
-std::string macroFilePath()
+std::string macroFilePath(const CatalogSession& cat)
 {
-    const ProgramState& s = state();
-    return catalogPath(s.DataDir, s.CatName, ".MCR");
+    return catalogPath(cat.DataDir, cat.CatName, ".MCR");
 }
 
 } // namespace
 
-void InitMacroKeys()
+void InitMacroKeys(MacroTable& s)
 {
-    ProgramState& s = state();
     for (int d = 0; d <= 9; ++d)
         s.MacroDigitSlot[static_cast<size_t>(d)] = static_cast<int16_t>(d == 0 ? 9 : d - 1);
     int16_t next = 10;
@@ -47,9 +44,8 @@ void InitMacroKeys()
         s.MacroLetterSlot[static_cast<size_t>(c - 'A')] = isMenuLetter(c) ? int16_t(-1) : next++;
 }
 
-int MacroSlotForKey(int keyCode)
+int MacroSlotForKey(const MacroTable& s, int keyCode)
 {
-    const ProgramState& s = state();
     int slot = -1;
     if (keyCode >= '0' && keyCode <= '9')
         slot = s.MacroDigitSlot[static_cast<size_t>(keyCode - '0')];
@@ -75,12 +71,12 @@ std::string MacroKeyName(int slot)
     return {};
 }
 
-std::optional<std::string> ExecuteMacroKey(int keyCode)
+std::optional<std::string> ExecuteMacroKey(const MacroTable& macros, int keyCode)
 {
-    const int slot = MacroSlotForKey(keyCode);
+    const int slot = MacroSlotForKey(macros, keyCode);
     if (slot < 0)
         return std::nullopt;
-    const std::string& text = state().MacroText[static_cast<size_t>(slot)];
+    const std::string& text = macros.MacroText[static_cast<size_t>(slot)];
     if (text.empty())
         return std::nullopt;
     return text;
@@ -114,12 +110,11 @@ std::array<std::string, 30> DecodeMacroFile(const std::string& bytes)
     return texts;
 }
 
-bool LoadMacros()
+bool LoadMacros(MacroTable& macros, const CatalogSession& cat)
 {
-    ProgramState& s = state();
-    if (!isValidCatalogName(s.CatName))
+    if (!isValidCatalogName(cat.CatName))
         return false;
-    const std::string path = macroFilePath();
+    const std::string path = macroFilePath(cat);
     // Opening for binary access would make the file; a catalogue without
     // one keeps the macros in memory.
     if (!FileExists(path))
@@ -135,35 +130,33 @@ bool LoadMacros()
     if (got < 0)
         return false;
     bytes.resize(static_cast<size_t>(got));
-    s.MacroText = DecodeMacroFile(bytes);
+    macros.MacroText = DecodeMacroFile(bytes);
     return true;
 }
 
-IoResult SaveMacros()
+IoResult SaveMacros(const MacroTable& macros, const CatalogSession& cat)
 {
-    const ProgramState& s = state();
-    if (!isValidCatalogName(s.CatName))
+    if (!isValidCatalogName(cat.CatName))
         return IoResult::failed(kErrRefused, {});
-    const std::string path = macroFilePath();
+    const std::string path = macroFilePath(cat);
     const bool existed = FileExists(path);
     const int f = SafeOpen(path, FileBinary);
     if (f == 0)
         return LastSafeOpenFailure();
-    const std::string bytes = EncodeMacroFile(s.MacroText);
+    const std::string bytes = EncodeMacroFile(macros.MacroText);
     WriteUndo undo;
     const IoResult r = undo.write(f, 0, bytes.data(), bytes.size());
     return FinishFileWrites(f, undo, r, existed);
 }
 
-bool StoreMacro(int slot, const std::string& stored)
+bool StoreMacro(MacroTable& macros, const CatalogSession& cat, int slot, const std::string& stored)
 {
-    ProgramState& s = state();
     if (slot < 0 || slot >= kMacroSlots)
         return false;
-    std::string& text = s.MacroText[static_cast<size_t>(slot)];
+    std::string& text = macros.MacroText[static_cast<size_t>(slot)];
     const std::string before = text;
     text = stored;
-    const IoResult r = SaveMacros();
+    const IoResult r = SaveMacros(macros, cat);
     if (r)
         return true;
     // Memory keeps what the file keeps.

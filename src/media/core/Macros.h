@@ -1,7 +1,7 @@
 #pragma once
 // The Alt-key macros of a catalogue: which Alt key plays which of the 30
 // slots, the catalogue's macro file NAME.MCR, and which text an Alt key
-// plays. The texts live in state().MacroText in their stored form (the
+// plays. The texts live in a MacroTable's MacroText in their stored form (the
 // keystroke notation of FilterMacro); sending them as keystrokes is the
 // windows' business (mainwin/SendKeys.h).
 //
@@ -10,6 +10,9 @@
 // blanks, then the little-endian 16-bit number 2 (ignored when read).
 
 #include "platform/IoResult.h"
+#include "store/CatalogSession.h"
+#include "store/MacroTable.h"
+#include "store/State.h"
 
 #include <array>
 #include <cstdint>
@@ -23,14 +26,14 @@ constexpr int kMacroTextLen = 68;
 constexpr int kMacroRecordLen = 70;
 constexpr int kMacroFileLen = 2100; // 30 records
 
-// Fills state().MacroDigitSlot and state().MacroLetterSlot: Alt+1 to Alt+9
-// give slots 0 to 8 and Alt+0 slot 9; the letters A to Z in order give slots
-// 10 to 28, skipping E, F, H, O, R, U and V, which the menus keep (-1).
-void InitMacroKeys();
+// Fills MacroDigitSlot and MacroLetterSlot: Alt+1 to Alt+9 give slots 0 to
+// 8 and Alt+0 slot 9; the letters A to Z in order give slots 10 to 28,
+// skipping E, F, H, O, R, U and V, which the menus keep (-1).
+void InitMacroKeys(MacroTable& macros);
 
 // The slot an Alt key plays, -1 for none. keyCode is the platform key code:
 // "0".."9" = 48..57, "A".."Z" = 65..90; any other code has no slot.
-int MacroSlotForKey(int keyCode);
+int MacroSlotForKey(const MacroTable& macros, int keyCode);
 
 // The editor's name of a slot's key: "Alt + 1" ... "Alt + 0", "Alt + A" ...;
 // empty for slot 29 and anything out of range.
@@ -38,7 +41,7 @@ std::string MacroKeyName(int slot);
 
 // The stored text that Alt+key plays, nothing when the key has no slot or
 // its macro is empty.
-std::optional<std::string> ExecuteMacroKey(int keyCode);
+std::optional<std::string> ExecuteMacroKey(const MacroTable& macros, int keyCode);
 
 // The whole macro file for these 30 texts, and the texts read back from a
 // file's bytes. A text longer than 68 bytes is cut; a file shorter than 2100
@@ -47,20 +50,38 @@ std::optional<std::string> ExecuteMacroKey(int keyCode);
 std::string EncodeMacroFile(const std::array<std::string, 30>& texts);
 std::array<std::string, 30> DecodeMacroFile(const std::string& bytes);
 
-// Reads DataDir/CatName.MCR into state().MacroText. False, with MacroText
-// unchanged, when there is no open catalogue name, no such file, or it could
-// not be opened or read (SafeOpen has then shown its box). Never creates the
-// file.
-bool LoadMacros();
+// Reads the catalogue's DataDir/CatName.MCR into MacroText. False, with
+// MacroText unchanged, when there is no open catalogue name, no such file,
+// or it could not be opened or read (SafeOpen has then shown its box). Never
+// creates the file.
+bool LoadMacros(MacroTable& macros, const CatalogSession& cat);
 
-// Writes state().MacroText to DataDir/CatName.MCR, creating it when needed,
-// all or nothing: a write that fails is put back (a file made here is
-// removed again). A failed open has been reported by SafeOpen's box.
-IoResult SaveMacros();
+// Writes MacroText to the catalogue's DataDir/CatName.MCR, creating it when
+// needed, all or nothing: a write that fails is put back (a file made here
+// is removed again). A failed open has been reported by SafeOpen's box.
+IoResult SaveMacros(const MacroTable& macros, const CatalogSession& cat);
 
 // Save in the macro editor: slot's stored text becomes `stored` and the file
 // is rewritten. On failure the slot keeps its old text, as the file does,
 // and one message says why. True when saved.
-bool StoreMacro(int slot, const std::string& stored);
+bool StoreMacro(MacroTable& macros, const CatalogSession& cat, int slot, const std::string& stored);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline void InitMacroKeys()
+{
+    InitMacroKeys(state());
+}
+inline bool LoadMacros()
+{
+    return LoadMacros(state(), state());
+}
+inline IoResult SaveMacros()
+{
+    return SaveMacros(state(), state());
+}
+inline bool StoreMacro(int slot, const std::string& stored)
+{
+    return StoreMacro(state(), state(), slot, stored);
+}
 
 } // namespace qiv

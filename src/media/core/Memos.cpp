@@ -5,7 +5,6 @@
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 #include "store/WriteUndo.h"
 
 #include <unistd.h>
@@ -16,10 +15,9 @@ namespace {
 
 constexpr const char* kMemoFileFull = "The memo file has no room for another memo.";
 
-bool catalogueOpen()
+bool catalogueOpen(const CatalogSession& cat, const BrowseCursor& cursor)
 {
-    const ProgramState& s = state();
-    return !s.CatName.empty() && s.DatFile != 0 && s.CurEntryNo >= 1;
+    return !cat.CatName.empty() && cat.DatFile != 0 && cursor.CurEntryNo >= 1;
 }
 
 int64_t recordStart(int64_t rec)
@@ -47,16 +45,15 @@ public:
 
 // Writes CurEntry with the memo link rec; on failure the entry in memory
 // keeps its old link, as the file does.
-IoResult linkEntry(int32_t rec)
+IoResult linkEntry(const CatalogSession& cat, BrowseCursor& cursor, int32_t rec)
 {
-    ProgramState& s = state();
-    EntryRecord linked = s.CurEntry;
+    EntryRecord linked = cursor.CurEntry;
     linked.MemoRec = rec;
     // Only the link changes, so the keys stay as they are: the slot alone is
     // written.
-    IoResult r = WriteEntry(linked, s.CatHeader, s.CurEntryNo, s.DatFile);
+    IoResult r = WriteEntry(linked, cat.CatHeader, cursor.CurEntryNo, cat.DatFile);
     if (r)
-        s.CurEntry.MemoRec = rec;
+        cursor.CurEntry.MemoRec = rec;
     return r;
 }
 
@@ -74,10 +71,9 @@ MemoStatus failedWith(const char* what, const IoResult& r)
 
 } // namespace
 
-std::string memoFilePath()
+std::string memoFilePath(const CatalogSession& cat)
 {
-    const ProgramState& s = state();
-    return catalogPath(s.DataDir, s.CatName, ".MEM");
+    return catalogPath(cat.DataDir, cat.CatName, ".MEM");
 }
 
 std::string memoRecordFor(const std::string& text)
@@ -94,18 +90,16 @@ int64_t nextMemoRecord(int64_t fileLength)
     return (fileLength + kMemoLen - 1) / kMemoLen + 1;
 }
 
-MemoText ReadMemoRecord()
+MemoText ReadMemoRecord(const CatalogSession& cat, int32_t rec)
 {
     MemoText result;
-    const ProgramState& s = state();
-    const int32_t rec = s.CurEntry.MemoRec;
     if (rec < 1)
         return result;
-    if (s.CatName.empty() || !isValidCatalogName(s.CatName)) {
+    if (cat.CatName.empty() || !isValidCatalogName(cat.CatName)) {
         result.status = MemoStatus::Refused;
         return result;
     }
-    const std::string path = memoFilePath();
+    const std::string path = memoFilePath(cat);
     // A link into a memo file that is not there: nothing to read, and no
     // empty file is made for it.
     if (!FileExists(path)) {
@@ -131,18 +125,18 @@ MemoText ReadMemoRecord()
     return result;
 }
 
-std::string ReadMemo()
+std::string ReadMemo(const CatalogSession& cat, int32_t memoRec)
 {
-    return ReadMemoRecord().text;
+    return ReadMemoRecord(cat, memoRec).text;
 }
 
-MemoStatus SaveMemo(const std::string& text)
+MemoStatus SaveMemo(const CatalogSession& cat, BrowseCursor& cursor, const std::string& text)
 {
-    if (!catalogueOpen() || !isValidCatalogName(state().CatName))
+    if (!catalogueOpen(cat, cursor) || !isValidCatalogName(cat.CatName))
         return MemoStatus::Refused;
     const std::string record = memoRecordFor(text);
 
-    const std::string path = memoFilePath();
+    const std::string path = memoFilePath(cat);
     const bool existed = FileExists(path);
     MemoFile file(path);
     if (file.no == 0)
@@ -151,7 +145,7 @@ MemoStatus SaveMemo(const std::string& text)
     if (length < 0)
         return failedWith(kMemoSaveFailed, IoResult::failed(files::lastError(), path));
 
-    int64_t rec = state().CurEntry.MemoRec;
+    int64_t rec = cursor.CurEntry.MemoRec;
     // No memo yet, or a link to a record the file does not hold: the memo
     // takes a new record of its own at the end.
     if (rec < 1 || recordStart(rec) >= length)
@@ -173,7 +167,7 @@ MemoStatus SaveMemo(const std::string& text)
     }
     r &= undo.write(file.no, start, record.data(), record.size());
     if (r)
-        r = linkEntry(static_cast<int32_t>(rec));
+        r = linkEntry(cat, cursor, static_cast<int32_t>(rec));
     if (r)
         return MemoStatus::Done;
     r.changed = !undo.undo();
@@ -182,20 +176,20 @@ MemoStatus SaveMemo(const std::string& text)
     return failedWith(kMemoSaveFailed, r);
 }
 
-MemoStatus RemoveMemo()
+MemoStatus RemoveMemo(const CatalogSession& cat, BrowseCursor& cursor)
 {
-    if (!catalogueOpen() || !isValidCatalogName(state().CatName))
+    if (!catalogueOpen(cat, cursor) || !isValidCatalogName(cat.CatName))
         return MemoStatus::Refused;
-    const int32_t rec = state().CurEntry.MemoRec;
+    const int32_t rec = cursor.CurEntry.MemoRec;
     if (rec < 1) {
         MsgBox("No memo to delete.");
         return MemoStatus::NoMemo;
     }
-    const std::string path = memoFilePath();
+    const std::string path = memoFilePath(cat);
     // A record the file does not hold has nothing to blank: only the link
     // goes. A missing memo file is not created for it.
     if (!FileExists(path)) {
-        const IoResult r = linkEntry(0);
+        const IoResult r = linkEntry(cat, cursor, 0);
         return r ? MemoStatus::Done : failedWith(kMemoRemoveFailed, r);
     }
     MemoFile file(path);
@@ -211,7 +205,7 @@ MemoStatus RemoveMemo()
         r = undo.write(file.no, recordStart(rec), blanks.data(), blanks.size());
     }
     if (r)
-        r = linkEntry(0);
+        r = linkEntry(cat, cursor, 0);
     if (r)
         return MemoStatus::Done;
     r.changed = !undo.undo();

@@ -7,6 +7,10 @@
 // a removed memo's record is blanked and never used again, so the file only
 // grows.
 
+#include "store/BrowseCursor.h"
+#include "store/CatalogSession.h"
+#include "store/State.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,8 +18,8 @@ namespace qiv {
 
 constexpr int kMemoLen = 1420;
 
-// dir/NAME.MEM of the open catalogue.
-std::string memoFilePath();
+// dir/NAME.MEM of the catalogue.
+std::string memoFilePath(const CatalogSession& cat);
 
 // The record for a text: cut at, or filled with blanks up to, 1420 bytes.
 std::string memoRecordFor(const std::string& text);
@@ -40,12 +44,13 @@ struct MemoText
     std::string text; // without trailing blanks
 };
 
-// The memo of CurEntry. A record cut short by the end of the file reads as
-// far as it goes; one wholly past the end reads as empty (Missing). The file
-// is not touched when the entry has no memo.
-MemoText ReadMemoRecord();
+// The memo in record memoRec (an entry's MemoRec) of the catalogue's memo
+// file. A record cut short by the end of the file reads as far as it goes;
+// one wholly past the end reads as empty (Missing). The file is not touched
+// when the entry has no memo (memoRec below 1).
+MemoText ReadMemoRecord(const CatalogSession& cat, int32_t memoRec);
 // ReadMemo as the editor takes it: just the text.
-std::string ReadMemo();
+std::string ReadMemo(const CatalogSession& cat, int32_t memoRec);
 
 // The first words of the one message a failed memo command shows, followed
 // by the cause and the file: "The memo could not be saved: the disk holding
@@ -53,16 +58,27 @@ std::string ReadMemo();
 constexpr const char* kMemoSaveFailed = "The memo could not be saved";
 constexpr const char* kMemoRemoveFailed = "The memo could not be removed";
 
-// Stores text (CR LF line breaks) as CurEntry's memo: in its own record when
-// it has one, else in a new record appended to the file. CurEntry then goes
-// to the entries file at CurEntryNo with its MemoRec. All or nothing: on
-// failure the memo file is put back, the entry in memory and on disk is as
-// before, and one message says why (WriteFailed).
-MemoStatus SaveMemo(const std::string& text);
+// Stores text (CR LF line breaks) as the cursor's CurEntry's memo: in its
+// own record when it has one, else in a new record appended to the file.
+// CurEntry then goes to the catalogue's entries file at CurEntryNo with its
+// MemoRec. All or nothing: on failure the memo file is put back, the entry
+// in memory and on disk is as before, and one message says why
+// (WriteFailed).
+MemoStatus SaveMemo(const CatalogSession& cat, BrowseCursor& cursor, const std::string& text);
 
 // Blanks CurEntry's memo record and unlinks it (MemoRec 0, entry rewritten),
 // all or nothing as SaveMemo. NoMemo (after the "No memo to delete." box)
 // when there is none.
-MemoStatus RemoveMemo();
+MemoStatus RemoveMemo(const CatalogSession& cat, BrowseCursor& cursor);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline MemoStatus SaveMemo(const std::string& text)
+{
+    return SaveMemo(state(), state(), text);
+}
+inline MemoStatus RemoveMemo()
+{
+    return RemoveMemo(state(), state());
+}
 
 } // namespace qiv

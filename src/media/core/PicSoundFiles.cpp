@@ -3,25 +3,24 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/SupportLib.h"
-#include "store/State.h"
 
 #include <QFile>
 
 namespace qiv {
 
-std::optional<std::string> CatalogFilePath(const std::string& name)
+std::optional<std::string> CatalogFilePath(const CatalogSession& cat, const std::string& name)
 {
     // A name in the field is a file of the catalogue directory, never a path.
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos
         || name.find('\0') != std::string::npos)
         return std::nullopt;
-    const std::string path = state().DataDir + "/" + QFile::encodeName(fromAnsi(name)).toStdString();
+    const std::string path = cat.DataDir + "/" + QFile::encodeName(fromAnsi(name)).toStdString();
     return files::resolveCase(path);
 }
 
-QString CatalogFileQPath(const std::string& name)
+QString CatalogFileQPath(const CatalogSession& cat, const std::string& name)
 {
-    const std::optional<std::string> path = CatalogFilePath(name);
+    const std::optional<std::string> path = CatalogFilePath(cat, name);
     return path ? QFile::decodeName(QByteArray::fromStdString(*path)) : QString();
 }
 

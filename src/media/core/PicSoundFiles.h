@@ -3,6 +3,9 @@
 // file name, one blank and the bitmap file name; both files lie in the
 // catalogue directory.
 
+#include "store/CatalogSession.h"
+#include "store/State.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,13 +13,19 @@
 
 namespace qiv {
 
-// The full path of a file named in the 21st field: the catalogue directory
+// The full path of a file named in the 21st field: the catalogue's directory
 // and the name, its spelling matched case-insensitively against the files
 // there. nullopt for an empty name and for a name that could reach outside
 // the directory ("/" or "..").
-std::optional<std::string> CatalogFilePath(const std::string& name);
+std::optional<std::string> CatalogFilePath(const CatalogSession& cat, const std::string& name);
 // The same as a QString for the toolkit's file functions; empty when refused.
-QString CatalogFileQPath(const std::string& name);
+QString CatalogFileQPath(const CatalogSession& cat, const std::string& name);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline QString CatalogFileQPath(const std::string& name)
+{
+    return CatalogFileQPath(state(), name);
+}
 
 // The picture and sound names in a 21st field's text; empty when none.
 std::string WavNameOf(const std::string& field21);

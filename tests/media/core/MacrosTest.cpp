@@ -2,9 +2,9 @@
 
 #include "platform/Files.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include "support/ParamNames.h"
 
@@ -17,6 +17,7 @@ namespace {
 
 using test::ScriptedUi;
 using test::TempProgramDir;
+using test::TestState;
 
 struct KeyCase
 {
@@ -28,13 +29,14 @@ class MacroKeys : public ::testing::TestWithParam<KeyCase>
 {
 protected:
     TempProgramDir dir;
+    TestState s;
 };
 
 TEST_P(MacroKeys, KeyPlaysItsSlot)
 {
-    InitMacroKeys();
+    InitMacroKeys(s);
     const KeyCase c = GetParam();
-    EXPECT_EQ(c.slot, MacroSlotForKey(c.keyCode)) << "key code " << c.keyCode;
+    EXPECT_EQ(c.slot, MacroSlotForKey(s, c.keyCode)) << "key code " << c.keyCode;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MacroKeys,
@@ -55,21 +57,22 @@ INSTANTIATE_TEST_SUITE_P(Table, MacroKeys,
 TEST(MacroKeyTables, EveryKeyedSlotHasExactlyOneKeyAndOneName)
 {
     TempProgramDir dir;
-    InitMacroKeys();
+    TestState s;
+    InitMacroKeys(s);
     std::multiset<int> seen;
-    for (int16_t s : state().MacroDigitSlot)
-        seen.insert(s);
+    for (int16_t slot : s.MacroDigitSlot)
+        seen.insert(slot);
     int menuLetters = 0;
-    for (int16_t s : state().MacroLetterSlot) {
-        if (s == -1)
+    for (int16_t slot : s.MacroLetterSlot) {
+        if (slot == -1)
             ++menuLetters;
         else
-            seen.insert(s);
+            seen.insert(slot);
     }
     EXPECT_EQ(7, menuLetters);
     ASSERT_EQ(29u, seen.size());
-    for (int s = 0; s < 29; ++s)
-        EXPECT_EQ(1u, seen.count(s)) << s;
+    for (int slot = 0; slot < 29; ++slot)
+        EXPECT_EQ(1u, seen.count(slot)) << slot;
 
     EXPECT_EQ("Alt + 1", MacroKeyName(0));
     EXPECT_EQ("Alt + 0", MacroKeyName(9));
@@ -79,32 +82,34 @@ TEST(MacroKeyTables, EveryKeyedSlotHasExactlyOneKeyAndOneName)
     EXPECT_EQ("", MacroKeyName(29));
     // The editor's names and the keys agree.
     for (int key : std::initializer_list<int> {'1', '5', '0', 'B', 'K', 'Q', 'T', 'Y'})
-        EXPECT_EQ(std::string("Alt + ") + static_cast<char>(key), MacroKeyName(MacroSlotForKey(key)));
+        EXPECT_EQ(std::string("Alt + ") + static_cast<char>(key), MacroKeyName(MacroSlotForKey(s, key)));
 }
 
 TEST(MacroKeyTables, NothingPlaysBeforeTheTablesAreBuilt)
 {
     TempProgramDir dir;
-    state().MacroText.fill("x");
-    EXPECT_FALSE(ExecuteMacroKey('1'));
-    EXPECT_FALSE(ExecuteMacroKey('A'));
+    TestState s;
+    s.MacroText.fill("x");
+    EXPECT_FALSE(ExecuteMacroKey(s, '1'));
+    EXPECT_FALSE(ExecuteMacroKey(s, 'A'));
 }
 
 TEST(ExecuteMacroKey, SendsTheSlotsTextAndNothingForEmptyOrUnkeyedSlots)
 {
     TempProgramDir dir;
-    InitMacroKeys();
-    for (int s = 0; s < kMacroSlots; ++s)
-        state().MacroText[static_cast<size_t>(s)] = "m" + std::to_string(s);
-    EXPECT_EQ("m0", ExecuteMacroKey('1').value_or("-"));
-    EXPECT_EQ("m9", ExecuteMacroKey('0').value_or("-"));
-    EXPECT_EQ("m10", ExecuteMacroKey('A').value_or("-"));
-    EXPECT_EQ("m14", ExecuteMacroKey('G').value_or("-"));
-    EXPECT_EQ("m28", ExecuteMacroKey('Z').value_or("-"));
+    TestState s;
+    InitMacroKeys(s);
+    for (int slot = 0; slot < kMacroSlots; ++slot)
+        s.MacroText[static_cast<size_t>(slot)] = "m" + std::to_string(slot);
+    EXPECT_EQ("m0", ExecuteMacroKey(s, '1').value_or("-"));
+    EXPECT_EQ("m9", ExecuteMacroKey(s, '0').value_or("-"));
+    EXPECT_EQ("m10", ExecuteMacroKey(s, 'A').value_or("-"));
+    EXPECT_EQ("m14", ExecuteMacroKey(s, 'G').value_or("-"));
+    EXPECT_EQ("m28", ExecuteMacroKey(s, 'Z').value_or("-"));
     for (int key : std::initializer_list<int> {'E', 'F', 'H', 'O', 'R', 'U', 'V', 96, 101, 'a'})
-        EXPECT_FALSE(ExecuteMacroKey(key)) << key;
-    state().MacroText[14].clear();
-    EXPECT_FALSE(ExecuteMacroKey('G'));
+        EXPECT_FALSE(ExecuteMacroKey(s, key)) << key;
+    s.MacroText[14].clear();
+    EXPECT_FALSE(ExecuteMacroKey(s, 'G'));
 }
 
 std::string record(const std::string& text)
@@ -119,26 +124,27 @@ class MacroFile : public ::testing::Test
 protected:
     MacroFile()
     {
-        state().CatName = "BOOKS";
-        state().DataDir = dir.path();
+        s.CatName = "BOOKS";
+        s.DataDir = dir.path();
     }
     std::string path() const { return dir.file("BOOKS.MCR"); }
 
     TempProgramDir dir;
     ScriptedUi ui;
+    TestState s;
 };
 
 TEST_F(MacroFile, SaveWritesThirtyPaddedRecordsInSlotOrder)
 {
-    state().MacroText[0] = "Smith{ENTER}";
-    state().MacroText[9] = "{+}";
-    state().MacroText[29] = "kept";
-    state().MacroText[28] = std::string(70, 'z'); // cut at 68
-    ASSERT_TRUE(SaveMacros());
+    s.MacroText[0] = "Smith{ENTER}";
+    s.MacroText[9] = "{+}";
+    s.MacroText[29] = "kept";
+    s.MacroText[28] = std::string(70, 'z'); // cut at 68
+    ASSERT_TRUE(SaveMacros(s, s));
 
     std::string expected;
-    for (int s = 0; s < kMacroSlots; ++s)
-        expected += record(s == 28 ? std::string(68, 'z') : state().MacroText[static_cast<size_t>(s)]);
+    for (int slot = 0; slot < kMacroSlots; ++slot)
+        expected += record(slot == 28 ? std::string(68, 'z') : s.MacroText[static_cast<size_t>(slot)]);
     const std::string bytes = TempProgramDir::readFile(path());
     ASSERT_EQ(2100u, bytes.size());
     EXPECT_EQ(expected, bytes);
@@ -148,33 +154,33 @@ TEST_F(MacroFile, SaveWritesThirtyPaddedRecordsInSlotOrder)
 TEST_F(MacroFile, LoadReadsBackWhatWasSavedWithoutTrailingBlanks)
 {
     std::string bytes;
-    for (int s = 0; s < kMacroSlots; ++s)
-        bytes += record(s == 3 ? "a b  " : s == 29 ? "slot 29" : "");
+    for (int slot = 0; slot < kMacroSlots; ++slot)
+        bytes += record(slot == 3 ? "a b  " : slot == 29 ? "slot 29" : "");
     // The trailing number is ignored whatever it holds.
     bytes[3 * 70 + 68] = '\x7f';
     TempProgramDir::writeFile(path(), bytes);
-    state().MacroText[5] = "old";
-    ASSERT_TRUE(LoadMacros());
-    EXPECT_EQ("a b", state().MacroText[3]);
-    EXPECT_EQ("slot 29", state().MacroText[29]);
-    EXPECT_EQ("", state().MacroText[5]) << "the file replaces every slot";
+    s.MacroText[5] = "old";
+    ASSERT_TRUE(LoadMacros(s, s));
+    EXPECT_EQ("a b", s.MacroText[3]);
+    EXPECT_EQ("slot 29", s.MacroText[29]);
+    EXPECT_EQ("", s.MacroText[5]) << "the file replaces every slot";
     EXPECT_EQ(bytes, TempProgramDir::readFile(path())) << "loading changes no byte";
 
     // Saving what was loaded rewrites the same file but for the ignored number.
     bytes[3 * 70 + 68] = '\x02';
-    ASSERT_TRUE(SaveMacros());
+    ASSERT_TRUE(SaveMacros(s, s));
     EXPECT_EQ(bytes, TempProgramDir::readFile(path()));
 }
 
 TEST_F(MacroFile, WithoutAFileNothingIsReadAndNothingIsCreated)
 {
-    state().MacroText[0] = "still here";
-    EXPECT_FALSE(LoadMacros());
-    EXPECT_EQ("still here", state().MacroText[0]);
+    s.MacroText[0] = "still here";
+    EXPECT_FALSE(LoadMacros(s, s));
+    EXPECT_EQ("still here", s.MacroText[0]);
     EXPECT_FALSE(FileExists(path()));
 
     // The first save creates the whole file.
-    ASSERT_TRUE(SaveMacros());
+    ASSERT_TRUE(SaveMacros(s, s));
     EXPECT_EQ(2100u, TempProgramDir::readFile(path()).size());
 }
 
@@ -183,45 +189,45 @@ TEST_F(MacroFile, ShortOrDamagedFileGivesWhatItHoldsAndEmptySlotsAfter)
     // One whole record, 5 bytes of the second, then nothing; a NUL inside.
     const std::string bytes = record("first") + std::string("se\0xy", 5);
     TempProgramDir::writeFile(path(), bytes);
-    state().MacroText.fill("old");
-    ASSERT_TRUE(LoadMacros());
-    EXPECT_EQ("first", state().MacroText[0]);
-    EXPECT_EQ("se", state().MacroText[1]);
-    for (int s = 2; s < kMacroSlots; ++s)
-        EXPECT_EQ("", state().MacroText[static_cast<size_t>(s)]) << s;
+    s.MacroText.fill("old");
+    ASSERT_TRUE(LoadMacros(s, s));
+    EXPECT_EQ("first", s.MacroText[0]);
+    EXPECT_EQ("se", s.MacroText[1]);
+    for (int slot = 2; slot < kMacroSlots; ++slot)
+        EXPECT_EQ("", s.MacroText[static_cast<size_t>(slot)]) << slot;
     EXPECT_EQ(bytes, TempProgramDir::readFile(path()));
 }
 
 TEST_F(MacroFile, EmptyFileLoadsNoMacros)
 {
     TempProgramDir::writeFile(path(), "");
-    state().MacroText[0] = "old";
-    ASSERT_TRUE(LoadMacros());
-    EXPECT_EQ("", state().MacroText[0]);
+    s.MacroText[0] = "old";
+    ASSERT_TRUE(LoadMacros(s, s));
+    EXPECT_EQ("", s.MacroText[0]);
     EXPECT_EQ("", TempProgramDir::readFile(path()));
 }
 
 TEST_F(MacroFile, OpenFailureIsReportedOnceAndChangesNothing)
 {
     TempProgramDir::writeFile(path(), record("disk"));
-    state().MacroText[0] = "memory";
+    s.MacroText[0] = "memory";
     files::setOpenFailureHook([](const std::string&, files::Mode) { return int(files::ErrPathNotFound); });
     ui.expectBox("That path doesn't exist.", AnsOK);
-    EXPECT_FALSE(LoadMacros());
-    EXPECT_EQ("memory", state().MacroText[0]);
+    EXPECT_FALSE(LoadMacros(s, s));
+    EXPECT_EQ("memory", s.MacroText[0]);
     ui.expectBox("That path doesn't exist.", AnsOK);
-    EXPECT_FALSE(SaveMacros());
+    EXPECT_FALSE(SaveMacros(s, s));
     files::setOpenFailureHook(nullptr);
     EXPECT_EQ(record("disk"), TempProgramDir::readFile(path()));
 }
 
 TEST_F(MacroFile, NoCatalogueNoFile)
 {
-    state().CatName.clear();
-    EXPECT_FALSE(SaveMacros());
-    EXPECT_FALSE(LoadMacros());
-    state().CatName = "../X";
-    EXPECT_FALSE(SaveMacros());
+    s.CatName.clear();
+    EXPECT_FALSE(SaveMacros(s, s));
+    EXPECT_FALSE(LoadMacros(s, s));
+    s.CatName = "../X";
+    EXPECT_FALSE(SaveMacros(s, s));
 }
 
 } // namespace

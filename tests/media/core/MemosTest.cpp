@@ -9,6 +9,7 @@
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <gtest/gtest.h>
 
@@ -33,30 +34,32 @@ protected:
     {
         CatalogFixture cat(dir.path(), "PLANTS", {10, 8});
         cat.write({cat.entry({"ORCHID", "Smith"}), cat.entry({"MAPLE", "Brown"}), cat.entry({"ASTER", "Lee"})});
-        ProgramState& s = state();
+        const int datFile = OpenCatalog(dir.path(), "PLANTS");
+        // OpenCatalog (store) still reads the header into state(): the
+        // test's catalogue piece is taken from there.
+        static_cast<CatalogSession&>(s) = state();
         s.DataDir = dir.path();
         s.CatName = "PLANTS";
-        s.DatFile = OpenCatalog(dir.path(), "PLANTS");
+        s.DatFile = datFile;
         EXPECT_NE(0, s.DatFile);
     }
     ~MemoTest() override
     {
-        if (state().DatFile != 0) {
-            EXPECT_TRUE(CloseCatalog(state().DatFile));
+        if (s.DatFile != 0) {
+            EXPECT_TRUE(CloseCatalog(s.DatFile));
         }
     }
 
     // Makes entry n the current one, as the main window does when it moves.
     void select(int32_t n)
     {
-        ProgramState& s = state();
         s.CurEntryNo = n;
         ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, n, s.DatFile));
     }
     EntryRecord onDisk(int32_t n) const
     {
         EntryRecord e;
-        EXPECT_TRUE(ReadEntry(e, state().CatHeader, n, state().DatFile));
+        EXPECT_TRUE(ReadEntry(e, s.CatHeader, n, s.DatFile));
         return e;
     }
     std::string memFile() const { return TempProgramDir::readFile(dir.file("PLANTS.MEM")); }
@@ -64,6 +67,7 @@ protected:
 
     TempProgramDir dir;
     ScriptedUi ui;
+    TestState s;
 };
 
 TEST(MemoRecord, TextIsBlankFilledOrCutAt1420)
@@ -89,29 +93,29 @@ TEST_F(MemoTest, FirstMemoCreatesTheFileAndLinksRecordOne)
 {
     select(2);
     ASSERT_FALSE(memExists());
-    ASSERT_EQ(MemoStatus::Done, SaveMemo("Planted 1994\r\nNorth bed"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, "Planted 1994\r\nNorth bed"));
     EXPECT_EQ(rec("Planted 1994\r\nNorth bed"), memFile());
-    EXPECT_EQ(1, state().CurEntry.MemoRec);
+    EXPECT_EQ(1, s.CurEntry.MemoRec);
     const EntryRecord e = onDisk(2);
     EXPECT_EQ(1, e.MemoRec);
     EXPECT_EQ("MAPLE     ", e.Text[0]); // the rest of the entry as read
     EXPECT_EQ(0, onDisk(1).MemoRec);
-    EXPECT_EQ(3, state().CatHeader.EntryCount);
+    EXPECT_EQ(3, s.CatHeader.EntryCount);
 }
 
 TEST_F(MemoTest, MemosAppendInTurnAndRewriteInPlace)
 {
     select(1);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo("first"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, "first"));
     select(3);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo("second"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, "second"));
     EXPECT_EQ(2, onDisk(3).MemoRec);
     EXPECT_EQ(rec("first") + rec("second"), memFile());
 
     // Editing entry 1's memo again: its own record, the file does not grow.
     select(1);
-    EXPECT_EQ("first", ReadMemo());
-    ASSERT_EQ(MemoStatus::Done, SaveMemo("first, longer"));
+    EXPECT_EQ("first", ReadMemo(s, s.CurEntry.MemoRec));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, "first, longer"));
     EXPECT_EQ(rec("first, longer") + rec("second"), memFile());
     EXPECT_EQ(1, onDisk(1).MemoRec);
 }
@@ -119,8 +123,8 @@ TEST_F(MemoTest, MemosAppendInTurnAndRewriteInPlace)
 TEST_F(MemoTest, ReadDropsTrailingBlanksOnlyAndKeepsLineBreaks)
 {
     select(1);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo("  two\r\nlines   "));
-    const MemoText m = ReadMemoRecord();
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, "  two\r\nlines   "));
+    const MemoText m = ReadMemoRecord(s, s.CurEntry.MemoRec);
     EXPECT_EQ(MemoStatus::Done, m.status);
     EXPECT_EQ("  two\r\nlines", m.text);
 }
@@ -130,24 +134,24 @@ TEST_F(MemoTest, AFullMemoIsStoredWithoutABlank)
     select(1);
     std::string full(kMemoLen - 2, 'a');
     full += "\xE9z"; // Windows code page bytes go through unchanged
-    ASSERT_EQ(MemoStatus::Done, SaveMemo(full));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, full));
     EXPECT_EQ(full, memFile());
-    EXPECT_EQ(full, ReadMemo());
+    EXPECT_EQ(full, ReadMemo(s, s.CurEntry.MemoRec));
 }
 
 TEST_F(MemoTest, AnEmptyMemoStillTakesARecord)
 {
     select(3);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo(""));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, ""));
     EXPECT_EQ(blanks(kMemoLen), memFile());
     EXPECT_EQ(1, onDisk(3).MemoRec);
-    EXPECT_EQ("", ReadMemo());
+    EXPECT_EQ("", ReadMemo(s, s.CurEntry.MemoRec));
 }
 
 TEST_F(MemoTest, NoMemoReadsEmptyWithoutTouchingTheFile)
 {
     select(1);
-    const MemoText m = ReadMemoRecord();
+    const MemoText m = ReadMemoRecord(s, s.CurEntry.MemoRec);
     EXPECT_EQ(MemoStatus::NoMemo, m.status);
     EXPECT_EQ("", m.text);
     EXPECT_FALSE(memExists());
@@ -156,18 +160,18 @@ TEST_F(MemoTest, NoMemoReadsEmptyWithoutTouchingTheFile)
 TEST_F(MemoTest, RemoveBlanksItsRecordOnlyAndUnlinks)
 {
     select(1);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo("one"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, "one"));
     select(2);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo("two"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, "two"));
     select(1);
-    ASSERT_EQ(MemoStatus::Done, RemoveMemo());
+    ASSERT_EQ(MemoStatus::Done, RemoveMemo(s, s));
     EXPECT_EQ(blanks(kMemoLen) + rec("two"), memFile());
-    EXPECT_EQ(0, state().CurEntry.MemoRec);
+    EXPECT_EQ(0, s.CurEntry.MemoRec);
     EXPECT_EQ(0, onDisk(1).MemoRec);
     EXPECT_EQ(2, onDisk(2).MemoRec);
 
     // The blanked record is never handed out again.
-    ASSERT_EQ(MemoStatus::Done, SaveMemo("anew"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, "anew"));
     EXPECT_EQ(3, onDisk(1).MemoRec);
     EXPECT_EQ(blanks(kMemoLen) + rec("two") + rec("anew"), memFile());
 }
@@ -177,7 +181,7 @@ TEST_F(MemoTest, RemoveWithoutMemoSaysSoAndWritesNothing)
     select(2);
     const std::string datBefore = TempProgramDir::readFile(dir.file("PLANTS.DAT"));
     ui.expectBox("No memo to delete.", AnsOK);
-    EXPECT_EQ(MemoStatus::NoMemo, RemoveMemo());
+    EXPECT_EQ(MemoStatus::NoMemo, RemoveMemo(s, s));
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ("", ui.shown[0].title);
     EXPECT_EQ(MsgButtons::OK, ui.shown[0].buttons);
@@ -187,12 +191,11 @@ TEST_F(MemoTest, RemoveWithoutMemoSaysSoAndWritesNothing)
 
 TEST_F(MemoTest, NewEntryGetsItsLinkOnePastTheCount)
 {
-    ProgramState& s = state();
     select(3);
     // The empty new entry, as Erase Screen leaves it.
     s.CurEntryNo = s.CatHeader.EntryCount + 1;
     s.CurEntry.MemoRec = 0;
-    ASSERT_EQ(MemoStatus::Done, SaveMemo("for the new one"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, "for the new one"));
     EXPECT_EQ(1, onDisk(4).MemoRec);
     EXPECT_EQ(3, s.CatHeader.EntryCount);
     EXPECT_EQ(0, onDisk(3).MemoRec);
@@ -203,8 +206,8 @@ TEST_F(MemoTest, ShortLastRecordReadsAsFarAsItGoes)
 {
     TempProgramDir::writeFile(dir.file("PLANTS.MEM"), rec("kept") + "half a record");
     select(1);
-    state().CurEntry.MemoRec = 2;
-    const MemoText m = ReadMemoRecord();
+    s.CurEntry.MemoRec = 2;
+    const MemoText m = ReadMemoRecord(s, s.CurEntry.MemoRec);
     EXPECT_EQ(MemoStatus::Done, m.status);
     EXPECT_EQ("half a record", m.text);
     EXPECT_EQ(rec("kept") + "half a record", memFile());
@@ -214,7 +217,7 @@ TEST_F(MemoTest, ANewMemoDoesNotOverwriteAShortLastRecord)
 {
     TempProgramDir::writeFile(dir.file("PLANTS.MEM"), rec("kept") + "half");
     select(1);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo("new"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, "new"));
     EXPECT_EQ(3, onDisk(1).MemoRec);
     EXPECT_EQ(rec("kept") + rec("half") + rec("new"), memFile());
 }
@@ -223,11 +226,11 @@ TEST_F(MemoTest, LinkPastTheEndReadsMissingAndSavesToANewRecord)
 {
     TempProgramDir::writeFile(dir.file("PLANTS.MEM"), rec("only"));
     select(2);
-    state().CurEntry.MemoRec = 50000;
-    const MemoText m = ReadMemoRecord();
+    s.CurEntry.MemoRec = 50000;
+    const MemoText m = ReadMemoRecord(s, s.CurEntry.MemoRec);
     EXPECT_EQ(MemoStatus::Missing, m.status);
     EXPECT_EQ("", m.text);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo("again"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, "again"));
     EXPECT_EQ(2, onDisk(2).MemoRec);
     EXPECT_EQ(rec("only") + rec("again"), memFile());
 }
@@ -236,8 +239,8 @@ TEST_F(MemoTest, RemovingALinkPastTheEndOnlyUnlinks)
 {
     TempProgramDir::writeFile(dir.file("PLANTS.MEM"), rec("only"));
     select(2);
-    state().CurEntry.MemoRec = 7;
-    ASSERT_EQ(MemoStatus::Done, RemoveMemo());
+    s.CurEntry.MemoRec = 7;
+    ASSERT_EQ(MemoStatus::Done, RemoveMemo(s, s));
     EXPECT_EQ(rec("only"), memFile());
     EXPECT_EQ(0, onDisk(2).MemoRec);
 }
@@ -245,10 +248,10 @@ TEST_F(MemoTest, RemovingALinkPastTheEndOnlyUnlinks)
 TEST_F(MemoTest, LinkWithoutMemoFileMakesNoFile)
 {
     select(2);
-    state().CurEntry.MemoRec = 1;
-    EXPECT_EQ(MemoStatus::Missing, ReadMemoRecord().status);
+    s.CurEntry.MemoRec = 1;
+    EXPECT_EQ(MemoStatus::Missing, ReadMemoRecord(s, s.CurEntry.MemoRec).status);
     EXPECT_FALSE(memExists());
-    ASSERT_EQ(MemoStatus::Done, RemoveMemo());
+    ASSERT_EQ(MemoStatus::Done, RemoveMemo(s, s));
     EXPECT_FALSE(memExists());
     EXPECT_EQ(0, onDisk(2).MemoRec);
 }
@@ -256,19 +259,19 @@ TEST_F(MemoTest, LinkWithoutMemoFileMakesNoFile)
 TEST_F(MemoTest, UnopenableMemoFileChangesNothing)
 {
     select(1);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo("one"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(s, s, "one"));
     const std::string datBefore = TempProgramDir::readFile(dir.file("PLANTS.DAT"));
     files::setOpenFailureHook([](const std::string& path, files::Mode) {
         return path.find(".MEM") != std::string::npos ? int(files::ErrFileAlreadyOpen) : 0;
     });
     ui.expectBox("That file is already open.", AnsOK);
-    EXPECT_EQ(MemoStatus::OpenFailed, SaveMemo("lost?"));
+    EXPECT_EQ(MemoStatus::OpenFailed, SaveMemo(s, s, "lost?"));
     ui.expectBox("That file is already open.", AnsOK);
-    EXPECT_EQ(MemoStatus::OpenFailed, RemoveMemo());
+    EXPECT_EQ(MemoStatus::OpenFailed, RemoveMemo(s, s));
     ui.expectBox("That file is already open.", AnsOK);
-    EXPECT_EQ(MemoStatus::OpenFailed, ReadMemoRecord().status);
+    EXPECT_EQ(MemoStatus::OpenFailed, ReadMemoRecord(s, s.CurEntry.MemoRec).status);
     files::setOpenFailureHook(nullptr);
-    EXPECT_EQ(1, state().CurEntry.MemoRec);
+    EXPECT_EQ(1, s.CurEntry.MemoRec);
     EXPECT_EQ(rec("one"), memFile());
     EXPECT_EQ(datBefore, TempProgramDir::readFile(dir.file("PLANTS.DAT")));
 }
