@@ -4,6 +4,7 @@
 // change nothing.
 
 #include "MaintFixture.h"
+#include "TestCatalog.h"
 
 #include "maintenance/core/Purge.h"
 #include "platform/IndexEngine.h"
@@ -84,7 +85,7 @@ TEST_F(PurgeTest, KeptEntriesMoveDownInOrderUnchanged)
     const std::string before = dat();
     ScriptedUi ui;
     ui.expectBox(kQuestion, AnsYes);
-    EXPECT_EQ(EliminateDeleted(), PurgeOutcome::Purged);
+    EXPECT_EQ(EliminateDeleted(test::testCatalog()), PurgeOutcome::Purged);
 
     // Entry 1 stays at 1, entry 3 goes to 2, entry 5 to 3, each slot as it
     // was; slots 4 and 5 keep the old entries 4 and 5 after the last one;
@@ -113,7 +114,7 @@ TEST_F(PurgeTest, MemosStayWithTheirEntries)
     const std::string memosBefore = TempProgramDir::readFile(dir.file("BOOKS.MEM"));
     ScriptedUi ui;
     ui.expectBox(kQuestion, AnsYes);
-    ASSERT_EQ(EliminateDeleted(), PurgeOutcome::Purged);
+    ASSERT_EQ(EliminateDeleted(test::testCatalog()), PurgeOutcome::Purged);
 
     EXPECT_EQ(TempProgramDir::readFile(dir.file("BOOKS.MEM")), memosBefore);
     const std::vector<std::string> kept = {"B", "C", "D", "F"};
@@ -150,7 +151,7 @@ TEST_F(PurgeTest, LeavesTheCatalogueUnsortedAndItsKeyIndexesOnTheNewNumbers)
     const std::string setBefore = set();
     ScriptedUi ui;
     ui.expectBox(kQuestion, AnsYes);
-    ASSERT_EQ(EliminateDeleted(), PurgeOutcome::Purged);
+    ASSERT_EQ(EliminateDeleted(test::testCatalog()), PurgeOutcome::Purged);
 
     // Only the flag changed in the settings.
     std::string expected = setBefore;
@@ -191,7 +192,7 @@ TEST_P(PurgeCaseTest, CountAndBytes)
     const std::string setBefore = set();
     ScriptedUi ui;
     ui.expectBox(kQuestion, c.answer);
-    EXPECT_EQ(EliminateDeleted(), c.outcome);
+    EXPECT_EQ(EliminateDeleted(test::testCatalog()), c.outcome);
     EXPECT_EQ(state().CatHeader.EntryCount, c.countAfter);
     std::string expected = datBefore;
     expected.replace(0, 4, mbfWhole(static_cast<uint32_t>(c.countAfter)));
@@ -223,7 +224,7 @@ TEST_F(PurgeTest, GaugeOffersNoCancel)
     ScriptedUi ui;
     ui.expectBox(kQuestion, AnsYes);
     ui.cancelAtDoEvents(5); // not taken: the button is disabled
-    EXPECT_EQ(EliminateDeleted(), PurgeOutcome::Purged);
+    EXPECT_EQ(EliminateDeleted(test::testCatalog()), PurgeOutcome::Purged);
     ASSERT_EQ(ui.gauges.size(), 1u);
     EXPECT_EQ(ui.gauges[0].message, "Purging deleted entries....");
     EXPECT_FALSE(ui.gauges[0].cancelEnabled);
@@ -249,7 +250,7 @@ TEST_F(PurgeTest, DiskFullChangesNothing)
         setUi(&ui);
         if (!test::openAsCurrent(c))
             return 10;
-        if (EliminateDeleted() != PurgeOutcome::Failed)
+        if (EliminateDeleted(test::testCatalog()) != PurgeOutcome::Failed)
             return 11;
         const std::vector<std::string> expected {kQuestion,
             "Deleted entries could not be eliminated: the work file could not be written. Nothing was changed."};

@@ -7,6 +7,7 @@
 // marked unsorted.
 
 #include "MaintFixture.h"
+#include "TestCatalog.h"
 
 #include "maintenance/core/SortLevels.h"
 #include "maintenance/core/SortRun.h"
@@ -58,7 +59,7 @@ protected:
         ASSERT_TRUE(writeKeyIndexes(cat.fields, cat.header, entries));
         ScriptedUi ui;
         sortOn({1});
-        ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
         oldChain = chainOnDisk();
         ASSERT_EQ(oldChain.size(), static_cast<size_t>(n));
     }
