@@ -171,7 +171,7 @@ TEST_F(BackupTest, ADirectoryThatCannotBeWrittenIsAnError)
 TEST_F(BackupTest, TheBackupProgramIsStartedWithTheCataloguePathAndWaitedFor)
 {
     ScriptedUi ui;
-    ProgramState& s = state();
+    CatalogSession& s = testCatalog();
     s.DataDir = dir.path();
     s.CatName = "BOOKS";
     s.DatFile = OpenCatalog(dir.path(), "BOOKS");

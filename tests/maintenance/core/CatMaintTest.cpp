@@ -85,7 +85,7 @@ protected:
 
     void openAsCurrent(const std::string& in, const std::string& name)
     {
-        ProgramState& s = state();
+        CatalogSession& s = testCatalog();
         s.DataDir = in;
         s.CatName = name;
         s.DatFile = OpenCatalog(in, name);
@@ -158,7 +158,7 @@ TEST_F(CatMaintTest, SelectOpensTheCatalogueWithItsSettingsAndRemembersIt)
     TempProgramDir::writeFile(other + "/COINS.MCR", "");
 
     ASSERT_TRUE(SelectCatalog(test::testCatalog(), other, "COINS"));
-    const ProgramState& s = state();
+    const CatalogSession& s = testCatalog();
     EXPECT_EQ("COINS", s.CatName);
     EXPECT_EQ(other, s.DataDir);
     EXPECT_GT(s.DatFile, 0);
@@ -207,7 +207,7 @@ TEST_F(CatMaintTest, SelectOfABadCatalogueKeepsTheOpenOneOpen)
 
     ui.expectBox("The default catalog is invalid or missing. No catalog selected.", AnsOK);
     EXPECT_FALSE(SelectCatalog(test::testCatalog(), dir.path(), "BAD"));
-    const ProgramState& s = state();
+    const CatalogSession& s = testCatalog();
     EXPECT_EQ("BOOKS", s.CatName);
     EXPECT_GT(s.DatFile, 0);
     EXPECT_EQ(2, s.CatHeader.EntryCount);
@@ -492,7 +492,7 @@ TEST_F(CatMaintTest, RenamingTheOpenCatalogueKeepsItOpenUnderTheNewName)
 
     ui.expectName("Rename Catalog", "NOVELS");
     ASSERT_EQ("NOVELS", RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
-    const ProgramState& s = state();
+    const CatalogSession& s = testCatalog();
     EXPECT_EQ("NOVELS", s.CatName);
     EXPECT_GT(s.DatFile, 0);
     EXPECT_EQ(dir.path() + "/NOVELS", currentDb());
@@ -605,7 +605,7 @@ TEST_F(CatMaintTest, DeletingTheOpenCatalogueTakesItsIndexFilesAndLeavesNoneOpen
     ASSERT_TRUE(DeleteCatalog(test::testCatalog(), dir.path(), "BOOKS"));
     EXPECT_TRUE(snapshot(dir.path()).count("BOOKSX00.WDX") == 0) << namesOf(snapshot(dir.path()));
     EXPECT_FALSE(catalogFileExists(dir.file("BOOKS.DAT")));
-    const ProgramState& s = state();
+    const CatalogSession& s = testCatalog();
     EXPECT_EQ("", s.CatName);
     EXPECT_EQ(0, s.DatFile);
     EXPECT_EQ(0, s.CatHeader.EntryCount);

@@ -211,7 +211,7 @@ TEST_F(ChangeFormatTest, AnImportedLengthAbove64IsCutOnlyAfterTheUserAgrees)
 TEST_F(ChangeFormatTest, TheOpenCatalogueIsClosedAndOpenedAgainInItsNewFormat)
 {
     ScriptedUi ui;
-    ProgramState& s = state();
+    CatalogSession& s = testCatalog();
     s.DataDir = dir.path();
     s.CatName = "BOOKS";
     s.DatFile = OpenCatalog(dir.path(), "BOOKS");

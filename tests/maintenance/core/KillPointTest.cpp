@@ -95,7 +95,7 @@ protected:
         }
         ASSERT_TRUE(books.write(entries));
         TempProgramDir::writeFile(dir.file("BOOKS.MEM"), std::string(1420, 'm'));
-        ProgramState& s = state();
+        CatalogSession& s = testCatalog();
         s.DataDir = dir.path();
         s.CatName = "BOOKS";
         ASSERT_TRUE(writeKeyIndexes(books.fields, books.header, entries, false));
@@ -108,7 +108,7 @@ protected:
     {
         CloseAllIndexes();
         files::closeAll();
-        ProgramState& s = state();
+        CatalogSession& s = testCatalog();
         s.DatFile = 0;
         s.CatName.clear();
     }
@@ -135,7 +135,7 @@ protected:
     std::string openAndCheck(const std::string& name, std::vector<EntryRecord>& read, bool withIndexes = true)
     {
         AnsweringUi ui;
-        ProgramState& s = state();
+        CatalogSession& s = testCatalog();
         s.DataDir = dir.path();
         s.CatName = name;
         s.DatFile = OpenCatalog(dir.path(), name);
@@ -439,7 +439,7 @@ TEST_F(KillPointTest, AJournalWhoseLengthBeforeIsTooSmallIsSetAsideAndSaidWithTh
 
     endSession();
     AnsweringUi ui;
-    ProgramState& s = state();
+    CatalogSession& s = testCatalog();
     s.DataDir = dir.path();
     s.CatName = "BOOKS";
     s.DatFile = OpenCatalog(dir.path(), "BOOKS");

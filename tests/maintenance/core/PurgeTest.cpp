@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(cat.write(entries));
         ASSERT_TRUE(test::openAsCurrent(cat));
         // A sorted catalogue, as the chain above says.
-        ProgramState& s = state();
+        CatalogSession& s = test::testCatalog();
         s.CatSettings.Sorted = 1;
         s.CatSettings.FirstRec = 1;
         s.CatSettings.LastRec = n;
