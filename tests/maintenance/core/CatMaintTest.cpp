@@ -152,9 +152,9 @@ TEST_F(CatMaintTest, SelectOpensTheCatalogueWithItsSettingsAndRemembersIt)
     CatalogSettings settings;
     settings.Sorted = 1;
     settings.ReportSelected = 2;
-    state().CurReportName = "LABELS";
+    test::testCatalog().CurReportName = "LABELS";
     ASSERT_TRUE(SaveCatalogSettings("COINS", settings, other));
-    state().CurReportName.clear();
+    test::testCatalog().CurReportName.clear();
     TempProgramDir::writeFile(other + "/COINS.MCR", "");
 
     ASSERT_TRUE(SelectCatalog(test::testCatalog(), other, "COINS"));
@@ -186,12 +186,12 @@ TEST_F(CatMaintTest, SelectDropsAReportThatCannotBeLoaded)
     makeCatalog(dir.path(), "COINS");
     CatalogSettings settings;
     settings.ReportSelected = 2;
-    state().CurReportName = "GONE";
+    test::testCatalog().CurReportName = "GONE";
     ASSERT_TRUE(SaveCatalogSettings("COINS", settings, dir.path()));
-    state().CurReportName.clear();
+    test::testCatalog().CurReportName.clear();
     ui.expectBox("Report GONE is missing or invalid. No report selected.", AnsOK);
     ASSERT_TRUE(SelectCatalog(test::testCatalog(), dir.path(), "COINS"));
-    EXPECT_EQ("", state().CurReportName);
+    EXPECT_EQ("", test::testCatalog().CurReportName);
     EXPECT_EQ(1, ui.beeps);
     EXPECT_EQ(MsgIcon::Exclamation, ui.shown[0].icon);
 }
@@ -225,12 +225,12 @@ TEST_F(CatMaintTest, SelectWritesTheOldCatalogueIntoItsOwnFilesOnly)
     makeCatalog(dir.path(), "BOOKS", 2);
     makeCatalog(other, "BOOKS", 1);
     openAsCurrent(dir.path(), "BOOKS");
-    state().CatHeader.EntryCount = 3; // an entry saved since it was opened
-    state().CatSettings.PageLength = 44;
+    test::testCatalog().CatHeader.EntryCount = 3; // an entry saved since it was opened
+    test::testCatalog().CatSettings.PageLength = 44;
     const auto otherBefore = snapshot(other);
 
     ASSERT_TRUE(SelectCatalog(test::testCatalog(), other, "BOOKS"));
-    EXPECT_EQ(1, state().CatHeader.EntryCount);
+    EXPECT_EQ(1, test::testCatalog().CatHeader.EntryCount);
     EXPECT_EQ(otherBefore, snapshot(other));
     FieldDefs f;
     CatalogHeader h;
@@ -488,7 +488,7 @@ TEST_F(CatMaintTest, RenamingTheOpenCatalogueKeepsItOpenUnderTheNewName)
     EXPECT_TRUE(OpenKeyIndexes(keySlots));
     ASSERT_TRUE(AddEntryKeys(keySlots, state().CurEntry, 1));
     EXPECT_TRUE(CloseKeyIndexes(keySlots));
-    state().CatHeader.EntryCount = 2;
+    test::testCatalog().CatHeader.EntryCount = 2;
 
     ui.expectName("Rename Catalog", "NOVELS");
     ASSERT_EQ("NOVELS", RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
@@ -624,8 +624,8 @@ TEST_F(CatMaintTest, DeleteOfTheSameNameElsewhereLeavesTheOpenCatalogueAlone)
     openAsCurrent(dir.path(), "BOOKS");
     ui.expectBox("Really want to delete catalog BOOKS?", AnsYes);
     ASSERT_TRUE(DeleteCatalog(test::testCatalog(), other, "BOOKS"));
-    EXPECT_EQ("BOOKS", state().CatName);
-    EXPECT_GT(state().DatFile, 0);
+    EXPECT_EQ("BOOKS", test::testCatalog().CatName);
+    EXPECT_GT(test::testCatalog().DatFile, 0);
     EXPECT_TRUE(catalogFileExists(dir.file("BOOKS.DAT")));
     EXPECT_EQ(0, hooks.disabled);
 }

@@ -90,9 +90,9 @@ protected:
         s.FirstRec = 1;
         s.LastRec = 3;
         s.ReportSelected = 2;
-        state().CurReportName = "LABELS";
+        test::testCatalog().CurReportName = "LABELS";
         EXPECT_TRUE(SaveCatalogSettings(name, s, in));
-        state().CurReportName.clear();
+        test::testCatalog().CurReportName.clear();
         return TempProgramDir::readFile(cat.datPath());
     }
 
@@ -199,10 +199,10 @@ TEST_F(ChangeFormatTest, AnImportedLengthAbove64IsCutOnlyAfterTheUserAgrees)
     ASSERT_TRUE(ChangeFormat(test::testCatalog(), dir.path(), "WIDE", dialogWithLengths({})));
     const int fileNo = OpenCatalog(dir.path(), "WIDE");
     ASSERT_GT(fileNo, 0);
-    EXPECT_EQ(64, state().CatHeader.FieldLen[0]);
-    EXPECT_EQ(86, state().CatHeader.RecLen);
+    EXPECT_EQ(64, test::testCatalog().CatHeader.FieldLen[0]);
+    EXPECT_EQ(86, test::testCatalog().CatHeader.RecLen);
     EntryRecord e;
-    ASSERT_TRUE(ReadEntry(e, state().CatHeader, 1, fileNo));
+    ASSERT_TRUE(ReadEntry(e, test::testCatalog().CatHeader, 1, fileNo));
     EXPECT_EQ(std::string(64, 'a'), e.Text[0]);
     EXPECT_EQ("tail ", e.Text[1]);
     files::close(fileNo);

@@ -213,8 +213,9 @@ TEST_F(CopyEntriesTest, IntoTheOpenCatalogueThroughItsOwnFile)
     ASSERT_NO_FATAL_FAILURE(writeMusic(3));
     ASSERT_TRUE(test::openAsCurrent(music));
     EntryRecord e;
-    ASSERT_TRUE(ReadEntry(e, state().CatHeader, 3, state().DatFile)); // its read-ahead now holds the file's end
-    const int datFile = state().DatFile;
+    ASSERT_TRUE(ReadEntry(
+        e, test::testCatalog().CatHeader, 3, test::testCatalog().DatFile)); // its read-ahead now holds the file's end
+    const int datFile = test::testCatalog().DatFile;
     std::vector<files::Mode> musicOpens;
     files::setOpenFailureHook([&](const std::string& path, files::Mode mode) {
         if (std::filesystem::path(path).filename() == "MUSIC.DAT")
@@ -230,9 +231,9 @@ TEST_F(CopyEntriesTest, IntoTheOpenCatalogueThroughItsOwnFile)
     // No number but the catalogue's own was opened on it for writing.
     for (const files::Mode m : musicOpens)
         EXPECT_NE(m, files::Binary);
-    EXPECT_EQ(state().DatFile, datFile);
-    EXPECT_EQ(state().CatHeader.EntryCount, 8);
-    ASSERT_TRUE(ReadEntry(e, state().CatHeader, 8, state().DatFile));
+    EXPECT_EQ(test::testCatalog().DatFile, datFile);
+    EXPECT_EQ(test::testCatalog().CatHeader.EntryCount, 8);
+    ASSERT_TRUE(ReadEntry(e, test::testCatalog().CatHeader, 8, test::testCatalog().DatFile));
     EXPECT_EQ(e.Text[4], "1955");
     EXPECT_EQ(e.Status, StatusActive);
 }
@@ -245,7 +246,7 @@ TEST_F(CopyEntriesTest, OpenCatalogueOntoItselfDoublesIt)
     ScriptedUi ui;
     ui.expectBox("4 entries were copied from BOOKS to BOOKS.", AnsOK);
     EXPECT_EQ(CopyEntries(test::testCatalog(), "BOOKS", "BOOKS", identity()), CopyOutcome::Copied);
-    EXPECT_EQ(state().CatHeader.EntryCount, 8);
+    EXPECT_EQ(test::testCatalog().CatHeader.EntryCount, 8);
     const std::string after = dat(books);
     for (int i = 1; i <= 4; ++i) {
         // The same texts, active, without links or memo.

@@ -374,7 +374,7 @@ TEST_F(KillPointTest, CopyEntriesEndsWithTheOldCountOrEveryEntryCopied)
     killEverywhere(
         [&] {
             AnsweringUi ui;
-            state().DataDir = dir.path();
+            test::testCatalog().DataDir = dir.path();
             return CopyEntries(test::testCatalog(), "BOOKS", "MUSIC", map) == CopyOutcome::Copied ? 0 : 1;
         },
         [&](const std::string& where) {

@@ -96,14 +96,14 @@ TEST_F(PurgeTest, KeptEntriesMoveDownInOrderUnchanged)
     expected.replace(2 * static_cast<size_t>(h.RecLen), static_cast<size_t>(h.RecLen), test::slotBytes(before, h, 3));
     expected.replace(3 * static_cast<size_t>(h.RecLen), static_cast<size_t>(h.RecLen), test::slotBytes(before, h, 5));
     EXPECT_EQ(dat(), expected);
-    EXPECT_EQ(state().CatHeader.EntryCount, 3);
+    EXPECT_EQ(test::testCatalog().CatHeader.EntryCount, 3);
     EXPECT_FALSE(workFileLeft());
 
     // The open entries file is the new one, under the catalogue's name.
     EntryRecord e;
-    ASSERT_TRUE(ReadEntry(e, state().CatHeader, 2, state().DatFile));
+    ASSERT_TRUE(ReadEntry(e, test::testCatalog().CatHeader, 2, test::testCatalog().DatFile));
     EXPECT_EQ(e.Text[0], "C     ");
-    EXPECT_EQ(files::resolveCase(files::pathOf(state().DatFile)), files::resolveCase(cat.datPath()));
+    EXPECT_EQ(files::resolveCase(files::pathOf(test::testCatalog().DatFile)), files::resolveCase(cat.datPath()));
 }
 
 TEST_F(PurgeTest, MemosStayWithTheirEntries)
@@ -118,10 +118,10 @@ TEST_F(PurgeTest, MemosStayWithTheirEntries)
 
     EXPECT_EQ(TempProgramDir::readFile(dir.file("BOOKS.MEM")), memosBefore);
     const std::vector<std::string> kept = {"B", "C", "D", "F"};
-    ASSERT_EQ(state().CatHeader.EntryCount, 4);
+    ASSERT_EQ(test::testCatalog().CatHeader.EntryCount, 4);
     EntryRecord e;
     for (int32_t k = 1; k <= 4; ++k) {
-        ASSERT_TRUE(ReadEntry(e, state().CatHeader, k, state().DatFile));
+        ASSERT_TRUE(ReadEntry(e, test::testCatalog().CatHeader, k, test::testCatalog().DatFile));
         const std::string title = kept[static_cast<size_t>(k - 1)];
         EXPECT_EQ(e.Text[0].substr(0, 1), title);
         if (e.MemoRec == 0) {
@@ -143,7 +143,7 @@ TEST_F(PurgeTest, LeavesTheCatalogueUnsortedAndItsKeyIndexesOnTheNewNumbers)
         ASSERT_TRUE(CreateKeyIndexes(keySlots, cat.fields, cat.header));
         EntryRecord e;
         for (int32_t r = 1; r <= 5; ++r) {
-            ASSERT_TRUE(ReadEntry(e, state().CatHeader, r, state().DatFile));
+            ASSERT_TRUE(ReadEntry(e, test::testCatalog().CatHeader, r, test::testCatalog().DatFile));
             EXPECT_TRUE(AddEntryKeys(keySlots, e, r));
         }
         EXPECT_TRUE(CloseKeyIndexes(keySlots));
@@ -157,7 +157,7 @@ TEST_F(PurgeTest, LeavesTheCatalogueUnsortedAndItsKeyIndexesOnTheNewNumbers)
     std::string expected = setBefore;
     expected.replace(400, 4, mbfWhole(0));
     EXPECT_EQ(set(), expected);
-    EXPECT_EQ(state().CatSettings.Sorted, 0);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 0);
     // E, C, D are now 1, 2, 3: in key order C, D, E.
     EXPECT_EQ(indexEntries(dir.file(IndexFileName(0, "BOOKS"))), (std::vector<int32_t> {2, 3, 1}));
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(0, "BOOKS")) + ".tmp"));
@@ -193,7 +193,7 @@ TEST_P(PurgeCaseTest, CountAndBytes)
     ScriptedUi ui;
     ui.expectBox(kQuestion, c.answer);
     EXPECT_EQ(EliminateDeleted(test::testCatalog()), c.outcome);
-    EXPECT_EQ(state().CatHeader.EntryCount, c.countAfter);
+    EXPECT_EQ(test::testCatalog().CatHeader.EntryCount, c.countAfter);
     std::string expected = datBefore;
     expected.replace(0, 4, mbfWhole(static_cast<uint32_t>(c.countAfter)));
     if (c.countAfter == static_cast<int32_t>(c.statuses.size())) {
@@ -229,7 +229,7 @@ TEST_F(PurgeTest, GaugeOffersNoCancel)
     EXPECT_EQ(ui.gauges[0].message, "Purging deleted entries....");
     EXPECT_FALSE(ui.gauges[0].cancelEnabled);
     EXPECT_EQ(ui.cancelsPressed, 0);
-    EXPECT_EQ(state().CatHeader.EntryCount, 150);
+    EXPECT_EQ(test::testCatalog().CatHeader.EntryCount, 150);
 }
 
 TEST_F(PurgeTest, DiskFullChangesNothing)

@@ -66,8 +66,8 @@ protected:
     void buildTwinThroughSave()
     {
         ASSERT_NO_FATAL_FAILURE(makeCatalog(count, "TWIN"));
-        const std::string saved = state().CatName;
-        state().CatName = "TWIN";
+        const std::string saved = test::testCatalog().CatName;
+        test::testCatalog().CatName = "TWIN";
         KeyIndexSlots keySlots;
         ASSERT_TRUE(CreateKeyIndexes(keySlots, cat.fields, cat.header));
         const int fileNo = OpenCatalog(dir.path(), "TWIN");
@@ -78,7 +78,7 @@ protected:
         }
         EXPECT_TRUE(CloseKeyIndexes(keySlots));
         files::close(fileNo);
-        state().CatName = saved;
+        test::testCatalog().CatName = saved;
     }
 
     void open()
@@ -198,7 +198,7 @@ TEST_F(ReIndexTest, ReIndexTwiceStillHoldsEachEntryOnce)
     ScriptedUi ui;
     EXPECT_EQ(ReIndexCatalog(test::testCatalog()), ReIndexOutcome::Rebuilt);
     // An index still open on the old file, as a browse index would be.
-    const int16_t browse = OpenFieldIndex(0, state().CatHeader, "BOOKS", NdxOpenOrCreate);
+    const int16_t browse = OpenFieldIndex(0, test::testCatalog().CatHeader, "BOOKS", NdxOpenOrCreate);
     ASSERT_GE(browse, 0);
     EXPECT_EQ(ReIndexCatalog(test::testCatalog()), ReIndexOutcome::Rebuilt);
     CloseNDX(browse);

@@ -64,7 +64,7 @@ TEST_P(SortWriteFailureTest, FirstWriteFailingLeavesEveryFileWithOneMessageNamin
         sortOn({0, 1, 2});
         EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::BuildStopped);
     }
-    EXPECT_EQ(state().CatSettings.Sorted, 1);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 1);
     EXPECT_EQ(filesNow(), before);
 }
 

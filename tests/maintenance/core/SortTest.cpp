@@ -62,7 +62,7 @@ protected:
         EXPECT_EQ(s.substr(400, 4), mbfWhole(1)) << "Sorted";
         EXPECT_EQ(s.substr(404, 4), mbfWhole(static_cast<uint32_t>(order.back()))) << "LastRec";
         EXPECT_EQ(s.substr(408, 4), mbfWhole(static_cast<uint32_t>(order.front()))) << "FirstRec";
-        EXPECT_EQ(state().CatSettings.Sorted, 1);
+        EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 1);
     }
 
     TempProgramDir dir;
@@ -200,7 +200,8 @@ TEST_P(SortLevelsTest, ChainFollowsEveryLevelThenEntryNumber)
     // ReadEntry gives the texts as stored, which the model then keys.
     std::vector<EntryRecord> stored(entries.size());
     for (size_t i = 0; i < stored.size(); ++i)
-        ASSERT_TRUE(ReadEntry(stored[i], state().CatHeader, static_cast<int32_t>(i + 1), state().DatFile));
+        ASSERT_TRUE(ReadEntry(
+            stored[i], test::testCatalog().CatHeader, static_cast<int32_t>(i + 1), test::testCatalog().DatFile));
     const std::vector<int32_t> model = modelOrder(stored, lines);
     expectChain(model);
     // The most significant level's index walks in the chain's order.
@@ -242,7 +243,7 @@ TEST_F(SortTest, SortingOnAKeyLineLeavesItsKeyIndexComplete)
     EXPECT_TRUE(OpenKeyIndexes(keySlots));
     EntryRecord e;
     for (int32_t r = 1; r <= 3; ++r) {
-        ASSERT_TRUE(ReadEntry(e, state().CatHeader, r, state().DatFile));
+        ASSERT_TRUE(ReadEntry(e, test::testCatalog().CatHeader, r, test::testCatalog().DatFile));
         EXPECT_EQ(DeleteKey(keySlots[1].Handle, std::string(rtrim(e.Text[0])), r), kNdxOk) << r;
         EXPECT_EQ(DeleteKey(keySlots[1].Handle, std::string(rtrim(e.Text[0])), r), kNdxNoKey) << r;
     }
@@ -256,13 +257,13 @@ TEST_F(SortTest, EmptyCatalogueBuildsNothingAndStaysUnsorted)
     cat.setField(0, "Title", 10);
     ASSERT_TRUE(cat.write({}));
     ASSERT_TRUE(test::openAsCurrent(cat));
-    state().CatSettings.Sorted = 1; // as a catalogue emptied since its last sort
-    ASSERT_TRUE(SaveCatalogSettings("BOOKS", state().CatSettings, dir.path()));
+    test::testCatalog().CatSettings.Sorted = 1; // as a catalogue emptied since its last sort
+    ASSERT_TRUE(SaveCatalogSettings("BOOKS", test::testCatalog().CatSettings, dir.path()));
     setLevels({0});
     ScriptedUi ui;
     ui.expectBox("There are no entries to sort.", AnsOK);
     EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::NothingToSort);
-    EXPECT_EQ(state().CatSettings.Sorted, 0);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 0);
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(0, "BOOKS"))));
     EXPECT_TRUE(ui.gauges.empty());
@@ -303,7 +304,7 @@ TEST_F(SortCancelTest, CancelDuringABuildLeavesFlagChainAndIndexFiles)
     EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::BuildStopped);
     EXPECT_EQ(dat(), datBefore);
     EXPECT_EQ(set(), setBefore);
-    EXPECT_EQ(state().CatSettings.Sorted, 1);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 1);
     EXPECT_EQ(TempProgramDir::readFile(dir.file(IndexFileName(0, "BOOKS"))), indexBefore);
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(1, "BOOKS"))));
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(1, "BOOKS") + ".tmp")));
@@ -323,7 +324,7 @@ TEST_F(SortCancelTest, CancelDuringTheWalkMarksTheCatalogueUnsorted)
     ui.cancelAtDoEvents(101 + 1 + 50);
     ui.expectBox("Sorting aborted. Catalog marked as UNSORTED.", AnsOK);
     EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::WalkAborted);
-    EXPECT_EQ(state().CatSettings.Sorted, 0);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 0);
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
     ASSERT_EQ(ui.gauges.size(), 2u);
     EXPECT_EQ(ui.gauges[1].message, "SORTING....");
@@ -342,12 +343,12 @@ TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessag
     cat.setField(0, "Title", 10);
     ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}));
     ASSERT_TRUE(test::openAsCurrent(cat));
-    state().CatSettings.Sorted = 1;
-    ASSERT_TRUE(SaveCatalogSettings("BOOKS", state().CatSettings, dir.path()));
+    test::testCatalog().CatSettings.Sorted = 1;
+    ASSERT_TRUE(SaveCatalogSettings("BOOKS", test::testCatalog().CatSettings, dir.path()));
     // The entries file can be read but not written.
-    files::close(state().DatFile);
-    state().DatFile = SafeOpen(cat.datPath(), FileInput);
-    ASSERT_NE(state().DatFile, 0);
+    files::close(test::testCatalog().DatFile);
+    test::testCatalog().DatFile = SafeOpen(cat.datPath(), FileInput);
+    ASSERT_NE(test::testCatalog().DatFile, 0);
     const std::string datBefore = dat();
 
     setLevels({0});
@@ -356,7 +357,7 @@ TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessag
                  "Catalog marked as UNSORTED.",
         AnsOK);
     EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::WalkAborted);
-    EXPECT_EQ(state().CatSettings.Sorted, 0);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 0);
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
     EXPECT_EQ(dat(), datBefore);
 }
@@ -373,9 +374,9 @@ TEST_F(SortTest, SortingAgainWritesOnlyLinksThatChange)
     }
     // The same order again through a file that cannot be written: nothing
     // needs writing, so the sort completes.
-    files::close(state().DatFile);
-    state().DatFile = SafeOpen(cat.datPath(), FileInput);
-    ASSERT_NE(state().DatFile, 0);
+    files::close(test::testCatalog().DatFile);
+    test::testCatalog().DatFile = SafeOpen(cat.datPath(), FileInput);
+    ASSERT_NE(test::testCatalog().DatFile, 0);
     ScriptedUi ui;
     EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     expectChain({2, 1, 3});
@@ -433,12 +434,12 @@ TEST_P(UnsortTest, MarksOnlyTheFlagAndSavesIt)
     const std::string before = set();
     setLevels({0});
     GetParam().act();
-    EXPECT_EQ(state().CatSettings.Sorted, 0);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 0);
     // Only the flag changed: FirstRec and LastRec, and the links, stay.
     std::string expected = before;
     expected.replace(400, 4, mbfWhole(0));
     EXPECT_EQ(set(), expected);
-    EXPECT_EQ(state().CatSettings.FirstRec, 2);
+    EXPECT_EQ(test::testCatalog().CatSettings.FirstRec, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, UnsortTest,
@@ -461,7 +462,7 @@ TEST_F(SortTest, RemovingOneOfTwoLevelsKeepsTheCatalogueSorted)
     setLevels({0, 1});
     EXPECT_TRUE(RemoveSortLevel(test::testCatalog()));
     EXPECT_EQ(sortSetup().SortLevels, 1);
-    EXPECT_EQ(state().CatSettings.Sorted, 1);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 1);
     EXPECT_EQ(set(), before);
 }
 
