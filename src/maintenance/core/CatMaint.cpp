@@ -342,7 +342,8 @@ bool SelectCatalog(CatalogSession& s, const std::string& dir, const std::string&
         s.CurReportName.clear();
         s.CaseSensitive = false;
     }
-    if (!s.CurReportName.empty() && g_hooks.loadReportFormat && !g_hooks.loadReportFormat(s.CurReportName)) {
+    if (!s.CurReportName.empty() && g_hooks.loadReportFormat
+        && !g_hooks.loadReportFormat(s.CurReportName, s.CatHeader)) {
         Beep();
         MsgBox("Report " + s.CurReportName + " is missing or invalid. No report selected.", MsgButtons::OK,
             MsgIcon::Exclamation);
@@ -351,7 +352,7 @@ bool SelectCatalog(CatalogSession& s, const std::string& dir, const std::string&
     if (g_hooks.showSorted)
         g_hooks.showSorted(s.CatSettings.Sorted == 1);
     if (catalogFileExists(catalogPath(dir, name, ".MCR")) && g_hooks.loadMacros)
-        g_hooks.loadMacros();
+        g_hooks.loadMacros(s);
     rememberCurrentCatalog(dir + "/" + name);
     return true;
 }

@@ -17,25 +17,66 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qiv {
 
+// A hook that is given what it reads of the open catalogue as arguments.
+template <typename Sig> class CatalogHook;
+
+template <typename R, typename... Args> class CatalogHook<R(Args...)>
+{
+public:
+    CatalogHook() = default;
+    template <typename F>
+    requires std::is_invocable_r_v<R, F&, Args...> CatalogHook(F f) // implicit: a hook is set like a std::function
+        : m_fn(std::move(f))
+    {
+    }
+
+    // Transitional: for callers not yet given their pieces; goes with state().
+    // A hook that takes none of the arguments, or only the first, reads the
+    // rest through state() itself.
+    template <typename F>
+    requires(!std::is_invocable_r_v<R, F&, Args...> && std::is_invocable_r_v<R, F&>) CatalogHook(F f)
+        : m_fn([g = std::move(f)](Args...) mutable -> R { return g(); })
+    {
+    }
+    template <typename F, typename First = std::tuple_element_t<0, std::tuple<Args...>>>
+    requires(sizeof...(Args) > 1
+        && !std::is_invocable_r_v<R, F&,
+            Args...> && !std::is_invocable_r_v<R, F&> && std::is_invocable_r_v<R, F&, First>) CatalogHook(F f)
+        : m_fn([g = std::move(f)](First first, auto&&...) mutable -> R { return g(first); })
+    {
+    }
+
+    explicit operator bool() const { return static_cast<bool>(m_fn); }
+    R operator()(Args... args) const { return m_fn(std::forward<Args>(args)...); }
+
+private:
+    std::function<R(Args...)> m_fn;
+};
+
 // What the main window does when the open catalogue changes. Each is
 // optional; the main window sets them before it shows the maintenance
-// window.
+// window. Nothing here reads the program's state: a hook is given the
+// catalogue's pieces it needs.
 struct CatalogHooks
 {
     // A catalogue was selected while none was open: its commands go on.
     std::function<void()> enableCatalogCommands;
     // The open catalogue is gone: its commands go off.
     std::function<void()> disableCatalogCommands;
-    // Loads the report format of that name; false when it is missing or bad.
-    std::function<bool(const std::string& reportName)> loadReportFormat;
+    // Loads the report format of that name, its widths fitted to the
+    // catalogue's header; false when it is missing or bad.
+    CatalogHook<bool(const std::string& reportName, const CatalogHeader& header)> loadReportFormat;
     // The Sorted panel: true "SORTED", false "UNSORTED".
     std::function<void(bool sorted)> showSorted;
-    // Reads the open catalogue's DataDir/CatName.MCR into the macro table.
-    std::function<void()> loadMacros;
+    // Reads the catalogue's DataDir/CatName.MCR into the macro table.
+    CatalogHook<void(const CatalogSession& catalog)> loadMacros;
 };
 
 // What the maintenance window is given by the main window: the open

@@ -39,7 +39,9 @@ struct HookLog
     int enabled = 0;
     int disabled = 0;
     int macros = 0;
+    std::vector<std::string> macroCatalogs; // the catalogue each macro load was given
     std::vector<std::string> reports;
+    std::vector<int> reportRecLens; // the header each report load was given
     std::vector<bool> sorted;
     bool reportLoads = true;
 
@@ -48,9 +50,13 @@ struct HookLog
         CatalogHooks h;
         h.enableCatalogCommands = [this] { ++enabled; };
         h.disableCatalogCommands = [this] { ++disabled; };
-        h.loadMacros = [this] { ++macros; };
-        h.loadReportFormat = [this](const std::string& r) {
+        h.loadMacros = [this](const CatalogSession& catalog) {
+            ++macros;
+            macroCatalogs.push_back(catalog.CatName);
+        };
+        h.loadReportFormat = [this](const std::string& r, const CatalogHeader& header) {
             reports.push_back(r);
+            reportRecLens.push_back(header.RecLen);
             return reportLoads;
         };
         h.showSorted = [this](bool s) { sorted.push_back(s); };
@@ -168,6 +174,9 @@ TEST_F(CatMaintTest, SelectOpensTheCatalogueWithItsSettingsAndRemembersIt)
     EXPECT_EQ(std::vector<std::string> {"LABELS"}, hooks.reports);
     EXPECT_EQ(std::vector<bool> {true}, hooks.sorted);
     EXPECT_EQ(1, hooks.macros);
+    // The hooks are given the catalogue just opened, not the one before.
+    EXPECT_EQ(std::vector<std::string> {"COINS"}, hooks.macroCatalogs);
+    EXPECT_EQ(std::vector<int> {s.CatHeader.RecLen}, hooks.reportRecLens);
     EXPECT_EQ(other + "/COINS", currentDb());
 
     // A second Select leaves the commands alone; without a macro file the
