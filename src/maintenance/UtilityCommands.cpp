@@ -9,7 +9,6 @@
 #include "frmSrcDest.h"
 
 #include "platform/UserInterface.h"
-#include "store/State.h"
 
 #include <QWidget>
 
@@ -39,21 +38,21 @@ private:
     QWidget* m_window;
 };
 
-bool catalogOpen()
+bool catalogOpen(const CatalogSession& s)
 {
-    const ProgramState& s = state();
     return !s.CatName.empty() && s.DatFile != 0;
 }
 
 void showSortedPanel(const MainWindowLink& main)
 {
     if (main.setSortedPanel)
-        main.setSortedPanel(state().CatSettings.Sorted == 1 ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
+        main.setSortedPanel(
+            main.catalog.CatSettings.Sorted == 1 ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
 }
 
 void eraseScreen(const MainWindowLink& main)
 {
-    if (main.eraseScreen && catalogOpen())
+    if (main.eraseScreen && catalogOpen(main.catalog))
         main.eraseScreen();
 }
 
@@ -61,46 +60,46 @@ void eraseScreen(const MainWindowLink& main)
 
 void mnuUSort_Click(const MainWindowLink& main)
 {
-    if (!catalogOpen())
+    if (!catalogOpen(main.catalog))
         return;
     bool confirmed = false;
     {
-        frmSortSetup dialog(main.window);
+        frmSortSetup dialog(main.catalog, main.window);
         dialog.exec();
         confirmed = dialog.DlgCancelled == 0;
     }
     DoEvents();
     if (!confirmed) {
         // Unsort, Clear All or Remove may have marked it so.
-        if (state().CatSettings.Sorted == 0 && main.setSortedPanel)
+        if (main.catalog.CatSettings.Sorted == 0 && main.setSortedPanel)
             main.setSortedPanel(QStringLiteral("UNSORTED"));
         return;
     }
     eraseScreen(main);
     {
         MainWindowOff off(main.window);
-        SortCatalog();
+        SortCatalog(main.catalog);
     }
     showSortedPanel(main);
 }
 
 void mnuUReIndex_Click(const MainWindowLink& main)
 {
-    if (!catalogOpen())
+    if (!catalogOpen(main.catalog))
         return;
     eraseScreen(main);
     MainWindowOff off(main.window);
-    ReIndexCatalog();
+    ReIndexCatalog(main.catalog);
 }
 
 void mnuUEliminateDeleted_Click(const MainWindowLink& main)
 {
-    if (!catalogOpen())
+    if (!catalogOpen(main.catalog))
         return;
     PurgeOutcome outcome = PurgeOutcome::NotConfirmed;
     {
         MainWindowOff off(main.window);
-        outcome = EliminateDeleted();
+        outcome = EliminateDeleted(main.catalog);
     }
     if (outcome == PurgeOutcome::NotConfirmed)
         return;
@@ -111,13 +110,13 @@ void mnuUEliminateDeleted_Click(const MainWindowLink& main)
 void mnuUCopyEntries_Click(const MainWindowLink& main)
 {
     {
-        frmSrcDest dialog(main.window);
+        frmSrcDest dialog(main.catalog, main.window);
         dialog.exec();
         if (dialog.DlgCancelled != 0)
             return;
     }
     {
-        frmConfigCpy dialog(main.window);
+        frmConfigCpy dialog(main.catalog, main.window);
         dialog.exec();
         if (dialog.DlgCancelled != 0)
             return;
@@ -125,7 +124,7 @@ void mnuUCopyEntries_Click(const MainWindowLink& main)
     const CopyEntriesState c = copyEntriesState();
     {
         MainWindowOff off(main.window);
-        CopyEntries(c.CopySource, c.CopyDest, c.CopyMap);
+        CopyEntries(main.catalog, c.CopySource, c.CopyDest, c.CopyMap);
     }
     eraseScreen(main);
 }

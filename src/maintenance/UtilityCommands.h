@@ -4,20 +4,41 @@
 // while it works on the files (the gauge and its Cancel stay usable) and
 // ends with the main window showing an empty new entry.
 
+#include "store/CatalogSession.h"
+#include "store/State.h"
+
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QWidget;
 
 namespace qiv {
 
-// What the commands need of the main window.
+// What the commands need of the main window, and the open catalogue they
+// work on.
 struct MainWindowLink
 {
+    MainWindowLink(QWidget* parent, std::function<void()> erase, std::function<void(const QString&)> sortedPanel,
+        CatalogSession& session)
+        : window(parent)
+        , eraseScreen(std::move(erase))
+        , setSortedPanel(std::move(sortedPanel))
+        , catalog(session)
+    {
+    }
+
     QWidget* window = nullptr; // parent of the dialogs, disabled while a run works
     std::function<void()> eraseScreen; // Edit > Erase Screen
     std::function<void(const QString&)> setSortedPanel; // the status bar's "Sorted" panel
+    CatalogSession& catalog;
+
+    // Transitional: for callers not yet given their pieces; goes with state().
+    MainWindowLink(QWidget* parent, std::function<void()> erase, std::function<void(const QString&)> sortedPanel)
+        : MainWindowLink(parent, std::move(erase), std::move(sortedPanel), state())
+    {
+    }
 };
 
 void mnuUSort_Click(const MainWindowLink& main);

@@ -9,7 +9,6 @@
 #include "maintenance/core/CatMaintImport.h"
 #include "maintenance/core/CatMaintSpace.h"
 #include "platform/CodePage.h"
-#include "store/State.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -66,8 +65,9 @@ int widestCharacter(const QFontMetrics& metrics)
 
 } // namespace
 
-frmCatMaint::frmCatMaint(QWidget* parent)
+frmCatMaint::frmCatMaint(const CatMaintContext& context, QWidget* parent)
     : QDialog(parent)
+    , m_context(context)
 {
     setObjectName("frmCatMaint");
     setWindowTitle(tr("Catalog Maintenance"));
@@ -133,10 +133,10 @@ void frmCatMaint::Form_Load()
         m_parentDisabled = true;
     }
     CenterForm(this);
-    const ProgramState& s = state();
+    const FontMeasures& s = m_context.fonts;
 
     ListLoading = true;
-    DialogDir = s.DataDir;
+    DialogDir = m_context.catalog.DataDir;
     dirList->setPath(decoded(DialogDir));
     drvList->showDriveOf(dirList->path());
     ListLoading = false;
@@ -152,7 +152,7 @@ void frmCatMaint::Form_Load()
         FillCatalogList();
     showCurrentCatalog();
 
-    if (isReadOnlyRun()) {
+    if (isReadOnlyRun(m_context.program)) {
         for (QPushButton* b : {cmdNew, cmdChangeFormat, cmdDelete, cmdReserveSpace, cmdRename, cmdImportDBase})
             b->setEnabled(false);
     }
@@ -195,13 +195,13 @@ void frmCatMaint::FillCatalogList()
     int openRow = -1;
     for (const CatalogListItem& item : qiv::FillCatalogList(DialogDir)) {
         const int row = AddCatalogToList(item.Name);
-        if (isOpenCatalog(DialogDir, item.Name))
+        if (isOpenCatalog(m_context.catalog, DialogDir, item.Name))
             openRow = row;
     }
     // Rows move as lines are added in name order: find the open one again.
     if (openRow >= 0) {
         for (int r = 0; r < lstDB->count(); ++r)
-            if (isOpenCatalog(DialogDir, nameOf(lstDB->item(r))))
+            if (isOpenCatalog(m_context.catalog, DialogDir, nameOf(lstDB->item(r))))
                 openRow = r;
     }
     if (lstDB->count() > 0) {
@@ -229,7 +229,7 @@ void frmCatMaint::EnableCatalogButtons(bool enable)
     cmdBackup->setEnabled(enable);
     cmdSelect->setEnabled(enable);
     // A read-only run changes no catalogue, whatever is highlighted.
-    const bool change = enable && !isReadOnlyRun();
+    const bool change = enable && !isReadOnlyRun(m_context.program);
     for (QPushButton* b : {cmdChangeFormat, cmdRename, cmdDelete, cmdReserveSpace})
         b->setEnabled(change);
 }
@@ -244,7 +244,7 @@ void frmCatMaint::highlightRow(int row)
 
 void frmCatMaint::showCurrentCatalog()
 {
-    lblCurCatalog->setText(decoded(state().CatName));
+    lblCurCatalog->setText(decoded(m_context.catalog.CatName));
 }
 
 std::string frmCatMaint::highlightedCatalog() const
@@ -264,7 +264,7 @@ void frmCatMaint::cmdSelect_Click()
     const std::string name = highlightedCatalog();
     if (name.empty())
         return;
-    SelectCatalog(DialogDir, name);
+    SelectCatalog(m_context.catalog, DialogDir, name);
     showCurrentCatalog();
 }
 
@@ -280,8 +280,10 @@ void frmCatMaint::listNewCatalog(const std::optional<std::string>& made)
 
 void frmCatMaint::cmdNew_Click()
 {
-    const auto made = NewCatalog(DialogDir, highlightedCatalog(),
-        [this](CatalogFormat& format, const std::string& caption) { return showCatalogSetup(this, format, caption); });
+    const auto made
+        = NewCatalog(DialogDir, highlightedCatalog(), [this](CatalogFormat& format, const std::string& caption) {
+              return showCatalogSetup(this, m_context.fonts, format, caption);
+          });
     listNewCatalog(made);
 }
 
@@ -290,7 +292,7 @@ void frmCatMaint::cmdRename_Click()
     const std::string name = highlightedCatalog();
     if (name.empty())
         return;
-    const auto renamed = RenameCatalog(DialogDir, name);
+    const auto renamed = RenameCatalog(m_context.catalog, DialogDir, name);
     if (!renamed)
         return;
     delete lstDB->takeItem(lstDB->currentRow());
@@ -301,7 +303,7 @@ void frmCatMaint::cmdRename_Click()
 void frmCatMaint::cmdDelete_Click()
 {
     const std::string name = highlightedCatalog();
-    if (name.empty() || !DeleteCatalog(DialogDir, name))
+    if (name.empty() || !DeleteCatalog(m_context.catalog, DialogDir, name))
         return;
     delete lstDB->takeItem(lstDB->currentRow());
     showCurrentCatalog();
@@ -315,7 +317,7 @@ void frmCatMaint::cmdBackup_Click()
 {
     const std::string name = highlightedCatalog();
     if (!name.empty())
-        RunBackup(backupProgramPath(), DialogDir, name);
+        RunBackup(m_context.catalog, backupProgramPath(), DialogDir, name);
 }
 
 void frmCatMaint::cmdReserveSpace_Click()
@@ -330,8 +332,8 @@ void frmCatMaint::cmdChangeFormat_Click()
     const std::string name = highlightedCatalog();
     if (name.empty())
         return;
-    if (ChangeFormat(DialogDir, name, [this](CatalogFormat& format, const std::string& caption) {
-            return showCatalogSetup(this, format, caption);
+    if (ChangeFormat(m_context.catalog, DialogDir, name, [this](CatalogFormat& format, const std::string& caption) {
+            return showCatalogSetup(this, m_context.fonts, format, caption);
         })) {
         // The count stays; the line is read anew all the same.
         const int row = lstDB->currentRow();
@@ -364,9 +366,9 @@ void frmCatMaint::enableParent()
         main->setEnabled(true);
 }
 
-void showCatalogMaintenance(QWidget* parent)
+void showCatalogMaintenance(const CatMaintContext& context, QWidget* parent)
 {
-    frmCatMaint window(parent);
+    frmCatMaint window(context, parent);
     window.exec();
 }
 

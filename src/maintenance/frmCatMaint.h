@@ -9,6 +9,9 @@
 // and lays the field screen out anew afterwards; the window disables its
 // parent, the main window, while it is open.
 
+#include "maintenance/core/CatMaint.h"
+#include "store/State.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -28,7 +31,7 @@ class frmCatMaint : public QDialog
     Q_OBJECT
 public:
     // The parent (the main window) is disabled while the window is open.
-    explicit frmCatMaint(QWidget* parent = nullptr);
+    explicit frmCatMaint(const CatMaintContext& context, QWidget* parent = nullptr);
     ~frmCatMaint() override;
 
     CatMaintDriveList* drvList;
@@ -90,10 +93,17 @@ private:
     void showCurrentCatalog();
     void enableParent();
 
+    CatMaintContext m_context;
     bool m_parentDisabled = false;
 };
 
 // Shows the maintenance window modally.
-void showCatalogMaintenance(QWidget* parent);
+void showCatalogMaintenance(const CatMaintContext& context, QWidget* parent);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline void showCatalogMaintenance(QWidget* parent)
+{
+    showCatalogMaintenance(CatMaintContext {state(), state(), state()}, parent);
+}
 
 } // namespace qiv

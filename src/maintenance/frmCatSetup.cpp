@@ -7,7 +7,6 @@
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
-#include "store/State.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -69,9 +68,9 @@ QPixmap sumImage()
 
 // The average character width of the main window's font in twips, as
 // measured at start-up; the dialog's own font when it was not.
-int averageCharWidthTw(const QWidget* window)
+int averageCharWidthTw(const FontMeasures& fonts, const QWidget* window)
 {
-    const int measured = state().CharAvgWidthTw;
+    const int measured = fonts.CharAvgWidthTw;
     return measured > 0 ? measured : QFontMetrics(window->font()).averageCharWidth() * TwipsPerPixel;
 }
 
@@ -100,8 +99,9 @@ private:
 
 } // namespace
 
-frmCatSetup::frmCatSetup(CatalogFormat& format, QWidget* parent)
+frmCatSetup::frmCatSetup(const FontMeasures& fonts, CatalogFormat& format, QWidget* parent)
     : ValueDialog(parent)
+    , m_fonts(fonts)
     , m_format(format)
     , m_keyImage(keyImage())
     , m_sumImage(sumImage())
@@ -349,7 +349,7 @@ void frmCatSetup::txtFieldLength_Change(int index)
         box->setText(QString::number(n)); // runs this handler again with 64
         return;
     }
-    panSample->resize(twipsToPx(static_cast<double>((n + 2) * averageCharWidthTw(this))), panSample->height());
+    panSample->resize(twipsToPx(static_cast<double>((n + 2) * averageCharWidthTw(m_fonts, this))), panSample->height());
 }
 
 void frmCatSetup::cmdAdd_Click()
@@ -384,9 +384,9 @@ void frmCatSetup::cmdCancel_Click()
     cancel();
 }
 
-bool showCatalogSetup(QWidget* parent, CatalogFormat& format, const std::string& caption)
+bool showCatalogSetup(QWidget* parent, const FontMeasures& fonts, CatalogFormat& format, const std::string& caption)
 {
-    frmCatSetup dialog(format, parent);
+    frmCatSetup dialog(fonts, format, parent);
     dialog.setWindowTitle(fromAnsi(caption));
     dialog.exec();
     return dialog.DlgCancelled == 0;

@@ -3,11 +3,12 @@
 // with its name, its length (blank for a line not in use) and its key and sum
 // marks, drawn between the name and the length. It edits the format its
 // caller gives it; OK writes the lines into that format (refusing a format
-// without any length) and leaves 0 in state().DlgCancelled, any other way
-// out leaves the format alone and -1.
+// without any length) and leaves 0 in its DlgCancelled, any other way out
+// leaves the format alone and -1.
 
 #include "dialogs/ValueDialog.h"
 #include "maintenance/core/CatSetup.h"
+#include "store/FontMeasures.h"
 
 #include <QPixmap>
 
@@ -38,7 +39,9 @@ public:
         bool Shown = false;
     };
 
-    frmCatSetup(CatalogFormat& format, QWidget* parent = nullptr);
+    // fonts: the main window's font as measured at start-up, for the width
+    // of the sample.
+    frmCatSetup(const FontMeasures& fonts, CatalogFormat& format, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QLabel* Label2;
@@ -86,6 +89,7 @@ private:
     void buildRow(int index, int topPx);
     void setLengthText(int index, int length);
 
+    const FontMeasures& m_fonts;
     CatalogFormat& m_format;
     QPixmap m_keyImage;
     QPixmap m_sumImage;
@@ -97,6 +101,6 @@ private:
 
 // Shows the set-up dialog modally on the format with the caption. True after
 // OK (the format holds the edited lines).
-bool showCatalogSetup(QWidget* parent, CatalogFormat& format, const std::string& caption);
+bool showCatalogSetup(QWidget* parent, const FontMeasures& fonts, CatalogFormat& format, const std::string& caption);
 
 } // namespace qiv

@@ -35,8 +35,9 @@ QString nameOf(const FieldDef& f)
 
 } // namespace
 
-frmConfigCpy::frmConfigCpy(QWidget* parent)
+frmConfigCpy::frmConfigCpy(const CatalogSession& catalog, QWidget* parent)
     : ValueDialog(parent)
+    , m_catalog(catalog)
 {
     setObjectName("frmConfigCpy");
     setWindowTitle(tr("Configure Copy"));
@@ -90,7 +91,7 @@ void frmConfigCpy::Form_Load()
 {
     CenterForm(this);
     SetBusyPointer();
-    const ProgramState& s = state();
+    const CatalogSession& s = m_catalog;
     const CopyEntriesState& c = copyEntriesState();
     // The list offered only catalogues whose format could be read; one that
     // has gone since shows no fields, and the copy itself then says why.

@@ -9,6 +9,7 @@
 
 #include "core/CopyEntries.h"
 #include "dialogs/ValueDialog.h"
+#include "store/CatalogSession.h"
 
 #include <array>
 
@@ -23,7 +24,7 @@ class frmConfigCpy : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmConfigCpy(QWidget* parent = nullptr);
+    explicit frmConfigCpy(const CatalogSession& catalog, QWidget* parent = nullptr);
 
     QLabel* Label3;
     QLabel* lblName1;
@@ -51,6 +52,7 @@ public:
 private:
     void colourRow(int row);
 
+    const CatalogSession& m_catalog; // the two catalogues are in its DataDir
     CopyFieldMap m_map;
     FieldDefs m_srcFields;
     FieldDefs m_dstFields;

@@ -6,7 +6,6 @@
 #include "dialogs/WindowHelpers.h"
 #include "platform/CodePage.h"
 #include "platform/UserInterface.h"
-#include "store/State.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -55,8 +54,9 @@ QPixmap arrowPicture(int width, int height)
 
 } // namespace
 
-frmSortSetup::frmSortSetup(QWidget* parent)
+frmSortSetup::frmSortSetup(CatalogSession& catalog, QWidget* parent)
     : ValueDialog(parent)
+    , m_catalog(catalog)
 {
     setObjectName("frmSortSetup");
     setWindowTitle(tr("Sort Setup"));
@@ -105,7 +105,7 @@ frmSortSetup::frmSortSetup(QWidget* parent)
 void frmSortSetup::Form_Load()
 {
     CenterForm(this);
-    const ProgramState& s = state();
+    const CatalogSession& s = m_catalog;
     cboFieldName->clear();
     for (int f = 0; f < kFieldCount; ++f) {
         if (s.CatHeader.FieldLen[static_cast<size_t>(f)] <= 0)
@@ -157,7 +157,7 @@ void frmSortSetup::cmdAdd_Click()
 
 void frmSortSetup::cmdRemove_Click()
 {
-    if (!RemoveSortLevel())
+    if (!RemoveSortLevel(m_catalog))
         return;
     const int k = sortSetup().SortLevels; // the level just removed
     hideLevel(k);
@@ -169,13 +169,13 @@ void frmSortSetup::cmdClearAll_Click()
 {
     for (int k = sortSetup().SortLevels - 1; k >= 0; --k)
         hideLevel(k);
-    ClearSortLevels();
+    ClearSortLevels(m_catalog);
     cmdRemove->setEnabled(false);
 }
 
 void frmSortSetup::cmdUnsort_Click()
 {
-    MarkCatalogUnsorted();
+    MarkCatalogUnsorted(m_catalog);
 }
 
 void frmSortSetup::cmdOK_Click()

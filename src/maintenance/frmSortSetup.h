@@ -7,6 +7,7 @@
 // unsorted at once, whichever way the dialog is left.
 
 #include "dialogs/ValueDialog.h"
+#include "store/CatalogSession.h"
 
 #include <array>
 
@@ -20,7 +21,7 @@ class frmSortSetup : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmSortSetup(QWidget* parent = nullptr);
+    explicit frmSortSetup(CatalogSession& catalog, QWidget* parent = nullptr);
 
     std::array<QLabel*, 9> lblFieldName {};
     std::array<QLabel*, 8> picArrow {};
@@ -47,6 +48,8 @@ private:
     // Shows level k with the name, on its step of the staircase.
     void showLevel(int k, const QString& name);
     void hideLevel(int k);
+
+    CatalogSession& m_catalog; // its lines, and its Sorted flag to clear
 };
 
 } // namespace qiv

@@ -4,7 +4,6 @@
 
 #include "dialogs/WindowHelpers.h"
 #include "platform/CodePage.h"
-#include "store/State.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,8 +11,9 @@
 
 namespace qiv {
 
-frmSrcDest::frmSrcDest(QWidget* parent)
+frmSrcDest::frmSrcDest(const CatalogSession& catalog, QWidget* parent)
     : ValueDialog(parent)
+    , m_catalog(catalog)
 {
     setObjectName("frmSrcDest");
     setWindowTitle(tr("Enter Source/Destination"));
@@ -47,7 +47,7 @@ frmSrcDest::frmSrcDest(QWidget* parent)
 void frmSrcDest::Form_Load()
 {
     CenterForm(this);
-    for (const std::string& name : ListCopyCatalogs(state().DataDir)) {
+    for (const std::string& name : ListCopyCatalogs(m_catalog.DataDir)) {
         cboCopyFrom->addItem(fromAnsi(name));
         cboCopyTo->addItem(fromAnsi(name));
     }

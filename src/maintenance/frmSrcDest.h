@@ -1,10 +1,11 @@
 #pragma once
 // The first dialog of Copy Entries: the catalogue to copy from and the one
 // to copy to, both lists holding the catalogues of the catalogue directory
-// that a copy can use. OK (possible only while both lists hold a name)
+// (the session's DataDir) that a copy can use. OK (possible only while both lists hold a name)
 // leaves the two names in copyEntriesState() and DlgCancelled 0.
 
 #include "dialogs/ValueDialog.h"
+#include "store/CatalogSession.h"
 
 class QComboBox;
 class QLabel;
@@ -16,7 +17,7 @@ class frmSrcDest : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmSrcDest(QWidget* parent = nullptr);
+    explicit frmSrcDest(const CatalogSession& catalog, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QComboBox* cboCopyFrom;
@@ -28,6 +29,9 @@ public:
     void Form_Load();
     void cmdOK_Click();
     void cmdCancel_Click();
+
+private:
+    const CatalogSession& m_catalog;
 };
 
 } // namespace qiv

@@ -15,6 +15,7 @@
 #include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -44,7 +45,6 @@ protected:
 
     void openAsCurrent(const std::string& name)
     {
-        ProgramState& s = state();
         s.CatName = name;
         s.DatFile = OpenCatalog(s.DataDir, name);
         ASSERT_GT(s.DatFile, 0);
@@ -66,6 +66,10 @@ protected:
 
     TempProgramDir dir;
     ScriptedUi ui;
+    // The pieces the window is given. The store functions its commands call
+    // still read state(), so they are state()'s own for now.
+    TestState& s = state();
+    CatMaintContext context {s, s, s};
 };
 
 const std::vector<bool> kAllOn(6, true);
@@ -77,7 +81,7 @@ TEST_F(CatMaintWindow, ListsTheCataloguesAndHighlightsTheOpenOne)
     makeCatalog(dir.path(), "COINS", 5);
     makeCatalog(dir.path(), "MY_STAMPS", 1);
     openAsCurrent("COINS");
-    frmCatMaint w;
+    frmCatMaint w(context);
     EXPECT_EQ("Catalog Maintenance", w.windowTitle());
     EXPECT_EQ(dir.path(), w.DialogDir);
     EXPECT_EQ((QStringList {"BOOKS   \t2", "COINS   \t5", "MY_STAMPS\t1"}), lines(w));
@@ -90,7 +94,7 @@ TEST_F(CatMaintWindow, ListsTheCataloguesAndHighlightsTheOpenOne)
 
 TEST_F(CatMaintWindow, AnEmptyDirectoryLeavesTheCatalogueButtonsOff)
 {
-    frmCatMaint w;
+    frmCatMaint w(context);
     EXPECT_TRUE(lines(w).isEmpty());
     EXPECT_EQ(kAllOff, catalogButtons(w));
     EXPECT_TRUE(w.cmdNew->isEnabled());
@@ -98,7 +102,7 @@ TEST_F(CatMaintWindow, AnEmptyDirectoryLeavesTheCatalogueButtonsOff)
 
 TEST_F(CatMaintWindow, NewIntoAnEmptyListHighlightsTheCatalogueAndTurnsTheButtonsOn)
 {
-    frmCatMaint w;
+    frmCatMaint w(context);
     ui.expectName("New Catalog", "stamps");
     ModalScript setup("frmCatSetup", [](QWidget* d) {
         auto* f = static_cast<frmCatSetup*>(d);
@@ -120,7 +124,7 @@ TEST_F(CatMaintWindow, NewIntoAnEmptyListHighlightsTheCatalogueAndTurnsTheButton
 TEST_F(CatMaintWindow, NewBesideOtherLinesHighlightsTheNewCatalogueForSelect)
 {
     makeCatalog(dir.path(), "BOOKS", 2);
-    frmCatMaint w;
+    frmCatMaint w(context);
     ui.expectName("New Catalog", "ALBUMS");
     ui.expectBox("Copy format from highlighted catalog BOOKS?", AnsYes);
     ModalScript setup("frmCatSetup", [](QWidget* d) {
@@ -134,18 +138,18 @@ TEST_F(CatMaintWindow, NewBesideOtherLinesHighlightsTheNewCatalogueForSelect)
     EXPECT_EQ(kAllOn, catalogButtons(w));
     // Select opens the catalogue just made, not the one highlighted before.
     click(&w, "cmdSelect");
-    EXPECT_EQ("ALBUMS", state().CatName);
+    EXPECT_EQ("ALBUMS", s.CatName);
 }
 
 TEST_F(CatMaintWindow, SelectMakesTheHighlightedCatalogueTheOpenOne)
 {
     makeCatalog(dir.path(), "BOOKS", 2);
     makeCatalog(dir.path(), "COINS", 5);
-    frmCatMaint w;
+    frmCatMaint w(context);
     w.lstDB->setCurrentRow(1);
     mouseOnItem(w.lstDB, w.lstDB->item(1), true); // a double click selects
-    EXPECT_EQ("COINS", state().CatName);
-    EXPECT_GT(state().DatFile, 0);
+    EXPECT_EQ("COINS", s.CatName);
+    EXPECT_GT(s.DatFile, 0);
     EXPECT_EQ("COINS", w.lblCurCatalog->text());
 }
 
@@ -154,20 +158,20 @@ TEST_F(CatMaintWindow, RenameAndDeleteKeepTheListInStep)
     makeCatalog(dir.path(), "BOOKS", 2);
     makeCatalog(dir.path(), "COINS", 5);
     openAsCurrent("BOOKS");
-    frmCatMaint w;
+    frmCatMaint w(context);
     ui.expectName("Rename Catalog", "NOVELS");
     click(&w, "cmdRename");
     EXPECT_EQ((QStringList {"COINS   \t5", "NOVELS  \t2"}), lines(w));
     EXPECT_EQ("NOVELS", w.highlightedCatalog());
     EXPECT_EQ("NOVELS", w.lblCurCatalog->text());
-    EXPECT_EQ("NOVELS", state().CatName);
+    EXPECT_EQ("NOVELS", s.CatName);
 
     ui.expectBox("Really want to delete catalog NOVELS?", AnsYes);
     click(&w, "cmdDelete");
     EXPECT_EQ((QStringList {"COINS   \t5"}), lines(w));
     EXPECT_EQ("COINS", w.highlightedCatalog());
     EXPECT_EQ("", w.lblCurCatalog->text());
-    EXPECT_EQ("", state().CatName);
+    EXPECT_EQ("", s.CatName);
 
     ui.expectBox("Really want to delete catalog COINS?", AnsYes);
     click(&w, "cmdDelete");
@@ -178,7 +182,7 @@ TEST_F(CatMaintWindow, RenameAndDeleteKeepTheListInStep)
 TEST_F(CatMaintWindow, ChangeFormatRebuildsTheHighlightedCatalogue)
 {
     makeCatalog(dir.path(), "BOOKS", 3);
-    frmCatMaint w;
+    frmCatMaint w(context);
     ModalScript setup("frmCatSetup", [](QWidget* d) {
         auto* f = static_cast<frmCatSetup*>(d);
         EXPECT_EQ("Catalog Setup  (BOOKS)", f->windowTitle());
@@ -199,8 +203,8 @@ TEST_F(CatMaintWindow, ChangeFormatRebuildsTheHighlightedCatalogue)
 TEST_F(CatMaintWindow, AReadOnlyRunLeavesOnlySelectBackupAndOk)
 {
     makeCatalog(dir.path(), "BOOKS", 2);
-    state().LockData.SecurityCode = -1;
-    frmCatMaint w;
+    s.LockData.SecurityCode = -1;
+    frmCatMaint w(context);
     EXPECT_TRUE(w.cmdSelect->isEnabled());
     EXPECT_TRUE(w.cmdBackup->isEnabled());
     EXPECT_TRUE(w.cmdOK->isEnabled());
@@ -216,14 +220,14 @@ TEST_F(CatMaintWindow, AnotherDirectoryListsItsOwnCataloguesWithoutTakingTheOpen
     ::mkdir(other.c_str(), 0755);
     makeCatalog(other, "ALBUMS", 1);
     makeCatalog(other, "BOOKS", 7);
-    frmCatMaint w;
+    frmCatMaint w(context);
     w.showDirectory(other);
     EXPECT_EQ(other, w.DialogDir);
     EXPECT_EQ((QStringList {"ALBUMS  \t1", "BOOKS   \t7"}), lines(w));
     // BOOKS of this folder is not the open catalogue.
     EXPECT_EQ("ALBUMS", w.highlightedCatalog());
     EXPECT_EQ("BOOKS", w.lblCurCatalog->text());
-    EXPECT_EQ(dir.path(), state().DataDir);
+    EXPECT_EQ(dir.path(), s.DataDir);
 }
 
 TEST_F(CatMaintWindow, TheDirectoryListShowsTheWayDownAndTheSubfolders)
@@ -232,7 +236,7 @@ TEST_F(CatMaintWindow, TheDirectoryListShowsTheWayDownAndTheSubfolders)
     ::mkdir(a.c_str(), 0755);
     ::mkdir((a + "/b").c_str(), 0755);
     makeCatalog(a + "/b", "DEEP", 1);
-    frmCatMaint w;
+    frmCatMaint w(context);
     w.showDirectory(a);
     // The way down ends at a, its one subfolder b follows.
     const int rows = w.dirList->count();
@@ -249,7 +253,7 @@ TEST_F(CatMaintWindow, TheDirectoryListShowsTheWayDownAndTheSubfolders)
 TEST_F(CatMaintWindow, TheWindowOpensWithTheFocusOnTheCatalogueList)
 {
     makeCatalog(dir.path(), "BOOKS", 2);
-    frmCatMaint w;
+    frmCatMaint w(context);
     w.show();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 1000));
@@ -270,7 +274,7 @@ protected:
     }
 
     const std::string a = dir.file("a");
-    frmCatMaint w;
+    frmCatMaint w {context};
 };
 
 TEST_F(CatMaintFolders, ArrowsInTheFolderListMoveTheHighlightAndReturnOpensWithoutClosing)
@@ -324,7 +328,9 @@ TEST_F(CatMaintImport, TheImportedCatalogueIsHighlightedForSelect)
     const std::vector<FieldSpec> fields = {{"NAME", 'C', 6}, {"YEAR", 'C', 4}};
     write("COINS.DBF", dbfBytes({fields, {dbfRecord(fields, {"Franc", "1901"})}}));
     ScriptedUi ui;
-    frmCatMaint w;
+    // The import reads the store's state(): the window's pieces are its own.
+    TestState& s = state();
+    frmCatMaint w(CatMaintContext {s, s, s});
     ASSERT_EQ("BOOKS", w.highlightedCatalog());
     ui.expectOpenFile(file("COINS.DBF"));
     ui.expectName("New Catalog", "coins");

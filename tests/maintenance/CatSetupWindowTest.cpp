@@ -5,10 +5,10 @@
 #include "maintenance/frmCatSetup.h"
 
 #include "dialogs/FilteredLineEdit.h"
-#include "store/State.h"
 #include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,13 +46,17 @@ protected:
             QApplication::setActiveWindow(w);
             EXPECT_TRUE(QTest::qWaitForWindowActive(w, 1000));
             script(static_cast<frmCatSetup*>(w));
+            dlgCancelled = static_cast<frmCatSetup*>(w)->DlgCancelled;
         });
-        return showCatalogSetup(nullptr, format, "Catalog Setup  (BOOKS)");
+        return showCatalogSetup(nullptr, s, format, "Catalog Setup  (BOOKS)");
     }
 
     TempProgramDir dir;
     ScriptedUi ui;
+    TestState s;
     CatalogFormat format;
+    // The dialog's own outcome as the script left it.
+    int dlgCancelled = 1;
 };
 
 TEST_F(CatSetupWindow, LinesShowTheFormatAndOkWritesItBack)
@@ -80,7 +84,7 @@ TEST_F(CatSetupWindow, LinesShowTheFormatAndOkWritesItBack)
         click(f, "cmdOK");
     });
     ASSERT_TRUE(ok);
-    EXPECT_EQ(0, state().DlgCancelled);
+    EXPECT_EQ(0, dlgCancelled);
     EXPECT_EQ("Line 3Year    ", format.Fields[2].Name);
     EXPECT_EQ(AttrSum, format.Fields[2].Attr);
     EXPECT_EQ(4, format.Header.FieldLen[2]);
@@ -126,7 +130,7 @@ TEST_F(CatSetupWindow, AddAndSubtractStepTheSelectedLength)
         EXPECT_EQ("64", f->txtFieldLength[3]->text());
         click(f, "cmdCancel");
     });
-    EXPECT_EQ(-1, state().DlgCancelled);
+    EXPECT_EQ(-1, dlgCancelled);
     EXPECT_EQ(0, format.Header.FieldLen[3]); // Cancel keeps the buffers
 }
 

@@ -18,6 +18,7 @@
 #include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -69,7 +70,6 @@ protected:
                 {"T" + std::to_string((i * 37) % 101), "A" + std::to_string(i % 3), "", std::to_string(1900 + i)},
                 someDeleted && i % 4 == 0 ? StatusDeleted : StatusActive));
         ASSERT_TRUE(books.write(e));
-        ProgramState& s = state();
         s.CatName = "BOOKS";
         s.DatFile = OpenCatalog(dir.path(), "BOOKS");
         ASSERT_NE(s.DatFile, 0);
@@ -79,7 +79,12 @@ protected:
     TempProgramDir dir;
     GaugeWatch ui;
     QWidget mainWindow;
-    MainWindowLink link;
+    // The pieces the commands are given. The store functions they call still
+    // read state(), so they are state()'s own for now.
+    test::TestState& s = state();
+    MainWindowLink link {nullptr, {}, {}, s};
+    // The outcome a script left in its dialog.
+    int dlgCancelled = 1;
     int erased = 0;
     QString panel;
     CatalogFixture books {dir.path(), "BOOKS", {}};
@@ -91,7 +96,7 @@ TEST_F(MaintWindowTest, SortSetupOffersTheUsedLinesAndBuildsAStaircase)
 {
     openBooks(3);
     sortSetup().SortLevels = 4; // from an earlier sort: defined anew each time
-    frmSortSetup f;
+    frmSortSetup f(s);
     EXPECT_EQ(f.windowTitle(), "Sort Setup");
     EXPECT_EQ(sortSetup().SortLevels, 0);
     ASSERT_EQ(f.cboFieldName->count(), 3);
@@ -132,19 +137,20 @@ TEST_F(MaintWindowTest, SortSetupOffersTheUsedLinesAndBuildsAStaircase)
 TEST_F(MaintWindowTest, SortSetupRefusesOkWithoutLevelsAndUnsortMarksAtOnce)
 {
     openBooks(3);
-    state().CatSettings.Sorted = 1;
-    ASSERT_TRUE(SaveCatalogSettings("BOOKS", state().CatSettings, dir.path()));
+    s.CatSettings.Sorted = 1;
+    ASSERT_TRUE(SaveCatalogSettings("BOOKS", s.CatSettings, dir.path()));
     ModalScript script("frmSortSetup", [this](QWidget* w) {
         auto* f = static_cast<frmSortSetup*>(w);
         ui.expectBox("No sort pattern specified.", AnsOK);
         test::click(f, "cmdOK");
         EXPECT_TRUE(f->isVisible());
         test::click(f, "cmdUnsort");
-        EXPECT_EQ(state().CatSettings.Sorted, 0);
+        EXPECT_EQ(s.CatSettings.Sorted, 0);
         test::click(f, "cmdCancel");
+        dlgCancelled = f->DlgCancelled;
     });
     mnuUSort_Click(link);
-    EXPECT_EQ(state().DlgCancelled, -1);
+    EXPECT_EQ(dlgCancelled, -1);
     EXPECT_EQ(panel, "UNSORTED");
     EXPECT_EQ(erased, 0);
     CatalogSettings onDisk;
@@ -166,14 +172,14 @@ TEST_F(MaintWindowTest, SortCommandSortsWithTheMainWindowOff)
     mnuUSort_Click(link);
     EXPECT_EQ(erased, 1);
     EXPECT_EQ(panel, "SORTED");
-    EXPECT_EQ(state().CatSettings.Sorted, 1);
+    EXPECT_EQ(s.CatSettings.Sorted, 1);
     EXPECT_TRUE(mainWindow.isEnabled());
     ASSERT_EQ(ui.mainEnabledAtGauge.size(), 3u); // two builds and the walk
     for (const bool enabled : ui.mainEnabledAtGauge)
         EXPECT_FALSE(enabled);
     // The chain starts at the first entry by Author, then Title: A0, T...
     EntryRecord e;
-    ASSERT_TRUE(ReadEntry(e, state().CatHeader, state().CatSettings.FirstRec, state().DatFile));
+    ASSERT_TRUE(ReadEntry(e, s.CatHeader, s.CatSettings.FirstRec, s.DatFile));
     EXPECT_EQ(e.Text[1].substr(0, 2), "A0");
 }
 
@@ -195,19 +201,19 @@ TEST_F(MaintWindowTest, EliminateDeletedAnsweredNoLeavesTheScreen)
     ui.expectBox(std::nullopt, AnsNo);
     mnuUEliminateDeleted_Click(link);
     EXPECT_EQ(erased, 0);
-    EXPECT_EQ(state().CatHeader.EntryCount, 8);
+    EXPECT_EQ(s.CatHeader.EntryCount, 8);
     EXPECT_TRUE(mainWindow.isEnabled());
 }
 
 TEST_F(MaintWindowTest, EliminateDeletedEndsUnsortedOnAnEmptyNewEntry)
 {
     openBooks(8, true);
-    state().CatSettings.Sorted = 1;
+    s.CatSettings.Sorted = 1;
     ui.expectBox(std::nullopt, AnsYes);
     mnuUEliminateDeleted_Click(link);
     EXPECT_EQ(erased, 1);
     EXPECT_EQ(panel, "UNSORTED");
-    EXPECT_EQ(state().CatHeader.EntryCount, 6);
+    EXPECT_EQ(s.CatHeader.EntryCount, 6);
     EXPECT_TRUE(mainWindow.isEnabled());
 }
 
@@ -217,7 +223,7 @@ TEST_F(MaintWindowTest, SourceAndDestinationListOnlyCataloguesAndNeedBoth)
 {
     TempProgramDir::writeFile(dir.file("JUNK.DAT"), "not a catalogue");
     {
-        frmSrcDest f;
+        frmSrcDest f(s);
         EXPECT_EQ(f.windowTitle(), "Enter Source/Destination");
         EXPECT_EQ(f.cboCopyFrom->count(), 0);
         EXPECT_FALSE(f.cmdOK->isEnabled());
@@ -234,7 +240,7 @@ TEST_F(MaintWindowTest, SourceAndDestinationListOnlyCataloguesAndNeedBoth)
         f->cboCopyTo->setCurrentIndex(1);
         test::click(f, "cmdOK");
     });
-    frmSrcDest f;
+    frmSrcDest f(s);
     f.exec();
     EXPECT_EQ(f.DlgCancelled, 0);
     EXPECT_EQ(copyEntriesState().CopySource, "BOOKS");
@@ -255,7 +261,7 @@ TEST_F(MaintWindowTest, ConfigureCopyExchangesRowsAndMarksCutTextsRed)
     copyEntriesState().CopySource = "BOOKS";
     copyEntriesState().CopyDest = "MUSIC";
 
-    frmConfigCpy f;
+    frmConfigCpy f(s);
     EXPECT_EQ(f.windowTitle(), "Configure Copy");
     EXPECT_EQ(f.lblName1->text(), "BOOKS");
     EXPECT_EQ(f.lblName2->text(), "MUSIC");
@@ -313,7 +319,7 @@ TEST_F(MaintWindowTest, CopyCommandCancelledInTheSecondDialogCopiesNothing)
     ModalScript second("frmConfigCpy", [](QWidget* w) { test::click(w, "cmdCancel"); });
     mnuUCopyEntries_Click(link);
     EXPECT_EQ(erased, 0);
-    EXPECT_EQ(state().CatHeader.EntryCount, 3);
+    EXPECT_EQ(s.CatHeader.EntryCount, 3);
 }
 
 } // namespace

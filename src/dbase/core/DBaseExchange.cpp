@@ -4,6 +4,7 @@
 #include "DbFields.h"
 #include "DbImportText.h"
 #include "DbInternal.h"
+#include "DbLayer.h"
 #include "DbRecord.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -13,7 +14,6 @@
 #include "store/CatalogSettings.h"
 #include "store/Prompts.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 #include "store/SwitchOver.h"
 
 #include <algorithm>
@@ -27,8 +27,6 @@ namespace qiv {
 
 namespace {
 
-DBaseLayerState g_layer;
-
 constexpr int16_t kExportMode = DbModeCreate | DbModeHoldHeader; // 6
 constexpr int16_t kImportMode = DbModeOpen | DbModeHoldHeader | DbModeReadOnly; // 12
 constexpr int kImportFields = kFieldCount - 1; // the 21st line is never filled
@@ -37,8 +35,8 @@ constexpr size_t kImportBatchBytes = 256 * 1024;
 // Shows an engine error with the step's context.
 void showEngineError(int16_t err, const std::string& context)
 {
-    DbErrorText(err, g_layer.DBaseErrText);
-    MsgBox(g_layer.DBaseErrText + context, MsgButtons::OK, MsgIcon::Exclamation);
+    DbErrorText(err, dbaseLayer().DBaseErrText);
+    MsgBox(dbaseLayer().DBaseErrText + context, MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 std::string directoryOf(const std::string& path)
@@ -86,20 +84,20 @@ std::string exportTarget(const std::string& path)
 
 void endExport()
 {
-    if (!g_layer.TempPath.empty())
-        files::removePath(g_layer.TempPath);
-    g_layer.Handle = 0;
-    g_layer.TempPath.clear();
-    g_layer.Failed = false;
+    if (!dbaseLayer().TempPath.empty())
+        files::removePath(dbaseLayer().TempPath);
+    dbaseLayer().Handle = 0;
+    dbaseLayer().TempPath.clear();
+    dbaseLayer().Failed = false;
 }
 
 // Drops an export that was never closed (a run that ended early).
 void abandonExport()
 {
-    if (g_layer.Handle == 0)
+    if (dbaseLayer().Handle == 0)
         return;
     int16_t err = 0;
-    DbClose(g_layer.Handle, err, 2);
+    DbClose(dbaseLayer().Handle, err, 2);
     endExport();
 }
 
@@ -201,21 +199,16 @@ std::string unusableDirectory(const std::string& dir)
 
 } // namespace
 
-DBaseLayerState& dbaseLayer()
-{
-    return g_layer;
-}
-
 // ---- export -----------------------------------------------------------------
 
-void GetDBaseExportName(std::string& name)
+void GetDBaseExportName(const CatalogSession& catalog, const ProgramSettings& program, std::string& name)
 {
     // The key filter stays at its default: letters and digits only.
     NamePrompt prompt;
     prompt.caption = "DBASE III Export";
     prompt.prompt = "Enter DBASEIII File Name, Extension will be .DBF";
     prompt.maxLength = 8;
-    prompt.defaultText = state().CatName;
+    prompt.defaultText = catalog.CatName;
     const std::optional<std::string> answer = EnterName(prompt);
     name.clear();
     if (!answer || answer->empty())
@@ -227,7 +220,7 @@ void GetDBaseExportName(std::string& name)
         MsgBox("That file name is illegal.", MsgButtons::OK, MsgIcon::Exclamation);
         return;
     }
-    const std::string path = state().ProgDir + "/" + *answer + ".DBF";
+    const std::string path = program.ProgDir + "/" + *answer + ".DBF";
     if (FileExists(path)) {
         const int reply
             = MsgBox("DBASE III File: " + path + " already exists, OVERWRITE?", MsgButtons::YesNo, MsgIcon::Question);
@@ -265,19 +258,19 @@ bool CreateDBaseFile(std::string& path, const DbDefinitions& definitions, int16_
     if (handle != 0 && dbSlot(handle, ignored))
         DbClose(handle, ignored, 2);
     handle = 0;
-    DbErrorText(err, g_layer.DBaseErrText);
+    DbErrorText(err, dbaseLayer().DBaseErrText);
     return false;
 }
 
-bool CreateDBaseExportFile(const std::string& path, int16_t& handle, int16_t& fieldCount)
+bool CreateDBaseExportFile(const CatalogSession& catalog, const std::string& path, int16_t& handle, int16_t& fieldCount)
 {
     abandonExport();
-    g_layer.DBaseRecNo = 0;
-    g_layer.PathGiven = path;
-    g_layer.ExportPath = exportTarget(path);
+    dbaseLayer().DBaseRecNo = 0;
+    dbaseLayer().PathGiven = path;
+    dbaseLayer().ExportPath = exportTarget(path);
     handle = 0;
 
-    const CatalogHeader& header = state().CatHeader;
+    const CatalogHeader& header = catalog.CatHeader;
     DbDefinitions defs(kFieldCount + 1);
     fieldCount = 0;
     for (int i = 0; i < kFieldCount; ++i) {
@@ -285,34 +278,34 @@ bool CreateDBaseExportFile(const std::string& path, int16_t& handle, int16_t& fi
         if (width <= 0)
             continue;
         ++fieldCount;
-        std::string column = state().Fields[static_cast<size_t>(i)].Name;
+        std::string column = catalog.Fields[static_cast<size_t>(i)].Name;
         MakeDBaseFieldName(column);
         defs[static_cast<size_t>(fieldCount)] = {"", "0", std::to_string(width), "C", column, ""};
-        g_layer.ColumnField[static_cast<size_t>(fieldCount - 1)] = static_cast<int8_t>(i);
+        dbaseLayer().ColumnField[static_cast<size_t>(fieldCount - 1)] = static_cast<int8_t>(i);
     }
     defs[0][0] = std::to_string(fieldCount);
-    g_layer.ColumnCount = fieldCount;
+    dbaseLayer().ColumnCount = fieldCount;
     const std::string context = "When Creating DBaseIII File: " + path;
 
     std::string temp;
-    if (const int16_t err = reserveTempFile(g_layer.ExportPath, temp)) {
+    if (const int16_t err = reserveTempFile(dbaseLayer().ExportPath, temp)) {
         // A folder that may not be written has its own words: the file
         // layer's number for it is the engine's "locking error".
         if (const int sys = errno; sys == EACCES || sys == EPERM || sys == EROFS)
-            MsgBox(failureMessage("The dBase III file could not be created", IoResult::failed(sys, g_layer.ExportPath),
-                       "Nothing was written."),
+            MsgBox(failureMessage("The dBase III file could not be created",
+                       IoResult::failed(sys, dbaseLayer().ExportPath), "Nothing was written."),
                 MsgButtons::OK, MsgIcon::Exclamation);
         else
             showEngineError(err, context);
         return false;
     }
-    g_layer.TempPath = temp;
+    dbaseLayer().TempPath = temp;
     if (!CreateDBaseFile(temp, defs, handle)) {
-        MsgBox(g_layer.DBaseErrText + context, MsgButtons::OK, MsgIcon::Exclamation);
+        MsgBox(dbaseLayer().DBaseErrText + context, MsgButtons::OK, MsgIcon::Exclamation);
         endExport();
         return false;
     }
-    g_layer.Handle = handle;
+    dbaseLayer().Handle = handle;
     int16_t err = 0;
     DbSetLanguageDriver(handle, err, kLanguageDriverAnsi);
     if (err != 0) {
@@ -326,24 +319,24 @@ bool CreateDBaseExportFile(const std::string& path, int16_t& handle, int16_t& fi
 
 bool WriteDBaseRecord(const EntryRecord& entry, int16_t handle, int16_t fieldCount)
 {
-    if (handle == 0 || handle != g_layer.Handle || g_layer.Failed)
+    if (handle == 0 || handle != dbaseLayer().Handle || dbaseLayer().Failed)
         return false;
     thread_local std::vector<std::string> values;
-    const int columns = std::clamp<int>(fieldCount, 0, g_layer.ColumnCount);
+    const int columns = std::clamp<int>(fieldCount, 0, dbaseLayer().ColumnCount);
     values.resize(static_cast<size_t>(columns) + 1);
     values[0].clear();
     for (int k = 1; k <= columns; ++k)
         values[static_cast<size_t>(k)]
-            = entry.Text[static_cast<size_t>(g_layer.ColumnField[static_cast<size_t>(k - 1)])];
+            = entry.Text[static_cast<size_t>(dbaseLayer().ColumnField[static_cast<size_t>(k - 1)])];
     int32_t recNo = 0;
     int16_t err = 0;
     DbPutFields(handle, err, static_cast<int16_t>(columns), values, recNo);
     if (err != 0) {
-        showEngineError(err, "When Writing DBaseIII File: " + g_layer.PathGiven);
-        g_layer.Failed = true;
+        showEngineError(err, "When Writing DBaseIII File: " + dbaseLayer().PathGiven);
+        dbaseLayer().Failed = true;
         return false;
     }
-    g_layer.DBaseRecNo = recNo;
+    dbaseLayer().DBaseRecNo = recNo;
     return true;
 }
 
@@ -353,13 +346,13 @@ bool CloseDBaseFile(int16_t handle)
     int16_t err = 0;
     if (handle == 0)
         return false; // no table: its create has been reported
-    if (handle != g_layer.Handle) {
+    if (handle != dbaseLayer().Handle) {
         DbClose(handle, err, 0);
         if (err != 0)
             showEngineError(err, context);
         return err == 0;
     }
-    if (g_layer.Failed) {
+    if (dbaseLayer().Failed) {
         DbClose(handle, err, 2);
         endExport();
         return false;
@@ -370,19 +363,19 @@ bool CloseDBaseFile(int16_t handle)
         endExport();
         return false;
     }
-    if (!files::renamePath(g_layer.TempPath, g_layer.ExportPath)) {
+    if (!files::renamePath(dbaseLayer().TempPath, dbaseLayer().ExportPath)) {
         showEngineError(dbinternal::ioError(), context);
         endExport();
         return false;
     }
-    g_layer.TempPath.clear();
+    dbaseLayer().TempPath.clear();
     endExport();
     return true;
 }
 
 void DiscardDBaseExport(int16_t handle)
 {
-    if (handle != 0 && handle == g_layer.Handle)
+    if (handle != 0 && handle == dbaseLayer().Handle)
         abandonExport();
 }
 

@@ -7,12 +7,12 @@
 // Export, one table per run, in this order:
 //
 //   std::string name;
-//   GetDBaseExportName(name);
+//   GetDBaseExportName(catalog, program, name);
 //   DoEvents();
 //   if (name.empty()) return;                       // cancelled or refused
-//   const std::string path = state().ProgDir + "/" + name + ".DBF";
+//   const std::string path = program.ProgDir + "/" + name + ".DBF";
 //   int16_t handle = 0, columns = 0;
-//   if (!CreateDBaseExportFile(path, handle, columns)) return;  // shown
+//   if (!CreateDBaseExportFile(catalog, path, handle, columns)) return;  // shown
 //   for (each hit) {
 //       add the hit's sum fields into the run's totals;
 //       if (!WriteDBaseRecord(hit, handle, columns)) break;    // shown
@@ -32,8 +32,12 @@
 // default settings) from any dBase III file, one plain field per column (at
 // most 20) and one active entry per record.
 
+#include "DbLayer.h"
 #include "DbTable.h"
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
 #include "store/Records.h"
+#include "store/State.h"
 
 #include <array>
 #include <cstdint>
@@ -41,32 +45,13 @@
 
 namespace qiv {
 
-struct DBaseLayerState
-{
-    // The message text of the last engine error: "Error <n>" CR LF and the
-    // engine's text.
-    std::string DBaseErrText;
-    // The number of the record the export appended last: the count written.
-    int32_t DBaseRecNo = 0;
-
-    // The export in progress (Handle 0: none).
-    int16_t Handle = 0;
-    std::string PathGiven; // as the run passed it
-    std::string ExportPath; // the file the table replaces or becomes
-    std::string TempPath; // where it is written until the close
-    bool Failed = false;
-    int16_t ColumnCount = 0;
-    std::array<int8_t, kFieldCount> ColumnField {}; // catalogue field of column k + 1
-};
-
-DBaseLayerState& dbaseLayer();
-
 // ---- export ---------------------------------------------------------------
 
 // Asks for the file name (letters and digits, at most 8, the open
-// catalogue's name offered) and, when ProgDir/NAME.DBF exists, whether to
-// overwrite it. name is empty when the user cancels or answers No.
-void GetDBaseExportName(std::string& name);
+// catalogue's name offered) and, when the program's ProgDir/NAME.DBF exists,
+// whether to overwrite it. name is empty when the user cancels or answers
+// No.
+void GetDBaseExportName(const CatalogSession& catalog, const ProgramSettings& program, std::string& name);
 
 // A catalogue field name as a column name: trailing blanks removed, at most
 // 10 characters, letters made capitals, anything but A-Z and 0-9 made "_".
@@ -75,7 +60,8 @@ void MakeDBaseFieldName(std::string& name);
 // Creates the table for the open catalogue: one character column per used
 // field in field order. False (after one message) when it cannot be made;
 // the run then ends.
-bool CreateDBaseExportFile(const std::string& path, int16_t& handle, int16_t& fieldCount);
+bool CreateDBaseExportFile(
+    const CatalogSession& catalog, const std::string& path, int16_t& handle, int16_t& fieldCount);
 
 // Creates a table from a definition array (mode 6: create or replace, header
 // held until the close) and reports a failure. Used by the export.
@@ -113,5 +99,15 @@ bool OpenDBaseFile(const std::string& dbfPath, int16_t& handle, DbDefinitions& d
 // at the end (DbImportText.h, which also picks the texts' code page). If the catalogue's files cannot be written, what
 // was made is removed. True when the catalogue was made.
 bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, const std::string& targetDir);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline void GetDBaseExportName(std::string& name)
+{
+    GetDBaseExportName(state(), state(), name);
+}
+inline bool CreateDBaseExportFile(const std::string& path, int16_t& handle, int16_t& fieldCount)
+{
+    return CreateDBaseExportFile(state(), path, handle, fieldCount);
+}
 
 } // namespace qiv

@@ -1,7 +1,7 @@
 #include "DbImportText.h"
 
-#include "DBaseExchange.h"
 #include "DbFields.h"
+#include "DbLayer.h"
 #include "DbTable.h"
 #include "platform/Files.h"
 #include "platform/UserInterface.h"

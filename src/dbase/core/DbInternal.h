@@ -1,8 +1,10 @@
 #pragma once
 // What the engine's own files share: file steps with the lock-retry rule,
-// the header's bytes, and the error numbers of failed reads and writes.
+// the header's bytes, and the error numbers of failed reads and writes (and,
+// through DbText.h, the text helpers).
 
 #include "DbEngine.h"
+#include "DbText.h"
 
 #include <cstdint>
 #include <string>
@@ -48,13 +50,5 @@ int16_t flushPending(DbfTable& t);
 
 // The header date bytes for a day.
 void stampDate(DBF3Header& h, const QDate& day);
-
-// The leading number of a text, as a definition cell is read: blanks
-// skipped, an optional sign, digits; anything else reads as 0.
-long leadingNumber(const std::string& text);
-
-// A-Z and a-z only, so that other bytes of a file-system name stay as they are.
-std::string asciiUpper(std::string s);
-std::string trimBlanks(const std::string& s);
 
 } // namespace qiv::dbinternal

@@ -43,9 +43,8 @@ void rememberCurrentCatalog(const std::string& pathNoExt)
 }
 
 // No catalogue is open any more.
-void dropOpenCatalog()
+void dropOpenCatalog(CatalogSession& s)
 {
-    ProgramState& s = state();
     s.CatName.clear();
     s.DatFile = 0;
     s.Fields = defaultFieldDefs();
@@ -268,9 +267,8 @@ std::string catalogListLine(const CatalogListItem& item)
 
 // ---- the open catalogue --------------------------------------------------------
 
-bool isOpenCatalog(const std::string& dir, const std::string& name)
+bool isOpenCatalog(const CatalogSession& s, const std::string& dir, const std::string& name)
 {
-    const ProgramState& s = state();
     if (s.CatName.empty() || name.empty())
         return false;
     const std::string open = catalogPath(s.DataDir, s.CatName, ".DAT");
@@ -285,9 +283,8 @@ bool isOpenCatalog(const std::string& dir, const std::string& name)
     return dirA == dirB && ::strcasecmp(s.CatName.c_str(), name.c_str()) == 0;
 }
 
-bool closeOpenCatalog()
+bool closeOpenCatalog(CatalogSession& s)
 {
-    ProgramState& s = state();
     if (s.DatFile == 0)
         return true;
     const bool ok = static_cast<bool>(CloseCatalog(s.DatFile));
@@ -298,9 +295,8 @@ bool closeOpenCatalog()
     return ok;
 }
 
-bool reopenOpenCatalog()
+bool reopenOpenCatalog(CatalogSession& s)
 {
-    ProgramState& s = state();
     if (s.CatName.empty())
         return false;
     s.DatFile = OpenCatalog(s.DataDir, s.CatName);
@@ -308,15 +304,14 @@ bool reopenOpenCatalog()
         return true;
     MsgBox("Catalog " + shownName(s.CatName) + " could not be opened again. No catalog selected.", MsgButtons::OK,
         MsgIcon::Exclamation);
-    dropOpenCatalog();
+    dropOpenCatalog(s);
     return false;
 }
 
 // ---- Select ----------------------------------------------------------------------
 
-bool SelectCatalog(const std::string& dir, const std::string& name)
+bool SelectCatalog(CatalogSession& s, const std::string& dir, const std::string& name)
 {
-    ProgramState& s = state();
     const bool wasOpen = !s.CatName.empty();
     if (wasOpen) {
         const bool saved = static_cast<bool>(SaveCatalogSettings(s.CatName, s.CatSettings, s.DataDir));
@@ -331,7 +326,7 @@ bool SelectCatalog(const std::string& dir, const std::string& name)
     if (fileNo == 0) {
         MsgBox("The default catalog is invalid or missing. No catalog selected.", MsgButtons::OK, MsgIcon::Exclamation);
         if (wasOpen)
-            reopenOpenCatalog();
+            reopenOpenCatalog(s);
         return false;
     }
 
@@ -347,7 +342,8 @@ bool SelectCatalog(const std::string& dir, const std::string& name)
         s.CurReportName.clear();
         s.CaseSensitive = false;
     }
-    if (!s.CurReportName.empty() && g_hooks.loadReportFormat && !g_hooks.loadReportFormat(s.CurReportName)) {
+    if (!s.CurReportName.empty() && g_hooks.loadReportFormat
+        && !g_hooks.loadReportFormat(s.CurReportName, s.CatHeader)) {
         Beep();
         MsgBox("Report " + s.CurReportName + " is missing or invalid. No report selected.", MsgButtons::OK,
             MsgIcon::Exclamation);
@@ -356,7 +352,7 @@ bool SelectCatalog(const std::string& dir, const std::string& name)
     if (g_hooks.showSorted)
         g_hooks.showSorted(s.CatSettings.Sorted == 1);
     if (catalogFileExists(catalogPath(dir, name, ".MCR")) && g_hooks.loadMacros)
-        g_hooks.loadMacros();
+        g_hooks.loadMacros(s);
     rememberCurrentCatalog(dir + "/" + name);
     return true;
 }
@@ -416,15 +412,15 @@ std::optional<std::string> NewCatalog(const std::string& dir, const std::string&
 
 // ---- Rename ------------------------------------------------------------------------
 
-std::optional<std::string> RenameCatalog(const std::string& dir, const std::string& name)
+std::optional<std::string> RenameCatalog(CatalogSession& session, const std::string& dir, const std::string& name)
 {
     const std::optional<std::string> newName = askNewCatalogName(dir, "Rename Catalog", "Rename");
     if (!newName)
         return std::nullopt;
 
-    const bool open = isOpenCatalog(dir, name);
+    const bool open = isOpenCatalog(session, dir, name);
     if (open)
-        closeOpenCatalog();
+        closeOpenCatalog(session);
     // Index changes still waiting in the engine go into the files before
     // the files move.
     FlushIndexes();
@@ -451,33 +447,31 @@ std::optional<std::string> RenameCatalog(const std::string& dir, const std::stri
         MsgBox("Could not rename " + failedFile + ": " + error + ". Rename Aborted.", MsgButtons::OK,
             MsgIcon::Exclamation);
         if (open)
-            reopenOpenCatalog();
+            reopenOpenCatalog(session);
         return std::nullopt;
     }
     if (open) {
-        ProgramState& s = state();
-        s.CatName = *newName;
-        if (reopenOpenCatalog())
-            rememberCurrentCatalog(s.DataDir + "/" + *newName);
+        session.CatName = *newName;
+        if (reopenOpenCatalog(session))
+            rememberCurrentCatalog(session.DataDir + "/" + *newName);
     }
     return newName;
 }
 
 // ---- Delete ------------------------------------------------------------------------
 
-bool DeleteCatalog(const std::string& dir, const std::string& name)
+bool DeleteCatalog(CatalogSession& session, const std::string& dir, const std::string& name)
 {
     if (MsgBox("Really want to delete catalog " + shownName(name) + "?", MsgButtons::YesNo, MsgIcon::Question)
         != AnsYes)
         return false;
 
-    const bool open = isOpenCatalog(dir, name);
+    const bool open = isOpenCatalog(session, dir, name);
     if (open) {
         // The header is written although the files go: a failure here
         // matters to nobody, so no box.
-        ProgramState& s = state();
-        (void)CloseCatalog(s.DatFile);
-        s.DatFile = 0;
+        (void)CloseCatalog(session.DatFile);
+        session.DatFile = 0;
     }
     FlushIndexes();
 
@@ -524,7 +518,7 @@ bool DeleteCatalog(const std::string& dir, const std::string& name)
         MsgBox("Could not delete " + failedFile + ": " + error + ". Catalog " + shownName(name) + " was not deleted.",
             MsgButtons::OK, MsgIcon::Exclamation);
         if (open)
-            reopenOpenCatalog();
+            reopenOpenCatalog(session);
         return false;
     }
     if (!failedFile.empty())
@@ -532,7 +526,7 @@ bool DeleteCatalog(const std::string& dir, const std::string& name)
             "Catalog " + shownName(name) + " was deleted, but " + failedFile + " could not be removed: " + error + ".",
             MsgButtons::OK, MsgIcon::Exclamation);
     if (open) {
-        dropOpenCatalog();
+        dropOpenCatalog(session);
         rememberCurrentCatalog("");
     }
     return true;

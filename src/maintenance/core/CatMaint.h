@@ -4,35 +4,90 @@
 // window only shows the list and the buttons and passes the directory it
 // shows and the highlighted catalogue.
 //
-// The open catalogue is the one at state().DataDir with the name
-// state().CatName; a catalogue of the same name in another directory is
-// another catalogue.
+// The open catalogue is the session's: the one at its DataDir with the name
+// CatName; a catalogue of the same name in another directory is another
+// catalogue.
 
 #include "CatSetup.h"
+#include "store/CatalogSession.h"
+#include "store/FontMeasures.h"
+#include "store/ProgramSettings.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qiv {
 
+// A hook that is given what it reads of the open catalogue as arguments.
+template <typename Sig> class CatalogHook;
+
+template <typename R, typename... Args> class CatalogHook<R(Args...)>
+{
+public:
+    CatalogHook() = default;
+    template <typename F>
+    requires std::is_invocable_r_v<R, F&, Args...> CatalogHook(F f) // implicit: a hook is set like a std::function
+        : m_fn(std::move(f))
+    {
+    }
+
+    // Transitional: for callers not yet given their pieces; goes with state().
+    // A hook that takes none of the arguments, or only the first, reads the
+    // rest through state() itself.
+    template <typename F>
+    requires(!std::is_invocable_r_v<R, F&, Args...> && std::is_invocable_r_v<R, F&>) CatalogHook(F f)
+        : m_fn([g = std::move(f)](Args...) mutable -> R { return g(); })
+    {
+    }
+    template <typename F, typename First = std::tuple_element_t<0, std::tuple<Args...>>>
+    requires(sizeof...(Args) > 1
+        && !std::is_invocable_r_v<R, F&,
+            Args...> && !std::is_invocable_r_v<R, F&> && std::is_invocable_r_v<R, F&, First>) CatalogHook(F f)
+        : m_fn([g = std::move(f)](First first, auto&&...) mutable -> R { return g(first); })
+    {
+    }
+
+    explicit operator bool() const { return static_cast<bool>(m_fn); }
+    R operator()(Args... args) const { return m_fn(std::forward<Args>(args)...); }
+
+private:
+    std::function<R(Args...)> m_fn;
+};
+
 // What the main window does when the open catalogue changes. Each is
 // optional; the main window sets them before it shows the maintenance
-// window.
+// window. Nothing here reads the program's state: a hook is given the
+// catalogue's pieces it needs.
 struct CatalogHooks
 {
     // A catalogue was selected while none was open: its commands go on.
     std::function<void()> enableCatalogCommands;
     // The open catalogue is gone: its commands go off.
     std::function<void()> disableCatalogCommands;
-    // Loads the report format of that name; false when it is missing or bad.
-    std::function<bool(const std::string& reportName)> loadReportFormat;
+    // Loads the report format of that name, its widths fitted to the
+    // catalogue's header; false when it is missing or bad.
+    CatalogHook<bool(const std::string& reportName, const CatalogHeader& header)> loadReportFormat;
     // The Sorted panel: true "SORTED", false "UNSORTED".
     std::function<void(bool sorted)> showSorted;
-    // Reads state().DataDir/CatName.MCR into the macro table.
-    std::function<void()> loadMacros;
+    // Reads the catalogue's DataDir/CatName.MCR into the macro table.
+    CatalogHook<void(const CatalogSession& catalog)> loadMacros;
+};
+
+// What the maintenance window is given by the main window: the open
+// catalogue its commands close, open and change, the run's settings (a
+// read-only run changes no catalogue), and the measures of the main font
+// that its lists and the set-up dialog are laid out by.
+struct CatMaintContext
+{
+    CatalogSession& catalog;
+    const ProgramSettings& program;
+    const FontMeasures& fonts;
 };
 
 void setCatalogHooks(CatalogHooks hooks);
@@ -61,24 +116,24 @@ bool listsBefore(const std::string& a, const std::string& b);
 
 // ---- the open catalogue --------------------------------------------------------
 
-// True when NAME in dir is the open catalogue.
-bool isOpenCatalog(const std::string& dir, const std::string& name);
+// True when NAME in dir is the session's open catalogue.
+bool isOpenCatalog(const CatalogSession& session, const std::string& dir, const std::string& name);
 
 // Closes the open catalogue (writing its header). False, after a box that
 // names the cause, when the header could not be written.
-bool closeOpenCatalog();
+bool closeOpenCatalog(CatalogSession& session);
 
-// Opens the catalogue state().CatName of state().DataDir again after a
-// command closed it. When it cannot be opened, no catalogue stays open: the
-// box says so and the main window's catalogue commands go off.
-bool reopenOpenCatalog();
+// Opens the catalogue CatName of DataDir again after a command closed it.
+// When it cannot be opened, no catalogue stays open: the box says so and the
+// main window's catalogue commands go off.
+bool reopenOpenCatalog(CatalogSession& session);
 
 // ---- the commands --------------------------------------------------------------
 
 // Makes NAME of dir the open catalogue, with its settings, report format and
 // macros, and remembers it in QIV.INI. When it cannot be opened the
 // catalogue open before stays open. True when NAME is now open.
-bool SelectCatalog(const std::string& dir, const std::string& name);
+bool SelectCatalog(CatalogSession& session, const std::string& dir, const std::string& name);
 
 // Asks for the name of a catalogue to be made in dir (New, Rename, Import;
 // caption is the prompt's). The name typed in upper case, or nullopt: on
@@ -102,10 +157,10 @@ std::optional<std::string> NewCatalog(const std::string& dir, const std::string&
 // file the new name would have is looked for first; when one exists nothing
 // is renamed. A rename that fails half way is undone. The new name, or
 // nullopt.
-std::optional<std::string> RenameCatalog(const std::string& dir, const std::string& name);
+std::optional<std::string> RenameCatalog(CatalogSession& session, const std::string& dir, const std::string& name);
 
 // Delete: asks, then deletes every file of NAME. True when the catalogue is
 // gone.
-bool DeleteCatalog(const std::string& dir, const std::string& name);
+bool DeleteCatalog(CatalogSession& session, const std::string& dir, const std::string& name);
 
 } // namespace qiv

@@ -287,7 +287,7 @@ std::string backupProgramPath()
     return QFile::encodeName(dir + "/qivback").toStdString();
 }
 
-bool RunBackup(const std::string& program, const std::string& dir, const std::string& name)
+bool RunBackup(CatalogSession& session, const std::string& program, const std::string& dir, const std::string& name)
 {
     const std::string shown = upperAscii(name);
     struct stat st;
@@ -297,9 +297,9 @@ bool RunBackup(const std::string& program, const std::string& dir, const std::st
         return false;
     }
 
-    const bool open = isOpenCatalog(dir, name);
-    if (open && !closeOpenCatalog()) {
-        reopenOpenCatalog();
+    const bool open = isOpenCatalog(session, dir, name);
+    if (open && !closeOpenCatalog(session)) {
+        reopenOpenCatalog(session);
         return false;
     }
     // The index engine may hold recent changes beside the index files.
@@ -327,7 +327,7 @@ bool RunBackup(const std::string& program, const std::string& dir, const std::st
     const std::string folder = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed().toStdString();
 
     if (open)
-        reopenOpenCatalog();
+        reopenOpenCatalog(session);
     if (!problem.empty()) {
         MsgBox("Backup of catalog " + shown + " failed: " + problem + ".", MsgButtons::OK, MsgIcon::Exclamation);
         return false;

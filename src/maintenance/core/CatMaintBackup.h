@@ -4,6 +4,7 @@
 // named after the catalogue and the time, in the folder BACKUP of the
 // catalogue's directory. The maintenance window starts it and waits for it.
 
+#include "store/CatalogSession.h"
 #include "store/SwitchOver.h"
 
 #include <ctime>
@@ -49,6 +50,6 @@ std::string backupProgramPath();
 // into their files first. A program that is missing, fails to start, or ends
 // with an error gets a box naming the cause; a finished backup gets a box
 // naming its folder. True when the backup was made.
-bool RunBackup(const std::string& program, const std::string& dir, const std::string& name);
+bool RunBackup(CatalogSession& session, const std::string& program, const std::string& dir, const std::string& name);
 
 } // namespace qiv

@@ -4,6 +4,7 @@
 // kinds, and Change Format, which writes an edited format over a catalogue
 // and rebuilds its entries when a length changed.
 
+#include "store/CatalogSession.h"
 #include "store/Records.h"
 
 #include <functional>
@@ -76,10 +77,10 @@ bool layoutDiffers(const CatalogHeader& a, const CatalogHeader& b);
 // changed. About to rebuild catalog.", which may be cancelled) every entry
 // is rebuilt into the temporary catalogue TMP$$$, which is checked and only
 // then put in place of the old files. Any failure leaves the catalogue as it
-// was and says so in one box. The open catalogue (recognised by its path) is
-// closed first and opened again afterwards. True when a new format was
-// written.
-bool ChangeFormat(const std::string& dir, const std::string& name, const EditFormat& edit);
+// was and says so in one box. The session's open catalogue (recognised by
+// its path) is closed first and opened again afterwards. True when a new
+// format was written.
+bool ChangeFormat(CatalogSession& session, const std::string& dir, const std::string& name, const EditFormat& edit);
 
 // The name of the temporary catalogue of a rebuild.
 inline constexpr const char* kRebuildName = "TMP$$$";

@@ -272,7 +272,7 @@ bool rewriteCatalog(const std::string& dir, const std::string& name, const Catal
 
 } // namespace
 
-bool ChangeFormat(const std::string& dir, const std::string& name, const EditFormat& edit)
+bool ChangeFormat(CatalogSession& session, const std::string& dir, const std::string& name, const EditFormat& edit)
 {
     const std::string shown = upperAscii(name);
     if (::strcasecmp(name.c_str(), kRebuildName) == 0) {
@@ -295,9 +295,9 @@ bool ChangeFormat(const std::string& dir, const std::string& name, const EditFor
     if (rebuild && MsgBox("Field lengths were changed. About to rebuild catalog.", MsgButtons::OKCancel) != AnsOK)
         return false;
 
-    const bool open = isOpenCatalog(dir, name);
-    if (open && !closeOpenCatalog()) {
-        reopenOpenCatalog();
+    const bool open = isOpenCatalog(session, dir, name);
+    if (open && !closeOpenCatalog(session)) {
+        reopenOpenCatalog(session);
         return false;
     }
 
@@ -322,7 +322,7 @@ bool ChangeFormat(const std::string& dir, const std::string& name, const EditFor
                 + (failure.damaged ? std::string() : " Catalog " + shown + " was not changed."),
             MsgButtons::OK, MsgIcon::Exclamation);
     if (open)
-        reopenOpenCatalog();
+        reopenOpenCatalog(session);
     return !failure.failed();
 }
 

@@ -8,7 +8,6 @@
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -29,9 +28,8 @@ int64_t fileLength(const std::string& path)
     return static_cast<int64_t>(st.st_size);
 }
 
-bool isOpenCatalog(const std::string& name)
+bool isOpenCatalog(const CatalogSession& st, const std::string& name)
 {
-    const ProgramState& st = state();
     return st.DatFile != 0 && !st.CatName.empty() && ansiUpper(st.CatName) == ansiUpper(name);
 }
 
@@ -152,8 +150,9 @@ namespace {
 class CopyRun
 {
 public:
-    CopyRun(std::string source, std::string dest, const CopyMapArray& map)
-        : m_source(std::move(source))
+    CopyRun(CatalogSession& catalog, std::string source, std::string dest, const CopyMapArray& map)
+        : m_catalog(catalog)
+        , m_source(std::move(source))
         , m_dest(std::move(dest))
         , m_map(map)
     {
@@ -182,6 +181,7 @@ private:
         m_srcOwned = m_dstOwned = false;
     }
 
+    CatalogSession& m_catalog;
     std::string m_source;
     std::string m_dest;
     CopyMapArray m_map;
@@ -198,7 +198,7 @@ private:
 
 bool CopyRun::openFiles()
 {
-    const ProgramState& st = state();
+    const CatalogSession& st = m_catalog;
     if (!IsCopyableCatalog(st.DataDir, m_source, m_srcFields, m_srcHeader))
         return fail(m_source + " is not a catalog that can be read");
     if (!IsCopyableCatalog(st.DataDir, m_dest, m_dstFields, m_dstHeader))
@@ -210,7 +210,7 @@ bool CopyRun::openFiles()
 
     // The open catalogue is read and written only through its own number,
     // so no second number ever holds bytes of it that are out of date.
-    if (isOpenCatalog(m_dest)) {
+    if (isOpenCatalog(st, m_dest)) {
         m_dstNo = st.DatFile;
     } else {
         m_dstNo = SafeOpen(catalogPath(st.DataDir, m_dest, ".DAT"), FileBinary);
@@ -218,7 +218,7 @@ bool CopyRun::openFiles()
         if (m_dstNo == 0)
             return fail(m_dest + " could not be opened");
     }
-    if (isOpenCatalog(m_source)) {
+    if (isOpenCatalog(st, m_source)) {
         m_srcNo = st.DatFile;
     } else if (ansiUpper(m_source) == ansiUpper(m_dest)) {
         m_srcNo = m_dstNo;
@@ -286,9 +286,9 @@ CopyOutcome CopyRun::run()
     closeOwn();
 
     // The open catalogue's header and definitions as they are now on disk.
-    ProgramState& st = state();
-    if (ok && (isOpenCatalog(m_dest) || isOpenCatalog(m_source))) {
-        if (!ReadCatalogFormat(st.DataDir, st.CatName, st.Fields, st.CatHeader) && isOpenCatalog(m_dest))
+    CatalogSession& st = m_catalog;
+    if (ok && (isOpenCatalog(st, m_dest) || isOpenCatalog(st, m_source))) {
+        if (!ReadCatalogFormat(st.DataDir, st.CatName, st.Fields, st.CatHeader) && isOpenCatalog(st, m_dest))
             st.CatHeader.EntryCount = m_dstHeader.EntryCount + m_srcHeader.EntryCount;
     }
     ClearBusyPointer();
@@ -305,9 +305,10 @@ CopyOutcome CopyRun::run()
 
 } // namespace
 
-CopyOutcome CopyEntries(const std::string& source, const std::string& dest, const CopyMapArray& map)
+CopyOutcome CopyEntries(
+    CatalogSession& catalog, const std::string& source, const std::string& dest, const CopyMapArray& map)
 {
-    return CopyRun(ansiUpper(source), ansiUpper(dest), map).run();
+    return CopyRun(catalog, ansiUpper(source), ansiUpper(dest), map).run();
 }
 
 } // namespace qiv

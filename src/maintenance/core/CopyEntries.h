@@ -6,6 +6,7 @@
 // to the destination field's width; a copy is an active entry without memo
 // and outside the sort chain, and takes no key (ReIndex adds them).
 
+#include "store/CatalogSession.h"
 #include "store/Records.h"
 
 #include <array>
@@ -74,13 +75,15 @@ void MapCopiedEntry(const EntryRecord& source, const CatalogHeader& sourceHeader
 enum class CopyOutcome { Copied, Cancelled, Failed };
 
 // The copy of every entry of source (1 to its count, whatever its status)
-// after the last entry of dest, under the gauge "Copying Entries...." with
-// Cancel; ends with "<count> entries were copied from <source> to <dest>.".
+// after the last entry of dest, both in the session's DataDir, under the
+// gauge "Copying Entries...." with Cancel; ends with "<count> entries were
+// copied from <source> to <dest>.".
 // The source is only read. The open catalogue is read and written through
 // its own entries file, and its header and definitions are read anew
 // afterwards. Cancel or a failure leaves dest as it was (a failure with one
 // message). The caller keeps the main window disabled while it runs and
 // erases the screen afterwards.
-CopyOutcome CopyEntries(const std::string& source, const std::string& dest, const CopyMapArray& map);
+CopyOutcome CopyEntries(
+    CatalogSession& catalog, const std::string& source, const std::string& dest, const CopyMapArray& map);
 
 } // namespace qiv

@@ -10,7 +10,6 @@
 #include "store/CatalogFiles.h"
 #include "store/CatalogSettings.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 #include "store/SwitchOver.h"
 
 #include <algorithm>
@@ -92,6 +91,10 @@ private:
 class PurgeRun
 {
 public:
+    explicit PurgeRun(CatalogSession& catalog)
+        : m_catalog(catalog)
+    {
+    }
     PurgeOutcome run();
 
 private:
@@ -104,13 +107,14 @@ private:
     bool putInPlace(
         WorkFile& work, KeyIndexRebuild& rebuild, const std::string& datPath, const CatalogHeader& compacted);
 
+    CatalogSession& m_catalog;
     std::string m_failure;
     std::string m_unfinished; // why the switch-over stopped part way
 };
 
 bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogHeader& compacted)
 {
-    const ProgramState& st = state();
+    const CatalogSession& st = m_catalog;
     const CatalogHeader& header = st.CatHeader;
     const int64_t recLen = header.RecLen;
     const int64_t oldLength = files::length(st.DatFile);
@@ -165,7 +169,7 @@ bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogH
 bool PurgeRun::putInPlace(
     WorkFile& work, KeyIndexRebuild& rebuild, const std::string& datPath, const CatalogHeader& compacted)
 {
-    ProgramState& st = state();
+    CatalogSession& st = m_catalog;
     const CatalogSettings before = st.CatSettings;
     st.CatSettings.Sorted = 0;
     if (!SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir)) {
@@ -221,13 +225,13 @@ PurgeOutcome PurgeRun::run()
 {
     if (MsgBox(kQuestion, MsgButtons::YesNo, MsgIcon::Question) != AnsYes)
         return PurgeOutcome::NotConfirmed;
-    ProgramState& st = state();
+    CatalogSession& st = m_catalog;
     if (st.DatFile == 0 || !isValidCatalogName(st.CatName) || !isUsableLayout(st.CatHeader))
         return PurgeOutcome::Failed;
 
     const std::string datPath = files::resolveCase(catalogPath(st.DataDir, st.CatName, ".DAT"));
     WorkFile work(datPath + kWorkSuffix);
-    KeyIndexRebuild rebuild(st.Fields, st.CatName);
+    KeyIndexRebuild rebuild(st);
     CatalogHeader compacted;
 
     SetBusyPointer();
@@ -250,9 +254,9 @@ PurgeOutcome PurgeRun::run()
 
 } // namespace
 
-PurgeOutcome EliminateDeleted()
+PurgeOutcome EliminateDeleted(CatalogSession& catalog)
 {
-    return PurgeRun().run();
+    return PurgeRun(catalog).run();
 }
 
 } // namespace qiv

@@ -9,6 +9,8 @@
 // numbers; the catalogue is marked unsorted, since its sort chain named the
 // old numbers. A failure at any step leaves the catalogue as it was.
 
+#include "store/CatalogSession.h"
+
 namespace qiv {
 
 enum class PurgeOutcome { NotConfirmed, Purged, Failed };
@@ -18,6 +20,6 @@ enum class PurgeOutcome { NotConfirmed, Purged, Failed };
 // open catalogue under the gauge "Purging deleted entries...." (no
 // Cancel). The caller keeps the main window disabled while it runs and
 // erases the screen afterwards unless the answer was No.
-PurgeOutcome EliminateDeleted();
+PurgeOutcome EliminateDeleted(CatalogSession& catalog);
 
 } // namespace qiv

@@ -6,7 +6,6 @@
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/KeyIndex.h"
-#include "store/State.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,29 +20,31 @@ constexpr const char* kLeftAsTheyWere = "The index files were left as they were.
 
 // The engine's last failure (or err when it has none), told of the index
 // file that fieldNo's new file is to replace.
-IoResult failureOf(int fieldNo, const std::string& catName, int err = EIO)
+IoResult failureOf(const std::string& dataDir, int fieldNo, const std::string& catName, int err = EIO)
 {
     IoResult r = LastIndexFailure();
     if (r.err == 0)
         r.err = err == 0 ? EIO : err;
-    r.path = KeyIndexRebuild::finalPath(fieldNo, catName);
+    r.path = KeyIndexRebuild::finalPath(dataDir, fieldNo, catName);
     return r;
 }
 
 } // namespace
 
-void RemoveIndexBuildLeftovers(const std::string& catName)
+void RemoveIndexBuildLeftovers(const std::string& dataDir, const std::string& catName)
 {
     for (int f = 0; f < kFieldCount; ++f)
-        if (const std::string temp = KeyIndexRebuild::tempPath(f, catName); !temp.empty())
+        if (const std::string temp = KeyIndexRebuild::tempPath(dataDir, f, catName); !temp.empty())
             static_cast<void>(RemoveIndexFile(temp));
 }
 
-KeyIndexRebuild::KeyIndexRebuild(const FieldDefs& fields, std::string catName)
-    : m_catName(std::move(catName))
+KeyIndexRebuild::KeyIndexRebuild(CatalogSession& catalog)
+    : m_catalog(catalog)
+    , m_dataDir(catalog.DataDir)
+    , m_catName(catalog.CatName)
 {
     for (int f = 0; f < kFieldCount; ++f)
-        if (IsKeyField(fields[static_cast<size_t>(f)].Attr))
+        if (IsKeyField(catalog.Fields[static_cast<size_t>(f)].Attr))
             m_slots.push_back(Slot {static_cast<int16_t>(f), -1, false, false});
 }
 
@@ -52,25 +53,25 @@ KeyIndexRebuild::~KeyIndexRebuild()
     discard();
 }
 
-std::string KeyIndexRebuild::finalPath(int fieldNo, const std::string& catName)
+std::string KeyIndexRebuild::finalPath(const std::string& dataDir, int fieldNo, const std::string& catName)
 {
     const std::string name = IndexFileName(fieldNo, catName);
-    return name.empty() ? std::string() : state().DataDir + "/" + name;
+    return name.empty() ? std::string() : dataDir + "/" + name;
 }
 
-std::string KeyIndexRebuild::tempPath(int fieldNo, const std::string& catName)
+std::string KeyIndexRebuild::tempPath(const std::string& dataDir, int fieldNo, const std::string& catName)
 {
-    const std::string path = finalPath(fieldNo, catName);
+    const std::string path = finalPath(dataDir, fieldNo, catName);
     return path.empty() ? path : path + kTempSuffix;
 }
 
 bool KeyIndexRebuild::create(bool quiet)
 {
     for (Slot& s : m_slots) {
-        const std::string path = tempPath(s.fieldNo, m_catName);
+        const std::string path = tempPath(s.fieldNo);
         s.made = !path.empty();
         if (path.empty() || OpenNDX(s.handle, path, kNdxModeCreate) != kNdxOk) {
-            m_failure = path.empty() ? IoResult::failed(kErrRefused, {}) : failureOf(s.fieldNo, m_catName);
+            m_failure = path.empty() ? IoResult::failed(kErrRefused, {}) : failureOf(m_dataDir, s.fieldNo, m_catName);
             s.handle = -1;
             discard();
             if (!quiet)
@@ -87,7 +88,8 @@ bool KeyIndexRebuild::create(bool quiet)
 
 bool KeyIndexRebuild::add(const EntryRecord& entry, int32_t entryNo)
 {
-    state().KeyIndexCount = static_cast<int>(m_slots.size());
+    // The store's key operations take the slots 1 to KeyIndexCount.
+    m_catalog.KeyIndexCount = static_cast<int>(m_slots.size());
     return static_cast<bool>(AddEntryKeys(m_keySlots, entry, entryNo));
 }
 
@@ -101,7 +103,7 @@ bool KeyIndexRebuild::finish()
         // the file is complete.
         s.complete = CloseNDX(s.handle) == kNdxOk;
         if (!s.complete && ok)
-            m_failure = failureOf(s.fieldNo, m_catName);
+            m_failure = failureOf(m_dataDir, s.fieldNo, m_catName);
         ok = s.complete && ok;
         s.handle = -1;
     }
@@ -113,13 +115,12 @@ bool KeyIndexRebuild::commit()
 {
     bool ok = true;
     for (Slot& s : m_slots) {
-        if (ok && s.complete
-            && ReplaceIndexFile(tempPath(s.fieldNo, m_catName), finalPath(s.fieldNo, m_catName)) == kNdxOk) {
+        if (ok && s.complete && ReplaceIndexFile(tempPath(s.fieldNo), finalPath(s.fieldNo)) == kNdxOk) {
             s.made = s.complete = false;
             continue;
         }
         if (ok)
-            m_failure = IoResult::failed(errno == 0 ? EIO : errno, finalPath(s.fieldNo, m_catName));
+            m_failure = IoResult::failed(errno == 0 ? EIO : errno, finalPath(s.fieldNo));
         ok = false;
     }
     discard(); // whatever did not go in its place
@@ -132,7 +133,7 @@ std::vector<std::pair<std::string, std::string>> KeyIndexRebuild::handOver()
     for (Slot& s : m_slots) {
         if (!s.complete)
             continue;
-        done.emplace_back(tempPath(s.fieldNo, m_catName), finalPath(s.fieldNo, m_catName));
+        done.emplace_back(tempPath(s.fieldNo), finalPath(s.fieldNo));
         s.made = s.complete = false;
     }
     return done;
@@ -144,23 +145,22 @@ void KeyIndexRebuild::discard()
         if (s.handle >= 0)
             CloseNDX(s.handle);
         if (s.made)
-            RemoveIndexFile(tempPath(s.fieldNo, m_catName));
+            RemoveIndexFile(tempPath(s.fieldNo));
         s.handle = -1;
         s.made = s.complete = false;
     }
     m_keySlots = {};
 }
 
-ReIndexOutcome ReIndexCatalog()
+ReIndexOutcome ReIndexCatalog(CatalogSession& st)
 {
-    ProgramState& st = state();
-    KeyIndexRebuild rebuild(st.Fields, st.CatName);
+    KeyIndexRebuild rebuild(st);
     if (!rebuild.hasKeyFields())
         return ReIndexOutcome::NoKeyFields;
     if (st.DatFile == 0)
         return ReIndexOutcome::Failed;
     // New files that a sort or re-index stopped before its end left.
-    RemoveIndexBuildLeftovers(st.CatName);
+    RemoveIndexBuildLeftovers(st.DataDir, st.CatName);
     if (!rebuild.create())
         return ReIndexOutcome::Failed;
 

@@ -9,6 +9,7 @@
 // key that Save gives it, once.
 
 #include "platform/IoResult.h"
+#include "store/CatalogSession.h"
 #include "store/Records.h"
 
 #include <cstdint>
@@ -18,12 +19,13 @@
 
 namespace qiv {
 
-// The key indexes of one catalogue in the catalogue directory, built into
-// temporary files and then put in place, or thrown away.
+// The key indexes of the open catalogue in its directory, built into
+// temporary files and then put in place, or thrown away. The session's
+// KeyIndexCount is set to this rebuild's slots while keys are added.
 class KeyIndexRebuild
 {
 public:
-    KeyIndexRebuild(const FieldDefs& fields, std::string catName);
+    explicit KeyIndexRebuild(CatalogSession& catalog);
     // Throws away whatever was not put in place.
     ~KeyIndexRebuild();
     KeyIndexRebuild(const KeyIndexRebuild&) = delete;
@@ -53,9 +55,9 @@ public:
     // files); from then on they are the caller's, not deleted here.
     std::vector<std::pair<std::string, std::string>> handOver();
 
-    // The index file of field f and its temporary file, in DataDir.
-    static std::string finalPath(int fieldNo, const std::string& catName);
-    static std::string tempPath(int fieldNo, const std::string& catName);
+    // The index file of field f and its temporary file, in dataDir.
+    static std::string finalPath(const std::string& dataDir, int fieldNo, const std::string& catName);
+    static std::string tempPath(const std::string& dataDir, int fieldNo, const std::string& catName);
 
 private:
     struct Slot
@@ -65,7 +67,12 @@ private:
         bool made = false; // the temporary file is there, ours to delete
         bool complete = false; // ... and holds every key
     };
+    std::string finalPath(int fieldNo) const { return finalPath(m_dataDir, fieldNo, m_catName); }
+    std::string tempPath(int fieldNo) const { return tempPath(m_dataDir, fieldNo, m_catName); }
+
+    CatalogSession& m_catalog;
     std::vector<Slot> m_slots;
+    std::string m_dataDir;
     std::string m_catName;
     KeyIndexSlots m_keySlots {};
     IoResult m_failure;
@@ -73,8 +80,8 @@ private:
 
 // Removes the new index files (tempPath) of every line, with their log
 // files, that a re-index or sort stopped before its end (killed) left in
-// DataDir. The catalogue's own index files are not touched.
-void RemoveIndexBuildLeftovers(const std::string& catName);
+// dataDir. The catalogue's own index files are not touched.
+void RemoveIndexBuildLeftovers(const std::string& dataDir, const std::string& catName);
 
 enum class ReIndexOutcome { NoKeyFields, Rebuilt, Cancelled, Failed };
 
@@ -84,6 +91,6 @@ enum class ReIndexOutcome { NoKeyFields, Rebuilt, Cancelled, Failed };
 // deleted ("Indexing aborted. Index files have been deleted."); after a
 // failure they are left as they were, with one message. The caller erases
 // the screen first and keeps the main window disabled while it runs.
-ReIndexOutcome ReIndexCatalog();
+ReIndexOutcome ReIndexCatalog(CatalogSession& catalog);
 
 } // namespace qiv

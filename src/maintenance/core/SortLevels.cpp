@@ -2,7 +2,6 @@
 
 #include "platform/UserInterface.h"
 #include "store/CatalogSettings.h"
-#include "store/State.h"
 
 #include <algorithm>
 
@@ -37,26 +36,25 @@ AddLevelResult AddSortLevel(int16_t fieldNo)
     return AddLevelResult::Added;
 }
 
-bool RemoveSortLevel()
+bool RemoveSortLevel(CatalogSession& catalog)
 {
     SortSetupState& s = g_sortSetup;
     if (s.SortLevels <= 0)
         return false;
     --s.SortLevels;
     if (s.SortLevels == 0)
-        MarkCatalogUnsorted();
+        MarkCatalogUnsorted(catalog);
     return true;
 }
 
-void ClearSortLevels()
+void ClearSortLevels(CatalogSession& catalog)
 {
     g_sortSetup.SortLevels = 0;
-    MarkCatalogUnsorted();
+    MarkCatalogUnsorted(catalog);
 }
 
-bool MarkCatalogUnsorted()
+bool MarkCatalogUnsorted(CatalogSession& st)
 {
-    ProgramState& st = state();
     const int32_t before = st.CatSettings.Sorted;
     st.CatSettings.Sorted = 0;
     const IoResult r = SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir);

@@ -5,6 +5,7 @@
 // through these functions, so their rules and messages are tested without
 // a window.
 
+#include "store/CatalogSession.h"
 #include "store/Records.h"
 
 #include <array>
@@ -33,16 +34,16 @@ AddLevelResult AddSortLevel(int16_t fieldNo);
 
 // Removes the last level; removing the only one marks the catalogue
 // unsorted. False when there was no level.
-bool RemoveSortLevel();
+bool RemoveSortLevel(CatalogSession& catalog);
 
 // Removes every level and marks the catalogue unsorted, also when there was
 // no level.
-void ClearSortLevels();
+void ClearSortLevels(CatalogSession& catalog);
 
 // Sorted := 0 in the open catalogue's settings, saved to its setup file.
 // The links in the entries and FirstRec and LastRec stay as they are. When
 // the settings cannot be saved, the flag is put back and the failure shown:
 // the answer is then false.
-bool MarkCatalogUnsorted();
+bool MarkCatalogUnsorted(CatalogSession& catalog);
 
 } // namespace qiv

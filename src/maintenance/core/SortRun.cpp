@@ -13,7 +13,6 @@
 #include "store/CatalogSettings.h"
 #include "store/KeyIndex.h"
 #include "store/LinkWalk.h"
-#include "store/State.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,12 +44,12 @@ std::string unreadable(int32_t r, int fileNo)
 
 // The engine's last failure, told of the level's index file rather than
 // the new file being built beside it, as a sentence without its capital.
-std::string indexFailure(int16_t fieldNo, const std::string& name)
+std::string indexFailure(int16_t fieldNo, const CatalogSession& catalog)
 {
     IoResult r = LastIndexFailure();
     if (r.err == 0)
         r.err = EIO;
-    r.path = KeyIndexRebuild::finalPath(fieldNo, name);
+    r.path = KeyIndexRebuild::finalPath(catalog.DataDir, fieldNo, catalog.CatName);
     return IndexFailureText(r, false, false);
 }
 
@@ -115,24 +114,25 @@ bool readKeys(int16_t fieldNo, const CatalogHeader& header, int fileNo, const st
 // file is not touched: SortCatalog puts the new one in its place once
 // every level is built. After Cancel or a failure the new file is removed
 // and one message shown.
-SortBuildResult buildLevel(int16_t fieldNo, const CatalogHeader& header, const FieldDefs& fields, int fileNo,
-    const std::string& name, const SortOrder* previous, SortOrder& order)
+SortBuildResult buildLevel(int16_t fieldNo, const CatalogSession& catalog, const SortOrder* previous, SortOrder& order)
 {
+    const CatalogHeader& header = catalog.CatHeader;
     order.clear();
     if (!validLine(fieldNo))
         return SortBuildResult::Failed;
-    const std::string lineName = fieldName(fields, fieldNo);
+    const std::string lineName = fieldName(catalog.Fields, fieldNo);
     std::vector<int32_t> position;
     if (previous && (position = positionsOf(*previous, header.EntryCount)).empty()) {
         MsgBox(std::string("Sorting aborted. ") + kBuildsLeft);
         return SortBuildResult::Cancelled;
     }
 
-    const std::string temp = KeyIndexRebuild::tempPath(fieldNo, name);
+    const std::string temp = KeyIndexRebuild::tempPath(catalog.DataDir, fieldNo, catalog.CatName);
     int16_t handle = -1;
     if (temp.empty() || OpenNDX(handle, temp, kNdxModeCreate) != kNdxOk) {
         MsgBox("Sorting failed: "
-                + (temp.empty() ? std::string("the index file name could not be made.") : indexFailure(fieldNo, name))
+                + (temp.empty() ? std::string("the index file name could not be made.")
+                                : indexFailure(fieldNo, catalog))
                 + " " + kBuildsLeft,
             MsgButtons::OK, MsgIcon::Exclamation);
         RemoveIndexFile(temp);
@@ -142,7 +142,7 @@ SortBuildResult buildLevel(int16_t fieldNo, const CatalogHeader& header, const F
     bool cancelled = false;
     std::string failure;
     std::vector<IndexKey> keys;
-    if (readKeys(fieldNo, header, fileNo, lineName, position, keys, cancelled, failure)) {
+    if (readKeys(fieldNo, header, catalog.DatFile, lineName, position, keys, cancelled, failure)) {
         // Sorted here, in the index's own order, for the order of the
         // entries; the index takes the sorted list whole.
         std::sort(keys.begin(), keys.end(), [](const IndexKey& a, const IndexKey& b) { return IndexKeyLess(a, b); });
@@ -150,12 +150,12 @@ SortBuildResult buildLevel(int16_t fieldNo, const CatalogHeader& header, const F
         for (const IndexKey& k : keys)
             order.push_back(k.entry);
         if (AddKeys(handle, std::move(keys)) != kNdxOk)
-            failure = indexFailure(fieldNo, name);
+            failure = indexFailure(fieldNo, catalog);
     }
     // The keys go into the file at the close: its answer says whether the
     // new file is complete.
     if (CloseNDX(handle) != kNdxOk && !cancelled && failure.empty())
-        failure = indexFailure(fieldNo, name);
+        failure = indexFailure(fieldNo, catalog);
     if (!cancelled && failure.empty())
         return SortBuildResult::Built;
     order.clear();
@@ -169,10 +169,10 @@ SortBuildResult buildLevel(int16_t fieldNo, const CatalogHeader& header, const F
 }
 
 // Removes the new files of the levels built.
-void discardBuilt(const std::vector<int16_t>& built, const std::string& name)
+void discardBuilt(const std::vector<int16_t>& built, const CatalogSession& catalog)
 {
     for (const int16_t f : built)
-        RemoveIndexFile(KeyIndexRebuild::tempPath(f, name));
+        RemoveIndexFile(KeyIndexRebuild::tempPath(catalog.DataDir, f, catalog.CatName));
 }
 
 // Puts each level's new index file in the place of its index file, one
@@ -180,15 +180,18 @@ void discardBuilt(const std::vector<int16_t>& built, const std::string& name)
 // either holds every entry's key once, and only the order values of equal
 // keys differ. False, with one message and the new files not yet put in
 // place removed, when a rename fails.
-bool putInPlace(const std::vector<int16_t>& built, const std::string& name)
+bool putInPlace(const std::vector<int16_t>& built, const CatalogSession& catalog)
 {
+    const std::string& dir = catalog.DataDir;
+    const std::string& name = catalog.CatName;
     for (size_t i = 0; i < built.size(); ++i) {
         const int16_t f = built[i];
-        if (ReplaceIndexFile(KeyIndexRebuild::tempPath(f, name), KeyIndexRebuild::finalPath(f, name)) == kNdxOk)
+        if (ReplaceIndexFile(KeyIndexRebuild::tempPath(dir, f, name), KeyIndexRebuild::finalPath(dir, f, name))
+            == kNdxOk)
             continue;
         const int err = errno;
-        discardBuilt(std::vector<int16_t>(built.begin() + static_cast<std::ptrdiff_t>(i), built.end()), name);
-        const IoResult r = IoResult::failed(err == 0 ? EIO : err, KeyIndexRebuild::finalPath(f, name));
+        discardBuilt(std::vector<int16_t>(built.begin() + static_cast<std::ptrdiff_t>(i), built.end()), catalog);
+        const IoResult r = IoResult::failed(err == 0 ? EIO : err, KeyIndexRebuild::finalPath(dir, f, name));
         MsgBox(failureMessage(
                    "Sorting failed: the new index could not be put in place", r, "The sort order was left as it was."),
             MsgButtons::OK, MsgIcon::Exclamation);
@@ -197,9 +200,8 @@ bool putInPlace(const std::vector<int16_t>& built, const std::string& name)
     return true;
 }
 
-IoResult saveSettings()
+IoResult saveSettings(const CatalogSession& st)
 {
-    ProgramState& st = state();
     return SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir);
 }
 
@@ -210,9 +212,8 @@ void failed(const std::string& what, const IoResult& r, const std::string& outco
 
 // Writes the links of entries 1 to count that differ from the order's.
 // False after Cancel (cancelled set) or a failure (failure set).
-bool writeLinks(const SortOrder& order, bool& cancelled, IoResult& failure, std::string& what)
+bool writeLinks(const CatalogSession& st, const SortOrder& order, bool& cancelled, IoResult& failure, std::string& what)
 {
-    ProgramState& st = state();
     const CatalogHeader header = st.CatHeader;
     const int32_t count = header.EntryCount;
     std::vector<int32_t> position(static_cast<size_t>(count) + 1, 0);
@@ -259,9 +260,8 @@ bool writeLinks(const SortOrder& order, bool& cancelled, IoResult& failure, std:
 // next open; Sorted is 0 on disk while the links are being written, so a
 // chain half written is never marked as valid. A Cancel or a failure of
 // the walk leaves the catalogue unsorted and the record removed.
-SortOutcome linkEntries(const SortOrder& order)
+SortOutcome linkEntries(CatalogSession& st, const SortOrder& order)
 {
-    ProgramState& st = state();
     const int32_t count = st.CatHeader.EntryCount;
     if (order.size() != static_cast<size_t>(count) || count < 1)
         return SortOutcome::BuildStopped;
@@ -273,7 +273,7 @@ SortOutcome linkEntries(const SortOrder& order)
     }
     if (st.CatSettings.Sorted != 0) {
         st.CatSettings.Sorted = 0;
-        if (const IoResult r = saveSettings(); !r) {
+        if (const IoResult r = saveSettings(st); !r) {
             st.CatSettings.Sorted = 1;
             static_cast<void>(RemoveLinkWalkRecord(dir, st.CatName));
             failed("Sorting failed: the catalog settings could not be saved", r, "The sort order was left as it was.");
@@ -285,10 +285,10 @@ SortOutcome linkEntries(const SortOrder& order)
     bool cancelled = false;
     IoResult failure;
     std::string what;
-    if (writeLinks(order, cancelled, failure, what)) {
+    if (writeLinks(st, order, cancelled, failure, what)) {
         st.CatSettings.Sorted = 1;
         st.CatSettings.LastRec = order.back();
-        const IoResult r = saveSettings();
+        const IoResult r = saveSettings(st);
         // Once sorted on disk the record has done its work. Should its
         // removal fail, the next open makes the same links again.
         if (r) {
@@ -302,7 +302,7 @@ SortOutcome linkEntries(const SortOrder& order)
         return SortOutcome::WalkAborted;
     }
     st.CatSettings.Sorted = 0;
-    static_cast<void>(saveSettings()); // already 0 on disk: this only writes FirstRec
+    static_cast<void>(saveSettings(st)); // already 0 on disk: this only writes FirstRec
     static_cast<void>(RemoveLinkWalkRecord(dir, st.CatName));
     if (cancelled)
         MsgBox("Sorting aborted. Catalog marked as UNSORTED.");
@@ -315,21 +315,19 @@ SortOutcome linkEntries(const SortOrder& order)
 
 } // namespace
 
-SortBuildResult BuildKeyIndex(int16_t fieldNo, const CatalogHeader& header, const FieldDefs& fields, int fileNo,
-    const std::string& name, SortOrder& order)
+SortBuildResult BuildKeyIndex(int16_t fieldNo, const CatalogSession& catalog, SortOrder& order)
 {
-    return buildLevel(fieldNo, header, fields, fileNo, name, nullptr, order);
+    return buildLevel(fieldNo, catalog, nullptr, order);
 }
 
-SortBuildResult BuildKeyIndexInOrder(int16_t fieldNo, const SortOrder& previous, SortOrder& order)
+SortBuildResult BuildKeyIndexInOrder(
+    int16_t fieldNo, const CatalogSession& catalog, const SortOrder& previous, SortOrder& order)
 {
-    const ProgramState& st = state();
-    return buildLevel(fieldNo, st.CatHeader, st.Fields, st.DatFile, st.CatName, &previous, order);
+    return buildLevel(fieldNo, catalog, &previous, order);
 }
 
-SortOutcome SortCatalog()
+SortOutcome SortCatalog(CatalogSession& st)
 {
-    ProgramState& st = state();
     const SortSetupState levels = sortSetup();
     if (levels.SortLevels < 1 || levels.SortLevels > kMaxSortLevels || st.DatFile == 0)
         return SortOutcome::BuildStopped;
@@ -337,7 +335,7 @@ SortOutcome SortCatalog()
     // A catalogue without entries has no order to build: it stays unsorted.
     if (st.CatHeader.EntryCount <= 0) {
         st.CatSettings.Sorted = 0;
-        if (const IoResult r = saveSettings(); r)
+        if (const IoResult r = saveSettings(st); r)
             MsgBox("There are no entries to sort.");
         else
             failed("There are no entries to sort, and the catalog settings could not be saved", r, "");
@@ -346,13 +344,12 @@ SortOutcome SortCatalog()
 
     SetBusyPointer();
     // New files that a sort or re-index stopped before its end left.
-    RemoveIndexBuildLeftovers(st.CatName);
+    RemoveIndexBuildLeftovers(st.DataDir, st.CatName);
     int k = levels.SortLevels - 1;
     SortOrder order;
     SortOrder next;
     std::vector<int16_t> built;
-    SortBuildResult result = BuildKeyIndex(
-        levels.SortKeys[static_cast<size_t>(k)], st.CatHeader, st.Fields, st.DatFile, st.CatName, order);
+    SortBuildResult result = BuildKeyIndex(levels.SortKeys[static_cast<size_t>(k)], st, order);
     while (result == SortBuildResult::Built) {
         const int16_t line = levels.SortKeys[static_cast<size_t>(k)];
         if (std::find(built.begin(), built.end(), line) == built.end())
@@ -360,14 +357,14 @@ SortOutcome SortCatalog()
         if (k == 0)
             break;
         --k;
-        result = BuildKeyIndexInOrder(levels.SortKeys[static_cast<size_t>(k)], order, next);
+        result = BuildKeyIndexInOrder(levels.SortKeys[static_cast<size_t>(k)], st, order, next);
         order.swap(next);
     }
     SortOutcome outcome = SortOutcome::BuildStopped;
     if (result != SortBuildResult::Built)
-        discardBuilt(built, st.CatName);
-    else if (putInPlace(built, st.CatName))
-        outcome = linkEntries(order);
+        discardBuilt(built, st);
+    else if (putInPlace(built, st))
+        outcome = linkEntries(st, order);
     ClearBusyPointer();
     return outcome;
 }

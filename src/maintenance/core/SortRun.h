@@ -16,6 +16,7 @@
 // the order value, then the entry), which it keeps in memory for the next
 // level and for the links: the index need not be read back key by key.
 
+#include "store/CatalogSession.h"
 #include "store/Records.h"
 
 #include <cstdint>
@@ -30,18 +31,19 @@ enum class SortBuildResult { Built, Cancelled, Failed };
 // position i + 1.
 using SortOrder = std::vector<int32_t>;
 
-// Builds fieldNo's sort index over entries 1 to EntryCount, each key with
-// its entry number as order value, under the gauge "Building <name>
-// Index...." with Cancel; order receives the index's order. After Cancel
-// or a failure the index file is deleted and one message shown.
-SortBuildResult BuildKeyIndex(int16_t fieldNo, const CatalogHeader& header, const FieldDefs& fields, int fileNo,
-    const std::string& name, SortOrder& order);
+// Builds fieldNo's sort index over entries 1 to EntryCount of the open
+// catalogue, each key with its entry number as order value, under the gauge
+// "Building <name> Index...." with Cancel; order receives the index's
+// order. After Cancel or a failure the index file is deleted and one
+// message shown.
+SortBuildResult BuildKeyIndex(int16_t fieldNo, const CatalogSession& catalog, SortOrder& order);
 
 // Builds fieldNo's sort index over the open catalogue in the order of the
 // level built before it, each key with the entry's position in that order
 // as order value; order receives the new index's order. Aborted, with the
 // index deleted, when the previous order does not hold every entry once.
-SortBuildResult BuildKeyIndexInOrder(int16_t fieldNo, const SortOrder& previous, SortOrder& order);
+SortBuildResult BuildKeyIndexInOrder(
+    int16_t fieldNo, const CatalogSession& catalog, const SortOrder& previous, SortOrder& order);
 
 enum class SortOutcome {
     Sorted, // every entry linked; Sorted 1, settings saved
@@ -54,6 +56,6 @@ enum class SortOutcome {
 // busy pointer and the gauges; the caller has erased the screen and keeps
 // the main window disabled while it runs, and afterwards shows "SORTED" or
 // "UNSORTED" from CatSettings.Sorted.
-SortOutcome SortCatalog();
+SortOutcome SortCatalog(CatalogSession& catalog);
 
 } // namespace qiv

@@ -10,6 +10,7 @@
 #include "support/CatalogFixture.h"
 #include "support/ChildProcess.h"
 #include "support/ScriptedUi.h"
+#include "support/TestState.h"
 
 #include <dirent.h>
 #include <set>
@@ -37,14 +38,15 @@ protected:
     ExportTest()
         : cat(dir.path(), "COINS", {})
     {
+        s.ProgDir = state().ProgDir; // the program directory the fixture set up
     }
 
     // Makes the fixture's catalogue the open one, as a run finds it.
     void openCatalog()
     {
-        state().CatName = cat.name;
-        state().CatHeader = cat.header;
-        state().Fields = cat.fields;
+        s.CatName = cat.name;
+        s.CatHeader = cat.header;
+        s.Fields = cat.fields;
     }
 
     // Runs an export of the entries to path as a run does it; answers
@@ -53,7 +55,7 @@ protected:
     {
         int16_t handle = 0;
         int16_t columns = 0;
-        if (!CreateDBaseExportFile(path, handle, columns))
+        if (!CreateDBaseExportFile(s, path, handle, columns))
             return false;
         for (const EntryRecord& e : entries)
             if (!WriteDBaseRecord(e, handle, columns))
@@ -76,6 +78,7 @@ protected:
     }
 
     CatalogFixture cat;
+    TestState s; // the open catalogue and the program directory the export is given
 };
 
 TEST_F(ExportTest, WritesOneCharacterColumnPerUsedField)
@@ -179,7 +182,7 @@ TEST_F(ExportTest, NamePromptOffersTheCatalogueName)
     ScriptedUi ui;
     ui.expectName("DBASE III Export", "Sales");
     std::string name = "old";
-    GetDBaseExportName(name);
+    GetDBaseExportName(s, s, name);
     EXPECT_EQ("Sales", name);
     ASSERT_EQ(1u, ui.names.size());
     EXPECT_EQ("Enter DBASEIII File Name, Extension will be .DBF", ui.names[0].prompt);
@@ -188,9 +191,9 @@ TEST_F(ExportTest, NamePromptOffersTheCatalogueName)
     EXPECT_EQ("0", ui.names[0].tag);
 
     ui.expectName("DBASE III Export", ScriptedUi::Cancel);
-    GetDBaseExportName(name);
+    GetDBaseExportName(s, s, name);
     EXPECT_EQ("", name);
-    EXPECT_EQ(-1, state().DlgCancelled);
+    EXPECT_EQ(-1, state().DlgCancelled); // what the name prompt (store) leaves
 }
 
 TEST_F(ExportTest, ExistingFileIsReplacedOnlyAfterYes)
@@ -202,7 +205,7 @@ TEST_F(ExportTest, ExistingFileIsReplacedOnlyAfterYes)
     ui.expectName(std::nullopt, "SALES");
     ui.expectBox(question, AnsNo);
     std::string name;
-    GetDBaseExportName(name);
+    GetDBaseExportName(s, s, name);
     EXPECT_EQ("", name);
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ(MsgButtons::YesNo, ui.shown[0].buttons);
@@ -211,11 +214,11 @@ TEST_F(ExportTest, ExistingFileIsReplacedOnlyAfterYes)
 
     ui.expectName(std::nullopt, "SALES");
     ui.expectBox(question, AnsYes);
-    GetDBaseExportName(name);
+    GetDBaseExportName(s, s, name);
     EXPECT_EQ("SALES", name);
 
     // The file is replaced in its own spelling; no second file appears.
-    ASSERT_TRUE(exportAll(state().ProgDir + "/" + name + ".DBF", twoCoins()));
+    ASSERT_TRUE(exportAll(s.ProgDir + "/" + name + ".DBF", twoCoins()));
     EXPECT_EQ(dir.file("sales.dbf"), dbaseLayer().ExportPath);
     EXPECT_EQ(0u, listing(dir.path()).count("SALES.DBF"));
     EXPECT_EQ('\x03', read("sales.dbf")[0]);
@@ -228,7 +231,7 @@ TEST_F(ExportTest, NameThatIsNoPlainNameIsRefused)
     ui.expectName(std::nullopt, "../x");
     ui.expectBox("That file name is illegal.", AnsOK);
     std::string name = "x";
-    GetDBaseExportName(name);
+    GetDBaseExportName(s, s, name);
     EXPECT_EQ("", name);
 }
 
@@ -258,7 +261,7 @@ TEST_P(FailedCreate, ShowsOneMessageAndLeavesTheOldFile)
     ui.expectBox(GetParam().error + "When Creating DBaseIII File: " + path, AnsOK);
     int16_t handle = 7;
     int16_t columns = 0;
-    EXPECT_FALSE(CreateDBaseExportFile(path, handle, columns));
+    EXPECT_FALSE(CreateDBaseExportFile(s, path, handle, columns));
     EXPECT_EQ(0, handle);
     // The run stops; a run that went on anyway would write nothing.
     EXPECT_FALSE(WriteDBaseRecord(cat.entry({"x"}), handle, columns));
@@ -294,7 +297,7 @@ TEST_F(ExportTest, OldFileStaysUntilTheClose)
     ScriptedUi ui;
     int16_t handle = 0;
     int16_t columns = 0;
-    ASSERT_TRUE(CreateDBaseExportFile(file("SALES.DBF"), handle, columns));
+    ASSERT_TRUE(CreateDBaseExportFile(s, file("SALES.DBF"), handle, columns));
     EXPECT_EQ(3, columns);
     ASSERT_TRUE(WriteDBaseRecord(twoCoins()[0], handle, columns));
     EXPECT_EQ("old bytes", read("SALES.DBF"));
@@ -330,7 +333,7 @@ TEST_F(ExportTest, ReadOnlyDirectoryGivesOneMessageNamingTheCauseAndNoFile)
             ui.expectBox(std::nullopt, AnsOK);
             int16_t handle = 0;
             int16_t columns = 0;
-            if (CreateDBaseExportFile(path, handle, columns) || handle != 0)
+            if (CreateDBaseExportFile(s, path, handle, columns) || handle != 0)
                 return 1;
             if (ui.shown.size() != 1)
                 return 2;
@@ -353,7 +356,7 @@ TEST_F(ExportTest, MissingDirectoryGivesOneMessage)
     ui.expectBox("Error 76\r\nPath not foundWhen Creating DBaseIII File: " + path, AnsOK);
     int16_t handle = 0;
     int16_t columns = 0;
-    EXPECT_FALSE(CreateDBaseExportFile(path, handle, columns));
+    EXPECT_FALSE(CreateDBaseExportFile(s, path, handle, columns));
     EXPECT_FALSE(CloseDBaseFile(handle));
     EXPECT_TRUE(listing(dir.path()).empty());
 }
@@ -371,7 +374,7 @@ TEST_F(ExportTest, DiskFullStopsTheExportWithOneMessageAndKeepsTheOldFile)
             boxes.expectBox(std::nullopt, AnsOK);
             int16_t handle = 0;
             int16_t columns = 0;
-            if (!CreateDBaseExportFile(path, handle, columns))
+            if (!CreateDBaseExportFile(s, path, handle, columns))
                 return 10;
             const EntryRecord coin = twoCoins()[0];
             int written = 0;

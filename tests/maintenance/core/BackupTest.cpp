@@ -1,6 +1,7 @@
 // Backups: the copy qivback makes, and the window's start of it.
 
 #include "MaintTestSupport.h"
+#include "TestCatalog.h"
 #include "maintenance/core/CatMaint.h"
 #include "maintenance/core/CatMaintBackup.h"
 #include "maintenance/core/CatMaintFiles.h"
@@ -170,7 +171,7 @@ TEST_F(BackupTest, ADirectoryThatCannotBeWrittenIsAnError)
 TEST_F(BackupTest, TheBackupProgramIsStartedWithTheCataloguePathAndWaitedFor)
 {
     ScriptedUi ui;
-    ProgramState& s = state();
+    CatalogSession& s = testCatalog();
     s.DataDir = dir.path();
     s.CatName = "BOOKS";
     s.DatFile = OpenCatalog(dir.path(), "BOOKS");
@@ -178,7 +179,7 @@ TEST_F(BackupTest, TheBackupProgramIsStartedWithTheCataloguePathAndWaitedFor)
     s.CatHeader.EntryCount = 2;
 
     ui.expectBox(std::nullopt, AnsOK);
-    ASSERT_TRUE(RunBackup(QIVBACK_PATH, dir.path(), "BOOKS"));
+    ASSERT_TRUE(RunBackup(test::testCatalog(), QIVBACK_PATH, dir.path(), "BOOKS"));
     const std::string& said = ui.shown[0].prompt;
     const std::string prefix = "Catalog BOOKS was backed up to " + dir.path() + "/BACKUP/BOOKS-";
     ASSERT_EQ(prefix, said.substr(0, prefix.size()));
@@ -193,12 +194,12 @@ TEST_F(BackupTest, AMissingOrFailingProgramIsReported)
 {
     ScriptedUi ui;
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(RunBackup(dir.file("no-such-program"), dir.path(), "BOOKS"));
+    EXPECT_FALSE(RunBackup(test::testCatalog(), dir.file("no-such-program"), dir.path(), "BOOKS"));
     EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("backup program was not found"));
 
     ::remove(dir.file("COINS.SET").c_str());
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(RunBackup(QIVBACK_PATH, dir.path(), "COINS"));
+    EXPECT_FALSE(RunBackup(test::testCatalog(), QIVBACK_PATH, dir.path(), "COINS"));
     EXPECT_NE(std::string::npos, ui.shown[1].prompt.find("Backup of catalog COINS failed: catalog COINS not found"))
         << ui.shown[1].prompt;
     EXPECT_EQ(MsgIcon::Exclamation, ui.shown[1].icon);

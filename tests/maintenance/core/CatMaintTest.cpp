@@ -4,6 +4,7 @@
 
 #include "maintenance/core/CatMaint.h"
 #include "MaintTestSupport.h"
+#include "TestCatalog.h"
 #include "maintenance/core/CatMaintFiles.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
@@ -38,7 +39,9 @@ struct HookLog
     int enabled = 0;
     int disabled = 0;
     int macros = 0;
+    std::vector<std::string> macroCatalogs; // the catalogue each macro load was given
     std::vector<std::string> reports;
+    std::vector<int> reportRecLens; // the header each report load was given
     std::vector<bool> sorted;
     bool reportLoads = true;
 
@@ -47,9 +50,13 @@ struct HookLog
         CatalogHooks h;
         h.enableCatalogCommands = [this] { ++enabled; };
         h.disableCatalogCommands = [this] { ++disabled; };
-        h.loadMacros = [this] { ++macros; };
-        h.loadReportFormat = [this](const std::string& r) {
+        h.loadMacros = [this](const CatalogSession& catalog) {
+            ++macros;
+            macroCatalogs.push_back(catalog.CatName);
+        };
+        h.loadReportFormat = [this](const std::string& r, const CatalogHeader& header) {
             reports.push_back(r);
+            reportRecLens.push_back(header.RecLen);
             return reportLoads;
         };
         h.showSorted = [this](bool s) { sorted.push_back(s); };
@@ -84,7 +91,7 @@ protected:
 
     void openAsCurrent(const std::string& in, const std::string& name)
     {
-        ProgramState& s = state();
+        CatalogSession& s = testCatalog();
         s.DataDir = in;
         s.CatName = name;
         s.DatFile = OpenCatalog(in, name);
@@ -134,10 +141,10 @@ TEST_F(CatMaintTest, TheOpenCatalogueIsKnownByItsDirectoryAndName)
     makeCatalog(dir.path(), "BOOKS");
     makeCatalog(other, "BOOKS");
     openAsCurrent(dir.path(), "BOOKS");
-    EXPECT_TRUE(isOpenCatalog(dir.path(), "BOOKS"));
-    EXPECT_TRUE(isOpenCatalog(dir.path() + "/.", "books"));
-    EXPECT_FALSE(isOpenCatalog(other, "BOOKS"));
-    EXPECT_FALSE(isOpenCatalog(dir.path(), "COINS"));
+    EXPECT_TRUE(isOpenCatalog(test::testCatalog(), dir.path(), "BOOKS"));
+    EXPECT_TRUE(isOpenCatalog(test::testCatalog(), dir.path() + "/.", "books"));
+    EXPECT_FALSE(isOpenCatalog(test::testCatalog(), other, "BOOKS"));
+    EXPECT_FALSE(isOpenCatalog(test::testCatalog(), dir.path(), "COINS"));
 }
 
 // ---- Select ------------------------------------------------------------------------------
@@ -151,13 +158,13 @@ TEST_F(CatMaintTest, SelectOpensTheCatalogueWithItsSettingsAndRemembersIt)
     CatalogSettings settings;
     settings.Sorted = 1;
     settings.ReportSelected = 2;
-    state().CurReportName = "LABELS";
+    test::testCatalog().CurReportName = "LABELS";
     ASSERT_TRUE(SaveCatalogSettings("COINS", settings, other));
-    state().CurReportName.clear();
+    test::testCatalog().CurReportName.clear();
     TempProgramDir::writeFile(other + "/COINS.MCR", "");
 
-    ASSERT_TRUE(SelectCatalog(other, "COINS"));
-    const ProgramState& s = state();
+    ASSERT_TRUE(SelectCatalog(test::testCatalog(), other, "COINS"));
+    const CatalogSession& s = testCatalog();
     EXPECT_EQ("COINS", s.CatName);
     EXPECT_EQ(other, s.DataDir);
     EXPECT_GT(s.DatFile, 0);
@@ -167,12 +174,15 @@ TEST_F(CatMaintTest, SelectOpensTheCatalogueWithItsSettingsAndRemembersIt)
     EXPECT_EQ(std::vector<std::string> {"LABELS"}, hooks.reports);
     EXPECT_EQ(std::vector<bool> {true}, hooks.sorted);
     EXPECT_EQ(1, hooks.macros);
+    // The hooks are given the catalogue just opened, not the one before.
+    EXPECT_EQ(std::vector<std::string> {"COINS"}, hooks.macroCatalogs);
+    EXPECT_EQ(std::vector<int> {s.CatHeader.RecLen}, hooks.reportRecLens);
     EXPECT_EQ(other + "/COINS", currentDb());
 
     // A second Select leaves the commands alone; without a macro file the
     // macros are not read.
     makeCatalog(other, "STAMPS");
-    ASSERT_TRUE(SelectCatalog(other, "STAMPS"));
+    ASSERT_TRUE(SelectCatalog(test::testCatalog(), other, "STAMPS"));
     EXPECT_EQ(1, hooks.enabled);
     EXPECT_EQ(1, hooks.macros);
 }
@@ -185,12 +195,12 @@ TEST_F(CatMaintTest, SelectDropsAReportThatCannotBeLoaded)
     makeCatalog(dir.path(), "COINS");
     CatalogSettings settings;
     settings.ReportSelected = 2;
-    state().CurReportName = "GONE";
+    test::testCatalog().CurReportName = "GONE";
     ASSERT_TRUE(SaveCatalogSettings("COINS", settings, dir.path()));
-    state().CurReportName.clear();
+    test::testCatalog().CurReportName.clear();
     ui.expectBox("Report GONE is missing or invalid. No report selected.", AnsOK);
-    ASSERT_TRUE(SelectCatalog(dir.path(), "COINS"));
-    EXPECT_EQ("", state().CurReportName);
+    ASSERT_TRUE(SelectCatalog(test::testCatalog(), dir.path(), "COINS"));
+    EXPECT_EQ("", test::testCatalog().CurReportName);
     EXPECT_EQ(1, ui.beeps);
     EXPECT_EQ(MsgIcon::Exclamation, ui.shown[0].icon);
 }
@@ -205,8 +215,8 @@ TEST_F(CatMaintTest, SelectOfABadCatalogueKeepsTheOpenOneOpen)
     openAsCurrent(dir.path(), "BOOKS");
 
     ui.expectBox("The default catalog is invalid or missing. No catalog selected.", AnsOK);
-    EXPECT_FALSE(SelectCatalog(dir.path(), "BAD"));
-    const ProgramState& s = state();
+    EXPECT_FALSE(SelectCatalog(test::testCatalog(), dir.path(), "BAD"));
+    const CatalogSession& s = testCatalog();
     EXPECT_EQ("BOOKS", s.CatName);
     EXPECT_GT(s.DatFile, 0);
     EXPECT_EQ(2, s.CatHeader.EntryCount);
@@ -224,12 +234,12 @@ TEST_F(CatMaintTest, SelectWritesTheOldCatalogueIntoItsOwnFilesOnly)
     makeCatalog(dir.path(), "BOOKS", 2);
     makeCatalog(other, "BOOKS", 1);
     openAsCurrent(dir.path(), "BOOKS");
-    state().CatHeader.EntryCount = 3; // an entry saved since it was opened
-    state().CatSettings.PageLength = 44;
+    test::testCatalog().CatHeader.EntryCount = 3; // an entry saved since it was opened
+    test::testCatalog().CatSettings.PageLength = 44;
     const auto otherBefore = snapshot(other);
 
-    ASSERT_TRUE(SelectCatalog(other, "BOOKS"));
-    EXPECT_EQ(1, state().CatHeader.EntryCount);
+    ASSERT_TRUE(SelectCatalog(test::testCatalog(), other, "BOOKS"));
+    EXPECT_EQ(1, test::testCatalog().CatHeader.EntryCount);
     EXPECT_EQ(otherBefore, snapshot(other));
     FieldDefs f;
     CatalogHeader h;
@@ -405,7 +415,7 @@ TEST_F(CatMaintTest, RenameGivesEveryFileOfTheCatalogueTheNewName)
     const auto before = snapshot(dir.path());
 
     ui.expectName("Rename Catalog", "novels");
-    ASSERT_EQ("NOVELS", RenameCatalog(dir.path(), "BOOKS"));
+    ASSERT_EQ("NOVELS", RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
     auto expected = before;
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {{"BOOKS.DAT", "NOVELS.DAT"},
              {"BOOKS.SET", "NOVELS.SET"}, {"BOOKS.MCR", "NOVELS.MCR"}, {"BOOKS.MEM", "NOVELS.MEM"},
@@ -430,7 +440,7 @@ TEST_P(RenameTargetTest, ATargetFileThatExistsStopsTheRenameBeforeAnyFileMoves)
     const auto before = snapshot(dir.path());
     ui.expectName("Rename Catalog", "NOVELS");
     ui.expectBox("A file named " + std::string(GetParam()) + " already exists. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
     EXPECT_EQ(before, snapshot(dir.path()));
 }
 
@@ -449,13 +459,13 @@ TEST_F(CatMaintTest, RenameToATakenNameOrItsOwnIsRefused)
     const auto before = snapshot(dir.path());
     ui.expectName("Rename Catalog", "COINS");
     ui.expectBox("Catalog already exists. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
     ui.expectName("Rename Catalog", "BOOKS");
     ui.expectBox("Catalog already exists. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
     ui.expectName("Rename Catalog", "MY_BOOKS");
     ui.expectBox("A catalog name is 1 to 8 letters and digits. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
     EXPECT_EQ(3, ui.beeps);
     EXPECT_EQ(before, snapshot(dir.path()));
 }
@@ -471,7 +481,7 @@ TEST_F(CatMaintTest, ARenameThatFailsHalfWayPutsEveryFileBack)
         [](const std::string&, const std::string& to) { return to.find("NOVELS.MEM") != std::string::npos ? EIO : 0; });
     ui.expectName("Rename Catalog", "NOVELS");
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
     setRenameFailureHook({});
     EXPECT_EQ(before, snapshot(dir.path()));
     EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("Could not rename BOOKS.MEM"));
@@ -487,11 +497,11 @@ TEST_F(CatMaintTest, RenamingTheOpenCatalogueKeepsItOpenUnderTheNewName)
     EXPECT_TRUE(OpenKeyIndexes(keySlots));
     ASSERT_TRUE(AddEntryKeys(keySlots, state().CurEntry, 1));
     EXPECT_TRUE(CloseKeyIndexes(keySlots));
-    state().CatHeader.EntryCount = 2;
+    test::testCatalog().CatHeader.EntryCount = 2;
 
     ui.expectName("Rename Catalog", "NOVELS");
-    ASSERT_EQ("NOVELS", RenameCatalog(dir.path(), "BOOKS"));
-    const ProgramState& s = state();
+    ASSERT_EQ("NOVELS", RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
+    const CatalogSession& s = testCatalog();
     EXPECT_EQ("NOVELS", s.CatName);
     EXPECT_GT(s.DatFile, 0);
     EXPECT_EQ(dir.path() + "/NOVELS", currentDb());
@@ -519,7 +529,7 @@ TEST_F(CatMaintTest, RenameMovesTheKeysALogLeftBesideAnIndexFileHolds)
     TempProgramDir::writeFile(dir.file("NOVELS00.WDX-wal"), TempProgramDir::readFile(dir.file("BOOKSX00.WDX-wal")));
 
     ui.expectName("Rename Catalog", "NOVELS");
-    ASSERT_EQ("NOVELS", RenameCatalog(dir.path(), "BOOKS"));
+    ASSERT_EQ("NOVELS", RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
     EXPECT_EQ("NOVELS.DAT NOVELS.SET NOVELS00.WDX ", namesOf(snapshot(dir.path())));
     EXPECT_EQ(indexRows(dir.file("NOVELS00.WDX")), (std::vector<std::string> {"DUNE|1", "EMMA|2"}));
 }
@@ -533,7 +543,7 @@ TEST_F(CatMaintTest, AnIndexFileWhoseLogCannotBeWrittenIntoItStopsTheRename)
     const auto before = snapshot(dir.path());
     ui.expectName("Rename Catalog", "NOVELS");
     ui.expectBox("Could not rename BOOKSX00.WDX: its log file could not be written into it. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
     EXPECT_EQ(before, snapshot(dir.path()));
 }
 
@@ -543,7 +553,7 @@ TEST_F(CatMaintTest, ACatalogueWithALongerNameIsRenamedWithItsIndexFiles)
     makeCatalog(dir.path(), "MY_BOOKS");
     TempProgramDir::writeFile(dir.file("MY_BOOKS00.WDX"), "index");
     ui.expectName("Rename Catalog", "BOOKS");
-    ASSERT_EQ("BOOKS", RenameCatalog(dir.path(), "MY_BOOKS"));
+    ASSERT_EQ("BOOKS", RenameCatalog(test::testCatalog(), dir.path(), "MY_BOOKS"));
     EXPECT_EQ("index", TempProgramDir::readFile(dir.file("BOOKSX00.WDX")));
     EXPECT_EQ("BOOKS.DAT BOOKS.SET BOOKSX00.WDX ", namesOf(snapshot(dir.path())));
 }
@@ -556,10 +566,10 @@ TEST_F(CatMaintTest, AnIndexFileTwoCataloguesShareStaysWithTheOther)
     makeCatalog(dir.path(), "ABCXXX");
     TempProgramDir::writeFile(dir.file("ABCXXX00.WDX"), "shared");
     ui.expectName("Rename Catalog", "XYZ");
-    ASSERT_EQ("XYZ", RenameCatalog(dir.path(), "ABC"));
+    ASSERT_EQ("XYZ", RenameCatalog(test::testCatalog(), dir.path(), "ABC"));
     EXPECT_EQ("shared", TempProgramDir::readFile(dir.file("ABCXXX00.WDX")));
     ui.expectBox("Really want to delete catalog ABCXXX?", AnsYes);
-    ASSERT_TRUE(DeleteCatalog(dir.path(), "ABCXXX"));
+    ASSERT_TRUE(DeleteCatalog(test::testCatalog(), dir.path(), "ABCXXX"));
     EXPECT_FALSE(catalogFileExists(dir.file("ABCXXX00.WDX")));
 }
 
@@ -573,7 +583,7 @@ TEST_F(CatMaintTest, DeleteRemovesEveryFileOfTheCatalogueAndNoOther)
     for (const char* f : {"BOOK.MCR", "BOOK.MEM", "BOOKXX00.WDX", "BOOKXX20.WDX", "BOOKS.MEM", "BOOKSX00.WDX"})
         TempProgramDir::writeFile(dir.file(f), f);
     ui.expectBox("Really want to delete catalog BOOK?", AnsYes);
-    ASSERT_TRUE(DeleteCatalog(dir.path(), "BOOK"));
+    ASSERT_TRUE(DeleteCatalog(test::testCatalog(), dir.path(), "BOOK"));
     EXPECT_EQ("BOOKS.DAT BOOKS.MEM BOOKS.SET BOOKSX00.WDX ", namesOf(snapshot(dir.path())));
     EXPECT_EQ(MsgIcon::Question, ui.shown[0].icon);
 }
@@ -584,7 +594,7 @@ TEST_F(CatMaintTest, DeleteAnsweredNoKeepsEverything)
     makeCatalog(dir.path(), "BOOKS");
     const auto before = snapshot(dir.path());
     ui.expectBox("Really want to delete catalog BOOKS?", AnsNo);
-    EXPECT_FALSE(DeleteCatalog(dir.path(), "BOOKS"));
+    EXPECT_FALSE(DeleteCatalog(test::testCatalog(), dir.path(), "BOOKS"));
     EXPECT_EQ(before, snapshot(dir.path()));
 }
 
@@ -601,10 +611,10 @@ TEST_F(CatMaintTest, DeletingTheOpenCatalogueTakesItsIndexFilesAndLeavesNoneOpen
     ASSERT_TRUE(SaveCurrentDB(dir.path() + "/BOOKS"));
 
     ui.expectBox("Really want to delete catalog BOOKS?", AnsYes);
-    ASSERT_TRUE(DeleteCatalog(dir.path(), "BOOKS"));
+    ASSERT_TRUE(DeleteCatalog(test::testCatalog(), dir.path(), "BOOKS"));
     EXPECT_TRUE(snapshot(dir.path()).count("BOOKSX00.WDX") == 0) << namesOf(snapshot(dir.path()));
     EXPECT_FALSE(catalogFileExists(dir.file("BOOKS.DAT")));
-    const ProgramState& s = state();
+    const CatalogSession& s = testCatalog();
     EXPECT_EQ("", s.CatName);
     EXPECT_EQ(0, s.DatFile);
     EXPECT_EQ(0, s.CatHeader.EntryCount);
@@ -622,9 +632,9 @@ TEST_F(CatMaintTest, DeleteOfTheSameNameElsewhereLeavesTheOpenCatalogueAlone)
     makeCatalog(other, "BOOKS");
     openAsCurrent(dir.path(), "BOOKS");
     ui.expectBox("Really want to delete catalog BOOKS?", AnsYes);
-    ASSERT_TRUE(DeleteCatalog(other, "BOOKS"));
-    EXPECT_EQ("BOOKS", state().CatName);
-    EXPECT_GT(state().DatFile, 0);
+    ASSERT_TRUE(DeleteCatalog(test::testCatalog(), other, "BOOKS"));
+    EXPECT_EQ("BOOKS", test::testCatalog().CatName);
+    EXPECT_GT(test::testCatalog().DatFile, 0);
     EXPECT_TRUE(catalogFileExists(dir.file("BOOKS.DAT")));
     EXPECT_EQ(0, hooks.disabled);
 }
@@ -639,7 +649,7 @@ TEST_F(CatMaintTest, DeleteInADirectoryThatCannotBeWrittenDeletesNothing)
         [&] {
             ui.expectBox("Really want to delete catalog BOOKS?", AnsYes);
             ui.expectBox(std::nullopt, AnsOK);
-            const bool deleted = DeleteCatalog(locked, "BOOKS");
+            const bool deleted = DeleteCatalog(test::testCatalog(), locked, "BOOKS");
             return (deleted ? 1 : 0) + (ui.shown.back().prompt.find("was not deleted") != std::string::npos ? 2 : 0);
         },
         0, locked);

@@ -4,6 +4,7 @@
 // full disk.
 
 #include "MaintFixture.h"
+#include "TestCatalog.h"
 
 #include "maintenance/core/CopyEntries.h"
 #include "support/Bytes.h"
@@ -185,7 +186,7 @@ TEST_F(CopyEntriesTest, AppendsEveryEntryThroughTheMapAndSaysHowMany)
 
     ScriptedUi ui;
     ui.expectBox("12 entries were copied from BOOKS to MUSIC.", AnsOK);
-    EXPECT_EQ(CopyEntries("BOOKS", "MUSIC", map), CopyOutcome::Copied);
+    EXPECT_EQ(CopyEntries(test::testCatalog(), "BOOKS", "MUSIC", map), CopyOutcome::Copied);
     files::setOpenFailureHook({});
 
     const std::string after = dat(music);
@@ -212,8 +213,9 @@ TEST_F(CopyEntriesTest, IntoTheOpenCatalogueThroughItsOwnFile)
     ASSERT_NO_FATAL_FAILURE(writeMusic(3));
     ASSERT_TRUE(test::openAsCurrent(music));
     EntryRecord e;
-    ASSERT_TRUE(ReadEntry(e, state().CatHeader, 3, state().DatFile)); // its read-ahead now holds the file's end
-    const int datFile = state().DatFile;
+    ASSERT_TRUE(ReadEntry(
+        e, test::testCatalog().CatHeader, 3, test::testCatalog().DatFile)); // its read-ahead now holds the file's end
+    const int datFile = test::testCatalog().DatFile;
     std::vector<files::Mode> musicOpens;
     files::setOpenFailureHook([&](const std::string& path, files::Mode mode) {
         if (std::filesystem::path(path).filename() == "MUSIC.DAT")
@@ -223,15 +225,15 @@ TEST_F(CopyEntriesTest, IntoTheOpenCatalogueThroughItsOwnFile)
 
     ScriptedUi ui;
     ui.expectBox("5 entries were copied from BOOKS to MUSIC.", AnsOK);
-    EXPECT_EQ(CopyEntries("books", "music", map), CopyOutcome::Copied);
+    EXPECT_EQ(CopyEntries(test::testCatalog(), "books", "music", map), CopyOutcome::Copied);
     files::setOpenFailureHook({});
 
     // No number but the catalogue's own was opened on it for writing.
     for (const files::Mode m : musicOpens)
         EXPECT_NE(m, files::Binary);
-    EXPECT_EQ(state().DatFile, datFile);
-    EXPECT_EQ(state().CatHeader.EntryCount, 8);
-    ASSERT_TRUE(ReadEntry(e, state().CatHeader, 8, state().DatFile));
+    EXPECT_EQ(test::testCatalog().DatFile, datFile);
+    EXPECT_EQ(test::testCatalog().CatHeader.EntryCount, 8);
+    ASSERT_TRUE(ReadEntry(e, test::testCatalog().CatHeader, 8, test::testCatalog().DatFile));
     EXPECT_EQ(e.Text[4], "1955");
     EXPECT_EQ(e.Status, StatusActive);
 }
@@ -243,8 +245,8 @@ TEST_F(CopyEntriesTest, OpenCatalogueOntoItselfDoublesIt)
     const std::string before = dat(books);
     ScriptedUi ui;
     ui.expectBox("4 entries were copied from BOOKS to BOOKS.", AnsOK);
-    EXPECT_EQ(CopyEntries("BOOKS", "BOOKS", identity()), CopyOutcome::Copied);
-    EXPECT_EQ(state().CatHeader.EntryCount, 8);
+    EXPECT_EQ(CopyEntries(test::testCatalog(), "BOOKS", "BOOKS", identity()), CopyOutcome::Copied);
+    EXPECT_EQ(test::testCatalog().CatHeader.EntryCount, 8);
     const std::string after = dat(books);
     for (int i = 1; i <= 4; ++i) {
         // The same texts, active, without links or memo.
@@ -262,7 +264,7 @@ TEST_F(CopyEntriesTest, EmptySourceCopiesNothing)
     const std::string before = dat(music);
     ScriptedUi ui;
     ui.expectBox("0 entries were copied from BOOKS to MUSIC.", AnsOK);
-    EXPECT_EQ(CopyEntries("BOOKS", "MUSIC", map), CopyOutcome::Copied);
+    EXPECT_EQ(CopyEntries(test::testCatalog(), "BOOKS", "MUSIC", map), CopyOutcome::Copied);
     EXPECT_EQ(dat(music), before);
 }
 
@@ -273,7 +275,7 @@ TEST_F(CopyEntriesTest, CancelLeavesTheDestinationAsItWas)
     const std::string before = dat(music);
     ScriptedUi ui;
     ui.cancelAtDoEvents(50); // about half way
-    EXPECT_EQ(CopyEntries("BOOKS", "MUSIC", map), CopyOutcome::Cancelled);
+    EXPECT_EQ(CopyEntries(test::testCatalog(), "BOOKS", "MUSIC", map), CopyOutcome::Cancelled);
     EXPECT_TRUE(ui.shown.empty());
     ASSERT_EQ(ui.gauges.size(), 1u);
     EXPECT_EQ(ui.gauges[0].message, "Copying Entries....");
@@ -291,7 +293,7 @@ TEST_F(CopyEntriesTest, DestinationThatIsNoLongerACatalogueIsNotWritten)
     ui.expectBox("The entries could not be copied: MUSIC is not a catalog that can be written. MUSIC was left as it "
                  "was.",
         AnsOK);
-    EXPECT_EQ(CopyEntries("BOOKS", "MUSIC", map), CopyOutcome::Failed);
+    EXPECT_EQ(CopyEntries(test::testCatalog(), "BOOKS", "MUSIC", map), CopyOutcome::Failed);
     EXPECT_EQ(dat(music), before);
     EXPECT_FALSE(std::filesystem::exists(music.setPath()));
 }
@@ -305,7 +307,7 @@ TEST_F(CopyEntriesTest, DiskFullLeavesTheDestinationAsItWas)
     const int rc = test::runWithFileLimit(limit, [this] {
         test::RecordingUi ui;
         setUi(&ui);
-        if (CopyEntries("BOOKS", "MUSIC", map) != CopyOutcome::Failed)
+        if (CopyEntries(test::testCatalog(), "BOOKS", "MUSIC", map) != CopyOutcome::Failed)
             return 11;
         const std::vector<std::string> expected {
             "The entries could not be copied: entry 31 of MUSIC could not be written. MUSIC was left as it was."};

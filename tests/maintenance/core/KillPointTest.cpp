@@ -5,6 +5,7 @@
 
 #include "MaintFixture.h"
 #include "MaintTestSupport.h"
+#include "TestCatalog.h"
 
 #include "dbase/core/DBaseExchange.h"
 #include "dbase/core/DbfFixture.h"
@@ -94,7 +95,7 @@ protected:
         }
         ASSERT_TRUE(books.write(entries));
         TempProgramDir::writeFile(dir.file("BOOKS.MEM"), std::string(1420, 'm'));
-        ProgramState& s = state();
+        CatalogSession& s = testCatalog();
         s.DataDir = dir.path();
         s.CatName = "BOOKS";
         ASSERT_TRUE(writeKeyIndexes(books.fields, books.header, entries, false));
@@ -107,7 +108,7 @@ protected:
     {
         CloseAllIndexes();
         files::closeAll();
-        ProgramState& s = state();
+        CatalogSession& s = testCatalog();
         s.DatFile = 0;
         s.CatName.clear();
     }
@@ -134,7 +135,7 @@ protected:
     std::string openAndCheck(const std::string& name, std::vector<EntryRecord>& read, bool withIndexes = true)
     {
         AnsweringUi ui;
-        ProgramState& s = state();
+        CatalogSession& s = testCatalog();
         s.DataDir = dir.path();
         s.CatName = name;
         s.DatFile = OpenCatalog(dir.path(), name);
@@ -217,7 +218,8 @@ TEST_F(KillPointTest, RenameEndsUnderTheOldOrTheNewNameWithItsIndexes)
     killEverywhere(
         [&] {
             AnsweringUi ui("NOVELS");
-            return RenameCatalog(dir.path(), "BOOKS") == std::optional<std::string>("NOVELS") ? 0 : 1;
+            return RenameCatalog(test::testCatalog(), dir.path(), "BOOKS") == std::optional<std::string>("NOVELS") ? 0
+                                                                                                                   : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -237,7 +239,7 @@ TEST_F(KillPointTest, DeleteEndsWithTheWholeCatalogueOrNoneOfIt)
     killEverywhere(
         [&] {
             AnsweringUi ui;
-            return DeleteCatalog(dir.path(), "BOOKS") ? 0 : 1;
+            return DeleteCatalog(test::testCatalog(), dir.path(), "BOOKS") ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -302,7 +304,7 @@ TEST_F(KillPointTest, EliminateDeletedEndsWithOldEntriesAndIndexesOrNewOnes)
             AnsweringUi ui;
             if (!openAsCurrent(books))
                 return 2;
-            return EliminateDeleted() == PurgeOutcome::Purged ? 0 : 1;
+            return EliminateDeleted(test::testCatalog()) == PurgeOutcome::Purged ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -335,7 +337,7 @@ TEST_F(KillPointTest, ChangeFormatEndsWithTheOldLayoutOrTheRebuiltOne)
                 rows[2].Length = 6;
                 return applySetupLines(rows, format);
             };
-            return ChangeFormat(dir.path(), "BOOKS", wider) ? 0 : 1;
+            return ChangeFormat(test::testCatalog(), dir.path(), "BOOKS", wider) ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -372,8 +374,8 @@ TEST_F(KillPointTest, CopyEntriesEndsWithTheOldCountOrEveryEntryCopied)
     killEverywhere(
         [&] {
             AnsweringUi ui;
-            state().DataDir = dir.path();
-            return CopyEntries("BOOKS", "MUSIC", map) == CopyOutcome::Copied ? 0 : 1;
+            test::testCatalog().DataDir = dir.path();
+            return CopyEntries(test::testCatalog(), "BOOKS", "MUSIC", map) == CopyOutcome::Copied ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -437,7 +439,7 @@ TEST_F(KillPointTest, AJournalWhoseLengthBeforeIsTooSmallIsSetAsideAndSaidWithTh
 
     endSession();
     AnsweringUi ui;
-    ProgramState& s = state();
+    CatalogSession& s = testCatalog();
     s.DataDir = dir.path();
     s.CatName = "BOOKS";
     s.DatFile = OpenCatalog(dir.path(), "BOOKS");
@@ -469,9 +471,9 @@ TEST_F(KillPointTest, ARecordThatCannotBeWrittenChangesNothingAndSaysWhy)
     const std::vector<FieldSpec> columns = {{"NAME", 'C', 8}};
     TempProgramDir::writeFile(dir.file("COINS.DBF"), dbfBytes({columns, {dbfRecord(columns, {"coin"})}}));
     const RecordFailure cases[] = {
-        {"Rename", [](const std::string& d) { return RenameCatalog(d, "BOOKS").has_value(); },
+        {"Rename", [](const std::string& d) { return RenameCatalog(test::testCatalog(), d, "BOOKS").has_value(); },
             "Could not rename BOOKS: the disk holding NOVELS.SW$ is full. Rename Aborted."},
-        {"Delete", [](const std::string& d) { return DeleteCatalog(d, "BOOKS"); },
+        {"Delete", [](const std::string& d) { return DeleteCatalog(test::testCatalog(), d, "BOOKS"); },
             "Could not delete BOOKS: the disk holding BOOKS.SW$ is full. Catalog BOOKS was not deleted."},
         {"New",
             [](const std::string& d) {
@@ -479,7 +481,9 @@ TEST_F(KillPointTest, ARecordThatCannotBeWrittenChangesNothingAndSaysWhy)
             },
             "Catalog NOVELS could not be written in DIR: the disk holding NOVELS.SW$ is full. NEW Aborted."},
         {"Eliminate Deleted",
-            [this](const std::string&) { return openAsCurrent(books) && EliminateDeleted() == PurgeOutcome::Purged; },
+            [this](const std::string&) {
+                return openAsCurrent(books) && EliminateDeleted(test::testCatalog()) == PurgeOutcome::Purged;
+            },
             "Deleted entries could not be eliminated: the new files could not be put in place: the disk holding "
             "BOOKS.SW$ is full. Nothing was changed."},
         {"Import", [this](const std::string& d) { return ImportDBase(dir.file("COINS.DBF"), "NOVELS", d); },

@@ -4,6 +4,7 @@
 // index in key order, and a run in a child process under a file-size limit
 // for the disk-full cases.
 
+#include "TestCatalog.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
 #include "platform/UserInterface.h"
@@ -26,10 +27,12 @@
 namespace qiv::test {
 
 // Makes the fixture's catalogue the open one: its files, header,
-// definitions and settings in the program state.
+// definitions and settings in the program state, which is what
+// testCatalog() (TestCatalog.h) gives the commands while the store still
+// reads state().
 inline bool openAsCurrent(const CatalogFixture& cat)
 {
-    ProgramState& s = state();
+    CatalogSession& s = testCatalog();
     s.DataDir = cat.dir;
     s.CatName = cat.name;
     s.DatFile = OpenCatalog(cat.dir, cat.name);

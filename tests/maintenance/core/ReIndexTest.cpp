@@ -4,6 +4,7 @@
 
 #include "MaintFixture.h"
 #include "MaintTestSupport.h"
+#include "TestCatalog.h"
 
 #include "maintenance/core/ReIndex.h"
 #include "platform/IndexEngine.h"
@@ -65,8 +66,8 @@ protected:
     void buildTwinThroughSave()
     {
         ASSERT_NO_FATAL_FAILURE(makeCatalog(count, "TWIN"));
-        const std::string saved = state().CatName;
-        state().CatName = "TWIN";
+        const std::string saved = test::testCatalog().CatName;
+        test::testCatalog().CatName = "TWIN";
         KeyIndexSlots keySlots;
         ASSERT_TRUE(CreateKeyIndexes(keySlots, cat.fields, cat.header));
         const int fileNo = OpenCatalog(dir.path(), "TWIN");
@@ -77,7 +78,7 @@ protected:
         }
         EXPECT_TRUE(CloseKeyIndexes(keySlots));
         files::close(fileNo);
-        state().CatName = saved;
+        test::testCatalog().CatName = saved;
     }
 
     void open()
@@ -153,7 +154,7 @@ TEST_P(ReIndexOverTest, LeavesExactlyTheKeysSaveGives)
         GetParam().make(index(f));
 
     ScriptedUi ui;
-    EXPECT_EQ(ReIndexCatalog(), ReIndexOutcome::Rebuilt);
+    EXPECT_EQ(ReIndexCatalog(test::testCatalog()), ReIndexOutcome::Rebuilt);
     EXPECT_TRUE(ui.shown.empty());
     expectMatchesTwin();
     EXPECT_FALSE(tempFilesLeft());
@@ -195,11 +196,11 @@ TEST_F(ReIndexTest, ReIndexTwiceStillHoldsEachEntryOnce)
     ASSERT_NO_FATAL_FAILURE(buildTwinThroughSave());
     ASSERT_NO_FATAL_FAILURE(open());
     ScriptedUi ui;
-    EXPECT_EQ(ReIndexCatalog(), ReIndexOutcome::Rebuilt);
+    EXPECT_EQ(ReIndexCatalog(test::testCatalog()), ReIndexOutcome::Rebuilt);
     // An index still open on the old file, as a browse index would be.
-    const int16_t browse = OpenFieldIndex(0, state().CatHeader, "BOOKS", NdxOpenOrCreate);
+    const int16_t browse = OpenFieldIndex(0, test::testCatalog().CatHeader, "BOOKS", NdxOpenOrCreate);
     ASSERT_GE(browse, 0);
-    EXPECT_EQ(ReIndexCatalog(), ReIndexOutcome::Rebuilt);
+    EXPECT_EQ(ReIndexCatalog(test::testCatalog()), ReIndexOutcome::Rebuilt);
     CloseNDX(browse);
     expectMatchesTwin();
 }
@@ -211,7 +212,7 @@ TEST_F(ReIndexTest, CatalogueWithoutKeyLinesIsLeftAlone)
     ASSERT_TRUE(test::openAsCurrent(plain));
     const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
     ScriptedUi ui;
-    EXPECT_EQ(ReIndexCatalog(), ReIndexOutcome::NoKeyFields);
+    EXPECT_EQ(ReIndexCatalog(test::testCatalog()), ReIndexOutcome::NoKeyFields);
     EXPECT_TRUE(ui.shown.empty());
     EXPECT_TRUE(ui.gauges.empty());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before);
@@ -223,7 +224,7 @@ TEST_F(ReIndexTest, CatalogueWithoutEntriesGetsEmptyIndexes)
     ASSERT_NO_FATAL_FAILURE(open());
     indexWith(index(0), [](int16_t h) { AddKey(h, "STALE", 7, 0); });
     ScriptedUi ui;
-    EXPECT_EQ(ReIndexCatalog(), ReIndexOutcome::Rebuilt);
+    EXPECT_EQ(ReIndexCatalog(test::testCatalog()), ReIndexOutcome::Rebuilt);
     EXPECT_TRUE(indexEntries(index(0)).empty());
     EXPECT_TRUE(indexEntries(index(1)).empty());
 }
@@ -236,7 +237,7 @@ TEST_F(ReIndexTest, CancelDeletesTheIndexFiles)
     ScriptedUi ui;
     ui.cancelAtDoEvents(30);
     ui.expectBox("Indexing aborted. Index files have been deleted.", AnsOK);
-    EXPECT_EQ(ReIndexCatalog(), ReIndexOutcome::Cancelled);
+    EXPECT_EQ(ReIndexCatalog(test::testCatalog()), ReIndexOutcome::Cancelled);
     ASSERT_EQ(ui.gauges.size(), 1u);
     EXPECT_EQ(ui.gauges[0].message, "Building Indexes....");
     EXPECT_TRUE(ui.gauges[0].cancelEnabled);
@@ -267,7 +268,7 @@ TEST_F(ReIndexTest, DiskFullLeavesTheOldIndexesAsTheyWere)
         setUi(&ui);
         if (!test::openAsCurrent(c))
             return 10;
-        if (ReIndexCatalog() != ReIndexOutcome::Failed)
+        if (ReIndexCatalog(test::testCatalog()) != ReIndexOutcome::Failed)
             return 11;
         const std::vector<std::string> expected {
             "The indexes could not be rebuilt: BOOKSX00.WDX has grown to the largest size allowed."
@@ -311,7 +312,7 @@ TEST_P(ReIndexCauseTest, OneMessageNamesTheCauseAndTheIndexFile)
     ui.expectBox(std::nullopt, AnsOK);
     {
         test::FailWrite fail(1, GetParam().err, test::FailWrite::Persist::Yes);
-        EXPECT_EQ(ReIndexCatalog(), ReIndexOutcome::Failed);
+        EXPECT_EQ(ReIndexCatalog(test::testCatalog()), ReIndexOutcome::Failed);
     }
     ASSERT_EQ(ui.shown.size(), 1u);
     const std::string& said = ui.shown[0].prompt;
@@ -338,7 +339,7 @@ TEST_F(ReIndexTest, FolderThatMayNotBeWrittenGivesABoxNamingTheCause)
         [] {
             test::RecordingUi ui;
             setUi(&ui);
-            if (ReIndexCatalog() != ReIndexOutcome::Failed)
+            if (ReIndexCatalog(test::testCatalog()) != ReIndexOutcome::Failed)
                 return 1;
             return ui.prompts == std::vector<std::string> {"You have no permission to change BOOKSX00.WDX."} ? 0 : 2;
         },

@@ -5,6 +5,7 @@
 
 #include "MaintTestSupport.h"
 #include "SortSafety.h"
+#include "TestCatalog.h"
 
 #include "maintenance/core/CatMaintBackup.h"
 #include "maintenance/core/ReIndex.h"
@@ -145,14 +146,14 @@ TEST_F(KillTest, SortKilledAtAnyChangeLeavesTheOldOrNewOrderWholeAndNoLeftovers)
     {
         const auto before = filesNow();
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
         newChain = chainOnDisk();
         ASSERT_NO_FATAL_FAILURE(restore(before));
     }
     // The open after the kill removes the new files a stopped sort left,
     // and finishes a walk of the links that was cut short: the catalogue
     // is sorted in the old order or the new one, never left unsorted.
-    killAtEachChange([] { SortCatalog(); },
+    killAtEachChange([] { SortCatalog(test::testCatalog()); },
         [&](int) {
             EXPECT_EQ(checkSortState(), "");
             EXPECT_FALSE(chainOnDisk().empty()) << "left unsorted";
@@ -162,13 +163,13 @@ TEST_F(KillTest, SortKilledAtAnyChangeLeavesTheOldOrNewOrderWholeAndNoLeftovers)
 TEST_F(KillTest, ReIndexKilledAtAnyChangeLeavesEveryIndexWholeAndConsistent)
 {
     ASSERT_NO_FATAL_FAILURE(makeSorted(30));
-    killAtEachChange([] { ReIndexCatalog(); },
+    killAtEachChange([] { ReIndexCatalog(test::testCatalog()); },
         [&](int) {
             // Each index file old or new, both holding every entry's key
             // once; the new files not yet in place are gone.
             EXPECT_EQ(checkSortState(), "");
             ScriptedUi ui;
-            ASSERT_EQ(ReIndexCatalog(), ReIndexOutcome::Rebuilt);
+            ASSERT_EQ(ReIndexCatalog(test::testCatalog()), ReIndexOutcome::Rebuilt);
             EXPECT_EQ(checkSortState(), "");
         });
 }

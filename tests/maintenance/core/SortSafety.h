@@ -7,6 +7,7 @@
 // marked unsorted.
 
 #include "MaintFixture.h"
+#include "TestCatalog.h"
 
 #include "maintenance/core/SortLevels.h"
 #include "maintenance/core/SortRun.h"
@@ -58,7 +59,7 @@ protected:
         ASSERT_TRUE(writeKeyIndexes(cat.fields, cat.header, entries));
         ScriptedUi ui;
         sortOn({1});
-        ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
         oldChain = chainOnDisk();
         ASSERT_EQ(oldChain.size(), static_cast<size_t>(n));
     }
@@ -89,13 +90,14 @@ protected:
             return {-1};
         if (settings.Sorted == 0)
             return {};
-        const CatalogHeader& h = state().CatHeader;
+        const CatalogHeader& h = test::testCatalog().CatHeader;
         std::vector<int32_t> chain;
         std::vector<bool> seen(static_cast<size_t>(h.EntryCount) + 1, false);
         EntryRecord e;
         int32_t prev = settings.FirstRec;
         for (int32_t r = settings.FirstRec;;) {
-            if (r < 1 || r > h.EntryCount || seen[static_cast<size_t>(r)] || !ReadEntry(e, h, r, state().DatFile))
+            if (r < 1 || r > h.EntryCount || seen[static_cast<size_t>(r)]
+                || !ReadEntry(e, h, r, test::testCatalog().DatFile))
                 return {-1};
             if (e.PrevRec != prev)
                 return {-1};
@@ -118,12 +120,12 @@ protected:
     // catalogue is marked unsorted; no new index file is left.
     std::string checkSortState() const
     {
-        const CatalogHeader& h = state().CatHeader;
+        const CatalogHeader& h = test::testCatalog().CatHeader;
         EntryRecord e;
         for (const int f : {0, 2}) {
             std::vector<std::string> expected;
             for (int32_t r = 1; r <= h.EntryCount; ++r) {
-                if (!ReadEntry(e, h, r, state().DatFile))
+                if (!ReadEntry(e, h, r, test::testCatalog().DatFile))
                     return "entry " + std::to_string(r) + " unreadable";
                 expected.push_back(FoldIndexKey(EntryKey(e, f)) + "|" + std::to_string(r));
             }

@@ -6,6 +6,7 @@
 #include "SortSafety.h"
 #include "MaintFixture.h"
 #include "MaintTestSupport.h"
+#include "TestCatalog.h"
 
 #include "maintenance/core/SortLevels.h"
 #include "maintenance/core/SortRun.h"
@@ -61,9 +62,9 @@ TEST_P(SortWriteFailureTest, FirstWriteFailingLeavesEveryFileWithOneMessageNamin
     {
         FailWrite fail(1, GetParam().err, FailWrite::Persist::Yes);
         sortOn({0, 1, 2});
-        EXPECT_EQ(SortCatalog(), SortOutcome::BuildStopped);
+        EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::BuildStopped);
     }
-    EXPECT_EQ(state().CatSettings.Sorted, 1);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 1);
     EXPECT_EQ(filesNow(), before);
 }
 
@@ -83,7 +84,7 @@ TEST_F(SortSafetyTest, AFailureAtAnyWriteLeavesAConsistentCatalogueAndOneMessage
         ScriptedUi ui;
         CountWrites count;
         sortOn({0, 1, 2});
-        ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
         total = count.writes();
     }
     newChain = chainOnDisk();
@@ -96,7 +97,7 @@ TEST_F(SortSafetyTest, AFailureAtAnyWriteLeavesAConsistentCatalogueAndOneMessage
         SortOutcome outcome;
         {
             FailWrite fail(n, ENOSPC, FailWrite::Persist::Yes);
-            outcome = SortCatalog();
+            outcome = SortCatalog(test::testCatalog());
         }
         EXPECT_NE(outcome, SortOutcome::Sorted);
         ASSERT_EQ(ui.shown.size(), 1u);
@@ -124,7 +125,7 @@ TEST_P(SortFileLimitTest, FullDiskKeepsEveryIndexAsItWas)
             RecordingUi ui;
             setUi(&ui);
             sortOn({0, 1, 2});
-            if (SortCatalog() != SortOutcome::BuildStopped)
+            if (SortCatalog(test::testCatalog()) != SortOutcome::BuildStopped)
                 return 1;
             if (ui.prompts.size() != 1)
                 return 2;
@@ -153,7 +154,7 @@ TEST_F(SortSafetyTest, FolderThatMayNotBeWrittenGivesOneMessageAndChangesNothing
             RecordingUi ui;
             setUi(&ui);
             sortOn({0, 1, 2});
-            if (SortCatalog() != SortOutcome::BuildStopped)
+            if (SortCatalog(test::testCatalog()) != SortOutcome::BuildStopped)
                 return 1;
             return ui.prompts == std::vector<std::string> {expected} ? 0 : 2;
         },
@@ -170,7 +171,7 @@ TEST_F(SortSafetyTest, CancelDuringABuildLeavesEveryIndexAndTheChain)
     ui.cancelAtDoEvents(101 + 3); // early in the second build
     ui.expectBox(std::string("Sorting aborted.") + kLeft, AnsOK);
     sortOn({0, 1});
-    EXPECT_EQ(SortCatalog(), SortOutcome::BuildStopped);
+    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::BuildStopped);
     ASSERT_EQ(ui.gauges.size(), 2u);
     EXPECT_EQ(ui.gauges[1].message, "Building Title Index....");
     EXPECT_EQ(filesNow(), before);
@@ -186,7 +187,7 @@ TEST_F(SortSafetyTest, ANewIndexFileLeftByAStoppedSortIsRemovedByTheNext)
     TempProgramDir::writeFile(left + "-journal", "its journal");
     ScriptedUi ui;
     sortOn({0});
-    EXPECT_EQ(SortCatalog(), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     newChain = chainOnDisk();
     EXPECT_EQ(checkSortState(), "");
     for (const auto& [name, bytes] : filesNow())

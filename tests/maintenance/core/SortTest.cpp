@@ -3,6 +3,7 @@
 // and failures leave; the sort levels' own rules.
 
 #include "MaintFixture.h"
+#include "TestCatalog.h"
 
 #include "maintenance/core/SortLevels.h"
 #include "maintenance/core/SortRun.h"
@@ -61,7 +62,7 @@ protected:
         EXPECT_EQ(s.substr(400, 4), mbfWhole(1)) << "Sorted";
         EXPECT_EQ(s.substr(404, 4), mbfWhole(static_cast<uint32_t>(order.back()))) << "LastRec";
         EXPECT_EQ(s.substr(408, 4), mbfWhole(static_cast<uint32_t>(order.front()))) << "FirstRec";
-        EXPECT_EQ(state().CatSettings.Sorted, 1);
+        EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 1);
     }
 
     TempProgramDir dir;
@@ -106,7 +107,7 @@ TEST_F(SortTest, OneLevelWithTiesKeepsEntryOrderWithinTies)
     ASSERT_TRUE(test::openAsCurrent(cat));
     setLevels({0});
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     expectChain({2, 4, 1, 3});
     // Written out: entry 2 is first and names itself before it; entry 3 is
     // last and names itself after it.
@@ -123,7 +124,7 @@ TEST_F(SortTest, SecondLevelOrdersTheTiesOfTheFirst)
     ASSERT_TRUE(test::openAsCurrent(cat));
     setLevels({0, 1});
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     expectChain({2, 1, 3});
 }
 
@@ -135,7 +136,7 @@ TEST_F(SortTest, TextsEqualInTheirFirst24CharactersAreTies)
     ASSERT_TRUE(test::openAsCurrent(cat));
     setLevels({0});
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     expectChain({3, 1, 2});
 }
 
@@ -146,7 +147,7 @@ TEST_F(SortTest, DeletedEntriesAreLinkedLikeTheOthers)
     ASSERT_TRUE(test::openAsCurrent(cat));
     setLevels({0});
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     expectChain({2, 3, 1});
 }
 
@@ -195,11 +196,12 @@ TEST_P(SortLevelsTest, ChainFollowsEveryLevelThenEntryNumber)
         ASSERT_EQ(AddSortLevel(static_cast<int16_t>(f)), AddLevelResult::Added);
 
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     // ReadEntry gives the texts as stored, which the model then keys.
     std::vector<EntryRecord> stored(entries.size());
     for (size_t i = 0; i < stored.size(); ++i)
-        ASSERT_TRUE(ReadEntry(stored[i], state().CatHeader, static_cast<int32_t>(i + 1), state().DatFile));
+        ASSERT_TRUE(ReadEntry(
+            stored[i], test::testCatalog().CatHeader, static_cast<int32_t>(i + 1), test::testCatalog().DatFile));
     const std::vector<int32_t> model = modelOrder(stored, lines);
     expectChain(model);
     // The most significant level's index walks in the chain's order.
@@ -216,7 +218,7 @@ TEST_F(SortTest, ChainFollowsTheIndexForCharactersAbove127)
     ASSERT_TRUE(test::openAsCurrent(cat));
     setLevels({0});
     ScriptedUi ui;
-    ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
+    ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     const std::vector<int32_t> walked = test::indexEntries(dir.file(IndexFileName(0, "BOOKS")));
     ASSERT_EQ(walked.size(), entries.size());
     expectChain(walked);
@@ -234,14 +236,14 @@ TEST_F(SortTest, SortingOnAKeyLineLeavesItsKeyIndexComplete)
     ASSERT_TRUE(test::openAsCurrent(cat));
     setLevels({0, 1});
     ScriptedUi ui;
-    ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
+    ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     // Every entry's key, as Save and Delete work it out, is in the index
     // exactly once.
     KeyIndexSlots keySlots;
     EXPECT_TRUE(OpenKeyIndexes(keySlots));
     EntryRecord e;
     for (int32_t r = 1; r <= 3; ++r) {
-        ASSERT_TRUE(ReadEntry(e, state().CatHeader, r, state().DatFile));
+        ASSERT_TRUE(ReadEntry(e, test::testCatalog().CatHeader, r, test::testCatalog().DatFile));
         EXPECT_EQ(DeleteKey(keySlots[1].Handle, std::string(rtrim(e.Text[0])), r), kNdxOk) << r;
         EXPECT_EQ(DeleteKey(keySlots[1].Handle, std::string(rtrim(e.Text[0])), r), kNdxNoKey) << r;
     }
@@ -255,13 +257,13 @@ TEST_F(SortTest, EmptyCatalogueBuildsNothingAndStaysUnsorted)
     cat.setField(0, "Title", 10);
     ASSERT_TRUE(cat.write({}));
     ASSERT_TRUE(test::openAsCurrent(cat));
-    state().CatSettings.Sorted = 1; // as a catalogue emptied since its last sort
-    ASSERT_TRUE(SaveCatalogSettings("BOOKS", state().CatSettings, dir.path()));
+    test::testCatalog().CatSettings.Sorted = 1; // as a catalogue emptied since its last sort
+    ASSERT_TRUE(SaveCatalogSettings("BOOKS", test::testCatalog().CatSettings, dir.path()));
     setLevels({0});
     ScriptedUi ui;
     ui.expectBox("There are no entries to sort.", AnsOK);
-    EXPECT_EQ(SortCatalog(), SortOutcome::NothingToSort);
-    EXPECT_EQ(state().CatSettings.Sorted, 0);
+    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::NothingToSort);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 0);
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(0, "BOOKS"))));
     EXPECT_TRUE(ui.gauges.empty());
@@ -288,7 +290,7 @@ TEST_F(SortCancelTest, CancelDuringABuildLeavesFlagChainAndIndexFiles)
     setLevels({0});
     {
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     }
     FlushIndexes();
     const std::string datBefore = dat();
@@ -299,10 +301,10 @@ TEST_F(SortCancelTest, CancelDuringABuildLeavesFlagChainAndIndexFiles)
     ScriptedUi ui;
     ui.cancelAtDoEvents(101 + 3); // early in the second build, of the Title index
     ui.expectBox("Sorting aborted. The index files and the sort order were left as they were.", AnsOK);
-    EXPECT_EQ(SortCatalog(), SortOutcome::BuildStopped);
+    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::BuildStopped);
     EXPECT_EQ(dat(), datBefore);
     EXPECT_EQ(set(), setBefore);
-    EXPECT_EQ(state().CatSettings.Sorted, 1);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 1);
     EXPECT_EQ(TempProgramDir::readFile(dir.file(IndexFileName(0, "BOOKS"))), indexBefore);
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(1, "BOOKS"))));
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(1, "BOOKS") + ".tmp")));
@@ -321,8 +323,8 @@ TEST_F(SortCancelTest, CancelDuringTheWalkMarksTheCatalogueUnsorted)
     // the walk.
     ui.cancelAtDoEvents(101 + 1 + 50);
     ui.expectBox("Sorting aborted. Catalog marked as UNSORTED.", AnsOK);
-    EXPECT_EQ(SortCatalog(), SortOutcome::WalkAborted);
-    EXPECT_EQ(state().CatSettings.Sorted, 0);
+    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::WalkAborted);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 0);
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
     ASSERT_EQ(ui.gauges.size(), 2u);
     EXPECT_EQ(ui.gauges[1].message, "SORTING....");
@@ -341,12 +343,12 @@ TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessag
     cat.setField(0, "Title", 10);
     ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}));
     ASSERT_TRUE(test::openAsCurrent(cat));
-    state().CatSettings.Sorted = 1;
-    ASSERT_TRUE(SaveCatalogSettings("BOOKS", state().CatSettings, dir.path()));
+    test::testCatalog().CatSettings.Sorted = 1;
+    ASSERT_TRUE(SaveCatalogSettings("BOOKS", test::testCatalog().CatSettings, dir.path()));
     // The entries file can be read but not written.
-    files::close(state().DatFile);
-    state().DatFile = SafeOpen(cat.datPath(), FileInput);
-    ASSERT_NE(state().DatFile, 0);
+    files::close(test::testCatalog().DatFile);
+    test::testCatalog().DatFile = SafeOpen(cat.datPath(), FileInput);
+    ASSERT_NE(test::testCatalog().DatFile, 0);
     const std::string datBefore = dat();
 
     setLevels({0});
@@ -354,8 +356,8 @@ TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessag
     ui.expectBox("Sorting failed: entry 1 could not be written: BOOKS.DAT could not be written (Bad file descriptor). "
                  "Catalog marked as UNSORTED.",
         AnsOK);
-    EXPECT_EQ(SortCatalog(), SortOutcome::WalkAborted);
-    EXPECT_EQ(state().CatSettings.Sorted, 0);
+    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::WalkAborted);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 0);
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
     EXPECT_EQ(dat(), datBefore);
 }
@@ -368,15 +370,15 @@ TEST_F(SortTest, SortingAgainWritesOnlyLinksThatChange)
     setLevels({0});
     {
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     }
     // The same order again through a file that cannot be written: nothing
     // needs writing, so the sort completes.
-    files::close(state().DatFile);
-    state().DatFile = SafeOpen(cat.datPath(), FileInput);
-    ASSERT_NE(state().DatFile, 0);
+    files::close(test::testCatalog().DatFile);
+    test::testCatalog().DatFile = SafeOpen(cat.datPath(), FileInput);
+    ASSERT_NE(test::testCatalog().DatFile, 0);
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     expectChain({2, 1, 3});
 }
 
@@ -396,7 +398,7 @@ TEST_F(SortTest, LevelsRefuseATenthAndALineTwice)
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_EQ(sortSetup().SortLevels, 9);
 
-    ASSERT_TRUE(RemoveSortLevel());
+    ASSERT_TRUE(RemoveSortLevel(test::testCatalog()));
     ui.expectBox("Key already in use. Select another.", AnsOK);
     EXPECT_EQ(AddSortLevel(3), AddLevelResult::InUse);
     EXPECT_EQ(ui.beeps, 1);
@@ -427,22 +429,23 @@ TEST_P(UnsortTest, MarksOnlyTheFlagAndSavesIt)
     setLevels({0});
     {
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     }
     const std::string before = set();
     setLevels({0});
     GetParam().act();
-    EXPECT_EQ(state().CatSettings.Sorted, 0);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 0);
     // Only the flag changed: FirstRec and LastRec, and the links, stay.
     std::string expected = before;
     expected.replace(400, 4, mbfWhole(0));
     EXPECT_EQ(set(), expected);
-    EXPECT_EQ(state().CatSettings.FirstRec, 2);
+    EXPECT_EQ(test::testCatalog().CatSettings.FirstRec, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, UnsortTest,
-    ::testing::Values(UnsortCase {"Unsort", [] { MarkCatalogUnsorted(); }},
-        UnsortCase {"RemoveLastLevel", [] { RemoveSortLevel(); }}, UnsortCase {"ClearAll", [] { ClearSortLevels(); }}),
+    ::testing::Values(UnsortCase {"Unsort", [] { MarkCatalogUnsorted(test::testCatalog()); }},
+        UnsortCase {"RemoveLastLevel", [] { RemoveSortLevel(test::testCatalog()); }},
+        UnsortCase {"ClearAll", [] { ClearSortLevels(test::testCatalog()); }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SortTest, RemovingOneOfTwoLevelsKeepsTheCatalogueSorted)
@@ -453,13 +456,13 @@ TEST_F(SortTest, RemovingOneOfTwoLevelsKeepsTheCatalogueSorted)
     setLevels({0});
     {
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
     }
     const std::string before = set();
     setLevels({0, 1});
-    EXPECT_TRUE(RemoveSortLevel());
+    EXPECT_TRUE(RemoveSortLevel(test::testCatalog()));
     EXPECT_EQ(sortSetup().SortLevels, 1);
-    EXPECT_EQ(state().CatSettings.Sorted, 1);
+    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 1);
     EXPECT_EQ(set(), before);
 }
 
