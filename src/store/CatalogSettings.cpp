@@ -2,7 +2,6 @@
 
 #include "CatalogNames.h"
 #include "SafeOpen.h"
-#include "State.h"
 #include "WriteUndo.h"
 #include "platform/CodePage.h"
 #include "platform/Endian.h"
@@ -95,11 +94,11 @@ struct SettingsRuns
 
 } // namespace
 
-bool ReadCatalogSettings(const std::string& name, CatalogSettings& settings)
+bool ReadCatalogSettings(CatalogSession& session, const std::string& name, CatalogSettings& settings)
 {
     if (!isValidCatalogName(name))
         return false;
-    ProgramState& st = state();
+    CatalogSession& st = session;
     const std::string path = catalogPath(st.DataDir, name, ".SET");
     // The open below would create a missing file; a catalogue without its
     // setup file has no settings to read.
@@ -152,11 +151,12 @@ bool ReadCatalogSettings(const std::string& name, CatalogSettings& settings)
     return true;
 }
 
-IoResult SaveCatalogSettings(const std::string& name, const CatalogSettings& settings, const std::string& dir)
+IoResult SaveCatalogSettings(
+    const CatalogSession& session, const std::string& name, const CatalogSettings& settings, const std::string& dir)
 {
     if (!isValidCatalogName(name))
         return IoResult::failed(kErrRefused, catalogPath(dir, name, ".SET"));
-    const ProgramState& st = state();
+    const CatalogSession& st = session;
 
     // The report name and case flag are the session's, whatever the record
     // holds.

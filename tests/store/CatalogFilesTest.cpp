@@ -6,6 +6,7 @@
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace {
 using test::CatalogFixture;
 using test::ScriptedUi;
 using test::TempProgramDir;
+using test::TestState;
 
 using test::le16;
 using test::nuls;
@@ -77,26 +79,25 @@ CatalogHeader header(std::initializer_list<int> widths, int32_t count = 0)
 
 // Sets CatHeader and Fields to values no catalogue operation would produce,
 // so a test can tell whether they were left alone.
-void markState()
+void markState(CatalogSession& s)
 {
-    state().CatHeader = header({7}, 77);
-    state().Fields[3].Name = "SENTINEL      ";
+    s.CatHeader = header({7}, 77);
+    s.Fields[3].Name = "SENTINEL      ";
 }
 
-bool stateIsMarked()
+bool stateIsMarked(const CatalogSession& s)
 {
-    return state().CatHeader.EntryCount == 77 && state().CatHeader.FieldLen[0] == 7
-        && state().Fields[3].Name == "SENTINEL      ";
+    return s.CatHeader.EntryCount == 77 && s.CatHeader.FieldLen[0] == 7 && s.Fields[3].Name == "SENTINEL      ";
 }
 
-bool stateIsReset()
+bool stateIsReset(const CatalogSession& s)
 {
-    const CatalogHeader& h = state().CatHeader;
+    const CatalogHeader& h = s.CatHeader;
     bool zeroWidths = true;
     for (const int16_t w : h.FieldLen)
         zeroWidths = zeroWidths && w == 0;
-    for (size_t i = 0; i < state().Fields.size(); ++i) {
-        const FieldDef& f = state().Fields[i];
+    for (size_t i = 0; i < s.Fields.size(); ++i) {
+        const FieldDef& f = s.Fields[i];
         if (f.Name != padded("Line " + std::to_string(i + 1), 14) || f.Attr != AttrPlain)
             return false;
     }
@@ -238,6 +239,7 @@ protected:
 
     TempProgramDir dir;
     ScriptedUi ui;
+    TestState s;
     std::string path = dir.file("E.DAT");
 };
 
@@ -487,7 +489,7 @@ TEST_F(EntryFile, UnknownFileNumbersAndUnusableLayoutsAreQuietNoOps)
         EXPECT_FALSE(ReadEntry(e, good, 1, bad)) << bad;
         EXPECT_FALSE(WriteEntry(e, good, 1, bad)) << bad;
         EXPECT_FALSE(WriteCatalogHeader(bad, good)) << bad;
-        EXPECT_FALSE(CloseCatalog(bad)) << bad;
+        EXPECT_FALSE(CloseCatalog(s, bad)) << bad;
     }
 
     CatalogHeader shortSlot = good;
@@ -511,31 +513,32 @@ protected:
     void SetUp() override
     {
         cat.setField(0, "Title", 10, AttrKey);
-        markState();
+        markState(s);
     }
 
     TempProgramDir dir;
     ScriptedUi ui;
+    TestState s;
     CatalogFixture cat {dir.path(), "BOOKS", {10, 20}};
 };
 
 TEST_F(OpenCatalogTest, OpensAGoodCatalogueAndFillsTheProgramRecords)
 {
-    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"}, StatusDeleted)}));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"}, StatusDeleted)}, s));
     const std::string setBefore = TempProgramDir::readFile(cat.setPath());
     const std::string datBefore = TempProgramDir::readFile(cat.datPath());
 
-    const int n = OpenCatalog(dir.path(), "BOOKS");
+    const int n = OpenCatalog(s, dir.path(), "BOOKS");
     ASSERT_NE(0, n);
     EXPECT_TRUE(files::isOpen(n));
-    EXPECT_EQ(2, state().CatHeader.EntryCount);
-    EXPECT_EQ(cat.header.FieldLen, state().CatHeader.FieldLen);
-    EXPECT_EQ(54, state().CatHeader.RecLen);
-    EXPECT_EQ(padded("Title", 14), state().Fields[0].Name);
-    EXPECT_EQ(AttrKey, state().Fields[0].Attr);
+    EXPECT_EQ(2, s.CatHeader.EntryCount);
+    EXPECT_EQ(cat.header.FieldLen, s.CatHeader.FieldLen);
+    EXPECT_EQ(54, s.CatHeader.RecLen);
+    EXPECT_EQ(padded("Title", 14), s.Fields[0].Name);
+    EXPECT_EQ(AttrKey, s.Fields[0].Attr);
 
     EntryRecord e;
-    ASSERT_TRUE(ReadEntry(e, state().CatHeader, 2, n));
+    ASSERT_TRUE(ReadEntry(e, s.CatHeader, 2, n));
     EXPECT_EQ(StatusDeleted, e.Status);
     EXPECT_EQ(padded("Austen", 20), e.Text[1]);
 
@@ -545,82 +548,83 @@ TEST_F(OpenCatalogTest, OpensAGoodCatalogueAndFillsTheProgramRecords)
 
 TEST_F(OpenCatalogTest, AnEmptyCatalogueOpensWithoutReadingEntryOne)
 {
-    ASSERT_TRUE(cat.write());
+    ASSERT_TRUE(cat.write({}, s));
     ASSERT_EQ(54u, TempProgramDir::readFile(cat.datPath()).size()); // nothing but the header
-    const int n = OpenCatalog(dir.path(), "books");
+    const int n = OpenCatalog(s, dir.path(), "books");
     EXPECT_NE(0, n);
-    EXPECT_EQ(0, state().CatHeader.EntryCount);
+    EXPECT_EQ(0, s.CatHeader.EntryCount);
 }
 
 TEST_F(OpenCatalogTest, FirstEntryNeitherActiveNorDeletedIsRefusedAndResets)
 {
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"}, StatusBlank)}));
-    EXPECT_EQ(0, OpenCatalog(dir.path(), "BOOKS"));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"}, StatusBlank)}, s));
+    EXPECT_EQ(0, OpenCatalog(s, dir.path(), "BOOKS"));
     EXPECT_EQ(1, files::freeFile()); // the entries file was closed again
-    EXPECT_TRUE(stateIsReset());
+    EXPECT_TRUE(stateIsReset(s));
     EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(OpenCatalogTest, MissingOrEmptyFilesAreRefusedKeepingTheRecords)
 {
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, s));
     const std::string set = TempProgramDir::readFile(cat.setPath());
     const std::string dat = TempProgramDir::readFile(cat.datPath());
 
     TempProgramDir::writeFile(cat.datPath(), "");
-    EXPECT_EQ(0, OpenCatalog(dir.path(), "BOOKS"));
-    EXPECT_TRUE(stateIsMarked());
+    EXPECT_EQ(0, OpenCatalog(s, dir.path(), "BOOKS"));
+    EXPECT_TRUE(stateIsMarked(s));
     EXPECT_EQ("", TempProgramDir::readFile(cat.datPath()));
 
     TempProgramDir::writeFile(cat.datPath(), dat);
     TempProgramDir::writeFile(cat.setPath(), "");
-    EXPECT_EQ(0, OpenCatalog(dir.path(), "BOOKS"));
-    EXPECT_TRUE(stateIsMarked());
+    EXPECT_EQ(0, OpenCatalog(s, dir.path(), "BOOKS"));
+    EXPECT_TRUE(stateIsMarked(s));
 
     ::remove(cat.setPath().c_str());
-    EXPECT_EQ(0, OpenCatalog(dir.path(), "BOOKS"));
-    EXPECT_TRUE(stateIsMarked());
+    EXPECT_EQ(0, OpenCatalog(s, dir.path(), "BOOKS"));
+    EXPECT_TRUE(stateIsMarked(s));
     EXPECT_FALSE(FileExists(cat.setPath()));
 
-    EXPECT_EQ(0, OpenCatalog(dir.path(), "OTHER"));
+    EXPECT_EQ(0, OpenCatalog(s, dir.path(), "OTHER"));
     EXPECT_FALSE(FileExists(dir.file("OTHER.DAT")));
-    EXPECT_TRUE(stateIsMarked());
+    EXPECT_TRUE(stateIsMarked(s));
     EXPECT_EQ(1, files::freeFile());
     EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(OpenCatalogTest, NegativeCountIsRefusedWithTheRecordsAsRead)
 {
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, s));
     std::string dat = TempProgramDir::readFile(cat.datPath());
     dat.replace(0, 4, raw({0x00, 0x00, 0x80, 0x82})); // -2
     TempProgramDir::writeFile(cat.datPath(), dat);
-    EXPECT_EQ(0, OpenCatalog(dir.path(), "BOOKS"));
-    EXPECT_EQ(-2, state().CatHeader.EntryCount);
-    EXPECT_EQ(padded("Title", 14), state().Fields[0].Name);
+    EXPECT_EQ(0, OpenCatalog(s, dir.path(), "BOOKS"));
+    EXPECT_EQ(-2, s.CatHeader.EntryCount);
+    EXPECT_EQ(padded("Title", 14), s.Fields[0].Name);
     EXPECT_EQ(1, files::freeFile());
 }
 
 TEST_F(OpenCatalogTest, CloseWritesTheCountAndClosesTheFile)
 {
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}));
-    const int n = OpenCatalog(dir.path(), "BOOKS");
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, s));
+    const int n = OpenCatalog(s, dir.path(), "BOOKS");
     ASSERT_NE(0, n);
-    state().CatHeader.EntryCount = 7;
-    EXPECT_TRUE(CloseCatalog(n));
+    s.CatHeader.EntryCount = 7;
+    EXPECT_TRUE(CloseCatalog(s, n));
     EXPECT_FALSE(files::isOpen(n));
     EXPECT_EQ(kMbf7, TempProgramDir::readFile(cat.datPath()).substr(0, 4));
-    EXPECT_FALSE(CloseCatalog(n));
+    EXPECT_FALSE(CloseCatalog(s, n));
 }
 
 TEST(InitCatalogSetup, ResetsTheRecordsAndSavesDefaultsIntoTheGivenDirectory)
 {
     TempProgramDir dir;
+    TestState s;
     const std::string other = dir.file("NEWDIR");
     ASSERT_EQ(0, ::mkdir(other.c_str(), 0755));
     FieldDefs fields = titleFields();
     CatalogHeader h = header({10, 20}, 5);
-    ASSERT_TRUE(InitCatalogSetup(other, "FRESH", fields, h));
+    ASSERT_TRUE(InitCatalogSetup(s, other, "FRESH", fields, h));
     EXPECT_EQ(0, h.EntryCount);
     EXPECT_EQ(0, h.RecLen);
     EXPECT_EQ((std::array<int16_t, kFieldCount> {}), h.FieldLen);
@@ -662,27 +666,29 @@ TEST(CatalogNames, ACatalogueWithALongerNameOpensLikeAnyOther)
 {
     TempProgramDir dir;
     ScriptedUi ui;
+    TestState s;
     CatalogFixture cat(dir.path(), "MY_BOOKS_2024", {10});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}));
-    const int fileNo = OpenCatalog(dir.path(), "MY_BOOKS_2024");
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, s));
+    const int fileNo = OpenCatalog(s, dir.path(), "MY_BOOKS_2024");
     ASSERT_GT(fileNo, 0);
-    EXPECT_EQ(1, state().CatHeader.EntryCount);
-    EXPECT_TRUE(CloseCatalog(fileNo));
+    EXPECT_EQ(1, s.CatHeader.EntryCount);
+    EXPECT_TRUE(CloseCatalog(s, fileNo));
 }
 
 TEST(CatalogNames, OperationsRefuseABadNameWithoutTouchingAFile)
 {
     TempProgramDir dir;
     ScriptedUi ui;
-    markState();
+    TestState s;
+    markState(s);
     FieldDefs fields = defaultFieldDefs();
     CatalogHeader h;
     for (const char* bad : {"../ESCAPE", "A*", "..", "A\\B"}) {
-        EXPECT_EQ(0, OpenCatalog(dir.path(), bad)) << bad;
+        EXPECT_EQ(0, OpenCatalog(s, dir.path(), bad)) << bad;
         EXPECT_FALSE(ReadCatalogFormat(dir.path(), bad, fields, h)) << bad;
-        EXPECT_FALSE(InitCatalogSetup(dir.path(), bad, fields, h));
+        EXPECT_FALSE(InitCatalogSetup(s, dir.path(), bad, fields, h));
     }
-    EXPECT_TRUE(stateIsMarked());
+    EXPECT_TRUE(stateIsMarked(s));
     EXPECT_FALSE(FileExists(dir.file("*")));
     EXPECT_FALSE(FileExists(dir.path() + "/../ESCAPE.SET"));
     EXPECT_TRUE(ui.shown.empty());
