@@ -183,6 +183,34 @@ TEST_F(OpenCatalogTest, CloseWritesTheCountAndClosesTheFile)
     EXPECT_FALSE(CloseCatalog(s, n));
 }
 
+// Two sessions, two catalogues: each open fills the session it is given and
+// each close writes that session's header into its own file only.
+TEST_F(OpenCatalogTest, EachSessionKeepsTheCatalogueOpenedIntoIt)
+{
+    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"})}, s));
+    CatalogFixture coins(dir.path(), "COINS", {4});
+    ASSERT_TRUE(coins.write({coins.entry({"a"}), coins.entry({"b"}), coins.entry({"c"})}, s));
+    const std::string coinsHeader = TempProgramDir::readFile(coins.datPath()).substr(0, 54);
+
+    TestState other;
+    const int booksNo = OpenCatalog(s, dir.path(), "BOOKS");
+    const int coinsNo = OpenCatalog(other, dir.path(), "COINS");
+    ASSERT_NE(0, booksNo);
+    ASSERT_NE(0, coinsNo);
+    EXPECT_EQ(1, s.CatHeader.EntryCount);
+    EXPECT_EQ(10, s.CatHeader.FieldLen[0]);
+    EXPECT_EQ(padded("Title", 14), s.Fields[0].Name);
+    EXPECT_EQ(3, other.CatHeader.EntryCount);
+    EXPECT_EQ(4, other.CatHeader.FieldLen[0]);
+    EXPECT_EQ(padded("Line 1", 14), other.Fields[0].Name);
+
+    s.CatHeader.EntryCount = 7;
+    EXPECT_TRUE(CloseCatalog(other, coinsNo));
+    EXPECT_TRUE(CloseCatalog(s, booksNo));
+    EXPECT_EQ(kMbf7, TempProgramDir::readFile(cat.datPath()).substr(0, 4));
+    EXPECT_EQ(coinsHeader, TempProgramDir::readFile(coins.datPath()).substr(0, 54));
+}
+
 TEST(InitCatalogSetup, ResetsTheRecordsAndSavesDefaultsIntoTheGivenDirectory)
 {
     TempProgramDir dir;
