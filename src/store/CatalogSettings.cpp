@@ -2,7 +2,6 @@
 
 #include "CatalogNames.h"
 #include "SafeOpen.h"
-#include "State.h"
 #include "WriteUndo.h"
 #include "platform/CodePage.h"
 #include "platform/Endian.h"
@@ -15,20 +14,91 @@ namespace qiv {
 
 namespace {
 
-// The settings area is written in two runs around bytes 412..621, which
-// belong to nobody and are never touched.
-constexpr int64_t kFirstRunStart = 336;
-constexpr int64_t kSecondRunStart = 622;
-// From byte 622 on every value opens a 16-byte slot.
-constexpr size_t kSlotPad = 14;
+// Where each setting lies in NAME.SET: the one table both the read and the
+// write go by. The area is written in two runs around bytes 412..621, which
+// belong to nobody and are never touched; from byte 622 on every value
+// opens a 16-byte slot. Bytes of a run that hold no setting are written as
+// zeros.
+struct SettingsOffsets
+{
+    static constexpr int64_t FirstRunStart = kSettingsStart; // 336
+    static constexpr int64_t ReportName = 336; // kReportNameLen bytes
+    static constexpr int64_t ReportSelected = 350;
+    static constexpr int64_t ColHeadings = 352;
+    static constexpr int64_t DashedLine = 366;
+    static constexpr int64_t PageLength = 382;
+    static constexpr int64_t Sorted = kSettingsSortedAt; // 400
+    static constexpr int64_t LastRec = 404;
+    static constexpr int64_t FirstRec = 408;
+    static constexpr int64_t FirstRunEnd = 412;
+
+    static constexpr int64_t SecondRunStart = 622;
+    static constexpr int64_t TopMargin = 622;
+    static constexpr int64_t QVColWidth = 638;
+    static constexpr int64_t LockTopLine = 654;
+    static constexpr int64_t QVMaxLines = 670;
+    static constexpr int64_t CaseFlag = 686;
+    static constexpr int64_t Spare1 = 702;
+    static constexpr int64_t Spare2 = 718;
+    static constexpr int64_t PageNumbers = 734;
+    static constexpr int64_t SecondRunEnd = kSettingsEnd; // 736
+};
+using Off = SettingsOffsets;
+
+// The 16-bit settings and the stored whole numbers, with their places.
+struct Int16Setting
+{
+    int64_t offset;
+    int16_t CatalogSettings::*member;
+};
+constexpr Int16Setting kInt16Settings[] = {
+    {Off::ReportSelected, &CatalogSettings::ReportSelected},
+    {Off::ColHeadings, &CatalogSettings::ColHeadings},
+    {Off::DashedLine, &CatalogSettings::DashedLine},
+    {Off::PageLength, &CatalogSettings::PageLength},
+    {Off::TopMargin, &CatalogSettings::TopMargin},
+    {Off::QVColWidth, &CatalogSettings::QVColWidth},
+    {Off::LockTopLine, &CatalogSettings::LockTopLine},
+    {Off::QVMaxLines, &CatalogSettings::QVMaxLines},
+    {Off::CaseFlag, &CatalogSettings::CaseFlag},
+    {Off::Spare1, &CatalogSettings::Spare1},
+    {Off::Spare2, &CatalogSettings::Spare2},
+    {Off::PageNumbers, &CatalogSettings::PageNumbers},
+};
+
+struct WholeSetting
+{
+    int64_t offset;
+    int32_t CatalogSettings::*member;
+};
+constexpr WholeSetting kWholeSettings[] = {
+    {Off::Sorted, &CatalogSettings::Sorted},
+    {Off::LastRec, &CatalogSettings::LastRec},
+    {Off::FirstRec, &CatalogSettings::FirstRec},
+};
+
+// The two runs the write puts in place, zeros where no setting lies.
+struct SettingsRuns
+{
+    std::string first = std::string(static_cast<size_t>(Off::FirstRunEnd - Off::FirstRunStart), '\0');
+    std::string second = std::string(static_cast<size_t>(Off::SecondRunEnd - Off::SecondRunStart), '\0');
+
+    void put(int64_t offset, const std::string& bytes)
+    {
+        const bool inFirst = offset < Off::FirstRunEnd;
+        std::string& run = inFirst ? first : second;
+        const int64_t start = inFirst ? Off::FirstRunStart : Off::SecondRunStart;
+        run.replace(static_cast<size_t>(offset - start), bytes.size(), bytes);
+    }
+};
 
 } // namespace
 
-bool ReadCatalogSettings(const std::string& name, CatalogSettings& settings)
+bool ReadCatalogSettings(CatalogSession& session, const std::string& name, CatalogSettings& settings)
 {
     if (!isValidCatalogName(name))
         return false;
-    ProgramState& st = state();
+    CatalogSession& st = session;
     const std::string path = catalogPath(st.DataDir, name, ".SET");
     // The open below would create a missing file; a catalogue without its
     // setup file has no settings to read.
@@ -48,34 +118,16 @@ bool ReadCatalogSettings(const std::string& name, CatalogSettings& settings)
     CatalogSettings s;
     ByteReader r(area);
     auto at = [&](int64_t offset) { r.seek(static_cast<size_t>(offset - kSettingsStart)); };
-    at(336);
+    at(Off::ReportName);
     s.ReportName = r.bytes(kReportNameLen);
-    s.ReportSelected = r.le16();
-    s.ColHeadings = r.le16();
-    at(366);
-    s.DashedLine = r.le16();
-    at(382);
-    s.PageLength = r.le16();
-    at(kSettingsSortedAt);
-    s.Sorted = r.whole();
-    s.LastRec = r.whole();
-    s.FirstRec = r.whole();
-    at(622);
-    s.TopMargin = r.le16();
-    at(638);
-    s.QVColWidth = r.le16();
-    at(654);
-    s.LockTopLine = r.le16();
-    at(670);
-    s.QVMaxLines = r.le16();
-    at(686);
-    s.CaseFlag = r.le16();
-    at(702);
-    s.Spare1 = r.le16();
-    at(718);
-    s.Spare2 = r.le16();
-    at(734);
-    s.PageNumbers = r.le16();
+    for (const Int16Setting& v : kInt16Settings) {
+        at(v.offset);
+        s.*v.member = r.le16();
+    }
+    for (const WholeSetting& v : kWholeSettings) {
+        at(v.offset);
+        s.*v.member = r.whole();
+    }
 
     if (s.PageLength > 500 || s.PageLength < 4)
         s.PageLength = 60;
@@ -99,33 +151,31 @@ bool ReadCatalogSettings(const std::string& name, CatalogSettings& settings)
     return true;
 }
 
-IoResult SaveCatalogSettings(const std::string& name, const CatalogSettings& settings, const std::string& dir)
+IoResult SaveCatalogSettings(
+    const CatalogSession& session, const std::string& name, const CatalogSettings& settings, const std::string& dir)
 {
     if (!isValidCatalogName(name))
         return IoResult::failed(kErrRefused, catalogPath(dir, name, ".SET"));
-    const ProgramState& st = state();
+    const CatalogSession& st = session;
 
-    ByteWriter first;
-    first.fixed(st.CurReportName, kReportNameLen, ' ');
-    first.le16(settings.ReportSelected);
-    first.le16(settings.ColHeadings);
-    first.zeros(12);
-    first.le16(settings.DashedLine);
-    first.zeros(14);
-    first.le16(settings.PageLength);
-    first.zeros(16);
-    first.whole(settings.Sorted);
-    first.whole(settings.LastRec);
-    first.whole(settings.FirstRec);
-
-    ByteWriter second;
-    const int16_t caseFlag = st.CaseSensitive ? 0 : 1;
-    for (const int16_t v : {settings.TopMargin, settings.QVColWidth, settings.LockTopLine, settings.QVMaxLines,
-             caseFlag, settings.Spare1, settings.Spare2}) {
-        second.le16(v);
-        second.zeros(kSlotPad);
+    // The report name and case flag are the session's, whatever the record
+    // holds.
+    CatalogSettings stored = settings;
+    stored.CaseFlag = st.CaseSensitive ? 0 : 1;
+    SettingsRuns runs;
+    ByteWriter reportName;
+    reportName.fixed(st.CurReportName, kReportNameLen, ' ');
+    runs.put(Off::ReportName, reportName.data());
+    for (const Int16Setting& v : kInt16Settings) {
+        ByteWriter w;
+        w.le16(stored.*v.member);
+        runs.put(v.offset, w.data());
     }
-    second.le16(settings.PageNumbers);
+    for (const WholeSetting& v : kWholeSettings) {
+        ByteWriter w;
+        w.whole(stored.*v.member);
+        runs.put(v.offset, w.data());
+    }
 
     const std::string path = catalogPath(dir, name, ".SET");
     const bool existed = FileExists(path);
@@ -133,8 +183,8 @@ IoResult SaveCatalogSettings(const std::string& name, const CatalogSettings& set
     if (fileNo == 0)
         return LastSafeOpenFailure();
     WriteUndo undo;
-    IoResult r = undo.write(fileNo, kFirstRunStart, first.data().data(), first.size());
-    r &= undo.write(fileNo, kSecondRunStart, second.data().data(), second.size());
+    IoResult r = undo.write(fileNo, Off::FirstRunStart, runs.first.data(), runs.first.size());
+    r &= undo.write(fileNo, Off::SecondRunStart, runs.second.data(), runs.second.size());
     return FinishFileWrites(fileNo, undo, r, existed);
 }
 

@@ -1,8 +1,7 @@
 #include "EntryUpdate.h"
 
-#include "CatalogFiles.h"
+#include "CatalogFormat.h"
 #include "KeyIndex.h"
-#include "State.h"
 #include "WriteUndo.h"
 #include "platform/Checksum.h"
 #include "platform/Endian.h"
@@ -316,9 +315,9 @@ std::string JournalPath(const std::string& dir, const std::string& name)
     return catalogPath(dir, name, ".JNL");
 }
 
-bool RecoveryPending()
+bool RecoveryPending(const CatalogSession& session)
 {
-    const ProgramState& s = state();
+    const CatalogSession& s = session;
     struct stat st;
     return isValidCatalogName(s.CatName) && ::stat(JournalPath(s.DataDir, s.CatName).c_str(), &st) == 0;
 }
@@ -371,9 +370,9 @@ IoResult RecoverCatalog(const std::string& dir, const std::string& name, int fil
     return removeJournal(path);
 }
 
-IoResult StoreEntry(const EntryRecord& entry, int32_t recNo)
+IoResult StoreEntry(CatalogSession& session, const EntryRecord& entry, int32_t recNo)
 {
-    ProgramState& s = state();
+    CatalogSession& s = session;
     const std::string datPath = files::pathOf(s.DatFile);
     if (!files::isOpen(s.DatFile) || !isValidCatalogName(s.CatName) || !isUsableLayout(s.CatHeader))
         return IoResult::failed(kErrRefused, datPath);

@@ -27,22 +27,52 @@
 // The journal is a file of its own that no other program reads; it exists
 // only while a change is under way or after one was cut short.
 
-#include "EntryJournal.h"
+#include "CatalogSession.h"
 #include "Records.h"
+#include "State.h"
 #include "platform/IoResult.h"
 
 #include <cstdint>
+#include <string>
 
 namespace qiv {
 
-// Writes entry into slot recNo of the open catalogue (state(): DatFile,
+// Writes entry into slot recNo of the session's open catalogue (DatFile,
 // CatHeader, Fields, DataDir, CatName) and brings every key index in step:
 // each loses every key of recNo and, when the entry is active, gains the
 // entry's key of its field. recNo EntryCount + 1 stores a new entry: the
-// count rises (in state().CatHeader too) and the header is written. All or
-// nothing, as above; shows no message: the caller reports the answer once.
-// After a failure, changed tells that the undo is still owed (the journal
-// stayed and RecoveryPending() is true).
-IoResult StoreEntry(const EntryRecord& entry, int32_t recNo);
+// count rises (in the session's CatHeader too) and the header is written.
+// All or nothing, as above; shows no message: the caller reports the answer
+// once. After a failure, changed tells that the undo is still owed (the
+// journal stayed and RecoveryPending() is true).
+IoResult StoreEntry(CatalogSession& session, const EntryRecord& entry, int32_t recNo);
+
+// Undoes a change of dir/NAME that was cut short, from its journal: the
+// slot, the header (header.EntryCount is set back too) and the length of the
+// entries file open as fileNo, and the keys of that entry in every key
+// index of fields. Done at once when there is no journal. A journal cut
+// short (its own write was interrupted, before any other file was touched)
+// or one that does not belong to these files is removed. One whose lengths
+// or counts disagree with the entries file is not applied: it is renamed
+// NAME.JNL.BAD, and note (when given) gets a sentence saying so.
+IoResult RecoverCatalog(const std::string& dir, const std::string& name, int fileNo, const FieldDefs& fields,
+    CatalogHeader& header, std::string* note = nullptr);
+
+// True when the session's open catalogue has a journal: a change that
+// failed could not be undone and will be at the next open or change.
+bool RecoveryPending(const CatalogSession& session);
+
+// dir/NAME.JNL.
+std::string JournalPath(const std::string& dir, const std::string& name);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline IoResult StoreEntry(const EntryRecord& entry, int32_t recNo)
+{
+    return StoreEntry(state(), entry, recNo);
+}
+inline bool RecoveryPending()
+{
+    return RecoveryPending(state());
+}
 
 } // namespace qiv

@@ -1,7 +1,6 @@
 #include "KeyIndex.h"
 
-#include "CatalogFiles.h"
-#include "State.h"
+#include "CatalogFormat.h"
 #include "platform/CodePage.h"
 #include "platform/IndexEngine.h"
 #include "platform/UserInterface.h"
@@ -74,10 +73,9 @@ IoResult skipped(int16_t handle)
     return IoResult::refused(true);
 }
 
-int16_t openKeyIndexesWith(KeyIndexSlots& keySlots, const FieldDefs& fields, const CatalogHeader& header, int16_t mode,
-    bool stopAtFailure, IoResult& first)
+int16_t openKeyIndexesWith(CatalogSession& s, KeyIndexSlots& keySlots, const FieldDefs& fields,
+    const CatalogHeader& header, int16_t mode, bool stopAtFailure, IoResult& first)
 {
-    ProgramState& s = state();
     s.KeyIndexCount = 0;
     for (int f = 0; f < kFieldCount; ++f) {
         if (!IsKeyField(fields[static_cast<size_t>(f)].Attr))
@@ -114,10 +112,10 @@ int16_t openKeyIndexesWith(KeyIndexSlots& keySlots, const FieldDefs& fields, con
     return 0;
 }
 
-template <typename Op> IoResult eachSlot(const KeyIndexSlots& keySlots, Op op)
+template <typename Op> IoResult eachSlot(const CatalogSession& session, const KeyIndexSlots& keySlots, Op op)
 {
     IoResult first;
-    const int count = state().KeyIndexCount;
+    const int count = session.KeyIndexCount;
     for (int n = 1; n <= count && n < static_cast<int>(keySlots.size()); ++n) {
         const KeyIndexSlot& slot = keySlots[static_cast<size_t>(n)];
         if (slot.FieldNo < 0 || slot.FieldNo >= kFieldCount)
@@ -168,7 +166,8 @@ std::string EntryKey(const EntryRecord& entry, int fieldNo)
     return std::string(rtrim(text));
 }
 
-int16_t OpenFieldIndex(int fieldNo, const CatalogHeader& /*header*/, const std::string& catName, int16_t mode)
+int16_t OpenFieldIndex(const CatalogSession& session, int fieldNo, const CatalogHeader& /*header*/,
+    const std::string& catName, int16_t mode)
 {
     int16_t handle = -1;
     const std::string name = IndexFileName(fieldNo, catName);
@@ -177,7 +176,7 @@ int16_t OpenFieldIndex(int fieldNo, const CatalogHeader& /*header*/, const std::
             kOpenTitle);
         return -1;
     }
-    if (!NdxOpen(state().DataDir + "/" + name, handle, mode))
+    if (!NdxOpen(session.DataDir + "/" + name, handle, mode))
         return -1;
     return handle;
 }
@@ -318,29 +317,29 @@ int32_t NdxFindKey(int16_t handle, const std::string& text)
     return walkStep(handle, rc, entryNo);
 }
 
-IoResult DeleteFieldIndex(int fieldNo, const std::string& catName)
+IoResult DeleteFieldIndex(const CatalogSession& session, int fieldNo, const std::string& catName)
 {
     const std::string name = IndexFileName(fieldNo, catName);
     if (name.empty())
         return IoResult::failed(kErrRefused, {});
-    if (RemoveIndexFile(state().DataDir + "/" + name) != kNdxOk)
+    if (RemoveIndexFile(session.DataDir + "/" + name) != kNdxOk)
         return LastIndexFailure();
     return IoResult::done();
 }
 
-IoResult OpenKeyIndexes(KeyIndexSlots& keySlots)
+IoResult OpenKeyIndexes(CatalogSession& session, KeyIndexSlots& keySlots)
 {
-    const ProgramState& s = state();
     IoResult first;
-    openKeyIndexesWith(keySlots, s.Fields, s.CatHeader, NdxOpenOrCreate, false, first);
+    openKeyIndexesWith(session, keySlots, session.Fields, session.CatHeader, NdxOpenOrCreate, false, first);
     return first;
 }
 
-IoResult CreateKeyIndexes(KeyIndexSlots& keySlots, const FieldDefs& fields, const CatalogHeader& header)
+IoResult CreateKeyIndexes(
+    CatalogSession& session, KeyIndexSlots& keySlots, const FieldDefs& fields, const CatalogHeader& header)
 {
     IoResult first;
-    if (openKeyIndexesWith(keySlots, fields, header, NdxCreate, true, first) < 0) {
-        ProgramState& s = state();
+    if (openKeyIndexesWith(session, keySlots, fields, header, NdxCreate, true, first) < 0) {
+        CatalogSession& s = session;
         // Close the ones opened before the failure; no slot stays in use, so
         // a later CloseKeyIndexes cannot close a number handed out again.
         for (int n = 1; n < s.KeyIndexCount; ++n) {
@@ -351,15 +350,15 @@ IoResult CreateKeyIndexes(KeyIndexSlots& keySlots, const FieldDefs& fields, cons
         s.KeyIndexCount = 0;
         return first;
     }
-    if (state().KeyIndexCount == 0)
+    if (session.KeyIndexCount == 0)
         return IoResult::refused(true);
     return IoResult::done();
 }
 
-IoResult CloseKeyIndexes(KeyIndexSlots& keySlots)
+IoResult CloseKeyIndexes(const CatalogSession& session, KeyIndexSlots& keySlots)
 {
     IoResult first;
-    const int count = state().KeyIndexCount;
+    const int count = session.KeyIndexCount;
     for (int n = 1; n <= count && n < static_cast<int>(keySlots.size()); ++n) {
         KeyIndexSlot& slot = keySlots[static_cast<size_t>(n)];
         first &= closeHandle(slot.Handle, tellAfter(first));
@@ -368,9 +367,9 @@ IoResult CloseKeyIndexes(KeyIndexSlots& keySlots)
     return first;
 }
 
-IoResult CommitKeyIndexes(const KeyIndexSlots& keySlots)
+IoResult CommitKeyIndexes(const CatalogSession& session, const KeyIndexSlots& keySlots)
 {
-    return eachSlot(keySlots, [](const KeyIndexSlot& slot, const IoResult& first) {
+    return eachSlot(session, keySlots, [](const KeyIndexSlot& slot, const IoResult& first) {
         if (slot.Handle < 0 || failureOf(slot.Handle))
             return skipped(slot.Handle);
         if (CommitNDX(slot.Handle) == kNdxOk)
@@ -379,18 +378,19 @@ IoResult CommitKeyIndexes(const KeyIndexSlots& keySlots)
     });
 }
 
-void RollbackKeyIndexes(const KeyIndexSlots& keySlots)
+void RollbackKeyIndexes(const CatalogSession& session, const KeyIndexSlots& keySlots)
 {
-    static_cast<void>(eachSlot(keySlots, [](const KeyIndexSlot& slot, const IoResult&) {
+    static_cast<void>(eachSlot(session, keySlots, [](const KeyIndexSlot& slot, const IoResult&) {
         if (slot.Handle >= 0)
             RollbackNDX(slot.Handle);
         return IoResult::done();
     }));
 }
 
-IoResult AddEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo)
+IoResult AddEntryKeys(
+    const CatalogSession& session, const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo)
 {
-    return eachSlot(keySlots, [&](const KeyIndexSlot& slot, const IoResult& first) {
+    return eachSlot(session, keySlots, [&](const KeyIndexSlot& slot, const IoResult& first) {
         if (slot.Handle < 0 || failureOf(slot.Handle))
             return skipped(slot.Handle);
         if (AddKey(slot.Handle, EntryKey(entry, slot.FieldNo), entryNo, 0) == kNdxOk)
@@ -399,9 +399,10 @@ IoResult AddEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry, i
     });
 }
 
-IoResult DeleteEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo)
+IoResult DeleteEntryKeys(
+    const CatalogSession& session, const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo)
 {
-    return eachSlot(keySlots, [&](const KeyIndexSlot& slot, const IoResult&) {
+    return eachSlot(session, keySlots, [&](const KeyIndexSlot& slot, const IoResult&) {
         return NdxDeleteKey(slot.Handle, EntryKey(entry, slot.FieldNo), entryNo);
     });
 }
@@ -417,13 +418,13 @@ void PrepareKeyIndexes(const std::string& dir, const std::string& catName, const
     }
 }
 
-IoResult DeleteKeyIndexFiles()
+IoResult DeleteKeyIndexFiles(const CatalogSession& session)
 {
-    const ProgramState& s = state();
+    const CatalogSession& s = session;
     IoResult first;
     for (int f = 0; f < kFieldCount; ++f)
         if (IsKeyField(s.Fields[static_cast<size_t>(f)].Attr))
-            first &= DeleteFieldIndex(f, s.CatName);
+            first &= DeleteFieldIndex(s, f, s.CatName);
     return first;
 }
 

@@ -14,7 +14,9 @@
 // operations that meet a damaged file say so and answer -1, which a walk
 // must not take for its end.
 
+#include "CatalogSession.h"
 #include "Records.h"
+#include "State.h"
 #include "platform/IoResult.h"
 
 #include <cstdint>
@@ -39,10 +41,11 @@ std::string IndexFileName(int fieldNo, const std::string& catName);
 // without trailing blanks.
 std::string EntryKey(const EntryRecord& entry, int fieldNo);
 
-// Opens state().DataDir + "/" + IndexFileName(...) in the mode; the handle,
-// or -1 when the open failed (the box has been shown). The header is not
-// used for the open itself.
-int16_t OpenFieldIndex(int fieldNo, const CatalogHeader& header, const std::string& catName, int16_t mode);
+// Opens the session's DataDir + "/" + IndexFileName(...) in the mode; the
+// handle, or -1 when the open failed (the box has been shown). The header is
+// not used for the open itself.
+int16_t OpenFieldIndex(
+    const CatalogSession& session, int fieldNo, const CatalogHeader& header, const std::string& catName, int16_t mode);
 
 // Opens the index at path; a missing file is created empty in either mode.
 // On failure shows the "ERROR OPENING INDEX FILE" box (its prompt names the
@@ -73,38 +76,41 @@ int32_t NdxPrev(int16_t handle);
 // from there.
 int32_t NdxFindKey(int16_t handle, const std::string& text);
 
-// Deletes the field's index file in the catalogue directory; a missing file
+// Deletes the field's index file in the session's DataDir; a missing file
 // is no error.
-IoResult DeleteFieldIndex(int fieldNo, const std::string& catName);
+IoResult DeleteFieldIndex(const CatalogSession& session, int fieldNo, const std::string& catName);
 
-// All key indexes of the open catalogue (state(): Fields, CatHeader,
-// CatName, KeyIndexCount). Slots 1 to KeyIndexCount are in use, one per key
+// All key indexes of the session's open catalogue (its Fields, CatHeader,
+// DataDir, CatName and KeyIndexCount). Slots 1 to KeyIndexCount are in use, one per key
 // field in field order.
 
 // Opens the index of every key field (mode 0). A failed open leaves -1 in
 // its slot, the others are opened all the same, and only the first failure
 // shows its box; the answer is that failure (reported).
-IoResult OpenKeyIndexes(KeyIndexSlots& keySlots);
+IoResult OpenKeyIndexes(CatalogSession& session, KeyIndexSlots& keySlots);
 // Creates and opens the index of every key field of fields anew (mode 2).
 // Fails when there is no key field (kErrRefused, nothing to report), or when
 // one cannot be created: then the ones already opened are closed again and
 // no slot is left in use.
-IoResult CreateKeyIndexes(KeyIndexSlots& keySlots, const FieldDefs& fields, const CatalogHeader& header);
+IoResult CreateKeyIndexes(
+    CatalogSession& session, KeyIndexSlots& keySlots, const FieldDefs& fields, const CatalogHeader& header);
 // Closes keySlots 1 to KeyIndexCount, committing each file's changes; each
 // slot's handle is -1 afterwards. The answer is the first failure.
-IoResult CloseKeyIndexes(KeyIndexSlots& keySlots);
+IoResult CloseKeyIndexes(const CatalogSession& session, KeyIndexSlots& keySlots);
 // Commits the changes made through the slots so far, or drops them; the
 // handles stay open. A commit that fails drops that file's changes; the
 // files committed before it keep theirs.
-IoResult CommitKeyIndexes(const KeyIndexSlots& keySlots);
-void RollbackKeyIndexes(const KeyIndexSlots& keySlots);
+IoResult CommitKeyIndexes(const CatalogSession& session, const KeyIndexSlots& keySlots);
+void RollbackKeyIndexes(const CatalogSession& session, const KeyIndexSlots& keySlots);
 
 // The entry's key of each key field (cut to 24 characters, trailing blanks
 // dropped) added to, or removed from, each index in use. Slots whose open
 // failed are left out; at the first failure the box is shown once for the
 // whole call. The answer is the first failure.
-IoResult AddEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo);
-IoResult DeleteEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo);
+IoResult AddEntryKeys(
+    const CatalogSession& session, const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo);
+IoResult DeleteEntryKeys(
+    const CatalogSession& session, const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo);
 
 // Opens the index file of every key field in dir ahead of the first Save,
 // and leaves them open, idle, for it: that Save then finds them set up. A
@@ -112,8 +118,8 @@ IoResult DeleteEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry
 // the Save meets it as it would have. Nothing is changed.
 void PrepareKeyIndexes(const std::string& dir, const std::string& catName, const FieldDefs& fields);
 
-// Deletes the index file of every key field of state().Fields.
-IoResult DeleteKeyIndexFiles();
+// Deletes the index file of every key field of the session's Fields.
+IoResult DeleteKeyIndexFiles(const CatalogSession& session);
 
 // The text of a box or message about a failed index operation: the cause
 // naming the file, and for a damaged file that re-indexing rebuilds it
@@ -122,5 +128,47 @@ IoResult DeleteKeyIndexFiles();
 // rather than after "Error Getting Key: ". reading: the failure met a read
 // (open, walk, look-up).
 std::string IndexFailureText(const IoResult& failure, bool reading, bool sentence = true);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+inline int16_t OpenFieldIndex(int fieldNo, const CatalogHeader& header, const std::string& catName, int16_t mode)
+{
+    return OpenFieldIndex(state(), fieldNo, header, catName, mode);
+}
+inline IoResult DeleteFieldIndex(int fieldNo, const std::string& catName)
+{
+    return DeleteFieldIndex(state(), fieldNo, catName);
+}
+inline IoResult OpenKeyIndexes(KeyIndexSlots& keySlots)
+{
+    return OpenKeyIndexes(state(), keySlots);
+}
+inline IoResult CreateKeyIndexes(KeyIndexSlots& keySlots, const FieldDefs& fields, const CatalogHeader& header)
+{
+    return CreateKeyIndexes(state(), keySlots, fields, header);
+}
+inline IoResult CloseKeyIndexes(KeyIndexSlots& keySlots)
+{
+    return CloseKeyIndexes(state(), keySlots);
+}
+inline IoResult CommitKeyIndexes(const KeyIndexSlots& keySlots)
+{
+    return CommitKeyIndexes(state(), keySlots);
+}
+inline void RollbackKeyIndexes(const KeyIndexSlots& keySlots)
+{
+    RollbackKeyIndexes(state(), keySlots);
+}
+inline IoResult AddEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo)
+{
+    return AddEntryKeys(state(), keySlots, entry, entryNo);
+}
+inline IoResult DeleteEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo)
+{
+    return DeleteEntryKeys(state(), keySlots, entry, entryNo);
+}
+inline IoResult DeleteKeyIndexFiles()
+{
+    return DeleteKeyIndexFiles(state());
+}
 
 } // namespace qiv

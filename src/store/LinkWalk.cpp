@@ -1,6 +1,6 @@
 #include "LinkWalk.h"
 
-#include "CatalogFiles.h"
+#include "CatalogFormat.h"
 #include "CatalogNames.h"
 #include "CatalogSettings.h"
 #include "platform/Checksum.h"

@@ -3,7 +3,6 @@
 #include "CatalogFiles.h"
 #include "CatalogSettings.h"
 #include "SafeOpen.h"
-#include "State.h"
 #include "SwitchOver.h"
 #include "WriteUndo.h"
 #include "platform/Endian.h"
@@ -24,9 +23,9 @@ namespace {
 constexpr int kLockDataLen = kLockTextLen + 4; // Text, Value1, SecurityCode
 constexpr mode_t kLockFilePerms = 0600;
 
-std::string lockFilePath()
+std::string lockFilePath(const ProgramSettings& program)
 {
-    return state().ProgDir + "/QIVLOCK.SET";
+    return program.ProgDir + "/QIVLOCK.SET";
 }
 
 // The number at the start of a text, as Val reads it: blanks, a sign, then
@@ -49,9 +48,10 @@ long leadingNumber(const std::string& text)
 
 // A stored setting in [min, max]; def when the key is missing or empty or
 // the number lies outside the range.
-int16_t readSetting(const char* section, const char* key, long min, long max, int16_t def)
+int16_t readSetting(
+    const ProgramSettings& program, const char* section, const char* key, long min, long max, int16_t def)
 {
-    const std::string text = GetProfileString(section, key, "", state().IniPath);
+    const std::string text = GetProfileString(section, key, "", program.IniPath);
     if (text.empty())
         return def;
     const long value = leadingNumber(text);
@@ -95,13 +95,22 @@ std::string currentCatalogDir(const std::string& path, const std::string& progDi
 
 } // namespace
 
-std::string GetCurrentCatalog()
+void setProgramDir(ProgramSettings& program, CatalogSession& session, const std::string& dir)
 {
-    ProgramState& st = state();
-    const std::string path = GetProfileString("Database", "CurrentDB", "", st.IniPath);
+    std::string d = dir;
+    while (d.size() > 1 && d.back() == '/')
+        d.pop_back();
+    program.ProgDir = d;
+    program.IniPath = d + "/QIV.INI";
+    session.DataDir = d;
+}
+
+std::string GetCurrentCatalog(const ProgramSettings& program, CatalogSession& session)
+{
+    const std::string path = GetProfileString("Database", "CurrentDB", "", program.IniPath);
     if (path.empty())
         return {};
-    const std::string progDir = st.ProgDir.empty() ? std::string(".") : st.ProgDir;
+    const std::string progDir = program.ProgDir.empty() ? std::string(".") : program.ProgDir;
     const size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string dir;
@@ -118,34 +127,35 @@ std::string GetCurrentCatalog()
     // first also keeps wildcards out of the file test.
     if (!isValidCatalogName(name) || !FileExists(catalogPath(dir, name, ".DAT")))
         return {};
-    st.DataDir = dir;
+    session.DataDir = dir;
     // The name as the files spell it, so files made for the catalogue later
     // (index files) match the ones it has.
     const std::string onDisk = FileTitle(files::resolveCase(catalogPath(dir, name, ".DAT")));
     return onDisk.size() > 4 ? onDisk.substr(0, onDisk.size() - 4) : name;
 }
 
-std::string OpenCurrentCatalog()
+std::string OpenCurrentCatalog(const ProgramSettings& program, CatalogSession& session)
 {
-    ProgramState& st = state();
+    CatalogSession& st = session;
     // At start-up a command cut short in the last catalogue's folder is
     // finished or undone before the catalogue is looked for: a rename may
     // have been moving its files.
     // The program's own folder too: settings and report formats are
     // written there under temporary names. What both recoveries did is
     // said in one box.
-    const std::string progDir = st.ProgDir.empty() ? std::string(".") : st.ProgDir;
+    const std::string progDir = program.ProgDir.empty() ? std::string(".") : program.ProgDir;
     std::vector<std::string> folders {progDir};
-    if (const std::string dir = currentCatalogDir(GetProfileString("Database", "CurrentDB", "", st.IniPath), progDir);
+    if (const std::string dir
+        = currentCatalogDir(GetProfileString("Database", "CurrentDB", "", program.IniPath), progDir);
         !dir.empty())
         folders.push_back(dir);
     RecoverFoldersAndSay(folders);
-    st.CatName = GetCurrentCatalog();
+    st.CatName = GetCurrentCatalog(program, st);
     if (st.CatName.empty())
         return {};
-    st.DatFile = OpenCatalog(st.DataDir, st.CatName);
+    st.DatFile = OpenCatalog(st, st.DataDir, st.CatName);
     if (st.DatFile > 0) {
-        if (!ReadCatalogSettings(st.CatName, st.CatSettings)) {
+        if (!ReadCatalogSettings(st, st.CatName, st.CatSettings)) {
             // No usable settings area: the catalogue runs with the defaults
             // rather than with whatever an earlier catalogue left behind.
             st.CatSettings = CatalogSettings {};
@@ -160,44 +170,44 @@ std::string OpenCurrentCatalog()
     return refused;
 }
 
-int16_t GetSearchMode()
+int16_t GetSearchMode(const ProgramSettings& program)
 {
-    return readSetting("Search", "SearchMode", 0, 1, kDefaultSearchMode);
+    return readSetting(program, "Search", "SearchMode", 0, 1, kDefaultSearchMode);
 }
 
-IoResult SaveSearchMode(int mode)
+IoResult SaveSearchMode(const ProgramSettings& program, int mode)
 {
     if (mode < 0 || mode > 1)
-        return IoResult::failed(kErrRefused, state().IniPath);
-    return WriteProfileString("Search", "SearchMode", std::to_string(mode), state().IniPath);
+        return IoResult::failed(kErrRefused, program.IniPath);
+    return WriteProfileString("Search", "SearchMode", std::to_string(mode), program.IniPath);
 }
 
-int16_t GetReportDest()
+int16_t GetReportDest(const ProgramSettings& program)
 {
-    return readSetting("Reports", "ReportDest", 0, 4, kDefaultReportDest);
+    return readSetting(program, "Reports", "ReportDest", 0, 4, kDefaultReportDest);
 }
 
-IoResult SaveReportDest(int dest)
+IoResult SaveReportDest(const ProgramSettings& program, int dest)
 {
     if (dest < 0 || dest > 4)
-        return IoResult::failed(kErrRefused, state().IniPath);
-    return WriteProfileString("Reports", "ReportDest", std::to_string(dest), state().IniPath);
+        return IoResult::failed(kErrRefused, program.IniPath);
+    return WriteProfileString("Reports", "ReportDest", std::to_string(dest), program.IniPath);
 }
 
-IoResult SaveCurrentDB(const std::string& pathNoExt)
+IoResult SaveCurrentDB(const ProgramSettings& program, const std::string& pathNoExt)
 {
-    return WriteProfileString("Database", "CurrentDB", pathNoExt, state().IniPath);
+    return WriteProfileString("Database", "CurrentDB", pathNoExt, program.IniPath);
 }
 
-bool LoadLockFile()
+bool LoadLockFile(ProgramSettings& program)
 {
     LockInfo lock;
     lock.Text.assign(kLockTextLen, ' ');
-    const std::string path = lockFilePath();
+    const std::string path = lockFilePath(program);
     createLockFileIfMissing(path);
     const int fileNo = SafeOpen(path, FileBinary);
     if (fileNo == 0) {
-        state().LockData = lock;
+        program.LockData = lock;
         return false;
     }
     unsigned char buf[kLockDataLen] = {};
@@ -211,14 +221,14 @@ bool LoadLockFile()
         lock.Text[static_cast<size_t>(i)] = i < got ? static_cast<char>(buf[i]) : ' ';
     lock.Value1 = getLe16(buf + kLockTextLen);
     lock.SecurityCode = getLe16(buf + kLockTextLen + 2);
-    state().LockData = lock;
+    program.LockData = lock;
     return true;
 }
 
-IoResult SaveLockFile()
+IoResult SaveLockFile(const ProgramSettings& program)
 {
-    const LockInfo& lock = state().LockData;
-    const std::string path = lockFilePath();
+    const LockInfo& lock = program.LockData;
+    const std::string path = lockFilePath(program);
     // -1 marks a read-only run in memory; stored, it would be taken for a
     // real code at the next start.
     if (lock.SecurityCode == kReadOnlyCode)

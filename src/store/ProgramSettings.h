@@ -7,6 +7,7 @@
 // carried Text (Windows code page), 82 to 83 Value1 and 84 to 85 the
 // security code, both 16-bit little-endian.
 
+#include "CatalogSession.h"
 #include "Records.h"
 #include "platform/IoResult.h"
 
@@ -42,47 +43,64 @@ inline bool isReadOnlyRun(const ProgramSettings& program)
     return program.LockData.SecurityCode == kReadOnlyCode;
 }
 
-// The last catalogue's name from [Database] CurrentDB, empty when there is
-// none or its entries file is gone. A path with a directory sets
-// state().DataDir to that directory; a bare name (or a relative path) is
-// taken in the program directory.
-std::string GetCurrentCatalog();
+// Sets the program's ProgDir and IniPath, and the session's DataDir, from
+// a program directory (trailing "/" dropped).
+void setProgramDir(ProgramSettings& program, CatalogSession& session, const std::string& dir);
 
-// Opens the last catalogue with its settings, or leaves state().CatName
-// empty (no message) when there is none or it is refused. Answers the name
-// of a last catalogue that was there but refused (OpenCatalogRefusal() says
-// why), empty otherwise.
-std::string OpenCurrentCatalog();
+// The last catalogue's name from [Database] CurrentDB of the program's
+// IniPath, empty when there is none or its entries file is gone. A path with
+// a directory sets the session's DataDir to that directory; a bare name (or
+// a relative path) is taken in the program directory.
+std::string GetCurrentCatalog(const ProgramSettings& program, CatalogSession& session);
+
+// Opens the last catalogue into the session with its settings, or leaves
+// the session's CatName empty (no message) when there is none or it is
+// refused. Answers the name of a last catalogue that was there but refused
+// (OpenCatalogRefusal() says why), empty otherwise.
+std::string OpenCurrentCatalog(const ProgramSettings& program, CatalogSession& session);
 
 // [Search] SearchMode: 0 alphabetical, 1 sequential; 1 when missing, empty
 // or out of range; a text that is not a number reads as 0.
-int16_t GetSearchMode();
-IoResult SaveSearchMode(int mode);
+int16_t GetSearchMode(const ProgramSettings& program);
+IoResult SaveSearchMode(const ProgramSettings& program, int mode);
 
 // [Reports] ReportDest: 0 to 4; 0 when missing, empty, not a number or out
 // of range.
-int16_t GetReportDest();
-IoResult SaveReportDest(int dest);
+int16_t GetReportDest(const ProgramSettings& program);
+IoResult SaveReportDest(const ProgramSettings& program, int dest);
 
 // [Database] CurrentDB := the catalogue's directory, "/" and its name.
-IoResult SaveCurrentDB(const std::string& pathNoExt);
+IoResult SaveCurrentDB(const ProgramSettings& program, const std::string& pathNoExt);
 
-// Fills state().LockData from QIVLOCK.SET, which is created empty (owner
+// Fills the program's LockData from QIVLOCK.SET in its ProgDir, which is created empty (owner
 // read and write only) when missing. Bytes missing from a short file read
 // as blanks in Text and as zeros in the numbers, so a missing file gives
 // code 0. False when the file could not be opened (LockData then holds the
 // values of an empty file).
-bool LoadLockFile();
+bool LoadLockFile(ProgramSettings& program);
 
-// Writes state().LockData at bytes 42 to 85 of QIVLOCK.SET, leaving bytes 0
+// Writes the program's LockData at bytes 42 to 85 of QIVLOCK.SET, leaving bytes 0
 // to 41 alone; a write that fails part way is put back. The read-only mark
 // -1 is never written: with it nothing is written and the answer is a
 // failure (kErrRefused).
-IoResult SaveLockFile();
+IoResult SaveLockFile(const ProgramSettings& program);
 
 // A fresh security file at path that asks for no password (code 999),
 // written only when no file of that name exists (kErrRefused, with EEXIST's
 // meaning, when one does). Done when it was written.
 IoResult writeDefaultLockFile(const std::string& path);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+// State.h includes this header for the piece above, so these cannot reach
+// state() here: State.cpp defines them.
+std::string GetCurrentCatalog();
+std::string OpenCurrentCatalog();
+int16_t GetSearchMode();
+IoResult SaveSearchMode(int mode);
+int16_t GetReportDest();
+IoResult SaveReportDest(int dest);
+IoResult SaveCurrentDB(const std::string& pathNoExt);
+bool LoadLockFile();
+IoResult SaveLockFile();
 
 } // namespace qiv

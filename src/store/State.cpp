@@ -18,14 +18,47 @@ void resetState()
     g_state = ProgramState {};
 }
 
+// Transitional: for callers not yet given their pieces; goes with state().
+// (ProgramSettings.h cannot include this header, which includes it.)
 void setProgramDir(const std::string& dir)
 {
-    std::string d = dir;
-    while (d.size() > 1 && d.back() == '/')
-        d.pop_back();
-    g_state.ProgDir = d;
-    g_state.IniPath = d + "/QIV.INI";
-    g_state.DataDir = d;
+    setProgramDir(state(), state(), dir);
+}
+std::string GetCurrentCatalog()
+{
+    return GetCurrentCatalog(state(), state());
+}
+std::string OpenCurrentCatalog()
+{
+    return OpenCurrentCatalog(state(), state());
+}
+int16_t GetSearchMode()
+{
+    return GetSearchMode(state());
+}
+IoResult SaveSearchMode(int mode)
+{
+    return SaveSearchMode(state(), mode);
+}
+int16_t GetReportDest()
+{
+    return GetReportDest(state());
+}
+IoResult SaveReportDest(int dest)
+{
+    return SaveReportDest(state(), dest);
+}
+IoResult SaveCurrentDB(const std::string& pathNoExt)
+{
+    return SaveCurrentDB(state(), pathNoExt);
+}
+bool LoadLockFile()
+{
+    return LoadLockFile(state());
+}
+IoResult SaveLockFile()
+{
+    return SaveLockFile(state());
 }
 
 FieldDefs defaultFieldDefs()

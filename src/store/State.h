@@ -39,7 +39,8 @@ inline bool isReadOnlyRun()
 // Back to a fresh state (tests, and a clean start).
 void resetState();
 
-// Sets ProgDir, IniPath and DataDir from a program directory.
+// Transitional: for callers not yet given their pieces; goes with state().
+// setProgramDir(ProgramSettings&, CatalogSession&, dir) on state().
 void setProgramDir(const std::string& dir);
 
 // Field definitions of a reset catalogue: "Line 1" to "Line 21", plain.

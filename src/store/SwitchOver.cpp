@@ -1,6 +1,6 @@
 #include "SwitchOver.h"
 
-#include "CatalogFiles.h"
+#include "CatalogFormat.h"
 #include "CatalogNames.h"
 #include "LinkWalk.h"
 #include "platform/Checksum.h"

@@ -68,8 +68,10 @@ int main(int argc, char** argv)
     // A file-size limit makes writes fail (EFBIG) instead of ending the tool.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::string dir = argv[1];
-    setProgramDir(dir);
-    ProgramState& s = state();
+    // The program's settings and the catalogue being made, owned here.
+    ProgramSettings program;
+    CatalogSession s;
+    setProgramDir(program, s, dir);
     // An existing security file is kept (a refusal); any other failure ends.
     if (const IoResult r = writeDefaultLockFile(dir + "/QIVLOCK.SET"); !r && r.err != kErrRefused) {
         std::fprintf(stderr, "qivseed: the security file: %s\n", writeFailureText(r).c_str());
@@ -81,7 +83,7 @@ int main(int argc, char** argv)
     InitIndexes();
     FieldDefs fields;
     CatalogHeader header;
-    if (const IoResult r = InitCatalogSetup(dir, "BOOKS", fields, header); !r)
+    if (const IoResult r = InitCatalogSetup(s, dir, "BOOKS", fields, header); !r)
         return failed("the sample catalogue's settings", r, dir);
     const struct
     {
@@ -110,12 +112,12 @@ int main(int argc, char** argv)
 
     s.DataDir = dir;
     s.CatName = "BOOKS";
-    s.DatFile = OpenCatalog(dir, "BOOKS");
+    s.DatFile = OpenCatalog(s, dir, "BOOKS");
     if (s.DatFile == 0) {
         return failed("could not open the sample catalogue: " + OpenCatalogRefusal(), dir);
     }
     KeyIndexSlots slots {};
-    if (const IoResult r = CreateKeyIndexes(slots, s.Fields, s.CatHeader); !r)
+    if (const IoResult r = CreateKeyIndexes(s, slots, s.Fields, s.CatHeader); !r)
         return failed("the sample catalogue's key indexes", r, dir);
     int32_t n = 0;
     for (const Book& b : kBooks) {
@@ -130,18 +132,18 @@ int main(int argc, char** argv)
         ++n;
         IoResult r = WriteEntry(e, s.CatHeader, n, s.DatFile);
         if (r)
-            r = AddEntryKeys(slots, e, n);
+            r = AddEntryKeys(s, slots, e, n);
         if (!r)
             return failed("the sample entries", r, dir);
     }
-    if (const IoResult r = CloseKeyIndexes(slots); !r)
+    if (const IoResult r = CloseKeyIndexes(s, slots); !r)
         return failed("the sample catalogue's key indexes", r, dir);
     FlushIndexes();
     s.CatHeader.EntryCount = n;
-    if (const IoResult r = CloseCatalog(s.DatFile); !r)
+    if (const IoResult r = CloseCatalog(s, s.DatFile); !r)
         return failed("the sample catalogue", r, dir);
     s.DatFile = 0;
-    if (const IoResult r = SaveCurrentDB(dir + "/BOOKS"); !r)
+    if (const IoResult r = SaveCurrentDB(program, dir + "/BOOKS"); !r)
         return failed("QIV.INI", r, dir);
     return 0;
 }

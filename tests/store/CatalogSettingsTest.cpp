@@ -1,10 +1,12 @@
 #include "store/CatalogSettings.h"
 #include "store/CatalogFiles.h"
+#include "store/ProgramSettings.h"
 #include "store/SafeOpen.h"
 #include "store/State.h"
 #include "support/Bytes.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@ namespace {
 
 using test::ScriptedUi;
 using test::TempProgramDir;
+using test::TestState;
 
 using test::le16;
 using test::nuls;
@@ -42,10 +45,12 @@ void patch(const std::string& path, size_t offset, const std::string& bytes)
 class CatalogSettingsTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { setProgramDir(st, st, dir.path()); }
     std::string setPath() const { return dir.file("COINS.SET"); }
 
     TempProgramDir dir;
     ScriptedUi ui; // no box is expected anywhere here
+    TestState st;
 };
 
 TEST_F(CatalogSettingsTest, SaveWritesTheGoldenAreaAndNothingElse)
@@ -70,9 +75,9 @@ TEST_F(CatalogSettingsTest, SaveWritesTheGoldenAreaAndNothingElse)
     s.Spare1 = 7;
     s.Spare2 = -1;
     s.PageNumbers = 2;
-    state().CurReportName = "SALES";
-    state().CaseSensitive = true;
-    ASSERT_TRUE(SaveCatalogSettings("COINS", s, dir.path()));
+    st.CurReportName = "SALES";
+    st.CaseSensitive = true;
+    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", s, dir.path()));
 
     const std::string first = padded("SALES", 14) + le16(2) + le16(1) + nuls(12) + le16(1) + nuls(14) + le16(66)
         + nuls(16) + raw({0, 0, 0, 0x81}) // Sorted 1
@@ -88,13 +93,13 @@ TEST_F(CatalogSettingsTest, SaveWritesTheGoldenAreaAndNothingElse)
     const std::string after = TempProgramDir::readFile(setPath());
     EXPECT_EQ(before.substr(0, 336) + first + before.substr(412, 210) + second + before.substr(736), after);
 
-    state().CurReportName = "OTHER";
-    state().CaseSensitive = false;
+    st.CurReportName = "OTHER";
+    st.CaseSensitive = false;
     CatalogSettings back;
-    ASSERT_TRUE(ReadCatalogSettings("COINS", back));
+    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", back));
     EXPECT_EQ(padded("SALES", 14), back.ReportName);
-    EXPECT_EQ("SALES", state().CurReportName);
-    EXPECT_TRUE(state().CaseSensitive);
+    EXPECT_EQ("SALES", st.CurReportName);
+    EXPECT_TRUE(st.CaseSensitive);
     EXPECT_EQ(2, back.ReportSelected);
     EXPECT_EQ(1, back.DashedLine);
     EXPECT_EQ(1, back.ColHeadings);
@@ -114,7 +119,7 @@ TEST_F(CatalogSettingsTest, SaveWritesTheGoldenAreaAndNothingElse)
 
 TEST_F(CatalogSettingsTest, SaveCreatesAMissingSetupFile)
 {
-    ASSERT_TRUE(SaveCatalogSettings("COINS", CatalogSettings {}, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", CatalogSettings {}, dir.path()));
     const std::string file = TempProgramDir::readFile(setPath());
     ASSERT_EQ(736u, file.size());
     EXPECT_EQ(nuls(336), file.substr(0, 336));
@@ -126,12 +131,12 @@ TEST_F(CatalogSettingsTest, SaveCreatesAMissingSetupFile)
 TEST_F(CatalogSettingsTest, AZeroByteAreaReadsAsTheNeverWrittenValues)
 {
     TempProgramDir::writeFile(setPath(), std::string(336, 'x')); // definitions only
-    state().CurReportName = "STALE";
-    state().CaseSensitive = false;
+    st.CurReportName = "STALE";
+    st.CaseSensitive = false;
     CatalogSettings s;
-    ASSERT_TRUE(ReadCatalogSettings("COINS", s));
+    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
     EXPECT_EQ(0, s.ReportSelected);
-    EXPECT_EQ("", state().CurReportName);
+    EXPECT_EQ("", st.CurReportName);
     EXPECT_EQ(0, s.DashedLine);
     EXPECT_EQ(0, s.ColHeadings);
     EXPECT_EQ(60, s.PageLength);
@@ -142,7 +147,7 @@ TEST_F(CatalogSettingsTest, AZeroByteAreaReadsAsTheNeverWrittenValues)
     EXPECT_EQ(3, s.QVColWidth);
     EXPECT_EQ(0, s.LockTopLine);
     EXPECT_EQ(0, s.QVMaxLines);
-    EXPECT_TRUE(state().CaseSensitive);
+    EXPECT_TRUE(st.CaseSensitive);
     EXPECT_EQ(0, s.PageNumbers);
     EXPECT_EQ(336u, TempProgramDir::readFile(setPath()).size()); // reading wrote nothing
 }
@@ -169,10 +174,12 @@ TEST_P(SettingClamps, OutOfRangeValuesAreBroughtBack)
 {
     const ClampCase c = GetParam();
     TempProgramDir dir;
-    ASSERT_TRUE(SaveCatalogSettings("COINS", CatalogSettings {}, dir.path()));
+    TestState st;
+    setProgramDir(st, st, dir.path());
+    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", CatalogSettings {}, dir.path()));
     patch(dir.file("COINS.SET"), c.offset, le16(c.stored));
     CatalogSettings s;
-    ASSERT_TRUE(ReadCatalogSettings("COINS", s));
+    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
     EXPECT_EQ(c.expected, s.*c.member);
 }
 
@@ -193,29 +200,29 @@ INSTANTIATE_TEST_SUITE_P(Limits, SettingClamps,
 
 TEST_F(CatalogSettingsTest, ReportNameCountsOnlyWhenAReportIsSelected)
 {
-    state().CurReportName = "INVENTORY"; // 9 characters
+    st.CurReportName = "INVENTORY"; // 9 characters
     CatalogSettings s;
     s.ReportSelected = 2;
-    ASSERT_TRUE(SaveCatalogSettings("COINS", s, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", s, dir.path()));
     EXPECT_EQ("INVENTORY     ", TempProgramDir::readFile(setPath()).substr(336, 14));
-    state().CurReportName.clear();
-    ASSERT_TRUE(ReadCatalogSettings("COINS", s));
-    EXPECT_EQ("INVENTORY", state().CurReportName);
+    st.CurReportName.clear();
+    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
+    EXPECT_EQ("INVENTORY", st.CurReportName);
 
     patch(setPath(), 350, le16(1));
-    ASSERT_TRUE(ReadCatalogSettings("COINS", s));
-    EXPECT_EQ("", state().CurReportName);
+    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
+    EXPECT_EQ("", st.CurReportName);
 
     // A selected report whose name was never written is no report.
     patch(setPath(), 336, nuls(14) + le16(2));
-    ASSERT_TRUE(ReadCatalogSettings("COINS", s));
-    EXPECT_EQ("", state().CurReportName);
+    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
+    EXPECT_EQ("", st.CurReportName);
 }
 
 TEST_F(CatalogSettingsTest, LongReportNamesAreCutToFourteen)
 {
-    state().CurReportName = "A_VERY_LONG_REPORT_NAME";
-    ASSERT_TRUE(SaveCatalogSettings("COINS", CatalogSettings {}, dir.path()));
+    st.CurReportName = "A_VERY_LONG_REPORT_NAME";
+    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", CatalogSettings {}, dir.path()));
     const std::string file = TempProgramDir::readFile(setPath());
     EXPECT_EQ("A_VERY_LONG_RE", file.substr(336, 14));
     EXPECT_EQ(le16(0), file.substr(350, 2));
@@ -223,11 +230,11 @@ TEST_F(CatalogSettingsTest, LongReportNamesAreCutToFourteen)
 
 TEST_F(CatalogSettingsTest, DefaultsSavedWhileAReportIsSelectedReadBackAsNone)
 {
-    state().CurReportName = "SALES";
-    state().CaseSensitive = true;
+    st.CurReportName = "SALES";
+    st.CaseSensitive = true;
     FieldDefs fields;
     CatalogHeader h;
-    ASSERT_TRUE(InitCatalogSetup(dir.path(), "COINS", fields, h));
+    ASSERT_TRUE(InitCatalogSetup(st, dir.path(), "COINS", fields, h));
     const std::string file = TempProgramDir::readFile(setPath());
     EXPECT_EQ(padded("SALES", 14) + le16(0), file.substr(336, 16));
     EXPECT_EQ(le16(0), file.substr(686, 2)); // case matching on
@@ -235,19 +242,19 @@ TEST_F(CatalogSettingsTest, DefaultsSavedWhileAReportIsSelectedReadBackAsNone)
     EXPECT_EQ(le16(20), file.substr(638, 2));
 
     CatalogSettings s;
-    ASSERT_TRUE(ReadCatalogSettings("COINS", s));
-    EXPECT_EQ("", state().CurReportName);
-    EXPECT_TRUE(state().CaseSensitive);
+    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
+    EXPECT_EQ("", st.CurReportName);
+    EXPECT_TRUE(st.CaseSensitive);
     EXPECT_EQ(60, s.PageLength);
     EXPECT_EQ(1, s.PageNumbers);
 }
 
 TEST_F(CatalogSettingsTest, SortPositionsThatAreNotWholeNumbersReadAsZero)
 {
-    ASSERT_TRUE(SaveCatalogSettings("COINS", CatalogSettings {}, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", CatalogSettings {}, dir.path()));
     patch(setPath(), 400, raw({0, 0, 0, 0x80}) + raw({0, 0, 0x10, 0x84}) + raw({0xFF, 0xFF, 0x7F, 0xFF}));
     CatalogSettings s;
-    ASSERT_TRUE(ReadCatalogSettings("COINS", s));
+    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
     EXPECT_EQ(0, s.Sorted);
     EXPECT_EQ(9, s.LastRec);
     EXPECT_EQ(0, s.FirstRec);
@@ -255,20 +262,20 @@ TEST_F(CatalogSettingsTest, SortPositionsThatAreNotWholeNumbersReadAsZero)
 
 TEST_F(CatalogSettingsTest, MissingFilesAndBadNamesAreRefusedWithoutCreatingAnything)
 {
-    state().CurReportName = "KEEP";
+    st.CurReportName = "KEEP";
     CatalogSettings s;
     s.PageLength = 33;
-    EXPECT_FALSE(ReadCatalogSettings("COINS", s));
+    EXPECT_FALSE(ReadCatalogSettings(st, "COINS", s));
     EXPECT_FALSE(FileExists(setPath()));
     EXPECT_EQ(33, s.PageLength);
-    EXPECT_EQ("KEEP", state().CurReportName);
+    EXPECT_EQ("KEEP", st.CurReportName);
 
     for (const char* bad : {"", "../COINS", "A*", ".."}) {
-        EXPECT_FALSE(ReadCatalogSettings(bad, s)) << bad;
-        EXPECT_FALSE(SaveCatalogSettings(bad, s, dir.path())) << bad;
+        EXPECT_FALSE(ReadCatalogSettings(st, bad, s)) << bad;
+        EXPECT_FALSE(SaveCatalogSettings(st, bad, s, dir.path())) << bad;
     }
     EXPECT_FALSE(FileExists(dir.file("*")));
-    EXPECT_EQ("KEEP", state().CurReportName);
+    EXPECT_EQ("KEEP", st.CurReportName);
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include "platform/Files.h"
 #include "store/CatalogFiles.h"
 #include "store/CatalogSettings.h"
+#include "store/ProgramSettings.h"
 #include "store/State.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 #include "support/WriteFailure.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@ namespace {
 using test::CatalogFixture;
 using test::ScriptedUi;
 using test::TempProgramDir;
+using test::TestState;
 
 enum class Outcome {
     RefusedKept, // missing or empty file: the records keep what they held
@@ -120,8 +123,10 @@ TEST_P(DamagedCatalog, IsRefusedOrOpensWithoutChangingAByte)
     const Damage dmg = GetParam();
     TempProgramDir dir;
     ScriptedUi ui; // no box is expected
+    TestState st;
+    setProgramDir(st, st, dir.path());
     CatalogFixture cat(dir.path(), "BOOKS", {10, 20});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"}, StatusDeleted)}));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"}, StatusDeleted)}, st));
 
     const std::string path = dmg.file == 'S' ? cat.setPath() : cat.datPath();
     std::string bytes = TempProgramDir::readFile(path);
@@ -135,24 +140,24 @@ TEST_P(DamagedCatalog, IsRefusedOrOpensWithoutChangingAByte)
     const std::string datBefore = TempProgramDir::readFile(cat.datPath());
 
     // Something no catalogue would hold, to see whether the records moved.
-    state().CatHeader = CatalogHeader {};
-    state().CatHeader.EntryCount = 77;
-    state().Fields[0].Name = "SENTINEL      ";
+    st.CatHeader = CatalogHeader {};
+    st.CatHeader.EntryCount = 77;
+    st.Fields[0].Name = "SENTINEL      ";
 
-    const int fileNo = OpenCatalog(dir.path(), "BOOKS");
-    const CatalogHeader& h = state().CatHeader;
+    const int fileNo = OpenCatalog(st, dir.path(), "BOOKS");
+    const CatalogHeader& h = st.CatHeader;
     switch (dmg.outcome) {
     case Outcome::RefusedKept:
         EXPECT_EQ(0, fileNo);
         EXPECT_EQ(77, h.EntryCount);
-        EXPECT_EQ("SENTINEL      ", state().Fields[0].Name);
+        EXPECT_EQ("SENTINEL      ", st.Fields[0].Name);
         break;
     case Outcome::RefusedReset:
         EXPECT_EQ(0, fileNo);
         EXPECT_EQ(0, h.EntryCount);
         EXPECT_EQ(0, h.RecLen);
         EXPECT_EQ(0, h.FieldLen[0]);
-        EXPECT_EQ("Line 1        ", state().Fields[0].Name);
+        EXPECT_EQ("Line 1        ", st.Fields[0].Name);
         break;
     case Outcome::RefusedAsRead:
         EXPECT_EQ(0, fileNo);
@@ -174,7 +179,7 @@ TEST_P(DamagedCatalog, IsRefusedOrOpensWithoutChangingAByte)
             EXPECT_TRUE(ReadEntry(e, h, n, fileNo)) << n;
         }
         CatalogSettings s;
-        EXPECT_TRUE(ReadCatalogSettings("BOOKS", s));
+        EXPECT_TRUE(ReadCatalogSettings(st, "BOOKS", s));
         EXPECT_GE(s.PageLength, 4);
         EXPECT_LE(s.QVColWidth, 64);
         EXPECT_TRUE(files::close(fileNo));
@@ -218,10 +223,11 @@ TEST_P(CatalogRefusals, SayWhy)
 {
     TempProgramDir dir;
     ScriptedUi ui;
+    TestState st;
     CatalogFixture cat(dir.path(), "BOOKS", {10, 20});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"})}));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"})}, st));
     GetParam().spoil(cat, dir.path());
-    EXPECT_EQ(0, OpenCatalog(dir.path(), "BOOKS"));
+    EXPECT_EQ(0, OpenCatalog(st, dir.path(), "BOOKS"));
     EXPECT_EQ(GetParam().text, OpenCatalogRefusal());
     EXPECT_TRUE(ui.shown.empty());
 }
@@ -256,17 +262,18 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CatalogRefusals,
 TEST(CatalogRefusal, NotACatalogueNameAndAnUnreadableFile)
 {
     TempProgramDir dir;
-    EXPECT_EQ(0, OpenCatalog(dir.path(), "../BOOKS"));
+    TestState st;
+    EXPECT_EQ(0, OpenCatalog(st, dir.path(), "../BOOKS"));
     EXPECT_EQ("\"../BOOKS\" is not a catalogue name: a name has 1 to 8 letters and digits.", OpenCatalogRefusal());
 
     CatalogFixture cat(dir.path(), "BOOKS", {10});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st));
     ASSERT_EQ(0, ::chmod(cat.datPath().c_str(), 0));
     ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0755));
     ASSERT_EQ(0, ::chmod(cat.setPath().c_str(), 0644));
     const std::string outcome = test::runUnprivileged([&]() -> std::string {
         ScriptedUi ui; // the open shows no box of its own: the refusal says why
-        if (OpenCatalog(dir.path(), "BOOKS") != 0)
+        if (OpenCatalog(st, dir.path(), "BOOKS") != 0)
             return "an unreadable catalogue opened";
         if (OpenCatalogRefusal() != "You have no permission to read BOOKS.DAT.")
             return "the refusal said: " + OpenCatalogRefusal();

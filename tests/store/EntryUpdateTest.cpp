@@ -12,6 +12,7 @@
 #include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 #include "support/WriteFailure.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +47,9 @@ protected:
             entries.push_back(
                 books.entry({"T" + std::to_string(i * 37 % 101), "Author " + std::to_string(i % 7), std::to_string(i)},
                     i == 7 ? StatusDeleted : StatusActive));
-        EXPECT_TRUE(books.write(entries));
+        EXPECT_TRUE(books.write(entries, st));
         open();
-        EXPECT_TRUE(test::writeKeyIndexes(state().Fields, state().CatHeader, entries, false));
+        EXPECT_TRUE(test::writeKeyIndexes(st, st.Fields, st.CatHeader, entries, false));
         close();
         pristine = test::folderBytes(dir.path());
         for (const auto& [name, bytes] : pristine)
@@ -60,11 +61,10 @@ protected:
 
     void open()
     {
-        ProgramState& s = state();
-        s.DataDir = dir.path();
-        s.CatName = "BOOKS";
-        s.DatFile = OpenCatalog(dir.path(), "BOOKS");
-        ASSERT_NE(0, s.DatFile) << OpenCatalogRefusal();
+        st.DataDir = dir.path();
+        st.CatName = "BOOKS";
+        st.DatFile = OpenCatalog(st, dir.path(), "BOOKS");
+        ASSERT_NE(0, st.DatFile) << OpenCatalogRefusal();
     }
 
     // Every file let go, the logs written into the index files.
@@ -72,7 +72,7 @@ protected:
     {
         CloseAllIndexes();
         files::closeAll();
-        state().DatFile = 0;
+        st.DatFile = 0;
     }
 
     // The catalogue back as the fixture made it, and opened.
@@ -86,13 +86,14 @@ protected:
     EntryRecord read(int32_t n)
     {
         EntryRecord e;
-        EXPECT_TRUE(ReadEntry(e, state().CatHeader, n, state().DatFile));
+        EXPECT_TRUE(ReadEntry(e, st.CatHeader, n, st.DatFile));
         return e;
     }
 
     std::vector<std::string> keys(int field) { return test::indexRows(dir.file(IndexFileName(field, "BOOKS"))); }
 
     TempProgramDir dir;
+    test::TestState st;
     CatalogFixture books;
     std::map<std::string, std::string> pristine;
     std::map<std::string, std::vector<std::string>> pristineKeys;
@@ -100,40 +101,40 @@ protected:
 
 TEST_F(EntryUpdateTest, SaveDeleteAndUndeleteKeepTheKeysInStep)
 {
-    EXPECT_EQ("", test::checkKeysInStep());
+    EXPECT_EQ("", test::checkKeysInStep(st));
 
     // A new entry: slot 21, the count up in memory and on disk.
-    ASSERT_TRUE(StoreEntry(books.entry({"Zebra", "Zola"}), 21));
-    EXPECT_EQ(21, state().CatHeader.EntryCount);
+    ASSERT_TRUE(StoreEntry(st, books.entry({"Zebra", "Zola"}), 21));
+    EXPECT_EQ(21, st.CatHeader.EntryCount);
     EXPECT_EQ(StatusActive, read(21).Status);
 
     // An existing entry with new texts: its old keys go.
     EntryRecord e = read(5);
     e.Text[0] = books.entry({"Aardvark"}).Text[0];
-    ASSERT_TRUE(StoreEntry(e, 5));
+    ASSERT_TRUE(StoreEntry(st, e, 5));
     EXPECT_EQ("AARDVARK|5", keys(0).front());
 
     // Deleted, then undeleted.
     e.Status = StatusDeleted;
-    ASSERT_TRUE(StoreEntry(e, 5));
+    ASSERT_TRUE(StoreEntry(st, e, 5));
     EXPECT_NE("AARDVARK|5", keys(0).front());
     e.Status = StatusActive;
-    ASSERT_TRUE(StoreEntry(e, 5));
+    ASSERT_TRUE(StoreEntry(st, e, 5));
     EXPECT_EQ("AARDVARK|5", keys(0).front());
-    EXPECT_EQ("", test::checkKeysInStep());
-    EXPECT_FALSE(RecoveryPending());
+    EXPECT_EQ("", test::checkKeysInStep(st));
+    EXPECT_FALSE(RecoveryPending(st));
 
     // The count survives a reopen.
     close();
     open();
-    EXPECT_EQ(21, state().CatHeader.EntryCount);
-    EXPECT_EQ("", test::checkKeysInStep());
+    EXPECT_EQ(21, st.CatHeader.EntryCount);
+    EXPECT_EQ("", test::checkKeysInStep(st));
 }
 
 TEST_F(EntryUpdateTest, NumbersOutsideTheCatalogueAreRefusedWithoutATouch)
 {
-    EXPECT_EQ(kErrRefused, StoreEntry(books.entry({"X"}), 0).err);
-    EXPECT_EQ(kErrRefused, StoreEntry(books.entry({"X"}), 22).err);
+    EXPECT_EQ(kErrRefused, StoreEntry(st, books.entry({"X"}), 0).err);
+    EXPECT_EQ(kErrRefused, StoreEntry(st, books.entry({"X"}), 22).err);
     close();
     EXPECT_TRUE(pristine == test::folderBytes(dir.path())) << "a file changed";
 }
@@ -164,23 +165,23 @@ TEST_P(EntryUpdateFailures, EveryFailedWriteLeavesEveryFileAsItWas)
         bool hit = false;
         {
             FailWrite fail(n, c.err);
-            r = StoreEntry(wanted, c.recNo);
+            r = StoreEntry(st, wanted, c.recNo);
             hit = fail.hit();
         }
         if (!hit) {
             // The change made fewer writes than n: it went through whole.
             ASSERT_TRUE(r);
-            EXPECT_EQ("", test::checkKeysInStep());
-            EXPECT_EQ(EntrySlotBytes(wanted, state().CatHeader), EntrySlotBytes(read(c.recNo), state().CatHeader));
+            EXPECT_EQ("", test::checkKeysInStep(st));
+            EXPECT_EQ(EntrySlotBytes(wanted, st.CatHeader), EntrySlotBytes(read(c.recNo), st.CatHeader));
             break;
         }
         ASSERT_FALSE(r);
         EXPECT_EQ(c.err, r.err);
         EXPECT_FALSE(r.reported);
         EXPECT_FALSE(r.changed);
-        EXPECT_FALSE(RecoveryPending());
-        EXPECT_EQ(20, state().CatHeader.EntryCount);
-        EXPECT_EQ("", test::checkKeysInStep());
+        EXPECT_FALSE(RecoveryPending(st));
+        EXPECT_EQ(20, st.CatHeader.EntryCount);
+        EXPECT_EQ("", test::checkKeysInStep(st));
         close();
         const auto after = test::folderBytes(dir.path());
         // The entries and setup files byte for byte. An index that had
@@ -262,19 +263,19 @@ TEST_F(EntryUpdateTest, WhenTheUndoFailsTooTheNextOpenUndoesTheChange)
         bool hit = false;
         {
             FailWrite fail(n, ENOSPC, FailWrite::Persist::Yes);
-            r = StoreEntry(wanted, 5);
+            r = StoreEntry(st, wanted, 5);
             hit = fail.hit();
         }
         if (!hit)
             break;
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.changed, RecoveryPending());
+        EXPECT_EQ(r.changed, RecoveryPending(st));
         undone += r.changed ? 1 : 0;
         // The next open puts everything back.
         close();
         open();
-        EXPECT_FALSE(RecoveryPending());
-        EXPECT_EQ("", test::checkKeysInStep());
+        EXPECT_FALSE(RecoveryPending(st));
+        EXPECT_EQ("", test::checkKeysInStep(st));
         close();
         const auto after = test::folderBytes(dir.path());
         EXPECT_TRUE(pristine.at("BOOKS.DAT") == after.at("BOOKS.DAT")) << "BOOKS.DAT changed";
@@ -291,7 +292,7 @@ TEST_F(EntryUpdateTest, AJournalCutShortOrNotThisCataloguesIsDroppedUntouched)
     const std::string journal = JournalPath(dir.path(), "BOOKS");
     {
         FailWrite fail(3, EIO, FailWrite::Persist::Yes); // the journal, an index page, then nothing
-        EXPECT_FALSE(StoreEntry(retitled(books, read(5)), 5));
+        EXPECT_FALSE(StoreEntry(st, retitled(books, read(5)), 5));
     }
     ASSERT_TRUE(std::filesystem::exists(journal));
     const std::string bytes = TempProgramDir::readFile(journal);
@@ -313,7 +314,7 @@ TEST_F(EntryUpdateTest, AJournalCutShortOrNotThisCataloguesIsDroppedUntouched)
     other[46] = static_cast<char>(other[46] + 1); // another slot length
     TempProgramDir::writeFile(journal, bytes);
     TempProgramDir::writeFile(dir.file("BOOKS.DAT"), other);
-    const int no = OpenCatalog(dir.path(), "BOOKS");
+    const int no = OpenCatalog(st, dir.path(), "BOOKS");
     if (no != 0)
         files::close(no);
     EXPECT_FALSE(std::filesystem::exists(journal));

@@ -7,6 +7,7 @@
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ namespace {
 using test::CatalogFixture;
 using test::ScriptedUi;
 using test::TempProgramDir;
+using test::TestState;
 
 bool exists(const std::string& path)
 {
@@ -41,9 +43,9 @@ unsigned fileMode(const std::string& path)
     return st.st_mode & 0777u;
 }
 
-void setCurrentDB(const std::string& value)
+void setCurrentDB(const ProgramSettings& program, const std::string& value)
 {
-    ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", value, state().IniPath));
+    ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", value, program.IniPath));
 }
 
 // ---- the last catalogue --------------------------------------------------
@@ -51,55 +53,61 @@ void setCurrentDB(const std::string& value)
 TEST(ProgramSettings, NoIniMeansNoCatalogueSequentialSearchMainWindow)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui; // no box expected
-    EXPECT_EQ(1, GetSearchMode());
-    EXPECT_EQ(0, GetReportDest());
-    OpenCurrentCatalog();
-    EXPECT_EQ("", state().CatName);
-    EXPECT_EQ(0, state().DatFile);
-    EXPECT_EQ(dir.path(), state().DataDir);
+    EXPECT_EQ(1, GetSearchMode(st));
+    EXPECT_EQ(0, GetReportDest(st));
+    OpenCurrentCatalog(st, st);
+    EXPECT_EQ("", st.CatName);
+    EXPECT_EQ(0, st.DatFile);
+    EXPECT_EQ(dir.path(), st.DataDir);
     EXPECT_FALSE(exists(dir.file("QIV.INI"))) << "reading must not create the settings file";
 }
 
 TEST(ProgramSettings, CatalogueWhoseEntriesFileIsGone)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
     makeDir(dir.file("coll"));
     CatalogFixture cat(dir.file("coll"), "BOOKS", {10});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st));
     ASSERT_TRUE(QFile::remove(QString::fromStdString(cat.datPath())));
-    setCurrentDB(dir.file("coll/BOOKS"));
-    OpenCurrentCatalog();
-    EXPECT_EQ("", state().CatName);
-    EXPECT_EQ(0, state().DatFile);
-    EXPECT_EQ(dir.path(), state().DataDir) << "the catalogue directory stays the program directory";
+    setCurrentDB(st, dir.file("coll/BOOKS"));
+    OpenCurrentCatalog(st, st);
+    EXPECT_EQ("", st.CatName);
+    EXPECT_EQ(0, st.DatFile);
+    EXPECT_EQ(dir.path(), st.DataDir) << "the catalogue directory stays the program directory";
 }
 
 TEST(ProgramSettings, FullPathSplitsIntoDirectoryAndName)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
     makeDir(dir.file("coll"));
     // The settings saved with the catalogue say "match case"; reading them
     // must set the program-wide flag.
-    state().CaseSensitive = true;
+    st.CaseSensitive = true;
     CatalogFixture cat(dir.file("coll"), "BOOKS", {10, 5});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune", "1965"}), cat.entry({"Emma", "1815"})}));
-    state().CaseSensitive = false;
+    ASSERT_TRUE(cat.write({cat.entry({"Dune", "1965"}), cat.entry({"Emma", "1815"})}, st));
+    st.CaseSensitive = false;
 
-    setCurrentDB(dir.file("coll/BOOKS"));
-    EXPECT_EQ("BOOKS", GetCurrentCatalog());
-    EXPECT_EQ(dir.file("coll"), state().DataDir);
+    setCurrentDB(st, dir.file("coll/BOOKS"));
+    EXPECT_EQ("BOOKS", GetCurrentCatalog(st, st));
+    EXPECT_EQ(dir.file("coll"), st.DataDir);
 
-    state().DataDir = dir.path();
-    OpenCurrentCatalog();
-    EXPECT_EQ("BOOKS", state().CatName);
-    EXPECT_EQ(dir.file("coll"), state().DataDir);
-    EXPECT_GT(state().DatFile, 0);
-    EXPECT_EQ(2, state().CatHeader.EntryCount);
-    EXPECT_EQ(10, state().CatHeader.FieldLen[0]);
-    EXPECT_TRUE(state().CaseSensitive);
+    st.DataDir = dir.path();
+    OpenCurrentCatalog(st, st);
+    EXPECT_EQ("BOOKS", st.CatName);
+    EXPECT_EQ(dir.file("coll"), st.DataDir);
+    EXPECT_GT(st.DatFile, 0);
+    EXPECT_EQ(2, st.CatHeader.EntryCount);
+    EXPECT_EQ(10, st.CatHeader.FieldLen[0]);
+    EXPECT_TRUE(st.CaseSensitive);
 }
 
 // At start-up the program's folder and the last catalogue's are both
@@ -107,60 +115,68 @@ TEST(ProgramSettings, FullPathSplitsIntoDirectoryAndName)
 TEST(ProgramSettings, LeftoversInBothFoldersAreRemovedWithOneBox)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     makeDir(dir.file("coll"));
     CatalogFixture cat(dir.file("coll"), "BOOKS", {10});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}));
-    setCurrentDB(dir.file("coll/BOOKS"));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st));
+    setCurrentDB(st, dir.file("coll/BOOKS"));
     TempProgramDir::writeFile(dir.file("QIV.INI.new"), "half made");
     TempProgramDir::writeFile(dir.file("coll/BOOKS.DAT.tmp"), "half made");
     ScriptedUi ui;
     ui.expectBox(std::nullopt, AnsOK);
-    OpenCurrentCatalog();
+    OpenCurrentCatalog(st, st);
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("(QIV.INI.new, BOOKS.DAT.tmp)")) << ui.shown[0].prompt;
     EXPECT_FALSE(exists(dir.file("QIV.INI.new")));
     EXPECT_FALSE(exists(dir.file("coll/BOOKS.DAT.tmp")));
-    EXPECT_EQ("BOOKS", state().CatName);
+    EXPECT_EQ("BOOKS", st.CatName);
 }
 
 TEST(ProgramSettings, BareNameIsLookedUpInTheProgramDirectory)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
     CatalogFixture cat(dir.path(), "STAMPS", {8});
-    ASSERT_TRUE(cat.write({cat.entry({"Penny"})}));
+    ASSERT_TRUE(cat.write({cat.entry({"Penny"})}, st));
     // The working directory is not the program directory: the name must
     // still be found.
     ASSERT_NE(QDir::currentPath().toStdString(), dir.path());
-    setCurrentDB("STAMPS");
-    OpenCurrentCatalog();
-    EXPECT_EQ("STAMPS", state().CatName);
-    EXPECT_EQ(dir.path(), state().DataDir);
-    EXPECT_GT(state().DatFile, 0);
+    setCurrentDB(st, "STAMPS");
+    OpenCurrentCatalog(st, st);
+    EXPECT_EQ("STAMPS", st.CatName);
+    EXPECT_EQ(dir.path(), st.DataDir);
+    EXPECT_GT(st.DatFile, 0);
 }
 
 TEST(ProgramSettings, RelativePathIsTakenFromTheProgramDirectory)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
     makeDir(dir.file("sub"));
     CatalogFixture cat(dir.file("sub"), "COINS", {8});
-    ASSERT_TRUE(cat.write({cat.entry({"Dime"})}));
-    setCurrentDB("sub/COINS");
-    EXPECT_EQ("COINS", GetCurrentCatalog());
-    EXPECT_EQ(dir.file("sub"), state().DataDir);
+    ASSERT_TRUE(cat.write({cat.entry({"Dime"})}, st));
+    setCurrentDB(st, "sub/COINS");
+    EXPECT_EQ("COINS", GetCurrentCatalog(st, st));
+    EXPECT_EQ(dir.file("sub"), st.DataDir);
 }
 
 TEST(ProgramSettings, RefusedCatalogueLeavesNoneOpenWithoutAMessage)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui; // a box would fail the test
     CatalogFixture cat(dir.path(), "BAD", {10});
-    ASSERT_TRUE(cat.write({cat.entry({"blank"}, StatusBlank)}));
-    setCurrentDB(dir.file("BAD"));
-    OpenCurrentCatalog();
-    EXPECT_EQ("", state().CatName);
-    EXPECT_EQ(0, state().DatFile);
+    ASSERT_TRUE(cat.write({cat.entry({"blank"}, StatusBlank)}, st));
+    setCurrentDB(st, dir.file("BAD"));
+    OpenCurrentCatalog(st, st);
+    EXPECT_EQ("", st.CatName);
+    EXPECT_EQ(0, st.DatFile);
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -184,16 +200,18 @@ class CurrentDbNoCatalogue : public ::testing::TestWithParam<CurrentDbCase>
 TEST_P(CurrentDbNoCatalogue, GivesNone)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
     CatalogFixture cat(dir.path(), "X", {4});
-    ASSERT_TRUE(cat.write({cat.entry({"x"})}));
+    ASSERT_TRUE(cat.write({cat.entry({"x"})}, st));
     std::string value = GetParam().value;
     if (const size_t at = value.find('@'); at != std::string::npos)
         value.replace(at, 1, dir.path());
-    setCurrentDB(value);
-    state().DataDir = "/untouched";
-    EXPECT_EQ("", GetCurrentCatalog());
-    EXPECT_EQ("/untouched", state().DataDir);
+    setCurrentDB(st, value);
+    st.DataDir = "/untouched";
+    EXPECT_EQ("", GetCurrentCatalog(st, st));
+    EXPECT_EQ("/untouched", st.DataDir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CurrentDbNoCatalogue,
@@ -206,6 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CurrentDbNoCatalogue,
 TEST(ProgramSettings, LongCurrentDbIsReadWhole)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
     // A directory path well past 97 characters.
     std::string deep = dir.path();
@@ -213,10 +233,10 @@ TEST(ProgramSettings, LongCurrentDbIsReadWhole)
         deep += "/directory_level";
     makeDir(deep);
     CatalogFixture cat(deep, "DEEP", {4});
-    ASSERT_TRUE(cat.write({cat.entry({"d"})}));
-    ASSERT_TRUE(SaveCurrentDB(deep + "/DEEP"));
-    EXPECT_EQ("DEEP", GetCurrentCatalog());
-    EXPECT_EQ(deep, state().DataDir);
+    ASSERT_TRUE(cat.write({cat.entry({"d"})}, st));
+    ASSERT_TRUE(SaveCurrentDB(st, deep + "/DEEP"));
+    EXPECT_EQ("DEEP", GetCurrentCatalog(st, st));
+    EXPECT_EQ(deep, st.DataDir);
 }
 
 // ---- search mode and report destination ----------------------------------
@@ -241,15 +261,17 @@ class StoredModes : public ::testing::TestWithParam<ModeCase>
 TEST_P(StoredModes, ReadWithDefaultsForWhatIsOutOfRange)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     const ModeCase& c = GetParam();
     if (c.value) {
-        ASSERT_TRUE(WriteProfileString("Search", "SearchMode", c.value, state().IniPath));
-        ASSERT_TRUE(WriteProfileString("Reports", "ReportDest", c.value, state().IniPath));
+        ASSERT_TRUE(WriteProfileString("Search", "SearchMode", c.value, st.IniPath));
+        ASSERT_TRUE(WriteProfileString("Reports", "ReportDest", c.value, st.IniPath));
     } else {
-        ASSERT_TRUE(WriteProfileString("Other", "Key", "1", state().IniPath));
+        ASSERT_TRUE(WriteProfileString("Other", "Key", "1", st.IniPath));
     }
-    EXPECT_EQ(c.searchMode, GetSearchMode());
-    EXPECT_EQ(c.reportDest, GetReportDest());
+    EXPECT_EQ(c.searchMode, GetSearchMode(st));
+    EXPECT_EQ(c.reportDest, GetReportDest(st));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredModes,
@@ -263,50 +285,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredModes,
 TEST(ProgramSettings, SavesWriteDecimalTextAndKeepOtherKeys)
 {
     TempProgramDir dir;
-    ASSERT_TRUE(SaveCurrentDB(dir.file("BOOKS")));
-    ASSERT_TRUE(SaveSearchMode(0));
-    ASSERT_TRUE(SaveReportDest(3));
-    ASSERT_TRUE(SaveReportDest(4));
+    TestState st;
+    setProgramDir(st, st, dir.path());
+    ASSERT_TRUE(SaveCurrentDB(st, dir.file("BOOKS")));
+    ASSERT_TRUE(SaveSearchMode(st, 0));
+    ASSERT_TRUE(SaveReportDest(st, 3));
+    ASSERT_TRUE(SaveReportDest(st, 4));
     EXPECT_EQ("[Database]\r\nCurrentDB=" + dir.file("BOOKS")
             + "\r\n[Search]\r\nSearchMode=0\r\n[Reports]\r\nReportDest=4\r\n",
-        TempProgramDir::readFile(state().IniPath));
-    EXPECT_EQ(0, GetSearchMode());
-    EXPECT_EQ(4, GetReportDest());
+        TempProgramDir::readFile(st.IniPath));
+    EXPECT_EQ(0, GetSearchMode(st));
+    EXPECT_EQ(4, GetReportDest(st));
 
     // Values no reader would accept are not written.
-    const std::string before = TempProgramDir::readFile(state().IniPath);
-    EXPECT_FALSE(SaveSearchMode(2));
-    EXPECT_FALSE(SaveSearchMode(-1));
-    EXPECT_FALSE(SaveReportDest(5));
-    EXPECT_EQ(before, TempProgramDir::readFile(state().IniPath));
+    const std::string before = TempProgramDir::readFile(st.IniPath);
+    EXPECT_FALSE(SaveSearchMode(st, 2));
+    EXPECT_FALSE(SaveSearchMode(st, -1));
+    EXPECT_FALSE(SaveReportDest(st, 5));
+    EXPECT_EQ(before, TempProgramDir::readFile(st.IniPath));
 
     // Deleting the open catalogue writes an empty value.
-    ASSERT_TRUE(SaveCurrentDB(""));
-    EXPECT_EQ("", GetProfileString("Database", "CurrentDB", "def", state().IniPath));
-    EXPECT_EQ("", GetCurrentCatalog());
+    ASSERT_TRUE(SaveCurrentDB(st, ""));
+    EXPECT_EQ("", GetProfileString("Database", "CurrentDB", "def", st.IniPath));
+    EXPECT_EQ("", GetCurrentCatalog(st, st));
 }
 
 TEST(ProgramSettings, DamagedIniReadsAsDefaultsAndStaysAsItWas)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
     std::string junk;
     for (int i = 0; i < 2000; ++i)
         junk.push_back(static_cast<char>((i * 37 + 11) % 256));
     junk += std::string("\n[Search]\nSearchMode=\0\n", 24);
-    TempProgramDir::writeFile(state().IniPath, junk);
-    EXPECT_EQ(1, GetSearchMode());
-    EXPECT_EQ(0, GetReportDest());
-    OpenCurrentCatalog();
-    EXPECT_EQ("", state().CatName);
-    EXPECT_EQ(junk, TempProgramDir::readFile(state().IniPath));
+    TempProgramDir::writeFile(st.IniPath, junk);
+    EXPECT_EQ(1, GetSearchMode(st));
+    EXPECT_EQ(0, GetReportDest(st));
+    OpenCurrentCatalog(st, st);
+    EXPECT_EQ("", st.CatName);
+    EXPECT_EQ(junk, TempProgramDir::readFile(st.IniPath));
 }
 
 // ---- the security file ---------------------------------------------------
 
-std::string lockPath()
+std::string lockPath(const ProgramSettings& program)
 {
-    return state().ProgDir + "/QIVLOCK.SET";
+    return program.ProgDir + "/QIVLOCK.SET";
 }
 
 // A full security file: bytes 0..41 a pattern, then Text, Value1, code.
@@ -324,77 +350,87 @@ std::string lockBytes(const std::string& text, int16_t value1, int16_t code)
 TEST(LockFile, MissingFileIsCreatedEmptyForItsOwnerAndReadsCodeZero)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
-    state().LockData.SecurityCode = 123;
-    ASSERT_TRUE(LoadLockFile());
-    EXPECT_EQ(0, state().LockData.SecurityCode);
-    EXPECT_EQ(0, state().LockData.Value1);
-    EXPECT_EQ(std::string(kLockTextLen, ' '), state().LockData.Text);
-    ASSERT_TRUE(exists(lockPath()));
-    EXPECT_EQ("", TempProgramDir::readFile(lockPath()));
-    EXPECT_EQ(0600u, fileMode(lockPath()));
+    st.LockData.SecurityCode = 123;
+    ASSERT_TRUE(LoadLockFile(st));
+    EXPECT_EQ(0, st.LockData.SecurityCode);
+    EXPECT_EQ(0, st.LockData.Value1);
+    EXPECT_EQ(std::string(kLockTextLen, ' '), st.LockData.Text);
+    ASSERT_TRUE(exists(lockPath(st)));
+    EXPECT_EQ("", TempProgramDir::readFile(lockPath(st)));
+    EXPECT_EQ(0600u, fileMode(lockPath(st)));
 }
 
 TEST(LockFile, ReadsTextValueAndCodeWithoutChangingTheFile)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
     const std::string bytes = lockBytes("Licensed to J. M\xFCller", 0x1234, 250) + "tail";
-    TempProgramDir::writeFile(lockPath(), bytes);
-    ASSERT_TRUE(LoadLockFile());
+    TempProgramDir::writeFile(lockPath(st), bytes);
+    ASSERT_TRUE(LoadLockFile(st));
     std::string text = "Licensed to J. M\xFCller";
     text.resize(kLockTextLen, ' ');
-    EXPECT_EQ(text, state().LockData.Text);
-    EXPECT_EQ(0x1234, state().LockData.Value1);
-    EXPECT_EQ(250, state().LockData.SecurityCode);
-    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath()));
+    EXPECT_EQ(text, st.LockData.Text);
+    EXPECT_EQ(0x1234, st.LockData.Value1);
+    EXPECT_EQ(250, st.LockData.SecurityCode);
+    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath(st)));
 }
 
 TEST(LockFile, SavingWritesTheCodeAtBytes84And85Only)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
     const std::string bytes = lockBytes("carried text", -2, 250) + "tail";
-    TempProgramDir::writeFile(lockPath(), bytes);
-    ASSERT_TRUE(LoadLockFile());
-    state().LockData.SecurityCode = 777; // 0x0309
-    ASSERT_TRUE(SaveLockFile());
+    TempProgramDir::writeFile(lockPath(st), bytes);
+    ASSERT_TRUE(LoadLockFile(st));
+    st.LockData.SecurityCode = 777; // 0x0309
+    ASSERT_TRUE(SaveLockFile(st));
     std::string expected = bytes;
     expected[84] = '\x09';
     expected[85] = '\x03';
-    EXPECT_EQ(expected, TempProgramDir::readFile(lockPath()));
-    ASSERT_TRUE(LoadLockFile());
-    EXPECT_EQ(777, state().LockData.SecurityCode);
+    EXPECT_EQ(expected, TempProgramDir::readFile(lockPath(st)));
+    ASSERT_TRUE(LoadLockFile(st));
+    EXPECT_EQ(777, st.LockData.SecurityCode);
 }
 
 TEST(LockFile, SavingAfterAMissingFileWritesTheWholeRecord)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
-    ASSERT_TRUE(LoadLockFile());
-    state().LockData.SecurityCode = 500; // 0x01F4
-    ASSERT_TRUE(SaveLockFile());
+    ASSERT_TRUE(LoadLockFile(st));
+    st.LockData.SecurityCode = 500; // 0x01F4
+    ASSERT_TRUE(SaveLockFile(st));
     const std::string expected
         = std::string(kLockDataOffset, '\0') + std::string(kLockTextLen, ' ') + std::string("\0\0\xF4\x01", 4);
-    EXPECT_EQ(expected, TempProgramDir::readFile(lockPath()));
-    EXPECT_EQ(0600u, fileMode(lockPath()));
+    EXPECT_EQ(expected, TempProgramDir::readFile(lockPath(st)));
+    EXPECT_EQ(0600u, fileMode(lockPath(st)));
 }
 
 TEST(LockFile, ReadOnlyMarkIsNeverWritten)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
     const std::string bytes = lockBytes("x", 1, 300);
-    TempProgramDir::writeFile(lockPath(), bytes);
-    ASSERT_TRUE(LoadLockFile());
-    state().LockData.SecurityCode = kReadOnlyCode;
-    EXPECT_FALSE(SaveLockFile());
-    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath()));
+    TempProgramDir::writeFile(lockPath(st), bytes);
+    ASSERT_TRUE(LoadLockFile(st));
+    st.LockData.SecurityCode = kReadOnlyCode;
+    EXPECT_FALSE(SaveLockFile(st));
+    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath(st)));
 
     // Not even a missing file is created for it.
-    ASSERT_TRUE(QFile::remove(QString::fromStdString(lockPath())));
-    EXPECT_FALSE(SaveLockFile());
-    EXPECT_FALSE(exists(lockPath()));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(lockPath(st))));
+    EXPECT_FALSE(SaveLockFile(st));
+    EXPECT_FALSE(exists(lockPath(st)));
 }
 
 struct ShortCase
@@ -417,16 +453,18 @@ class ShortLockFile : public ::testing::TestWithParam<ShortCase>
 TEST_P(ShortLockFile, MissingBytesReadAsBlanksAndZeros)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
     const ShortCase& c = GetParam();
     const std::string bytes(c.length, '\xAB');
-    TempProgramDir::writeFile(lockPath(), bytes);
-    ASSERT_TRUE(LoadLockFile());
+    TempProgramDir::writeFile(lockPath(st), bytes);
+    ASSERT_TRUE(LoadLockFile(st));
     const std::string text = std::string(c.textBytes, '\xAB') + std::string(kLockTextLen - c.textBytes, ' ');
-    EXPECT_EQ(text, state().LockData.Text);
-    EXPECT_EQ(c.value1, state().LockData.Value1);
-    EXPECT_EQ(c.code, state().LockData.SecurityCode);
-    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath())) << "reading changed the file";
+    EXPECT_EQ(text, st.LockData.Text);
+    EXPECT_EQ(c.value1, st.LockData.Value1);
+    EXPECT_EQ(c.code, st.LockData.SecurityCode);
+    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath(st))) << "reading changed the file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ShortLockFile,
@@ -438,23 +476,25 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ShortLockFile,
 TEST(LockFile, DefaultFileAsksForNoPasswordAndIsWrittenOnlyOnce)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui;
-    ASSERT_TRUE(writeDefaultLockFile(lockPath()));
-    const std::string bytes = TempProgramDir::readFile(lockPath());
+    ASSERT_TRUE(writeDefaultLockFile(lockPath(st)));
+    const std::string bytes = TempProgramDir::readFile(lockPath(st));
     ASSERT_EQ(86u, bytes.size());
     EXPECT_EQ(std::string(kLockDataOffset, '\0'), bytes.substr(0, 42));
     EXPECT_EQ(std::string(kLockTextLen, ' '), bytes.substr(42, 40));
     EXPECT_EQ(std::string("\0\0\xE7\x03", 4), bytes.substr(82)); // 999
-    EXPECT_EQ(0600u, fileMode(lockPath()));
-    ASSERT_TRUE(LoadLockFile());
-    EXPECT_EQ(kNoLockCode, state().LockData.SecurityCode);
+    EXPECT_EQ(0600u, fileMode(lockPath(st)));
+    ASSERT_TRUE(LoadLockFile(st));
+    EXPECT_EQ(kNoLockCode, st.LockData.SecurityCode);
 
     // An existing file, whatever the case of its name, is kept.
-    state().LockData.SecurityCode = 42;
-    ASSERT_TRUE(SaveLockFile());
-    const std::string saved = TempProgramDir::readFile(lockPath());
-    EXPECT_FALSE(writeDefaultLockFile(lockPath()));
-    EXPECT_EQ(saved, TempProgramDir::readFile(lockPath()));
+    st.LockData.SecurityCode = 42;
+    ASSERT_TRUE(SaveLockFile(st));
+    const std::string saved = TempProgramDir::readFile(lockPath(st));
+    EXPECT_FALSE(writeDefaultLockFile(lockPath(st)));
+    EXPECT_EQ(saved, TempProgramDir::readFile(lockPath(st)));
     makeDir(dir.file("other"));
     TempProgramDir::writeFile(dir.file("other/qivlock.set"), "abc");
     EXPECT_FALSE(writeDefaultLockFile(dir.file("other/QIVLOCK.SET")));
@@ -464,18 +504,20 @@ TEST(LockFile, DefaultFileAsksForNoPasswordAndIsWrittenOnlyOnce)
 TEST(LockFile, UnopenableFileShowsNoBoxAndReadsAsEmpty)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     ScriptedUi ui; // a box would fail the test
     // A directory in the file's place cannot be opened, for a reason that has
     // no "File Error" box: the record reads as that of an empty file, so
     // the security gate asks for code 0, as for a missing file.
-    makeDir(lockPath());
-    state().LockData = LockInfo {"left over", 7, 600};
-    EXPECT_FALSE(LoadLockFile());
+    makeDir(lockPath(st));
+    st.LockData = LockInfo {"left over", 7, 600};
+    EXPECT_FALSE(LoadLockFile(st));
     EXPECT_TRUE(ui.shown.empty());
-    EXPECT_EQ(std::string(kLockTextLen, ' '), state().LockData.Text);
-    EXPECT_EQ(0, state().LockData.Value1);
-    EXPECT_EQ(0, state().LockData.SecurityCode);
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(lockPath())).isDir()) << "nothing replaced the directory";
+    EXPECT_EQ(std::string(kLockTextLen, ' '), st.LockData.Text);
+    EXPECT_EQ(0, st.LockData.Value1);
+    EXPECT_EQ(0, st.LockData.SecurityCode);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(lockPath(st))).isDir()) << "nothing replaced the directory";
 }
 
 } // namespace
@@ -487,10 +529,12 @@ namespace {
 TEST(CurrentCatalogName, TakesTheSpellingOnDisk)
 {
     TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
     CatalogFixture cat(dir.path(), "BOOKS", {10});
-    ASSERT_TRUE(cat.write());
-    ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", dir.path() + "/books", state().IniPath));
-    EXPECT_EQ("BOOKS", GetCurrentCatalog());
+    ASSERT_TRUE(cat.write({}, st));
+    ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", dir.path() + "/books", st.IniPath));
+    EXPECT_EQ("BOOKS", GetCurrentCatalog(st, st));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 #include "support/WriteFailure.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ namespace {
 struct StoreWrite
 {
     const char* name;
-    std::function<IoResult(const std::string& dir)> run;
+    std::function<IoResult(TestState& st, const std::string& dir)> run;
     const char* file; // the file the answer names
 };
 
@@ -64,28 +65,37 @@ CatalogSettings changedSettings()
 
 const StoreWrite kWrites[] = {
     {"CatalogFormat",
-        [](const std::string& d) { return WriteCatalogFormat(d + "/BOOKS", renamedFields(), widerHeader()); }, nullptr},
+        [](TestState&, const std::string& d) {
+            return WriteCatalogFormat(d + "/BOOKS", renamedFields(), widerHeader());
+        },
+        nullptr},
     {"NewCatalogFormat",
-        [](const std::string& d) { return WriteCatalogFormat(d + "/FRESH", renamedFields(), widerHeader()); }, nullptr},
-    {"CatalogSettings", [](const std::string& d) { return SaveCatalogSettings("BOOKS", changedSettings(), d); },
+        [](TestState&, const std::string& d) {
+            return WriteCatalogFormat(d + "/FRESH", renamedFields(), widerHeader());
+        },
+        nullptr},
+    {"CatalogSettings",
+        [](TestState& st, const std::string& d) { return SaveCatalogSettings(st, "BOOKS", changedSettings(), d); },
         "BOOKS.SET"},
     {"NewCatalogSetup",
-        [](const std::string& d) {
+        [](TestState& st, const std::string& d) {
             FieldDefs f;
             CatalogHeader h;
-            return InitCatalogSetup(d, "FRESH", f, h);
+            return InitCatalogSetup(st, d, "FRESH", f, h);
         },
         "FRESH.SET"},
     {"SecurityCode",
-        [](const std::string&) {
-            state().LockData.SecurityCode = 321;
-            return SaveLockFile();
+        [](TestState& st, const std::string&) {
+            st.LockData.SecurityCode = 321;
+            return SaveLockFile(st);
         },
         "QIVLOCK.SET"},
-    {"NewSecurityFile", [](const std::string& d) { return writeDefaultLockFile(d + "/NEWLOCK.SET"); }, "NEWLOCK.SET"},
-    {"SearchMode", [](const std::string&) { return SaveSearchMode(0); }, "QIV.INI"},
-    {"ReportDest", [](const std::string&) { return SaveReportDest(3); }, "QIV.INI"},
-    {"CurrentCatalogue", [](const std::string& d) { return SaveCurrentDB(d + "/BOOKS"); }, "QIV.INI"},
+    {"NewSecurityFile", [](TestState&, const std::string& d) { return writeDefaultLockFile(d + "/NEWLOCK.SET"); },
+        "NEWLOCK.SET"},
+    {"SearchMode", [](TestState& st, const std::string&) { return SaveSearchMode(st, 0); }, "QIV.INI"},
+    {"ReportDest", [](TestState& st, const std::string&) { return SaveReportDest(st, 3); }, "QIV.INI"},
+    {"CurrentCatalogue", [](TestState& st, const std::string& d) { return SaveCurrentDB(st, d + "/BOOKS"); },
+        "QIV.INI"},
 };
 
 class StoreWrites : public ::testing::TestWithParam<std::tuple<StoreWrite, int>>
@@ -94,7 +104,7 @@ protected:
     StoreWrites()
     {
         CatalogFixture cat(dir.path(), "BOOKS", {10, 20});
-        EXPECT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"})}));
+        EXPECT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"})}, st));
         EXPECT_TRUE(writeDefaultLockFile(dir.file("QIVLOCK.SET")));
         EXPECT_TRUE(WriteProfileString("Search", "SearchMode", "1", dir.file("QIV.INI")));
         pristine = folderBytes(dir.path());
@@ -104,12 +114,13 @@ protected:
     {
         files::closeAll();
         restoreFolder(dir.path(), pristine);
-        resetState();
-        setProgramDir(dir.path());
-        ASSERT_TRUE(LoadLockFile());
+        st = TestState {};
+        setProgramDir(st, st, dir.path());
+        ASSERT_TRUE(LoadLockFile(st));
     }
 
     TempProgramDir dir;
+    TestState st;
     std::map<std::string, std::string> pristine;
 };
 
@@ -123,7 +134,7 @@ TEST_P(StoreWrites, EachFailedWriteIsAnsweredAndChangesNothing)
     {
         reset();
         CountWrites count;
-        ASSERT_TRUE(w.run(dir.path()));
+        ASSERT_TRUE(w.run(st, dir.path()));
         writes = count.writes();
     }
     ASSERT_GT(writes, 0);
@@ -136,7 +147,7 @@ TEST_P(StoreWrites, EachFailedWriteIsAnsweredAndChangesNothing)
         std::string failed;
         {
             FailWrite fail(n, err);
-            r = w.run(dir.path());
+            r = w.run(st, dir.path());
             ASSERT_TRUE(fail.hit());
             failed = fail.failedPath();
         }

@@ -41,9 +41,9 @@ std::vector<std::string> indexRows(const std::string& path)
     return rows;
 }
 
-std::string checkKeysInStep()
+std::string checkKeysInStep(const CatalogSession& session)
 {
-    const ProgramState& st = state();
+    const CatalogSession& st = session;
     std::vector<EntryRecord> entries(static_cast<size_t>(st.CatHeader.EntryCount) + 1);
     for (int32_t r = 1; r <= st.CatHeader.EntryCount; ++r) {
         EntryRecord& e = entries[static_cast<size_t>(r)];
@@ -100,17 +100,29 @@ void restoreFolder(const std::string& dir, const std::map<std::string, std::stri
         TempProgramDir::writeFile(dir + "/" + name, bytes);
 }
 
-bool writeKeyIndexes(
-    const FieldDefs& fields, const CatalogHeader& header, const std::vector<EntryRecord>& entries, bool withDeleted)
+bool writeKeyIndexes(CatalogSession& session, const FieldDefs& fields, const CatalogHeader& header,
+    const std::vector<EntryRecord>& entries, bool withDeleted)
 {
     KeyIndexSlots keySlots {};
-    if (!CreateKeyIndexes(keySlots, fields, header))
+    if (!CreateKeyIndexes(session, keySlots, fields, header))
         return false;
     bool ok = true;
     for (size_t i = 0; i < entries.size() && ok; ++i)
         if (withDeleted || entries[i].Status == StatusActive)
-            ok = static_cast<bool>(AddEntryKeys(keySlots, entries[i], static_cast<int32_t>(i + 1)));
-    return static_cast<bool>(CloseKeyIndexes(keySlots)) && ok;
+            ok = static_cast<bool>(AddEntryKeys(session, keySlots, entries[i], static_cast<int32_t>(i + 1)));
+    return static_cast<bool>(CloseKeyIndexes(session, keySlots)) && ok;
+}
+
+// Transitional: for callers not yet given their pieces; goes with state().
+bool writeKeyIndexes(
+    const FieldDefs& fields, const CatalogHeader& header, const std::vector<EntryRecord>& entries, bool withDeleted)
+{
+    return writeKeyIndexes(state(), fields, header, entries, withDeleted);
+}
+
+std::string checkKeysInStep()
+{
+    return checkKeysInStep(state());
 }
 
 bool addKeyAndStop(const std::string& path, const std::string& key, int32_t entry)

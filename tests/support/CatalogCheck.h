@@ -3,6 +3,7 @@
 // open catalogue's entries and key indexes agree, and snapshots of files to
 // compare before and after.
 
+#include "store/CatalogSession.h"
 #include "store/Records.h"
 
 #include <cstdint>
@@ -16,12 +17,12 @@ namespace qiv::test {
 // SQLite (committed keys only), in key order, each as "FOLDED KEY|entry".
 std::vector<std::string> indexRows(const std::string& path);
 
-// Builds the key indexes of the catalogue that state()'s DataDir and
+// Builds the key indexes of the catalogue that the session's DataDir and
 // CatName name anew, from entries numbered 1, 2, ...; deleted entries get
 // keys too when withDeleted, as indexes left behind by deletes hold them.
 // False when any step fails.
-bool writeKeyIndexes(const FieldDefs& fields, const CatalogHeader& header, const std::vector<EntryRecord>& entries,
-    bool withDeleted = true);
+bool writeKeyIndexes(CatalogSession& session, const FieldDefs& fields, const CatalogHeader& header,
+    const std::vector<EntryRecord>& entries, bool withDeleted = true);
 
 // Adds the key under entry number entry to the index file at path as a run
 // stopped before it could write its log into the file leaves it: committed,
@@ -36,12 +37,17 @@ std::vector<int32_t> walkEntries(int16_t handle);
 // cannot be opened.
 std::vector<int32_t> indexEntries(const std::string& path);
 
-// Whether the open catalogue (state(): DatFile, CatHeader, Fields, DataDir,
+// Whether the session's open catalogue (DatFile, CatHeader, Fields, DataDir,
 // CatName) and its key indexes agree: every slot from 1 to the count holds
 // an active or deleted entry, and each key field's index holds the key of
 // every active entry exactly once and nothing else (no key of a deleted
 // entry, of an entry past the count, or of an entry's earlier text). ""
 // when they agree, else the first disagreement.
+std::string checkKeysInStep(const CatalogSession& session);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+bool writeKeyIndexes(const FieldDefs& fields, const CatalogHeader& header, const std::vector<EntryRecord>& entries,
+    bool withDeleted = true);
 std::string checkKeysInStep();
 
 // The bytes of every file of a folder, by name (the index engine's log

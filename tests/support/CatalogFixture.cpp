@@ -51,14 +51,20 @@ EntryRecord CatalogFixture::entry(const std::vector<std::string>& texts, int32_t
     return e;
 }
 
+// Transitional: for callers not yet given their pieces; goes with state().
 bool CatalogFixture::write(const std::vector<EntryRecord>& entries)
+{
+    return write(entries, state());
+}
+
+bool CatalogFixture::write(const std::vector<EntryRecord>& entries, const CatalogSession& session)
 {
     std::remove(setPath().c_str());
     std::remove(datPath().c_str());
     header.EntryCount = static_cast<int32_t>(entries.size());
     if (!WriteCatalogFormat(dir + "/" + name, fields, header))
         return false;
-    if (!SaveCatalogSettings(name, CatalogSettings {}, dir))
+    if (!SaveCatalogSettings(session, name, CatalogSettings {}, dir))
         return false;
     const int fileNo = SafeOpen(datPath(), FileBinary);
     if (fileNo == 0)

@@ -8,8 +8,9 @@
 //   cat.setField(0, "Title", 10, AttrKey);
 //   ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}),
 //                          cat.entry({"Emma", "Austen"}, StatusDeleted)}));
-//   int fileNo = OpenCatalog(dir.path(), "BOOKS");
+//   int fileNo = OpenCatalog(session, dir.path(), "BOOKS");
 
+#include "store/CatalogSession.h"
 #include "store/Records.h"
 
 #include <initializer_list>
@@ -33,9 +34,12 @@ public:
     EntryRecord entry(const std::vector<std::string>& texts, int32_t status = StatusActive) const;
 
     // Writes NAME.SET (definitions and default settings, which take the
-    // report name and case flag of state() as every save does) and NAME.DAT (the
-    // header with the count of entries, then the entries as 1, 2, ...).
-    // Existing files are replaced.
+    // report name and case flag of the session as every save does) and
+    // NAME.DAT (the header with the count of entries, then the entries as 1,
+    // 2, ...). Existing files are replaced.
+    bool write(const std::vector<EntryRecord>& entries, const CatalogSession& session);
+
+    // Transitional: for callers not yet given their pieces; goes with state().
     bool write(const std::vector<EntryRecord>& entries = {});
 
     std::string setPath() const;
