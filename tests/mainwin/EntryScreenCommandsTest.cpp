@@ -75,12 +75,12 @@ struct GuardCase
 
 void runMemo(EntryScreen& w, TestState& s)
 {
-    EXPECT_FALSE(mnuEMemo_Click(w, s, s));
+    EXPECT_FALSE(mnuEMemo_Click(w, s, s, s));
 }
 
 void runRemoveMemo(EntryScreen& w, TestState& s)
 {
-    mnuERemoveMemo_Click(w, s, s);
+    mnuERemoveMemo_Click(w, s, s, s);
 }
 
 void runPicSound(EntryScreen& w, TestState& s)
@@ -161,7 +161,7 @@ TEST_P(SearchButtonTest, SetsTheModeOfTheGivenSettings)
     s.SearchMode = alpha ? 1 : 0;
     StandInScreen screen;
     EditingCommands editing(screen, s, s, s);
-    RunCommands runs(screen, editing, s, s);
+    RunCommands runs(screen, editing, {s, s, s, s, s});
     if (alpha)
         runs.alphaButton();
     else
