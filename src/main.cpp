@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     // are still the program-wide ones, which the subsystems the window
     // calls read too.
     qiv::ProgramState& run = qiv::state();
-    const qiv::MainPieces pieces {run, run, run, run, run, qiv::reportState()};
+    const qiv::MainPieces pieces {run, run, run, run, run, run, qiv::reportState()};
     qiv::frmQIVMain window(pieces);
     instance.listen([] {
         // The first window whose caption starts with the product's words:

@@ -33,10 +33,10 @@ void BrowsingCommands::next()
         // The scan lets the message loop run; with the window shut no
         // command can start inside it.
         m_screen.setWindowEnabled(false);
-        n = BrowseNext(entry);
+        n = BrowseNext(browseContext(), entry);
         m_screen.setWindowEnabled(true);
     } else {
-        n = BrowseNext(entry);
+        n = BrowseNext(browseContext(), entry);
     }
     showStepResult(n, entry);
     m_screen.repaintPanels();
@@ -52,10 +52,10 @@ void BrowsingCommands::previous()
     int32_t n;
     if (modeBefore == BrowseFindDeleted) {
         m_screen.setWindowEnabled(false);
-        n = BrowsePrevious(entry);
+        n = BrowsePrevious(browseContext(), entry);
         m_screen.setWindowEnabled(true);
     } else {
-        n = BrowsePrevious(entry);
+        n = BrowsePrevious(browseContext(), entry);
     }
     if (s.BrowseMode != modeBefore)
         m_screen.setPanel(QStringLiteral("SearchMode"), QString::fromStdString(browseModeText(s.BrowseMode)));
@@ -64,7 +64,8 @@ void BrowsingCommands::previous()
 
 void BrowsingCommands::selectNumber()
 {
-    const auto n = askEntryNumber("Select Number", "Enter the number of the entry you wish to display.");
+    const auto n
+        = askEntryNumber(m_pieces.catalog, "Select Number", "Enter the number of the entry you wish to display.");
     if (!n || !m_editing.confirmLeaveEntry())
         return;
     BrowseCursor& s = m_pieces.cursor;

@@ -4,6 +4,7 @@
 // through EntryScreen; typing not yet stored is asked about through the
 // editing commands before another entry is shown.
 
+#include "core/Browse.h"
 #include "store/BrowseCursor.h"
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
@@ -48,6 +49,7 @@ public:
 private:
     // Shows entry n when the step reached another entry (n 0: none).
     void showStepResult(int32_t n, const EntryRecord& entry);
+    BrowseContext browseContext() const { return {m_pieces.catalog, m_pieces.cursor, m_pieces.search}; }
 
     EntryScreen& m_screen;
     EditingCommands& m_editing;

@@ -15,7 +15,7 @@
 
 namespace qiv {
 
-std::optional<int32_t> askEntryNumber(const std::string& caption, const std::string& prompt)
+std::optional<int32_t> askEntryNumber(const CatalogSession& cat, const std::string& caption, const std::string& prompt)
 {
     NumberPrompt p;
     p.caption = caption;
@@ -23,7 +23,7 @@ std::optional<int32_t> askEntryNumber(const std::string& caption, const std::str
     const auto typed = EnterNumber(p);
     if (!typed)
         return std::nullopt;
-    const auto n = entryNumberInRange(*typed);
+    const auto n = entryNumberInRange(cat, *typed);
     if (!n)
         MsgBox("Entry number is out of range.");
     return n;
@@ -43,7 +43,7 @@ SaveOutcome EditingCommands::saveScreen()
     saving.repaint();
 
     const bool wasDeleted = m_cursor.CurEntry.Status == StatusDeleted;
-    const SaveOutcome outcome = SaveCurrentEntry(m_screen.screenTexts());
+    const SaveOutcome outcome = SaveCurrentEntry(m_catalog, m_cursor, m_screen.screenTexts());
     if (outcome != SaveOutcome::Failed && wasDeleted)
         m_screen.setPanel(QStringLiteral("Deleted"), QString());
     if (outcome == SaveOutcome::SavedNew)
@@ -62,7 +62,7 @@ bool EditingCommands::confirmLeaveEntry()
     // Without a catalogue, or in a read-only run, nothing typed can be kept.
     if (m_catalog.CatName.empty() || m_catalog.DatFile == 0 || isReadOnlyRun(m_program) || m_saving)
         return true;
-    const bool newEntry = isNewEntry();
+    const bool newEntry = isNewEntry(m_catalog, m_cursor);
     if (!screenDiffersFromEntry(m_cursor.CurEntry, m_screen.screenTexts(), m_catalog.CatHeader, newEntry))
         return true;
     const bool deleted = m_cursor.CurEntry.Status == StatusDeleted;
@@ -106,7 +106,7 @@ void EditingCommands::eraseScreen()
 
 void EditingCommands::deleteEntry()
 {
-    switch (DeleteCurrentEntry()) {
+    switch (DeleteCurrentEntry(m_catalog, m_cursor)) {
     case DeleteOutcome::SaveInstead: m_screen.saveEntry(); break;
     case DeleteOutcome::Deleted: m_screen.setPanel(QStringLiteral("Deleted"), QStringLiteral("DELETED")); break;
     case DeleteOutcome::NotApplicable:
@@ -116,7 +116,7 @@ void EditingCommands::deleteEntry()
 
 void EditingCommands::undeleteEntry()
 {
-    if (UndeleteCurrentEntry())
+    if (UndeleteCurrentEntry(m_catalog, m_cursor))
         m_screen.setPanel(QStringLiteral("Deleted"), QString());
 }
 
@@ -125,16 +125,16 @@ void EditingCommands::copyLast()
     const int32_t n = m_cursor.CurEntryNo;
     if (n <= 1)
         return;
-    if (const auto copy = readEntryCopy(n - 1))
+    if (const auto copy = readEntryCopy(m_catalog, n - 1))
         m_screen.DisplayEntry(*copy);
 }
 
 void EditingCommands::copyPrevious()
 {
-    const auto n = askEntryNumber("Copy Any Previous", "Enter the number of the entry you wish to copy.");
+    const auto n = askEntryNumber(m_catalog, "Copy Any Previous", "Enter the number of the entry you wish to copy.");
     if (!n)
         return;
-    if (const auto copy = readEntryCopy(*n))
+    if (const auto copy = readEntryCopy(m_catalog, *n))
         m_screen.DisplayEntry(*copy);
 }
 
@@ -144,7 +144,7 @@ void EditingCommands::copyFieldFromLast()
     if (n <= 1)
         return;
     const int field = m_screen.focusedField();
-    if (const auto copy = readEntryCopy(n - 1))
+    if (const auto copy = readEntryCopy(m_catalog, n - 1))
         m_screen.setBoxText(field, std::string(rtrim(copy->Text[static_cast<size_t>(field)])));
 }
 

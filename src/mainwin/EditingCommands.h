@@ -16,17 +16,16 @@ namespace qiv {
 
 class EntryScreen;
 
-// Asks for an entry number from 1 to EntryCount; out-of-range answers are
+// Asks for an entry number from 1 to the catalogue's EntryCount; out-of-range answers are
 // refused with a message. nullopt when cancelled or refused.
-std::optional<int32_t> askEntryNumber(const std::string& caption, const std::string& prompt);
+std::optional<int32_t> askEntryNumber(const CatalogSession& cat, const std::string& caption, const std::string& prompt);
 
 class EditingCommands
 {
 public:
     // The entry on screen is the cursor's; the catalogue and the program's
     // settings say whether it may be stored.
-    EditingCommands(
-        EntryScreen& screen, const CatalogSession& catalog, const ProgramSettings& program, BrowseCursor& cursor)
+    EditingCommands(EntryScreen& screen, CatalogSession& catalog, const ProgramSettings& program, BrowseCursor& cursor)
         : m_screen(screen)
         , m_catalog(catalog)
         , m_program(program)
@@ -50,7 +49,7 @@ public:
 
 private:
     EntryScreen& m_screen;
-    const CatalogSession& m_catalog;
+    CatalogSession& m_catalog;
     const ProgramSettings& m_program;
     BrowseCursor& m_cursor;
     bool m_saving = false;

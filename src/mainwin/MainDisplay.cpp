@@ -13,7 +13,7 @@ void frmQIVMain::DisplayEntry(const EntryRecord& entry)
     for (int i = 0; i < kFieldCount; ++i)
         setBoxText(i, std::string(rtrim(entry.Text[static_cast<size_t>(i)])));
 
-    ShowEntryPicSound(*this);
+    ShowEntryPicSound(*this, m_pieces.catalog);
     showDeletedPanelFor(entry);
 }
 

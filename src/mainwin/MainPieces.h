@@ -7,6 +7,7 @@
 #include "store/BrowseCursor.h"
 #include "store/CatalogSession.h"
 #include "store/FontMeasures.h"
+#include "store/MacroTable.h"
 #include "store/ProgramSettings.h"
 #include "store/SearchSettings.h"
 
@@ -19,6 +20,7 @@ struct MainPieces
     BrowseCursor& cursor;
     SearchSettings& search;
     FontMeasures& fonts;
+    MacroTable& macros;
     ReportState& reports;
 };
 

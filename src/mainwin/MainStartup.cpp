@@ -85,10 +85,10 @@ bool frmQIVMain::Form_Load()
     m_pieces.cursor.IndexHandle = -1;
     ResetSpeedMenus();
     CenterForm(this);
-    InitPaths(program);
+    InitPaths(program, m_pieces.macros);
     // The reports print on the program's printer, ask for titles over this
     // window and show a new destination in its status bar.
-    InstallReportWindows(this, [window = QPointer<frmQIVMain>(this)](int dest) {
+    InstallReportWindows(this, program, [window = QPointer<frmQIVMain>(this)](int dest) {
         if (window)
             window->setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(dest)));
     });
@@ -107,7 +107,7 @@ bool frmQIVMain::Form_Load()
     }
     SetBusyPointer();
     m_screen->createRows();
-    ConnectPicSoundClicks(*this);
+    ConnectPicSoundClicks(*this, m_pieces.catalog, program);
     for (int i = 0; i < kFieldCount; ++i) {
         FieldBox* box = m_screen->box(i);
         box->installEventFilter(this);
@@ -128,9 +128,9 @@ bool frmQIVMain::Form_Load()
         setPanel(QStringLiteral("Sorted"), QString());
         fitToFieldScreen(); // the empty screen needs no scrolling either
     } else {
-        CheckSelectedReportFormat();
+        CheckSelectedReportFormat(m_pieces.catalog, program.ProgDir, m_pieces.reports.Current);
         if (FileExists(catalogPath(s.DataDir, s.CatName, ".MCR")))
-            LoadMacros();
+            LoadMacros(m_pieces.macros, s);
         FieldScreenSetup();
         setPanel(QStringLiteral("Sorted"),
             s.CatSettings.Sorted == 1 ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
@@ -190,7 +190,7 @@ void frmQIVMain::Form_Unload()
         cursor.IndexHandle = -1;
     }
     if (!m_pieces.catalog.CatName.empty())
-        CloseCatalogAtShutDown();
+        CloseCatalogAtShutDown(m_pieces.catalog);
 }
 
 void frmQIVMain::mnuFExit_Click()

@@ -32,10 +32,10 @@ void MaintenanceCommands::catalogMaintenance()
     hooks.showSorted = [this](bool sorted) {
         m_screen.setPanel(QStringLiteral("Sorted"), sorted ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
     };
-    hooks.loadMacros = [] { LoadMacros(); };
+    hooks.loadMacros = [this] { LoadMacros(m_macros, m_catalog); };
     hooks.loadReportFormat = [this](const std::string& name) {
         ReportFormat& current = m_reports.Current;
-        if (!LoadReportFormat(name, current))
+        if (!LoadReportFormat(m_program.ProgDir, name, current))
             return false;
         ClampReportWidths(current, m_catalog.CatHeader);
         return true;

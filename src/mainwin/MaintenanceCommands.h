@@ -6,6 +6,8 @@
 
 #include "reports/core/ReportState.h"
 #include "store/CatalogSession.h"
+#include "store/MacroTable.h"
+#include "store/ProgramSettings.h"
 
 namespace qiv {
 
@@ -13,17 +15,29 @@ class EditingCommands;
 class EntryScreen;
 struct MainWindowLink;
 
+// What the maintenance commands work on: the catalogue open now, the program
+// directory that holds the report formats, and where the macros and the
+// report format of a catalogue opened from the window are loaded.
+struct MaintenancePieces
+{
+    const CatalogSession& catalog;
+    const ProgramSettings& program;
+    ReportState& reports;
+    MacroTable& macros;
+};
+
 class MaintenanceCommands
 {
 public:
     // The maintenance window may open another catalogue and load its
-    // report format into `reports`.
-    MaintenanceCommands(
-        EntryScreen& screen, EditingCommands& editing, const CatalogSession& catalog, ReportState& reports)
+    // report format into the pieces' `reports` and its macros into `macros`.
+    MaintenanceCommands(EntryScreen& screen, EditingCommands& editing, const MaintenancePieces& pieces)
         : m_screen(screen)
         , m_editing(editing)
-        , m_catalog(catalog)
-        , m_reports(reports)
+        , m_catalog(pieces.catalog)
+        , m_program(pieces.program)
+        , m_reports(pieces.reports)
+        , m_macros(pieces.macros)
     {
     }
 
@@ -36,7 +50,9 @@ private:
     EntryScreen& m_screen;
     EditingCommands& m_editing;
     const CatalogSession& m_catalog;
+    const ProgramSettings& m_program;
     ReportState& m_reports;
+    MacroTable& m_macros;
 };
 
 } // namespace qiv

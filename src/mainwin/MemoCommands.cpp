@@ -8,11 +8,11 @@
 
 namespace qiv {
 
-bool mnuEMemo_Click(EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program)
+bool mnuEMemo_Click(EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program, BrowseCursor& cursor)
 {
     if (isReadOnlyRun(program) || catalog.CatName.empty())
         return false;
-    frmMemo memo(w.dialogParent());
+    frmMemo memo(catalog, cursor, w.dialogParent());
     switch (memo.loadStatus()) {
     case MemoStatus::OpenFailed:
     case MemoStatus::Refused:
@@ -31,11 +31,12 @@ bool mnuEMemo_Click(EntryScreen& w, const CatalogSession& catalog, const Program
     return true;
 }
 
-void mnuERemoveMemo_Click(EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program)
+void mnuERemoveMemo_Click(
+    EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program, BrowseCursor& cursor)
 {
     if (isReadOnlyRun(program) || catalog.CatName.empty())
         return;
-    if (RemoveMemo() != MemoStatus::Done)
+    if (RemoveMemo(catalog, cursor) != MemoStatus::Done)
         return;
     // Emptied even for a deleted entry, until the entry is shown again.
     w.setPanel(QStringLiteral("Deleted"), QString());

@@ -28,18 +28,20 @@ std::string boxNames(EntryScreen& w)
 
 // Loads a picture named in the 21st field; false when it cannot be loaded
 // or the name is refused.
-bool loadPicture(const std::string& name, QPixmap& picture)
+bool loadPicture(const CatalogSession& cat, const std::string& name, QPixmap& picture)
 {
-    const QString path = CatalogFileQPath(name);
+    const QString path = CatalogFileQPath(cat, name);
     return !path.isEmpty() && picture.load(path);
 }
 
 class ClickFilter : public QObject
 {
 public:
-    ClickFilter(EntryScreen& w, QObject* parent)
+    ClickFilter(EntryScreen& w, const CatalogSession& cat, const ProgramSettings& program, QObject* parent)
         : QObject(parent)
         , m_w(w)
+        , m_cat(cat)
+        , m_program(program)
     {
     }
 
@@ -49,20 +51,22 @@ protected:
         if (event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (watched == m_w.fieldScreen()->image1())
-                Image1_Click(m_w);
+                Image1_Click(m_w, m_cat);
             else if (watched == m_w.fieldScreen()->image2())
-                Image2_Click(m_w);
+                Image2_Click(m_w, m_cat, m_program);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     EntryScreen& m_w;
+    const CatalogSession& m_cat;
+    const ProgramSettings& m_program;
 };
 
 } // namespace
 
-void ShowEntryPicSound(EntryScreen& w)
+void ShowEntryPicSound(EntryScreen& w, const CatalogSession& catalog)
 {
     FieldScreen* screen = w.fieldScreen();
     const std::string names = boxNames(w);
@@ -85,7 +89,7 @@ void ShowEntryPicSound(EntryScreen& w)
     QPixmap picture;
     // Only a file of the catalogue directory: a path in the field cannot
     // reach elsewhere.
-    const bool loaded = loadPicture(name, picture);
+    const bool loaded = loadPicture(catalog, name, picture);
     ClearBusyPointer();
     if (loaded) {
         screen->image1()->setPixmap(picture);
@@ -156,22 +160,22 @@ bool mnuEPicSound_Click(
     return true;
 }
 
-void mnuVShowBMP_Click(EntryScreen& w)
+void mnuVShowBMP_Click(EntryScreen& w, const CatalogSession& catalog)
 {
     {
-        frmPicture viewer(boxNames(w), w.dialogParent());
+        frmPicture viewer(catalog, boxNames(w), w.dialogParent());
         if (viewer.loaded())
             viewer.exec();
     }
     w.fieldScreen()->image2()->update();
 }
 
-void mnuVPlayWav_Click(EntryScreen& w)
+void mnuVPlayWav_Click(EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program)
 {
-    PlayOrStopSound(boxNames(w));
+    PlayOrStopSound(program, catalog, boxNames(w));
 }
 
-void mnuVThumbnail_Click(EntryScreen& w)
+void mnuVThumbnail_Click(EntryScreen& w, const CatalogSession& catalog)
 {
     QLabel* thumb = w.fieldScreen()->image1();
     QAction* item = w.action(Command::VThumbnail);
@@ -192,7 +196,7 @@ void mnuVThumbnail_Click(EntryScreen& w)
         return; // the thumbnail keeps the picture it has
     SetBusyPointer();
     QPixmap picture;
-    const bool loaded = loadPicture(name, picture);
+    const bool loaded = loadPicture(catalog, name, picture);
     ClearBusyPointer();
     if (loaded) {
         thumb->setPixmap(picture);
@@ -202,21 +206,21 @@ void mnuVThumbnail_Click(EntryScreen& w)
     }
 }
 
-void Image1_Click(EntryScreen& w)
+void Image1_Click(EntryScreen& w, const CatalogSession& catalog)
 {
     if (w.commandEnabled(Command::VShowBMP))
-        mnuVShowBMP_Click(w);
+        mnuVShowBMP_Click(w, catalog);
 }
 
-void Image2_Click(EntryScreen& w)
+void Image2_Click(EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program)
 {
     if (w.commandEnabled(Command::VPlayWav))
-        mnuVPlayWav_Click(w);
+        mnuVPlayWav_Click(w, catalog, program);
 }
 
-void ConnectPicSoundClicks(EntryScreen& w)
+void ConnectPicSoundClicks(EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program)
 {
-    auto* filter = new ClickFilter(w, w.fieldScreen());
+    auto* filter = new ClickFilter(w, catalog, program, w.fieldScreen());
     w.fieldScreen()->image1()->installEventFilter(filter);
     w.fieldScreen()->image2()->installEventFilter(filter);
 }

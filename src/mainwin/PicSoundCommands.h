@@ -23,7 +23,7 @@ void DisableSound(EntryScreen& w);
 // Shows the sound icon and the thumbnail that the entry on screen names,
 // and enables View > Sound and View > Picture to match. While the
 // thumbnail is hidden no picture file is read.
-void ShowEntryPicSound(EntryScreen& w);
+void ShowEntryPicSound(EntryScreen& w, const CatalogSession& catalog);
 
 // The menu commands.
 // Edit > Picture/Sound: true when the dialog was confirmed with OK; false
@@ -31,17 +31,17 @@ void ShowEntryPicSound(EntryScreen& w);
 // room for the names). The stored entry is shown again as the cursor's.
 bool mnuEPicSound_Click(
     EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program, BrowseCursor& cursor);
-void mnuVShowBMP_Click(EntryScreen& w);
-void mnuVPlayWav_Click(EntryScreen& w);
+void mnuVShowBMP_Click(EntryScreen& w, const CatalogSession& catalog);
+void mnuVPlayWav_Click(EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program);
 // Switches the thumbnail; call it after the View > Thumbnail item was
 // chosen (the item's check mark is set from the thumbnail's new state).
-void mnuVThumbnail_Click(EntryScreen& w);
+void mnuVThumbnail_Click(EntryScreen& w, const CatalogSession& catalog);
 
 // A click on the thumbnail runs View > Picture, a click on the sound icon
 // View > Sound, each only while its item is enabled.
-void Image1_Click(EntryScreen& w);
-void Image2_Click(EntryScreen& w);
+void Image1_Click(EntryScreen& w, const CatalogSession& catalog);
+void Image2_Click(EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program);
 // Makes the thumbnail and the sound icon of the window take clicks.
-void ConnectPicSoundClicks(EntryScreen& w);
+void ConnectPicSoundClicks(EntryScreen& w, const CatalogSession& catalog, const ProgramSettings& program);
 
 } // namespace qiv

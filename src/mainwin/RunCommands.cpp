@@ -26,10 +26,11 @@ namespace {
 class MainRunHost : public RunHost
 {
 public:
-    MainRunHost(EntryScreen& screen, EditingCommands& editing, const BrowseCursor& cursor)
+    MainRunHost(EntryScreen& screen, EditingCommands& editing, const BrowseCursor& cursor, const FontMeasures& fonts)
         : m_screen(screen)
         , m_editing(editing)
         , m_cursor(cursor)
+        , m_fonts(fonts)
     {
     }
 
@@ -44,23 +45,25 @@ public:
         m_screen.setPanel(QStringLiteral("SearchMode"), QString::fromStdString(browseModeText(s.BrowseMode)));
     }
 
-    void showQuickView(QuickView& grid) override { qiv::showQuickView(grid, m_screen.dialogParent()); }
+    void showQuickView(QuickView& grid) override { qiv::showQuickView(grid, m_fonts, m_screen.dialogParent()); }
 
 private:
     EntryScreen& m_screen;
     EditingCommands& m_editing;
     const BrowseCursor& m_cursor;
+    const FontMeasures& m_fonts;
 };
 
 } // namespace
 
-RunCommands::RunCommands(
-    EntryScreen& screen, EditingCommands& editing, ProgramSettings& program, const BrowseCursor& cursor)
+RunCommands::RunCommands(EntryScreen& screen, EditingCommands& editing, const RunPieces& pieces)
     : m_screen(screen)
     , m_editing(editing)
-    , m_program(program)
-    , m_cursor(cursor)
-    , m_searchDialog([this] { return showSearchDialog(m_screen.dialogParent()); })
+    , m_pieces(pieces)
+    , m_searchDialog([this] {
+        return showSearchDialog(m_screen.dialogParent(), {m_pieces.catalog, m_pieces.search, m_pieces.fonts},
+            m_pieces.cursor, m_pieces.program);
+    })
 {
 }
 
@@ -69,7 +72,7 @@ void RunCommands::searchIn(int mode)
     const Command button = mode == 0 ? Command::ButtonAlpha : Command::ButtonSequential;
     if (!m_screen.commandEnabled(button))
         return;
-    m_program.SearchMode = mode; // in memory only
+    m_pieces.program.SearchMode = mode; // in memory only
     QAction* item = m_screen.action(Command::VSearch);
     if (item && m_screen.commandEnabled(Command::VSearch))
         item->trigger();
@@ -92,55 +95,62 @@ void RunCommands::setRunSearch(std::function<void()> run, CommandState& commands
 
 void RunCommands::runSearch()
 {
-    MainRunHost host(m_screen, m_editing, m_cursor);
-    qiv::RunSearch(host);
+    MainRunHost host(m_screen, m_editing, m_pieces.cursor, m_pieces.fonts);
+    qiv::RunSearch(runContext(), host);
 }
 
 void RunCommands::listRange()
 {
-    if (!showListRangeDialog(m_screen.dialogParent()) || !m_editing.confirmLeaveEntry())
+    if (!showListRangeDialog(m_screen.dialogParent(), m_pieces.search) || !m_editing.confirmLeaveEntry())
         return;
     DoEvents();
-    MainRunHost host(m_screen, m_editing, m_cursor);
-    RunListRange(host);
+    MainRunHost host(m_screen, m_editing, m_pieces.cursor, m_pieces.fonts);
+    RunListRange(runContext(), host);
 }
 
 void RunCommands::listAlpha()
 {
-    if (!showListAlphaDialog(m_screen.dialogParent()) || !m_editing.confirmLeaveEntry())
+    if (!showListAlphaDialog(
+            m_screen.dialogParent(), {m_pieces.catalog, m_pieces.search, m_pieces.fonts}, m_pieces.cursor)
+        || !m_editing.confirmLeaveEntry())
         return;
     DoEvents();
-    MainRunHost host(m_screen, m_editing, m_cursor);
-    RunListAlpha(host);
+    MainRunHost host(m_screen, m_editing, m_pieces.cursor, m_pieces.fonts);
+    RunListAlpha(runContext(), host);
 }
 
 void RunCommands::globalSearch()
 {
-    if (!showGlobalSearchDialog(m_screen.dialogParent()) || !m_editing.confirmLeaveEntry())
+    if (!showGlobalSearchDialog(m_screen.dialogParent(), m_pieces.catalog, m_pieces.search)
+        || !m_editing.confirmLeaveEntry())
         return;
     DoEvents();
-    MainRunHost host(m_screen, m_editing, m_cursor);
-    RunGlobalSearch(host);
+    MainRunHost host(m_screen, m_editing, m_pieces.cursor, m_pieces.fonts);
+    RunGlobalSearch(runContext(), host);
 }
 
 void RunCommands::findDeleted()
 {
     if (!m_editing.confirmLeaveEntry())
         return;
-    MainRunHost host(m_screen, m_editing, m_cursor);
-    RunFindDeleted(host);
+    MainRunHost host(m_screen, m_editing, m_pieces.cursor, m_pieces.fonts);
+    RunFindDeleted(runContext(), host);
 }
 
 void RunCommands::replace()
 {
-    if (!showSearchReplaceDialog(m_screen.dialogParent()) || !m_editing.confirmLeaveEntry())
+    if (!showSearchReplaceDialog(m_screen.dialogParent(), m_pieces.catalog, m_pieces.search)
+        || !m_editing.confirmLeaveEntry())
         return;
     DoEvents();
-    MainRunHost host(m_screen, m_editing, m_cursor);
-    if (replaceSettings().ReplaceAll)
-        GlobalReplace(host);
+    MainRunHost host(m_screen, m_editing, m_pieces.cursor, m_pieces.fonts);
+    // The dialog still leaves its choices in the search folder's shared
+    // settings; they are taken over here, and the run works on this copy.
+    m_replace = replaceSettings();
+    if (m_replace.ReplaceAll)
+        GlobalReplace(runContext(), m_replace, host);
     else
-        FieldReplace(host);
+        FieldReplace(runContext(), m_replace, host);
 }
 
 } // namespace qiv

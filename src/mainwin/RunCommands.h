@@ -6,8 +6,12 @@
 // the walk, Erase Screen, the hand-over of a hit, the quick-view grid),
 // reached through EntryScreen.
 
+#include "search/core/Replace.h"
 #include "store/BrowseCursor.h"
+#include "store/CatalogSession.h"
+#include "store/FontMeasures.h"
 #include "store/ProgramSettings.h"
+#include "store/SearchSettings.h"
 
 #include <functional>
 
@@ -17,12 +21,23 @@ class CommandState;
 class EditingCommands;
 class EntryScreen;
 
+// What the runs work on: the open catalogue, the program's settings (the
+// search mode is the buttons' to set), the cursor a run hands its hit over
+// to, the criteria the dialogs leave, and the font the quick-view grid is
+// laid out in.
+struct RunPieces
+{
+    CatalogSession& catalog;
+    ProgramSettings& program;
+    BrowseCursor& cursor;
+    SearchSettings& search;
+    const FontMeasures& fonts;
+};
+
 class RunCommands
 {
 public:
-    // The search mode is the buttons' to set; the cursor shows the hit a
-    // run hands over.
-    RunCommands(EntryScreen& screen, EditingCommands& editing, ProgramSettings& program, const BrowseCursor& cursor);
+    RunCommands(EntryScreen& screen, EditingCommands& editing, const RunPieces& pieces);
 
     // The search run, once its criteria are set.
     void runSearch();
@@ -46,11 +61,13 @@ public:
 
 private:
     void searchIn(int mode);
+    RunContext runContext() const { return {m_pieces.catalog, m_pieces.cursor, m_pieces.search, m_pieces.program}; }
 
     EntryScreen& m_screen;
     EditingCommands& m_editing;
-    ProgramSettings& m_program;
-    const BrowseCursor& m_cursor;
+    RunPieces m_pieces;
+    // What the Search and Replace dialog left for the replace run.
+    ReplaceSettings m_replace;
     std::function<void()> m_runSearch;
     std::function<bool()> m_searchDialog;
 };

@@ -16,14 +16,14 @@
 
 namespace qiv {
 
-void InitPaths(const ProgramSettings& program)
+void InitPaths(const ProgramSettings& program, MacroTable& macros)
 {
     InitIndexes();
     if (program.ProgDir.empty())
         setProgramDir(decideProgramDir(QCoreApplication::applicationDirPath().toStdString()));
     else
         setProgramDir(program.ProgDir);
-    InitMacroKeys();
+    InitMacroKeys(macros);
 }
 
 void InitFontMetrics(FontMeasures& fonts, const QFont& windowFont)
@@ -59,7 +59,7 @@ GateResult askSecurityGate(const ProgramSettings& program)
     return decideGate(code, EnterNumber(prompt));
 }
 
-void SetSecurityCode()
+void SetSecurityCode(ProgramSettings& program)
 {
     NamePrompt prompt;
     prompt.caption = "Set Security Code";
@@ -76,7 +76,7 @@ void SetSecurityCode()
         MsgBox("Invalid Code");
         return;
     }
-    StoreSecurityCode(static_cast<int16_t>(*code));
+    StoreSecurityCode(program, static_cast<int16_t>(*code));
 }
 
 } // namespace qiv

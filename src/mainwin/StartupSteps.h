@@ -5,21 +5,23 @@
 
 #include "core/MainLogic.h"
 #include "store/FontMeasures.h"
+#include "store/MacroTable.h"
 #include "store/ProgramSettings.h"
 
 class QFont;
 
 namespace qiv {
 
-// The program and data directories, the key-index engine and the macro keys.
-// A program directory already in `program` is kept.
-void InitPaths(const ProgramSettings& program);
+// The program and data directories, the key-index engine and the macro keys
+// of `macros`. A program directory already in `program` is kept.
+void InitPaths(const ProgramSettings& program, MacroTable& macros);
 // The widths and heights of the window's font that layouts are made from.
 void InitFontMetrics(FontMeasures& fonts, const QFont& windowFont);
 // Asks for the password when the security code in `program` wants one, and
 // answers what the run may do (NoQuestion when nothing was asked).
 GateResult askSecurityGate(const ProgramSettings& program);
-// Utilities > Set Security Code: asks for a new code and stores it.
-void SetSecurityCode();
+// Utilities > Set Security Code: asks for a new code and stores it in
+// `program` and its file.
+void SetSecurityCode(ProgramSettings& program);
 
 } // namespace qiv

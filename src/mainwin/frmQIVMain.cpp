@@ -101,7 +101,7 @@ frmQIVMain::frmQIVMain(const MainPieces& pieces, QWidget* parent)
     setCentralWidget(central);
     m_status = std::make_unique<MainStatusBar>(statusBar());
     connectCommands();
-    m_playMacro = [](int keyCode) { PlayMacroKey(keyCode); };
+    m_playMacro = [this](int keyCode) { PlayMacroKey(m_pieces.macros, keyCode); };
     resize(twipsToPx(9510), twipsToPx(6480));
 }
 
@@ -136,21 +136,25 @@ void frmQIVMain::connectCommands()
         // The macros belong to a catalogue: without one there is no file
         // to keep them in.
         if (!m_pieces.catalog.CatName.empty())
-            mnuUSetupMacro_Click(this);
+            mnuUSetupMacro_Click(m_pieces.macros, m_pieces.catalog, this);
     });
     onCommand(
         Command::EPicSound, [this] { mnuEPicSound_Click(*this, m_pieces.catalog, m_pieces.program, m_pieces.cursor); });
-    onCommand(Command::VShowBMP, [this] { mnuVShowBMP_Click(*this); });
-    onCommand(Command::VPlayWav, [this] { mnuVPlayWav_Click(*this); });
-    onCommand(Command::VThumbnail, [this] { mnuVThumbnail_Click(*this); });
-    onCommand(Command::EMemo, [this] { mnuEMemo_Click(*this, m_pieces.catalog, m_pieces.program); });
-    onCommand(Command::ERemoveMemo, [this] { mnuERemoveMemo_Click(*this, m_pieces.catalog, m_pieces.program); });
+    onCommand(Command::VShowBMP, [this] { mnuVShowBMP_Click(*this, m_pieces.catalog); });
+    onCommand(Command::VPlayWav, [this] { mnuVPlayWav_Click(*this, m_pieces.catalog, m_pieces.program); });
+    onCommand(Command::VThumbnail, [this] { mnuVThumbnail_Click(*this, m_pieces.catalog); });
+    onCommand(Command::EMemo, [this] { mnuEMemo_Click(*this, m_pieces.catalog, m_pieces.program, m_pieces.cursor); });
+    onCommand(Command::ERemoveMemo,
+        [this] { mnuERemoveMemo_Click(*this, m_pieces.catalog, m_pieces.program, m_pieces.cursor); });
     // The reports: printing the entry shown, the totals, the report set-up
     // and the report formats.
-    onCommand(Command::VPrintEntry, [] { mnuVPrintEntry_Click(); });
-    onCommand(Command::VTotals, [this] { mnuVTotals_Click(this); });
-    onCommand(Command::OSetup, [this] { mnuOSetup_Click(this); });
-    onCommand(Command::RSelectLayout, [this] { mnuRSelectLayout_Click(this); });
+    onCommand(Command::VPrintEntry,
+        [this] { mnuVPrintEntry_Click(m_pieces.reports, m_pieces.catalog, m_pieces.program, m_pieces.cursor); });
+    onCommand(Command::VTotals, [this] { mnuVTotals_Click(this, m_pieces.reports.FieldTotals, m_pieces.catalog); });
+    onCommand(
+        Command::OSetup, [this] { mnuOSetup_Click(this, m_pieces.catalog, m_pieces.program, m_pieces.reports.Font); });
+    onCommand(Command::RSelectLayout,
+        [this] { mnuRSelectLayout_Click(this, m_pieces.reports, m_pieces.catalog, m_pieces.program, m_pieces.fonts); });
     onCommand(Command::VSpeed1, &frmQIVMain::mnuVSpeed1_Click);
     onCommand(Command::VSpeed2, &frmQIVMain::mnuVSpeed2_Click);
     onCommand(Command::VSpeed3, &frmQIVMain::mnuVSpeed3_Click);
@@ -270,7 +274,7 @@ void frmQIVMain::focusFirstShownBox()
 
 void frmQIVMain::mnuFPrintSetup_Click()
 {
-    PrintSetup(this);
+    PrintSetup(this, m_pieces.program);
 }
 
 void frmQIVMain::mnuFEjectPage_Click()

@@ -48,7 +48,7 @@ public:
     void mnuFExit_Click();
     void mnuFPrintSetup_Click();
     void mnuFEjectPage_Click();
-    void mnuUSetSecurityCode_Click() { SetSecurityCode(); }
+    void mnuUSetSecurityCode_Click() { SetSecurityCode(m_pieces.program); }
     void mnuHContents_Click();
     void mnuHAbout_Click();
 
@@ -185,8 +185,10 @@ private:
     EditingCommands m_editing {*this, m_pieces.catalog, m_pieces.program, m_pieces.cursor};
     BrowsingCommands m_browsing {
         *this, m_editing, {m_pieces.catalog, m_pieces.program, m_pieces.cursor, m_pieces.search}};
-    RunCommands m_runs {*this, m_editing, m_pieces.program, m_pieces.cursor};
-    MaintenanceCommands m_maintenance {*this, m_editing, m_pieces.catalog, m_pieces.reports};
+    RunCommands m_runs {
+        *this, m_editing, {m_pieces.catalog, m_pieces.program, m_pieces.cursor, m_pieces.search, m_pieces.fonts}};
+    MaintenanceCommands m_maintenance {
+        *this, m_editing, {m_pieces.catalog, m_pieces.program, m_pieces.reports, m_pieces.macros}};
 };
 
 } // namespace qiv

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,12 +76,12 @@ struct GuardCase
 
 void runMemo(EntryScreen& w, TestState& s)
 {
-    EXPECT_FALSE(mnuEMemo_Click(w, s, s));
+    EXPECT_FALSE(mnuEMemo_Click(w, s, s, s));
 }
 
 void runRemoveMemo(EntryScreen& w, TestState& s)
 {
-    mnuERemoveMemo_Click(w, s, s);
+    mnuERemoveMemo_Click(w, s, s, s);
 }
 
 void runPicSound(EntryScreen& w, TestState& s)
@@ -161,7 +162,7 @@ TEST_P(SearchButtonTest, SetsTheModeOfTheGivenSettings)
     s.SearchMode = alpha ? 1 : 0;
     StandInScreen screen;
     EditingCommands editing(screen, s, s, s);
-    RunCommands runs(screen, editing, s, s);
+    RunCommands runs(screen, editing, {s, s, s, s, s});
     if (alpha)
         runs.alphaButton();
     else
@@ -173,6 +174,37 @@ TEST_P(SearchButtonTest, SetsTheModeOfTheGivenSettings)
 
 INSTANTIATE_TEST_SUITE_P(Buttons, SearchButtonTest, ::testing::Bool(),
     [](const auto& row) { return std::string(row.param ? "Alpha" : "Sequential"); });
+
+// The number asked for is held to the entry count of the catalogue the
+// command is given (the program-wide one holds no entries).
+struct EntryNumberCase
+{
+    const char* name;
+    const char* typed;
+    std::optional<int32_t> expected; // nullopt: refused with a box
+};
+
+class EntryNumberTest : public ::testing::TestWithParam<EntryNumberCase>
+{
+protected:
+    ScriptedUi ui;
+};
+
+TEST_P(EntryNumberTest, IsHeldToTheGivenCatalogsEntryCount)
+{
+    const EntryNumberCase& c = GetParam();
+    TestState s;
+    s.CatHeader.EntryCount = 5;
+    ui.expectNumber("Select Number", c.typed);
+    if (!c.expected)
+        ui.expectBox("Entry number is out of range.", AnsOK);
+    EXPECT_EQ(c.expected, askEntryNumber(s, "Select Number", "Enter the number of the entry you wish to display."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, EntryNumberTest,
+    ::testing::Values(EntryNumberCase {"First", "1", 1}, EntryNumberCase {"Last", "5", 5},
+        EntryNumberCase {"PastTheLast", "6", std::nullopt}, EntryNumberCase {"Zero", "0", std::nullopt}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace qiv::test

@@ -66,7 +66,7 @@ void MainWindowTest::installBooks(const std::vector<EntryRecord>& records, int s
 MainPieces MainWindowTest::windowPieces()
 {
     ProgramState& s = state();
-    return {s, s, s, s, s, reportState()};
+    return {s, s, s, s, s, s, reportState()};
 }
 
 bool MainWindowTest::load()

@@ -65,7 +65,7 @@ TEST_F(MainWindowReports, StartUpLoadsTheSelectedFormat)
 {
     booksSelecting("LIST");
     ReportFormat f = titleOnly();
-    ASSERT_TRUE(SaveReportFormat("LIST", f));
+    ASSERT_TRUE(SaveReportFormat(state().ProgDir, "LIST", f));
     ASSERT_TRUE(load());
     EXPECT_EQ("LIST", state().CurReportName);
     EXPECT_EQ(f, reportState().Current);

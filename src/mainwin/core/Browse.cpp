@@ -61,7 +61,7 @@ int32_t walkChain(const BrowseContext& ctx, EntryRecord& entry, bool forward)
         const int32_t k = link;
         if (!validLink(ctx, k) || !readK(ctx, entry, k))
             return 0;
-        if (IsSeqMatch(entry))
+        if (IsSeqMatch(ctx.search, entry))
             return k;
         link = forward ? entry.NextRec : entry.PrevRec;
         if (link == k)
@@ -112,11 +112,11 @@ int32_t alphaSearchStep(const BrowseContext& ctx, EntryRecord& entry, bool forwa
             continue;
         if (!readK(ctx, entry, n))
             break;
-        const int m = IsIndexMatch(entry);
+        const int m = IsIndexMatch(ctx.search, ctx.cursor.KeyField, entry);
         if (m == MatchStop)
             break;
         if (m == MatchFound) {
-            if (forward && IsBeyondRange(entry))
+            if (forward && IsBeyondRange(ctx.search, entry))
                 break;
             if (n != ctx.cursor.CurEntryNo)
                 return n;
@@ -140,7 +140,7 @@ int32_t alphaListStep(const BrowseContext& ctx, EntryRecord& entry, bool forward
         ++moves;
         if (staleKey(ctx, n))
             continue;
-        if (!readK(ctx, entry, n) || (forward && IsBeyondRange(entry)))
+        if (!readK(ctx, entry, n) || (forward && IsBeyondRange(ctx.search, entry)))
             break;
         return n;
     }
@@ -160,7 +160,7 @@ int32_t SeqSearchNext(const BrowseContext& ctx, EntryRecord& entry)
             return k;
     } else {
         for (int32_t k = ctx.cursor.CurEntryNo + 1; k <= ctx.cat.CatHeader.EntryCount; ++k) {
-            if (readK(ctx, entry, k) && IsSeqMatch(entry))
+            if (readK(ctx, entry, k) && IsSeqMatch(ctx.search, entry))
                 return k;
         }
     }
@@ -175,7 +175,7 @@ int32_t SeqSearchPrev(const BrowseContext& ctx, EntryRecord& entry)
             return k;
     } else {
         for (int32_t k = std::min(ctx.cursor.CurEntryNo - 1, ctx.cat.CatHeader.EntryCount); k >= 1; --k) {
-            if (readK(ctx, entry, k) && IsSeqMatch(entry))
+            if (readK(ctx, entry, k) && IsSeqMatch(ctx.search, entry))
                 return k;
         }
     }

@@ -28,21 +28,10 @@ namespace {
 class BrowseTest : public ::testing::Test
 {
 protected:
-    // The match tests (search/core) still read the criteria and the key
-    // field from state(): before Next and Previous it is given the test's.
-    // The rest of the cursor is not: Next and Previous move the test's own.
-    void shareCriteria()
-    {
-        static_cast<SearchSettings&>(state()) = s;
-        state().KeyField = s.KeyField;
-    }
-    // OpenCatalog, the key index files (store) and AlphaSearchFirst
-    // (search/core) read the open catalogue from state() as well.
-    void shareCatalog()
-    {
-        static_cast<CatalogSession&>(state()) = s;
-        shareCriteria();
-    }
+    // OpenCatalog and the key index files (store) read the open catalogue
+    // from state(). The criteria, the key field and the cursor are only the
+    // test's own: Next and Previous are given them.
+    void shareCatalog() { static_cast<CatalogSession&>(state()) = s; }
 
     void open(const std::vector<EntryRecord>& entries, int sorted = 0)
     {
@@ -91,7 +80,6 @@ protected:
     int32_t next()
     {
         EntryRecord e;
-        shareCriteria();
         const int32_t n = BrowseNext(BrowseContext {s, s, s}, e);
         if (n != 0 && n != s.CurEntryNo) {
             s.CurEntryNo = n;
@@ -102,7 +90,6 @@ protected:
     int32_t previous()
     {
         EntryRecord e;
-        shareCriteria();
         const int32_t n = BrowsePrevious(BrowseContext {s, s, s}, e);
         if (n != 0 && n != s.CurEntryNo) {
             s.CurEntryNo = n;
@@ -116,7 +103,7 @@ protected:
     int32_t alphaSearchFirst(int16_t& handle)
     {
         shareCatalog();
-        return AlphaSearchFirst(handle);
+        return AlphaSearchFirst(s, s, s.KeyField, handle);
     }
 
     TempProgramDir dir;

@@ -86,7 +86,7 @@ protected:
         EXPECT_TRUE(WriteProfileString("Search", "SearchMode", "1", dir.file("QIV.INI")));
         open();
         state().MacroText[0] = "{HOME}";
-        EXPECT_TRUE(SaveMacros());
+        EXPECT_TRUE(SaveMacros(state(), state()));
         EXPECT_TRUE(test::writeKeyIndexes(state().Fields, state().CatHeader, entries, false));
         close();
         pristine = folderBytes(dir.path());
@@ -107,7 +107,7 @@ protected:
         ASSERT_NE(0, s.DatFile) << OpenCatalogRefusal();
         ASSERT_TRUE(ReadCatalogSettings("BOOKS", s.CatSettings));
         ASSERT_TRUE(LoadLockFile());
-        LoadMacros();
+        LoadMacros(s, s);
         s.CurEntryNo = s.CatHeader.EntryCount + 1;
     }
 
@@ -188,14 +188,14 @@ const Command kCommands[] = {
         thenNothing(kDeleteFailed), [] { EXPECT_EQ(StatusActive, state().CurEntry.Status); }},
     {"Undelete", [] { select(4); }, [] { return UndeleteCurrentEntry(state(), state()); }, thenNothing(kUndeleteFailed),
         [] { EXPECT_EQ(StatusDeleted, state().CurEntry.Status); }},
-    {"MemoSaveNew", [] { select(1); }, [] { return SaveMemo("A new memo.") == MemoStatus::Done; },
+    {"MemoSaveNew", [] { select(1); }, [] { return SaveMemo(state(), state(), "A new memo.") == MemoStatus::Done; },
         thenNothing(kMemoSaveFailed), [] { EXPECT_EQ(0, state().CurEntry.MemoRec); }},
-    {"MemoSaveAgain", [] { select(2); }, [] { return SaveMemo("Another text.") == MemoStatus::Done; },
+    {"MemoSaveAgain", [] { select(2); }, [] { return SaveMemo(state(), state(), "Another text.") == MemoStatus::Done; },
         thenNothing(kMemoSaveFailed), [] { EXPECT_EQ(1, state().CurEntry.MemoRec); }},
-    {"MemoRemove", [] { select(2); }, [] { return RemoveMemo() == MemoStatus::Done; }, thenNothing(kMemoRemoveFailed),
-        [] { EXPECT_EQ(1, state().CurEntry.MemoRec); }},
-    {"MacroSave", [] {}, [] { return StoreMacro(3, "{END}"); }, thenNothing("The macro could not be saved"),
-        [] { EXPECT_EQ("", state().MacroText[3]); }},
+    {"MemoRemove", [] { select(2); }, [] { return RemoveMemo(state(), state()) == MemoStatus::Done; },
+        thenNothing(kMemoRemoveFailed), [] { EXPECT_EQ(1, state().CurEntry.MemoRec); }},
+    {"MacroSave", [] {}, [] { return StoreMacro(state(), state(), 3, "{END}"); },
+        thenNothing("The macro could not be saved"), [] { EXPECT_EQ("", state().MacroText[3]); }},
     {"SecurityCode", [] {}, [] { return StoreSecurityCode(state(), 123); },
         [](int err, const std::string& file) {
             return failureMessage("The security code could not be saved", IoResult::failed(err, file),
