@@ -16,10 +16,10 @@
 
 namespace qiv {
 
-frmGlobalSearch::frmGlobalSearch(const CatalogSession& cat, const SearchSettings& search, QWidget* parent)
+frmGlobalSearch::frmGlobalSearch(SearchSettings& search, const ReportSetupPieces& setup, QWidget* parent)
     : ValueDialog(parent)
-    , m_cat(cat)
     , m_search(search)
+    , m_setup(setup)
 {
     setObjectName("frmGlobalSearch");
     setWindowTitle(tr("Global Search"));
@@ -42,7 +42,7 @@ frmGlobalSearch::frmGlobalSearch(const CatalogSession& cat, const SearchSettings
     addSunkenBorder(txtGlobalString);
     setFocusOnShow(txtGlobalString);
 
-    wireReportSetupButton(cmdRptSetup, this);
+    wireReportSetupButton(cmdRptSetup, this, m_setup);
     connect(chkCaseSense, &QCheckBox::clicked, this, [this] { chkCaseSense_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -55,19 +55,19 @@ void frmGlobalSearch::Form_Load()
     CenterForm(this);
     {
         const QSignalBlocker quiet(chkCaseSense);
-        chkCaseSense->setChecked(m_cat.CaseSensitive);
+        chkCaseSense->setChecked(m_setup.cat.CaseSensitive);
     }
     txtGlobalString->setText(fromAnsi(m_search.FindText));
 }
 
 void frmGlobalSearch::chkCaseSense_Click()
 {
-    SetCaseSensitive(chkCaseSense->isChecked());
+    SetCaseSensitive(m_setup.cat, m_setup.program, chkCaseSense->isChecked());
 }
 
 void frmGlobalSearch::cmdOK_Click()
 {
-    const DialogCheck check = CheckGlobalSearch(toAnsi(txtGlobalString->text()));
+    const DialogCheck check = CheckGlobalSearch(m_search, toAnsi(txtGlobalString->text()));
     if (!check.ok()) {
         MsgBox(check.message);
         txtGlobalString->setFocus();
@@ -81,9 +81,9 @@ void frmGlobalSearch::cmdCancel_Click()
     cancel();
 }
 
-bool showGlobalSearchDialog(QWidget* parent, const CatalogSession& cat, const SearchSettings& search)
+bool showGlobalSearchDialog(QWidget* parent, SearchSettings& search, const ReportSetupPieces& setup)
 {
-    frmGlobalSearch form(cat, search, parent);
+    frmGlobalSearch form(search, setup, parent);
     return form.exec() == QDialog::Accepted && form.DlgCancelled == 0;
 }
 

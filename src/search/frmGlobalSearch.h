@@ -6,6 +6,8 @@
 // FindText. The window starts with the catalogue's case choice and the
 // search settings' FindText.
 
+#include "ReportSetupButton.h"
+
 #include "dialogs/ValueDialog.h"
 #include "store/State.h" // the transitional overload below
 
@@ -15,14 +17,15 @@ class QPushButton;
 
 namespace qiv {
 
-struct CatalogSession;
 struct SearchSettings;
 
 class frmGlobalSearch : public ValueDialog
 {
     Q_OBJECT
 public:
-    frmGlobalSearch(const CatalogSession& cat, const SearchSettings& search, QWidget* parent = nullptr);
+    // setup: the open catalogue (its case choice), the program's settings
+    // (a read-only run), and what the Report Setup button changes.
+    frmGlobalSearch(SearchSettings& search, const ReportSetupPieces& setup, QWidget* parent = nullptr);
 
     QLineEdit* txtGlobalString;
     QCheckBox* chkCaseSense;
@@ -36,17 +39,17 @@ public:
     void cmdCancel_Click();
 
 private:
-    const CatalogSession& m_cat;
-    const SearchSettings& m_search;
+    SearchSettings& m_search;
+    ReportSetupPieces m_setup;
 };
 
 // Shows the dialog modally; true when it was confirmed.
-bool showGlobalSearchDialog(QWidget* parent, const CatalogSession& cat, const SearchSettings& search);
+bool showGlobalSearchDialog(QWidget* parent, SearchSettings& search, const ReportSetupPieces& setup);
 
 // Transitional: for callers not yet given their pieces; goes with state().
 inline bool showGlobalSearchDialog(QWidget* parent)
 {
-    return showGlobalSearchDialog(parent, state(), state());
+    return showGlobalSearchDialog(parent, state(), ReportSetupPieces {state(), state(), reportState().Font});
 }
 
 } // namespace qiv

@@ -16,10 +16,12 @@
 
 namespace qiv {
 
-frmListAlpha::frmListAlpha(const CriteriaPieces& pieces, BrowseCursor& cursor, QWidget* parent)
+frmListAlpha::frmListAlpha(
+    const CriteriaPieces& pieces, BrowseCursor& cursor, const ReportSetupPieces& setup, QWidget* parent)
     : ValueDialog(parent)
     , m_pieces(pieces)
     , m_cursor(cursor)
+    , m_setup(setup)
 {
     setObjectName("frmListAlpha");
     setWindowTitle(tr("List Alphabetically"));
@@ -41,7 +43,7 @@ frmListAlpha::frmListAlpha(const CriteriaPieces& pieces, BrowseCursor& cursor, Q
         b->setAutoDefault(false);
     setFocusOnShow(cboKeyFields);
 
-    wireReportSetupButton(cmdRptSetup, this);
+    wireReportSetupButton(cmdRptSetup, this, m_setup);
     connect(cmdSetStart, &QPushButton::clicked, this, [this] { cmdSetStart_Click(); });
     connect(cmdSetEnd, &QPushButton::clicked, this, [this] { cmdSetEnd_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
@@ -99,9 +101,10 @@ void frmListAlpha::paintEvent(QPaintEvent* event)
     painter.drawLine(r.topRight(), r.bottomRight());
 }
 
-bool showListAlphaDialog(QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor)
+bool showListAlphaDialog(
+    QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor, const ReportSetupPieces& setup)
 {
-    frmListAlpha form(pieces, cursor, parent);
+    frmListAlpha form(pieces, cursor, setup, parent);
     if (!form.hasKeyField())
         return false;
     return form.exec() == QDialog::Accepted && form.DlgCancelled == 0;

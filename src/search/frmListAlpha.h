@@ -4,6 +4,7 @@
 // field in the browse cursor's KeyField. A catalogue without key field has
 // nothing to list: the dialog then says so and is never shown.
 
+#include "ReportSetupButton.h"
 #include "frmCriteria.h"
 
 #include "dialogs/ValueDialog.h"
@@ -21,7 +22,9 @@ class frmListAlpha : public ValueDialog
 {
     Q_OBJECT
 public:
-    frmListAlpha(const CriteriaPieces& pieces, BrowseCursor& cursor, QWidget* parent = nullptr);
+    // setup: what the Report Setup button changes.
+    frmListAlpha(
+        const CriteriaPieces& pieces, BrowseCursor& cursor, const ReportSetupPieces& setup, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QComboBox* cboKeyFields;
@@ -46,14 +49,20 @@ protected:
 private:
     CriteriaPieces m_pieces;
     BrowseCursor& m_cursor;
+    ReportSetupPieces m_setup;
     bool m_hasKeyField = false;
 };
 
 // Loads the dialog and, when the catalogue has a key field, shows it
 // modally; true when it was confirmed.
-bool showListAlphaDialog(QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor);
+bool showListAlphaDialog(
+    QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor, const ReportSetupPieces& setup);
 
 // Transitional: for callers not yet given their pieces; goes with state().
+inline bool showListAlphaDialog(QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor)
+{
+    return showListAlphaDialog(parent, pieces, cursor, ReportSetupPieces {state(), state(), reportState().Font});
+}
 inline bool showListAlphaDialog(QWidget* parent)
 {
     ProgramState& s = state();

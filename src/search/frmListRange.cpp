@@ -38,9 +38,10 @@ FilteredLineEdit* numberBox(QWidget* parent, const char* name)
 
 } // namespace
 
-frmListRange::frmListRange(const SearchSettings& search, QWidget* parent)
+frmListRange::frmListRange(SearchSettings& search, const ReportSetupPieces& setup, QWidget* parent)
     : ValueDialog(parent)
     , m_search(search)
+    , m_setup(setup)
 {
     setObjectName("frmListRange");
     setWindowTitle(tr("List Range"));
@@ -68,7 +69,7 @@ frmListRange::frmListRange(const SearchSettings& search, QWidget* parent)
     addSunkenBorder(txtEndRec);
     setFocusOnShow(txtStartRec);
 
-    wireReportSetupButton(cmdRptSetup, this);
+    wireReportSetupButton(cmdRptSetup, this, m_setup);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
@@ -88,7 +89,8 @@ void frmListRange::Form_Load()
 
 void frmListRange::cmdOK_Click()
 {
-    const DialogCheck check = CheckListRange(toAnsi(txtStartRec->text()), toAnsi(txtEndRec->text()));
+    const DialogCheck check
+        = CheckListRange(m_setup.cat, m_search, toAnsi(txtStartRec->text()), toAnsi(txtEndRec->text()));
     if (check.ok()) {
         confirm();
         return;
@@ -105,9 +107,9 @@ void frmListRange::cmdCancel_Click()
     cancel();
 }
 
-bool showListRangeDialog(QWidget* parent, const SearchSettings& search)
+bool showListRangeDialog(QWidget* parent, SearchSettings& search, const ReportSetupPieces& setup)
 {
-    frmListRange form(search, parent);
+    frmListRange form(search, setup, parent);
     return form.exec() == QDialog::Accepted && form.DlgCancelled == 0;
 }
 

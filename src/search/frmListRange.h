@@ -3,7 +3,10 @@
 // numbers (both given, the start above 0, the end not before the start nor
 // past the entry count) and leaves them in ListStartRec and ListEndRec;
 // Cancel, Escape and the window frame leave everything as it was. The boxes
-// start with the range of the search settings given.
+// start with the range of the search settings given. The range is checked
+// against the entry count of the catalogue given.
+
+#include "ReportSetupButton.h"
 
 #include "dialogs/ValueDialog.h"
 #include "store/State.h" // the transitional overload below
@@ -20,7 +23,8 @@ class frmListRange : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmListRange(const SearchSettings& search, QWidget* parent = nullptr);
+    // setup: the open catalogue, and what the Report Setup button changes.
+    frmListRange(SearchSettings& search, const ReportSetupPieces& setup, QWidget* parent = nullptr);
 
     QLabel* Label1;
     FilteredLineEdit* txtStartRec;
@@ -35,16 +39,17 @@ public:
     void cmdCancel_Click();
 
 private:
-    const SearchSettings& m_search;
+    SearchSettings& m_search;
+    ReportSetupPieces m_setup;
 };
 
 // Shows the dialog modally; true when it was confirmed.
-bool showListRangeDialog(QWidget* parent, const SearchSettings& search);
+bool showListRangeDialog(QWidget* parent, SearchSettings& search, const ReportSetupPieces& setup);
 
 // Transitional: for callers not yet given their pieces; goes with state().
 inline bool showListRangeDialog(QWidget* parent)
 {
-    return showListRangeDialog(parent, state());
+    return showListRangeDialog(parent, state(), ReportSetupPieces {state(), state(), reportState().Font});
 }
 
 } // namespace qiv

@@ -84,11 +84,13 @@ void widenToText(QWidget* w)
 
 } // namespace
 
-frmSearch::frmSearch(const CriteriaPieces& pieces, BrowseCursor& cursor, ProgramSettings& program, QWidget* parent)
+frmSearch::frmSearch(
+    const CriteriaPieces& pieces, BrowseCursor& cursor, const ReportSetupPieces& setup, QWidget* parent)
     : ValueDialog(parent)
     , m_pieces(pieces)
     , m_cursor(cursor)
-    , m_program(program)
+    , m_setup(setup)
+    , m_program(setup.program)
 {
     setObjectName("frmSearch");
     setWindowTitle(tr("Search"));
@@ -303,7 +305,7 @@ void frmSearch::cmdClear_Click()
 
 void frmSearch::cmdRptSetup_Click()
 {
-    OpenReportSetup(this);
+    OpenReportSetup(this, m_setup);
 }
 
 void frmSearch::cmdOK_Click()
@@ -358,9 +360,10 @@ void frmSearch::paintEvent(QPaintEvent* event)
     drawSunkenFrame(painter, help);
 }
 
-bool showSearchDialog(QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor, ProgramSettings& program)
+bool showSearchDialog(
+    QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor, const ReportSetupPieces& setup)
 {
-    frmSearch form(pieces, cursor, program, parent);
+    frmSearch form(pieces, cursor, setup, parent);
     return form.exec() == QDialog::Accepted && form.DlgCancelled == 0;
 }
 

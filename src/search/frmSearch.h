@@ -8,6 +8,7 @@
 // in the window's DlgCancelled; cancelled in any way (Cancel, Escape, the
 // window frame) it sets DlgCancelled to -1 and nothing else.
 
+#include "ReportSetupButton.h"
 #include "frmCriteria.h"
 
 #include "dialogs/ValueDialog.h"
@@ -36,7 +37,10 @@ public:
     // here.
     static constexpr int kRows = 20;
 
-    frmSearch(const CriteriaPieces& pieces, BrowseCursor& cursor, ProgramSettings& program, QWidget* parent = nullptr);
+    // setup: the program's settings (SearchMode), and what the Report Setup
+    // button changes.
+    frmSearch(
+        const CriteriaPieces& pieces, BrowseCursor& cursor, const ReportSetupPieces& setup, QWidget* parent = nullptr);
 
     QLabel* Label3;
     QRadioButton* optAlpha;
@@ -81,6 +85,7 @@ private:
 
     CriteriaPieces m_pieces;
     BrowseCursor& m_cursor;
+    ReportSetupPieces m_setup;
     ProgramSettings& m_program;
 
     // How far the help texts (across) and the bottom controls (down) were
@@ -93,9 +98,15 @@ private:
 };
 
 // Shows the search window modally. True when it was confirmed.
-bool showSearchDialog(QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor, ProgramSettings& program);
+bool showSearchDialog(
+    QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor, const ReportSetupPieces& setup);
 
 // Transitional: for callers not yet given their pieces; goes with state().
+inline bool showSearchDialog(
+    QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor, ProgramSettings& program)
+{
+    return showSearchDialog(parent, pieces, cursor, ReportSetupPieces {state(), program, reportState().Font});
+}
 inline bool showSearchDialog(QWidget* parent)
 {
     ProgramState& s = state();

@@ -35,10 +35,12 @@ QLineEdit* textBox(QWidget* parent, const char* name)
 
 } // namespace
 
-frmSearchReplace::frmSearchReplace(const CatalogSession& cat, const SearchSettings& search, QWidget* parent)
+frmSearchReplace::frmSearchReplace(
+    const CatalogSession& cat, SearchSettings& search, ReplaceSettings& replace, QWidget* parent)
     : ValueDialog(parent)
     , m_cat(cat)
     , m_search(search)
+    , m_replace(replace)
 {
     setObjectName("frmSearchReplace");
     setWindowTitle(tr("Search and Replace"));
@@ -132,8 +134,8 @@ void frmSearchReplace::cmdOK_Click()
 {
     // Without a used field a field replace has nothing to work on.
     const int field = cboFields->currentIndex() >= 0 ? cboFields->currentData().toInt() : -1;
-    const DialogCheck check = CheckSearchReplace(toAnsi(txtSearchString->text()), toAnsi(txtReplaceString->text()),
-        toAnsi(txtStartRec->text()), field, optGlobal->isChecked());
+    const DialogCheck check = CheckSearchReplace(m_cat, m_search, m_replace, toAnsi(txtSearchString->text()),
+        toAnsi(txtReplaceString->text()), toAnsi(txtStartRec->text()), field, optGlobal->isChecked());
     if (check.ok()) {
         confirm();
         return;
@@ -150,9 +152,10 @@ void frmSearchReplace::cmdCancel_Click()
     cancel();
 }
 
-bool showSearchReplaceDialog(QWidget* parent, const CatalogSession& cat, const SearchSettings& search)
+bool showSearchReplaceDialog(
+    QWidget* parent, const CatalogSession& cat, SearchSettings& search, ReplaceSettings& replace)
 {
-    frmSearchReplace form(cat, search, parent);
+    frmSearchReplace form(cat, search, replace, parent);
     return form.exec() == QDialog::Accepted && form.DlgCancelled == 0;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Search and Replace: the text to find, the text to put in its place, the
 // first entry to change, and one field or all of them. OK checks the texts
-// and leaves them for the run (FindText and replaceSettings()); Cancel,
+// and leaves them for the run (FindText and the ReplaceSettings given); Cancel,
 // Escape and the window frame leave everything as it was. The window lists
 // the catalogue's used fields and starts with the search settings' FindText.
+
+#include "core/Replace.h"
 
 #include "dialogs/ValueDialog.h"
 #include "store/State.h" // the transitional overload below
@@ -25,7 +27,8 @@ class frmSearchReplace : public ValueDialog
 {
     Q_OBJECT
 public:
-    frmSearchReplace(const CatalogSession& cat, const SearchSettings& search, QWidget* parent = nullptr);
+    frmSearchReplace(
+        const CatalogSession& cat, SearchSettings& search, ReplaceSettings& replace, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QLineEdit* txtSearchString;
@@ -49,16 +52,18 @@ public:
 
 private:
     const CatalogSession& m_cat;
-    const SearchSettings& m_search;
+    SearchSettings& m_search;
+    ReplaceSettings& m_replace;
 };
 
 // Shows the dialog modally; true when it was confirmed.
-bool showSearchReplaceDialog(QWidget* parent, const CatalogSession& cat, const SearchSettings& search);
+bool showSearchReplaceDialog(
+    QWidget* parent, const CatalogSession& cat, SearchSettings& search, ReplaceSettings& replace);
 
 // Transitional: for callers not yet given their pieces; goes with state().
 inline bool showSearchReplaceDialog(QWidget* parent)
 {
-    return showSearchReplaceDialog(parent, state(), state());
+    return showSearchReplaceDialog(parent, state(), state(), replaceSettings());
 }
 
 } // namespace qiv

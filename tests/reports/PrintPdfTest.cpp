@@ -201,7 +201,7 @@ TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
     const QString path = QString::fromStdString(dir.file("report.pdf"));
     {
         test::ModalScript script("PrintSetup", [path](QWidget* w) { choosePrintToFile(w, path); });
-        EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr));
+        EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, s));
     }
     EXPECT_TRUE(programPrinter().settings().toFile);
     EXPECT_EQ(path, programPrinter().settings().fileName);
@@ -217,7 +217,7 @@ TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
         EXPECT_EQ(path, fileName->text());
         static_cast<QDialog*>(w)->reject();
     });
-    EXPECT_EQ(QDialog::Rejected, PrintSetup(nullptr));
+    EXPECT_EQ(QDialog::Rejected, PrintSetup(nullptr, s));
 }
 
 struct StartFailure

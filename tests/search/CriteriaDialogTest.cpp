@@ -52,7 +52,7 @@ TEST_F(CriteriaWindow, ShowsTheTwentyFirstFieldAndTakesItsText)
 
 TEST_F(CriteriaWindow, TheSearchWindowHasNoTwentyFirstRowWhereThisOneHasIt)
 {
-    frmSearch search(pieces(), s, s);
+    frmSearch search(pieces(), s, setup());
     s.CriteriaKind = CriteriaAlphaStart;
     frmCriteria criteria(pieces());
     EXPECT_EQ(20, search.rows->rowCount());

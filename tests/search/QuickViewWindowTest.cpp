@@ -35,8 +35,9 @@ protected:
             records.push_back(cat.entry({t, a}));
         ASSERT_TRUE(cat.write(records));
         datPath = cat.datPath();
-        // The grid (search/core/QuickView.h) still reads the open catalogue
-        // from state(); the window itself is given only the font measures.
+        // The grid's write-backs go through the store, which still reads the
+        // open catalogue from state(): the grid is given state()'s pieces;
+        // the window itself is given only the font measures.
         ProgramState& shared = state();
         shared.CatName = "BOOKS";
         shared.DataDir = dir.path();
@@ -49,7 +50,7 @@ protected:
 
     QuickView gridOf(std::initializer_list<int32_t> entries)
     {
-        QuickView grid;
+        QuickView grid(state(), state(), totals);
         for (const int32_t n : entries) {
             EntryRecord e;
             EXPECT_TRUE(ReadEntry(e, state().CatHeader, n, state().DatFile));
@@ -75,6 +76,7 @@ protected:
     static QModelIndex at(frmQView* f) { return f->grdQV->currentIndex(); }
 
     std::string datPath;
+    SumTotals totals {};
 };
 
 TEST_F(QuickViewWindow, TabWritesAChangedCellAndMovesAlongTheRows)
@@ -192,7 +194,7 @@ TEST_F(QuickViewWindow, ColumnsFollowTheFontMeasuresGiven)
 
 TEST_F(QuickViewWindow, AnEmptyGridShowsNoEditBox)
 {
-    QuickView grid;
+    QuickView grid(state(), state(), totals);
     show(grid, [](frmQView* f) {
         EXPECT_EQ("0", f->lblEntries->text());
         EXPECT_EQ(nullptr, f->editBox());

@@ -56,7 +56,7 @@ protected:
     {
         std::unique_ptr<Form> owned;
         if constexpr (std::is_same_v<Form, frmSearch>)
-            owned = std::make_unique<Form>(pieces(), s, s);
+            owned = std::make_unique<Form>(pieces(), s, setup());
         else
             owned = std::make_unique<Form>(pieces());
         Form& form = *owned;
@@ -109,7 +109,7 @@ TEST_F(RowLayout, RowsFollowTheFontMeasures)
     s.CharAvgWidthTw = 90;
     s.LineHeightTw = 300;
 
-    frmSearch search(pieces(), s, s);
+    frmSearch search(pieces(), s, setup());
     search.show(); // the scroll area places its viewport when shown
     // Label at 135 twips, 14 x 150 - 800 = 1300 twips wide; the box 3 pixels
     // further, 40 x (90 + 30) = 4800 twips wide; row 0 at 1260 twips.
@@ -172,7 +172,7 @@ TEST_F(RowLayout, FewRowsKeepTheDesignSize)
 
     // No text of the search window is cut off, and the help text stays
     // above the case box.
-    frmSearch search(pieces(), s, s);
+    frmSearch search(pieces(), s, setup());
     for (QWidget* w : std::initializer_list<QWidget*> {search.optAlpha, search.optSequential, search.Label2})
         EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
     EXPECT_GE(search.Label7->height(), search.Label7->heightForWidth(search.Label7->width()));
@@ -182,7 +182,7 @@ TEST_F(RowLayout, FewRowsKeepTheDesignSize)
 TEST_F(RowLayout, EveryRowAndTheButtonsStayReachableInTheSearchWindow)
 {
     allFields();
-    frmSearch form(pieces(), s, s);
+    frmSearch form(pieces(), s, setup());
     expectAllReachable(&form, form.rows, frmSearch::kRows);
     // The rows never run under the help texts.
     EXPECT_LT(form.rows->geometry().right(), form.Label5->x());
@@ -240,7 +240,7 @@ TEST_F(RowLayout, WithoutMeasuresTheWindowsOwnFontIsMeasured)
     s.CharMaxWidthTw = 0;
     s.CharAvgWidthTw = 0;
     s.LineHeightTw = 0;
-    frmSearch form(pieces(), s, s);
+    frmSearch form(pieces(), s, setup());
     const QRect label = inWindow(&form, form.lblFieldName(0));
     const QRect box = inWindow(&form, form.txtFieldData(0));
     EXPECT_GT(label.width(), 0);

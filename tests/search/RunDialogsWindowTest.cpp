@@ -3,6 +3,7 @@
 
 #include "SearchFixture.h"
 
+#include "reports/frmReportDest.h"
 #include "search/ReportSetupButton.h"
 #include "search/core/Replace.h"
 #include "search/frmGlobalSearch.h"
@@ -23,17 +24,15 @@ namespace {
 using test::ModalScript;
 using test::ScriptedUi;
 
-// The checks of List Range, Global Search and Search and Replace
-// (search/core/RunDialogs.h) still read and write state(): for those the
-// catalogue is loaded there and the windows are given state()'s pieces, so
-// that a window and its check see the same run. List Alphabetically calls
-// no such check and is given the test's own pieces.
+// The windows are given the test's own pieces, except where Global
+// Search's case box writes the catalogue's setup file: the store still
+// writes the case choice of state(), so that test gives it state()'s pieces.
 class RunDialogWindow : public test::SearchDialogTest
 {
 protected:
     // Fields 0 "Title" (key), 1 "Author", 3 "Price"; field 2 unused; 100
     // entries in the header. Loaded into the pieces into.
-    void books(ProgramState& into, bool withKey = true)
+    void books(CatalogSession& into, bool withKey = true)
     {
         test::CatalogFixture cat(dir.path(), "BOOKS", {});
         cat.setField(0, "Title", 10, withKey ? AttrKey : AttrPlain);
@@ -57,20 +56,21 @@ protected:
         return show();
     }
 
-    static bool listRange() { return showListRangeDialog(nullptr, state()); }
-    bool listAlpha() { return showListAlphaDialog(nullptr, pieces(), s); }
-    static bool globalSearch() { return showGlobalSearchDialog(nullptr, state(), state()); }
-    static bool searchReplace() { return showSearchReplaceDialog(nullptr, state(), state()); }
+    bool listRange() { return showListRangeDialog(nullptr, s, setup()); }
+    bool listAlpha() { return showListAlphaDialog(nullptr, pieces(), s, setup()); }
+    bool globalSearch() { return showGlobalSearchDialog(nullptr, s, setup()); }
+    bool searchReplace() { return showSearchReplaceDialog(nullptr, s, s, replacement); }
 
     int outcome = test::kNotClosed;
+    ReplaceSettings replacement;
 };
 
 TEST_F(RunDialogWindow, ListRangeRefusesABadRangeAndTakesAGoodOne)
 {
-    books(state());
-    ProgramState& shared = state();
+    books(s);
+    const auto show = [this] { return listRange(); };
     ui.expectBox("End # must not be greater than the number on entries.", AnsOK);
-    const bool ok = run<frmListRange>("frmListRange", listRange, [](frmListRange* f) {
+    const bool ok = run<frmListRange>("frmListRange", show, [](frmListRange* f) {
         EXPECT_TRUE(f->txtStartRec->text().isEmpty()) << "the first List Range shows empty boxes";
         test::typeText(f->txtStartRec, "5x");
         test::typeText(f->txtEndRec, "120");
@@ -82,11 +82,11 @@ TEST_F(RunDialogWindow, ListRangeRefusesABadRangeAndTakesAGoodOne)
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(1, ui.beeps) << "the letter was refused with a beep";
-    EXPECT_EQ(5, shared.ListStartRec);
-    EXPECT_EQ(100, shared.ListEndRec);
+    EXPECT_EQ(5, s.ListStartRec);
+    EXPECT_EQ(100, s.ListEndRec);
 
     // The next List Range offers the range again; the frame's close cancels.
-    const bool again = run<frmListRange>("frmListRange", listRange, [](frmListRange* f) {
+    const bool again = run<frmListRange>("frmListRange", show, [](frmListRange* f) {
         EXPECT_EQ("5", f->txtStartRec->text());
         EXPECT_EQ("100", f->txtEndRec->text());
         f->txtStartRec->setText("7");
@@ -94,7 +94,7 @@ TEST_F(RunDialogWindow, ListRangeRefusesABadRangeAndTakesAGoodOne)
     });
     EXPECT_FALSE(again);
     EXPECT_EQ(-1, outcome);
-    EXPECT_EQ(5, shared.ListStartRec);
+    EXPECT_EQ(5, s.ListStartRec);
 }
 
 TEST_F(RunDialogWindow, TheWindowsStartFromThePiecesTheyAreGiven)
@@ -113,13 +113,13 @@ TEST_F(RunDialogWindow, TheWindowsStartFromThePiecesTheyAreGiven)
     s.ListStartRec = 3;
     s.ListEndRec = 9;
 
-    const frmListRange range(s);
+    const frmListRange range(s, setup());
     EXPECT_EQ("3", range.txtStartRec->text());
     EXPECT_EQ("9", range.txtEndRec->text());
-    const frmGlobalSearch global(s, s);
+    const frmGlobalSearch global(s, setup());
     EXPECT_EQ("own", global.txtGlobalString->text());
     EXPECT_TRUE(global.chkCaseSense->isChecked());
-    const frmSearchReplace replace(s, s);
+    const frmSearchReplace replace(s, s, replacement);
     EXPECT_EQ("own", replace.txtSearchString->text());
     ASSERT_EQ(1, replace.cboFields->count());
     EXPECT_EQ(2, replace.cboFields->itemData(0).toInt());
@@ -133,7 +133,7 @@ TEST_F(RunDialogWindow, ListAlphabeticallyWithoutAKeyFieldIsNeverShown)
     EXPECT_EQ(1, ui.beeps);
     // The window loaded on its own says the same and is left cancelled.
     ui.expectBox("You must define at least on index field to list alphabetically.", AnsOK);
-    const frmListAlpha form(pieces(), s);
+    const frmListAlpha form(pieces(), s, setup());
     EXPECT_FALSE(form.hasKeyField());
     EXPECT_EQ(-1, form.DlgCancelled);
     EXPECT_EQ(2, ui.beeps);
@@ -162,16 +162,43 @@ TEST_F(RunDialogWindow, ListAlphabeticallyTakesTheKeyFieldAndKeepsItsPoints)
 
 TEST_F(RunDialogWindow, TheReportSetupButtonOpensTheReportSetUp)
 {
-    books(state());
+    books(s);
     int opened = 0;
     setReportSetupOpener([&opened](QWidget*) { ++opened; });
-    run<frmGlobalSearch>("frmGlobalSearch", globalSearch, [](frmGlobalSearch* f) {
-        ASSERT_TRUE(f->cmdRptSetup->isEnabled());
-        test::click(f, "cmdRptSetup");
-        test::click(f, "cmdCancel");
-    });
+    run<frmGlobalSearch>(
+        "frmGlobalSearch", [this] { return globalSearch(); },
+        [](frmGlobalSearch* f) {
+            ASSERT_TRUE(f->cmdRptSetup->isEnabled());
+            test::click(f, "cmdRptSetup");
+            test::click(f, "cmdCancel");
+        });
     setReportSetupOpener({});
     EXPECT_EQ(1, opened);
+}
+
+TEST_F(RunDialogWindow, TheReportSetupButtonOpensTheSetUpOfThePiecesGiven)
+{
+    // state() holds another destination: the set-up must show the window's.
+    books(s);
+    s.CurReportName = "BOOKS";
+    s.ReportDest = DestQuickView;
+    state().ReportDest = DestMainWindow;
+    bool shown = false;
+    const bool ok = run<frmListRange>(
+        "frmListRange", [this] { return listRange(); },
+        [&shown](frmListRange* f) {
+            ModalScript setup("frmReportDest", [&shown](QWidget* w) {
+                auto* d = static_cast<frmReportDest*>(w);
+                shown = true;
+                EXPECT_TRUE(d->optQuickView->isChecked());
+                EXPECT_FALSE(d->optMonitor->isChecked());
+                test::click(d, "cmdCancel");
+            });
+            test::click(f, "cmdRptSetup");
+            test::click(f, "cmdCancel");
+        });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(RunDialogWindow, GlobalSearchsCaseBoxIsStoredEvenWhenCancelled)
@@ -180,7 +207,10 @@ TEST_F(RunDialogWindow, GlobalSearchsCaseBoxIsStoredEvenWhenCancelled)
     ProgramState& shared = state();
     shared.FindText = "old";
     shared.CaseSensitive = false;
-    const bool ok = run<frmGlobalSearch>("frmGlobalSearch", globalSearch, [](frmGlobalSearch* f) {
+    const auto showShared = [this, &shared] {
+        return showGlobalSearchDialog(nullptr, shared, ReportSetupPieces {shared, shared, rs.Font});
+    };
+    const bool ok = run<frmGlobalSearch>("frmGlobalSearch", showShared, [](frmGlobalSearch* f) {
         EXPECT_EQ("old", f->txtGlobalString->text());
         EXPECT_FALSE(f->chkCaseSense->isChecked());
         f->chkCaseSense->click();
@@ -197,63 +227,69 @@ TEST_F(RunDialogWindow, GlobalSearchsCaseBoxIsStoredEvenWhenCancelled)
 
 TEST_F(RunDialogWindow, GlobalSearchWantsATextAndTakesItUntrimmed)
 {
-    books(state());
+    books(s);
     ui.expectBox("No Search Text Specified", AnsOK);
-    const bool ok = run<frmGlobalSearch>("frmGlobalSearch", globalSearch, [](frmGlobalSearch* f) {
-        f->txtGlobalString->clear();
-        test::click(f, "cmdOK");
-        EXPECT_TRUE(f->isVisible());
-        test::typeText(f->txtGlobalString, " rose ");
-        test::sendKey(f->txtGlobalString, Qt::Key_Return);
-    });
+    const bool ok = run<frmGlobalSearch>(
+        "frmGlobalSearch", [this] { return globalSearch(); },
+        [](frmGlobalSearch* f) {
+            f->txtGlobalString->clear();
+            test::click(f, "cmdOK");
+            EXPECT_TRUE(f->isVisible());
+            test::typeText(f->txtGlobalString, " rose ");
+            test::sendKey(f->txtGlobalString, Qt::Key_Return);
+        });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(" rose ", state().FindText);
+    EXPECT_EQ(" rose ", s.FindText);
 }
 
 TEST_F(RunDialogWindow, SearchAndReplaceListsTheUsedFieldsAndChecksTheStart)
 {
-    books(state());
-    state().CatHeader.EntryCount = 10;
+    books(s);
+    s.CatHeader.EntryCount = 10;
     ui.expectBox("Starting Record is too large!", AnsOK);
-    const bool ok = run<frmSearchReplace>("frmSearchReplace", searchReplace, [](frmSearchReplace* f) {
-        ASSERT_EQ(3, f->cboFields->count());
-        EXPECT_EQ("Price         ", f->cboFields->itemText(2));
-        EXPECT_EQ("1", f->txtStartRec->text());
-        EXPECT_TRUE(f->optField->isChecked());
-        EXPECT_TRUE(f->cboFields->isEnabled());
-        f->optGlobal->click();
-        EXPECT_FALSE(f->cboFields->isEnabled());
-        f->optField->click();
-        f->cboFields->setCurrentIndex(2);
-        test::typeText(f->txtSearchString, "red");
-        test::typeText(f->txtReplaceString, "blue");
-        f->txtStartRec->clear();
-        test::typeText(f->txtStartRec, "11");
-        test::click(f, "cmdOK");
-        EXPECT_TRUE(f->isVisible());
-        EXPECT_EQ("10", f->txtStartRec->text());
-        test::click(f, "cmdOK");
-    });
+    const bool ok = run<frmSearchReplace>(
+        "frmSearchReplace", [this] { return searchReplace(); },
+        [](frmSearchReplace* f) {
+            ASSERT_EQ(3, f->cboFields->count());
+            EXPECT_EQ("Price         ", f->cboFields->itemText(2));
+            EXPECT_EQ("1", f->txtStartRec->text());
+            EXPECT_TRUE(f->optField->isChecked());
+            EXPECT_TRUE(f->cboFields->isEnabled());
+            f->optGlobal->click();
+            EXPECT_FALSE(f->cboFields->isEnabled());
+            f->optField->click();
+            f->cboFields->setCurrentIndex(2);
+            test::typeText(f->txtSearchString, "red");
+            test::typeText(f->txtReplaceString, "blue");
+            f->txtStartRec->clear();
+            test::typeText(f->txtStartRec, "11");
+            test::click(f, "cmdOK");
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ("10", f->txtStartRec->text());
+            test::click(f, "cmdOK");
+        });
     EXPECT_TRUE(ok);
-    const ReplaceSettings& r = replaceSettings();
+    const ReplaceSettings& r = replacement;
     EXPECT_EQ(3, r.ReplaceField) << "the third name carries field 3";
     EXPECT_EQ(10, r.ReplaceStartRec);
     EXPECT_EQ("blue", r.ReplaceText);
     EXPECT_FALSE(r.ReplaceAll);
-    EXPECT_EQ("red", state().FindText);
+    EXPECT_EQ("red", s.FindText);
 }
 
 TEST_F(RunDialogWindow, SearchAndReplaceCancelledByEscapeChangesNothing)
 {
-    books(state());
-    state().FindText = "keep";
-    const bool ok = run<frmSearchReplace>("frmSearchReplace", searchReplace, [](frmSearchReplace* f) {
-        EXPECT_EQ("keep", f->txtSearchString->text());
-        f->txtSearchString->setText("other");
-        test::sendKey(f, Qt::Key_Escape);
-    });
+    books(s);
+    s.FindText = "keep";
+    const bool ok = run<frmSearchReplace>(
+        "frmSearchReplace", [this] { return searchReplace(); },
+        [](frmSearchReplace* f) {
+            EXPECT_EQ("keep", f->txtSearchString->text());
+            f->txtSearchString->setText("other");
+            test::sendKey(f, Qt::Key_Escape);
+        });
     EXPECT_FALSE(ok);
-    EXPECT_EQ("keep", state().FindText);
+    EXPECT_EQ("keep", s.FindText);
 }
 
 } // namespace

@@ -50,7 +50,7 @@ protected:
             test::recordOutcome(w, outcome);
             script(static_cast<frmSearch*>(w));
         });
-        return showSearchDialog(nullptr, pieces(), s, s);
+        return showSearchDialog(nullptr, pieces(), s, setup());
     }
 
     int outcome = test::kNotClosed;
@@ -109,7 +109,7 @@ TEST_F(SearchWindow, RowsShowTheFieldsInUseWithTheirFullNames)
     cat.setField(2, "Artist", 20);
     cat.setField(kPicSoundField, "Pictures", 40);
     load(cat);
-    frmSearch form(pieces(), s, s);
+    frmSearch form(pieces(), s, setup());
     EXPECT_EQ("Song Title    ", form.lblFieldName(0)->text());
     EXPECT_EQ("Artist        ", form.lblFieldName(2)->text());
     EXPECT_FALSE(form.lblFieldName(0)->isHidden());
@@ -211,7 +211,7 @@ TEST_F(SearchWindow, KeyRowMarkingFollowsTheKeyFieldAndTheOrder)
     keyedCatalog();
     s.SearchMode = 0;
     s.KeyField = 1;
-    frmSearch form(pieces(), s, s);
+    frmSearch form(pieces(), s, setup());
     const CriteriaRows* rows = form.rows;
     EXPECT_TRUE(test::marked(rows, 1));
     EXPECT_TRUE(test::unmarked(rows, 4));
@@ -244,7 +244,7 @@ TEST_F(SearchWindow, SequentialAtLoadShowsNoMarking)
     s.SearchMode = 1;
     s.KeyField = 4;
     s.CaseSensitive = true;
-    frmSearch form(pieces(), s, s);
+    frmSearch form(pieces(), s, setup());
     EXPECT_EQ(1, form.cboKeyFields->currentIndex());
     for (int row : {1, 4, 6})
         EXPECT_TRUE(test::unmarked(form.rows, row)) << row;

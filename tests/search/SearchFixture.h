@@ -5,7 +5,9 @@
 
 #include "dialogs/FilteredLineEdit.h"
 #include "dialogs/ValueDialog.h"
+#include "reports/core/ReportState.h"
 #include "search/CriteriaRows.h"
+#include "search/ReportSetupButton.h"
 #include "search/frmCriteria.h"
 #include "support/DialogDriver.h"
 
@@ -42,10 +44,13 @@ protected:
 
     // The pieces the criteria windows are given.
     CriteriaPieces pieces() { return CriteriaPieces {s, s, s}; }
+    // The pieces their Report Setup buttons are given.
+    ReportSetupPieces setup() { return ReportSetupPieces {s, s, rs.Font}; }
 
     TempProgramDir dir;
     ScriptedUi ui;
     TestState s;
+    ReportState rs;
 };
 
 inline std::vector<SearchCriterion> list(std::initializer_list<SearchCriterion> items)

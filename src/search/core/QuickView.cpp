@@ -11,9 +11,10 @@
 
 namespace qiv {
 
-QuickView::QuickView(CatalogSession& cat, const ProgramSettings& program)
+QuickView::QuickView(CatalogSession& cat, const ProgramSettings& program, SumTotals& totals)
     : m_cat(cat)
     , m_program(program)
+    , m_totals(totals)
 {
     const CatalogSession& s = m_cat;
     const int limit = std::clamp<int>(s.CatSettings.QVColWidth, 3, kMaxFieldWidth);
@@ -41,7 +42,7 @@ bool QuickView::AddQuickViewRow(int32_t entryNo, const EntryRecord& entry)
     for (const Column& c : m_columns)
         row.texts.emplace_back(rtrim(entry.Text[static_cast<size_t>(c.field)]));
     m_rows.push_back(std::move(row));
-    AddToTotals(entry);
+    AddToTotals(m_totals, m_cat.Fields, entry);
     return true;
 }
 

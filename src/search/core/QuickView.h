@@ -7,6 +7,7 @@
 // Rows and columns count from 0 here; the window shows the entry numbers
 // and the field names as its headers.
 
+#include "reports/core/ReportState.h"
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
 #include "store/Records.h"
@@ -26,12 +27,13 @@ public:
 
     // Lays out the columns for the open catalogue cat (its CatHeader,
     // Fields, CatSettings.QVColWidth); no rows yet. The grid writes its
-    // edits into cat, except in a read-only run of program.
-    QuickView(CatalogSession& cat, const ProgramSettings& program);
+    // edits into cat, except in a read-only run of program, and adds the
+    // sum fields of its rows to totals.
+    QuickView(CatalogSession& cat, const ProgramSettings& program, SumTotals& totals);
 
     // Transitional: for callers not yet given their pieces; goes with state().
     QuickView()
-        : QuickView(state(), state())
+        : QuickView(state(), state(), reportState().FieldTotals)
     {
     }
 
@@ -41,7 +43,7 @@ public:
     static int RowLimit(const CatalogSettings& settings);
 
     // A run's hit as the next row: its number, its used fields' texts
-    // without trailing blanks, and its sum fields added to FieldTotals.
+    // without trailing blanks, and its sum fields added to the totals.
     // False, with nothing added, once the grid holds RowLimit() rows.
     bool AddQuickViewRow(int32_t entryNo, const EntryRecord& entry);
     bool full() const { return rowCount() >= RowLimit(m_cat.CatSettings); }
@@ -91,6 +93,7 @@ private:
 
     CatalogSession& m_cat;
     const ProgramSettings& m_program;
+    SumTotals& m_totals;
     std::vector<Column> m_columns;
     std::vector<Row> m_rows;
 };

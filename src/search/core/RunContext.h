@@ -1,9 +1,11 @@
 #pragma once
 // The pieces of the program a run works on, handed to it by whoever starts
 // it (the main window): the open catalogue, where the user is, what the
-// search dialogs left, and the program's settings (read-only run, program
-// directory, report destination).
+// search dialogs left, the program's settings (read-only run, program
+// directory, report destination) and the reports' state (the format printed
+// and the totals added up).
 
+#include "reports/core/ReportState.h"
 #include "store/BrowseCursor.h"
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
@@ -18,12 +20,13 @@ struct RunContext
     BrowseCursor& cursor;
     SearchSettings& search;
     const ProgramSettings& program;
+    ReportState& report;
 };
 
 // Transitional: for callers not yet given their pieces; goes with state().
 inline RunContext stateRunContext()
 {
-    return RunContext {state(), state(), state(), state()};
+    return RunContext {state(), state(), state(), state(), reportState()};
 }
 
 } // namespace qiv

@@ -50,9 +50,9 @@ private:
 class ReportDestination : public RunDestination
 {
 public:
-    explicit ReportDestination(int dest)
+    ReportDestination(const RunContext& ctx, int dest)
         : m_dest(dest)
-        , m_run(dest)
+        , m_run(ctx.report, ctx.cat, ctx.program, dest)
     {
     }
 
@@ -93,7 +93,7 @@ public:
 
     bool prepare() override
     {
-        m_grid = std::make_unique<QuickView>(m_ctx.cat, m_ctx.program);
+        m_grid = std::make_unique<QuickView>(m_ctx.cat, m_ctx.program, m_ctx.report.FieldTotals);
         return true;
     }
 
@@ -133,8 +133,8 @@ private:
 class DBaseDestination : public RunDestination
 {
 public:
-    explicit DBaseDestination(const ProgramSettings& program)
-        : m_program(program)
+    explicit DBaseDestination(const RunContext& ctx)
+        : m_ctx(ctx)
     {
     }
 
@@ -153,7 +153,7 @@ public:
         if (name.empty())
             return false;
         int16_t columns = 0;
-        if (!CreateDBaseExportFile(m_program.ProgDir + "/" + name + ".DBF", m_handle, columns)) {
+        if (!CreateDBaseExportFile(m_ctx.program.ProgDir + "/" + name + ".DBF", m_handle, columns)) {
             m_handle = 0;
             return false;
         }
@@ -163,7 +163,7 @@ public:
 
     Take take(int32_t, const EntryRecord& entry) override
     {
-        AddToTotals(entry);
+        AddToTotals(m_ctx.report.FieldTotals, m_ctx.cat.Fields, entry);
         if (!WriteDBaseRecord(entry, m_handle, m_columns))
             return Take::Failed;
         ++m_count;
@@ -177,8 +177,9 @@ public:
         const bool kept = CloseDBaseFile(handle);
         ClearBusyPointer();
         if (kept)
-            DisplayTotals("Wrote " + std::to_string(dbaseLayer().DBaseRecNo)
-                + " entries to DBASE III file: " + dbaseLayer().ExportPath);
+            DisplayTotals(m_ctx.cat.Fields, m_ctx.report.FieldTotals,
+                "Wrote " + std::to_string(dbaseLayer().DBaseRecNo)
+                    + " entries to DBASE III file: " + dbaseLayer().ExportPath);
     }
 
     void finishEmpty() override
@@ -195,7 +196,7 @@ public:
     }
 
 private:
-    const ProgramSettings& m_program;
+    RunContext m_ctx;
     int16_t m_handle = 0;
     int16_t m_columns = 0;
 };
@@ -206,9 +207,9 @@ std::unique_ptr<RunDestination> MakeRunDestination(const RunContext& ctx, int re
 {
     switch (reportDest) {
     case DestPrinter:
-    case DestAsciiFile: return std::make_unique<ReportDestination>(reportDest);
+    case DestAsciiFile: return std::make_unique<ReportDestination>(ctx, reportDest);
     case DestQuickView: return std::make_unique<QuickViewDestination>(ctx, host);
-    case DestDBase: return std::make_unique<DBaseDestination>(ctx.program);
+    case DestDBase: return std::make_unique<DBaseDestination>(ctx);
     default: return std::make_unique<MainWindowDestination>(ctx.cursor, host, browseMode);
     }
 }

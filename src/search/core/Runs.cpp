@@ -200,7 +200,7 @@ void runWholeCatalog(
     const RunContext& ctx, RunHost& host, HitTest test, const char* caption, int browseMode, const char* nothingFound)
 {
     const CatalogSession& s = ctx.cat;
-    InitTotals();
+    InitTotals(ctx.report.FieldTotals);
     const auto dest = MakeRunDestination(ctx, ctx.program.ReportDest, host, browseMode);
     if (!dest->prepare())
         return;
@@ -236,7 +236,7 @@ void RunSearch(const RunContext& ctx, RunHost& host)
     const int reportDest = ctx.program.ReportDest;
     host.eraseScreen();
     DoEvents();
-    InitTotals();
+    InitTotals(ctx.report.FieldTotals);
     goBusy(host);
     ShowProgress(static_cast<float>(s.CatHeader.EntryCount), "Searching....", true);
 
@@ -308,7 +308,7 @@ void RunListRange(const RunContext& ctx, RunHost& host)
 {
     const CatalogSession& s = ctx.cat;
     const int reportDest = ctx.program.ReportDest;
-    InitTotals();
+    InitTotals(ctx.report.FieldTotals);
     const int32_t first = ctx.search.ListStartRec;
     const int32_t last = ctx.search.ListEndRec;
     // The dialog lets no other range through; a catalogue that has shrunk
@@ -346,7 +346,7 @@ void RunListAlpha(const RunContext& ctx, RunHost& host)
     BrowseCursor& cursor = ctx.cursor;
     const int reportDest = ctx.program.ReportDest;
     host.eraseScreen();
-    InitTotals();
+    InitTotals(ctx.report.FieldTotals);
 
     int32_t start = 0;
     if (!ctx.search.AlphaStartCriteria.empty()) {

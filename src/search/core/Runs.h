@@ -22,7 +22,8 @@ class RunHost;
 
 // Each run works on the pieces of ctx: the open catalogue, the browse
 // cursor it leaves for Next and Previous, the search settings the dialogs
-// left, and the program's settings (SearchMode, ReportDest, ProgDir).
+// left, the program's settings (SearchMode, ReportDest, ProgDir), and the
+// reports' state (the format printed, the totals cleared and added to).
 
 // View > Search (and the speed searches): the search criteria in the order
 // of SearchMode, 1 sequential (the sort chain of a sorted catalogue, else

@@ -31,7 +31,7 @@ protected:
     QuickView gridOf(std::initializer_list<int32_t> entries)
     {
         shareState();
-        QuickView grid(st, st);
+        QuickView grid(st, st, rs.FieldTotals);
         for (const int32_t n : entries)
             EXPECT_TRUE(grid.AddQuickViewRow(n, readBack(n)));
         return grid;
@@ -67,7 +67,7 @@ TEST_F(QuickViewGrid, ColumnsFollowTheUsedFieldsAndTheirWidths)
     s.CatHeader.FieldLen[1] = 40;
     s.CatHeader.FieldLen[3] = 10;
     s.CatSettings.QVColWidth = 20;
-    const QuickView grid(s, s);
+    const QuickView grid(s, s, rs.FieldTotals);
     ASSERT_EQ(3, grid.columnCount());
     EXPECT_EQ((std::vector<int> {0, 1, 3}), (std::vector<int> {grid.fieldOf(0), grid.fieldOf(1), grid.fieldOf(2)}));
     EXPECT_EQ(13, grid.widthChars(0)) << "as wide as the field's name";
@@ -78,13 +78,13 @@ TEST_F(QuickViewGrid, ColumnsFollowTheUsedFieldsAndTheirWidths)
 
 TEST_F(QuickViewGrid, RowsTakeTheTextsAndAddTheSumFields)
 {
-    InitTotals();
+    InitTotals(rs.FieldTotals);
     const QuickView grid = gridOf({4, 8});
     EXPECT_EQ(2, grid.rowCount());
     EXPECT_EQ(8, grid.entryNo(1));
     EXPECT_EQ("SMILAX", grid.text(1, 0));
     EXPECT_EQ("song.wav", grid.text(1, 3)) << "the 21st field is a column when it has a width";
-    EXPECT_DOUBLE_EQ(11.0, reportState().FieldTotals[2]); // the reports' totals still live there
+    EXPECT_DOUBLE_EQ(11.0, rs.FieldTotals[2]);
 }
 
 TEST_F(QuickViewGrid, AnEditedCellIsWrittenIntoItsFieldPaddedToTheWidth)
@@ -148,12 +148,12 @@ TEST_F(QuickViewGrid, AReadOnlyRunShowsRowsButWritesNothing)
 
 TEST_F(QuickViewGrid, AnEmptyGridCannotBeEdited)
 {
-    QuickView empty(st, st);
+    QuickView empty(st, st, rs.FieldTotals);
     EXPECT_FALSE(empty.editable());
     EXPECT_FALSE(empty.writeBack(0, 0, "x", false));
     open({});
     st.CatHeader.FieldLen = {};
-    QuickView noColumns(st, st);
+    QuickView noColumns(st, st, rs.FieldTotals);
     EXPECT_TRUE(noColumns.AddQuickViewRow(1, EntryRecord {}));
     EXPECT_FALSE(noColumns.editable());
 }

@@ -72,9 +72,6 @@ RunTest::RunTest()
     st.ProgDir = dir.path();
     st.IniPath = dir.file("QIV.INI");
     st.DataDir = dir.path();
-    // The report format and totals of the printing runs still live in
-    // reportState(), which the reports' functions read.
-    resetReportState();
     m_oldPrinter = setPrinterDevice(&printer);
 }
 
@@ -87,7 +84,6 @@ RunTest::~RunTest()
     if (s.DatFile != 0)
         files::close(s.DatFile);
     setPrinterDevice(m_oldPrinter);
-    resetReportState();
 }
 
 void RunTest::open(const std::vector<Book>& books, bool indexDeleted)
@@ -130,7 +126,7 @@ void RunTest::open(const std::vector<Book>& books, bool indexDeleted)
 RunContext RunTest::ctx()
 {
     shareState();
-    return RunContext {st, st, st, st};
+    return RunContext {st, st, st, st, rs};
 }
 
 void RunTest::shareState()
@@ -197,7 +193,7 @@ void RunTest::useSimpleFormat()
     f.Fields[1].Width = 8;
     f.Fields[1].Row = 1;
     f.Fields[1].Col = 12;
-    reportState().Current = f;
+    rs.Current = f;
 }
 
 } // namespace qiv::test

@@ -85,8 +85,8 @@ protected:
     RunTest();
     ~RunTest() override;
 
-    // The pieces of st, as the main window hands its own to a run. The
-    // store, reports and dBase functions the runs call still read state(),
+    // The pieces of st and rs, as the main window hands its own to a run.
+    // The store and dBase functions the runs call still read state(),
     // so state() is made a copy of st first.
     RunContext ctx();
     // Only that copy, for a test that calls into the core another way.
@@ -105,11 +105,13 @@ protected:
     std::vector<std::string> indexKeys() const;
     EntryRecord readBack(int32_t n) const;
     std::string datBytes() const;
-    // A report format printing the title at column 1 and the author at 12.
+    // A report format printing the title at column 1 and the author at 12,
+    // made rs's current format.
     void useSimpleFormat();
 
     TempProgramDir dir;
     TestState st;
+    ReportState rs; // the report format and totals the runs are given
     ScriptedUi ui;
     LineRecorder printer;
     RecordingHost host {st};
