@@ -62,7 +62,7 @@ RunCommands::RunCommands(EntryScreen& screen, EditingCommands& editing, const Ru
     , m_pieces(pieces)
     , m_searchDialog([this] {
         return showSearchDialog(m_screen.dialogParent(), {m_pieces.catalog, m_pieces.search, m_pieces.fonts},
-            m_pieces.cursor, m_pieces.program);
+            m_pieces.cursor, setupPieces());
     })
 {
 }
@@ -101,7 +101,7 @@ void RunCommands::runSearch()
 
 void RunCommands::listRange()
 {
-    if (!showListRangeDialog(m_screen.dialogParent(), m_pieces.search) || !m_editing.confirmLeaveEntry())
+    if (!showListRangeDialog(m_screen.dialogParent(), m_pieces.search, setupPieces()) || !m_editing.confirmLeaveEntry())
         return;
     DoEvents();
     MainRunHost host(m_screen, m_editing, m_pieces.cursor, m_pieces.fonts);
@@ -110,8 +110,8 @@ void RunCommands::listRange()
 
 void RunCommands::listAlpha()
 {
-    if (!showListAlphaDialog(
-            m_screen.dialogParent(), {m_pieces.catalog, m_pieces.search, m_pieces.fonts}, m_pieces.cursor)
+    if (!showListAlphaDialog(m_screen.dialogParent(), {m_pieces.catalog, m_pieces.search, m_pieces.fonts},
+            m_pieces.cursor, setupPieces())
         || !m_editing.confirmLeaveEntry())
         return;
     DoEvents();
@@ -121,7 +121,7 @@ void RunCommands::listAlpha()
 
 void RunCommands::globalSearch()
 {
-    if (!showGlobalSearchDialog(m_screen.dialogParent(), m_pieces.catalog, m_pieces.search)
+    if (!showGlobalSearchDialog(m_screen.dialogParent(), m_pieces.search, setupPieces())
         || !m_editing.confirmLeaveEntry())
         return;
     DoEvents();
@@ -139,14 +139,11 @@ void RunCommands::findDeleted()
 
 void RunCommands::replace()
 {
-    if (!showSearchReplaceDialog(m_screen.dialogParent(), m_pieces.catalog, m_pieces.search)
+    if (!showSearchReplaceDialog(m_screen.dialogParent(), m_pieces.catalog, m_pieces.search, m_replace)
         || !m_editing.confirmLeaveEntry())
         return;
     DoEvents();
     MainRunHost host(m_screen, m_editing, m_pieces.cursor, m_pieces.fonts);
-    // The dialog still leaves its choices in the search folder's shared
-    // settings; they are taken over here, and the run works on this copy.
-    m_replace = replaceSettings();
     if (m_replace.ReplaceAll)
         GlobalReplace(runContext(), m_replace, host);
     else

@@ -6,6 +6,8 @@
 // the walk, Erase Screen, the hand-over of a hit, the quick-view grid),
 // reached through EntryScreen.
 
+#include "reports/core/ReportState.h"
+#include "search/ReportSetupButton.h"
 #include "search/core/Replace.h"
 #include "store/BrowseCursor.h"
 #include "store/CatalogSession.h"
@@ -32,6 +34,7 @@ struct RunPieces
     BrowseCursor& cursor;
     SearchSettings& search;
     const FontMeasures& fonts;
+    ReportState& reports;
 };
 
 class RunCommands
@@ -61,7 +64,11 @@ public:
 
 private:
     void searchIn(int mode);
-    RunContext runContext() const { return {m_pieces.catalog, m_pieces.cursor, m_pieces.search, m_pieces.program}; }
+    RunContext runContext() const
+    {
+        return {m_pieces.catalog, m_pieces.cursor, m_pieces.search, m_pieces.program, m_pieces.reports};
+    }
+    ReportSetupPieces setupPieces() const { return {m_pieces.catalog, m_pieces.program, m_pieces.reports.Font}; }
 
     EntryScreen& m_screen;
     EditingCommands& m_editing;

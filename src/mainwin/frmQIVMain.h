@@ -185,8 +185,8 @@ private:
     EditingCommands m_editing {*this, m_pieces.catalog, m_pieces.program, m_pieces.cursor};
     BrowsingCommands m_browsing {
         *this, m_editing, {m_pieces.catalog, m_pieces.program, m_pieces.cursor, m_pieces.search}};
-    RunCommands m_runs {
-        *this, m_editing, {m_pieces.catalog, m_pieces.program, m_pieces.cursor, m_pieces.search, m_pieces.fonts}};
+    RunCommands m_runs {*this, m_editing,
+        {m_pieces.catalog, m_pieces.program, m_pieces.cursor, m_pieces.search, m_pieces.fonts, m_pieces.reports}};
     MaintenanceCommands m_maintenance {
         *this, m_editing, {m_pieces.catalog, m_pieces.program, m_pieces.reports, m_pieces.macros}};
 };

@@ -162,7 +162,8 @@ TEST_P(SearchButtonTest, SetsTheModeOfTheGivenSettings)
     s.SearchMode = alpha ? 1 : 0;
     StandInScreen screen;
     EditingCommands editing(screen, s, s, s);
-    RunCommands runs(screen, editing, {s, s, s, s, s});
+    ReportState reports;
+    RunCommands runs(screen, editing, {s, s, s, s, s, reports});
     if (alpha)
         runs.alphaButton();
     else
