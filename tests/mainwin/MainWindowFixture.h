@@ -44,7 +44,7 @@ protected:
     void writeLock(int securityCode);
     // Creates the window and runs its start-up; false when access was denied.
     bool load();
-    // The pieces the window works on: those this test owns.
+    // The pieces the window works on: those of st and reports.
     MainPieces windowPieces();
 
     // Entry numbers in the order of field f's index.
