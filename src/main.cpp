@@ -2,11 +2,10 @@
 
 #include "dialogs/QtUi.h"
 #include "dialogs/SingleInstance.h"
+#include "mainwin/MainPieces.h"
 #include "mainwin/core/MainLogic.h"
 #include "mainwin/frmQIVMain.h"
 #include "platform/UserInterface.h"
-#include "reports/core/ReportState.h"
-#include "store/State.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -29,10 +28,9 @@ int main(int argc, char** argv)
     ui.setDefaultTitle(qiv::kProductTitle);
     qiv::setUi(&ui);
     // The run's state, handed to the window that works on it. The pieces
-    // are still the program-wide ones, which the subsystems the window
-    // calls read too.
-    qiv::ProgramState& run = qiv::state();
-    const qiv::MainPieces pieces {run, run, run, run, run, run, qiv::reportState()};
+    // are still the program-wide ones, which some subsystems the window
+    // calls read too; programWidePieces() is the one place they come from.
+    const qiv::MainPieces pieces = qiv::programWidePieces();
     qiv::frmQIVMain window(pieces);
     instance.listen([] {
         // The first window whose caption starts with the product's words:

@@ -129,13 +129,16 @@ void EditingCommands::copyLast()
         m_screen.DisplayEntry(*copy);
 }
 
-void EditingCommands::copyPrevious()
+bool EditingCommands::copyPrevious()
 {
     const auto n = askEntryNumber(m_catalog, "Copy Any Previous", "Enter the number of the entry you wish to copy.");
     if (!n)
-        return;
-    if (const auto copy = readEntryCopy(m_catalog, *n))
-        m_screen.DisplayEntry(*copy);
+        return false;
+    const auto copy = readEntryCopy(m_catalog, *n);
+    if (!copy)
+        return false;
+    m_screen.DisplayEntry(*copy);
+    return true;
 }
 
 void EditingCommands::copyFieldFromLast()

@@ -43,7 +43,10 @@ public:
     void deleteEntry();
     void undeleteEntry();
     void copyLast();
-    void copyPrevious();
+    // Asks for an entry number and shows that entry's texts. True when they
+    // were shown; false when the prompt was cancelled or the number was not
+    // an entry's (a box has said so).
+    bool copyPrevious();
     // Ctrl+F3: the focused field from the entry before this one.
     void copyFieldFromLast();
 

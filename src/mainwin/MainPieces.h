@@ -24,4 +24,31 @@ struct MainPieces
     ReportState& reports;
 };
 
+// The run's state as one owner holds it: the program's start keeps one for
+// the main window, a test one for each window it builds. Not copied: the
+// window keeps references to its members.
+struct MainState
+{
+    MainState() = default;
+    MainState(const MainState&) = delete;
+    MainState& operator=(const MainState&) = delete;
+
+    ProgramSettings program;
+    CatalogSession catalog;
+    BrowseCursor cursor;
+    SearchSettings search;
+    FontMeasures fonts;
+    MacroTable macros;
+    ReportState reports;
+
+    // References to every member, for the window built on this state.
+    MainPieces pieces() { return {catalog, program, cursor, search, fonts, macros, reports}; }
+};
+
+// The one place the run's pieces are taken from the program-wide state
+// (state() and reportState()), which the subsystems that still read it
+// share with the main window. Once nothing reads that state any more, the
+// program's start owns a MainState and builds its window on pieces() instead.
+MainPieces programWidePieces();
+
 } // namespace qiv

@@ -85,20 +85,20 @@ bool frmQIVMain::Form_Load()
     m_pieces.cursor.IndexHandle = -1;
     ResetSpeedMenus();
     CenterForm(this);
-    InitPaths(program, m_pieces.macros);
+    InitPaths(program, m_pieces.catalog, m_pieces.macros);
     // The reports print on the program's printer, ask for titles over this
     // window and show a new destination in its status bar.
     InstallReportWindows(this, program, [window = QPointer<frmQIVMain>(this)](int dest) {
         if (window)
             window->setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(dest)));
     });
-    program.ReportDest = GetReportDest();
+    program.ReportDest = GetReportDest(program);
     InitFontMetrics(m_pieces.fonts, font());
-    LoadLockFile();
+    LoadLockFile(program);
     if (!runSecurityGate())
         return false;
     program.SoundEnabled = true;
-    program.SearchMode = GetSearchMode();
+    program.SearchMode = GetSearchMode(program);
 
     // From here on a step that fails is skipped and the start goes on.
     if (g_startPictureMs > 0) {
@@ -117,7 +117,7 @@ bool frmQIVMain::Form_Load()
         if (isReadOnlyRun(program))
             SetReadOnly(box);
     }
-    if (const std::string refused = OpenCurrentCatalog(); !refused.empty()) {
+    if (const std::string refused = OpenCurrentCatalog(program, m_pieces.catalog); !refused.empty()) {
         // The last catalogue is there but was refused: say why, once,
         // rather than starting as if there were none.
         if (const std::string why = OpenCatalogRefusal(); !why.empty())

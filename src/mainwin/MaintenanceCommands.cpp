@@ -32,16 +32,16 @@ void MaintenanceCommands::catalogMaintenance()
     hooks.showSorted = [this](bool sorted) {
         m_screen.setPanel(QStringLiteral("Sorted"), sorted ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
     };
-    hooks.loadMacros = [this] { LoadMacros(m_macros, m_catalog); };
-    hooks.loadReportFormat = [this](const std::string& name) {
+    hooks.loadMacros = [this](const CatalogSession& catalog) { LoadMacros(m_macros, catalog); };
+    hooks.loadReportFormat = [this](const std::string& name, const CatalogHeader& header) {
         ReportFormat& current = m_reports.Current;
         if (!LoadReportFormat(m_program.ProgDir, name, current))
             return false;
-        ClampReportWidths(current, m_catalog.CatHeader);
+        ClampReportWidths(current, header);
         return true;
     };
     setCatalogHooks(hooks);
-    showCatalogMaintenance(m_screen.dialogParent());
+    showCatalogMaintenance(CatMaintContext {m_catalog, m_program, m_fonts}, m_screen.dialogParent());
     setCatalogHooks({});
 
     m_screen.setPanel(QStringLiteral("CatName"), QString::fromStdString(s.CatName));
@@ -56,7 +56,7 @@ void MaintenanceCommands::utility(void (*run)(const MainWindowLink& main))
     if (!m_editing.confirmLeaveEntry())
         return;
     const MainWindowLink link {m_screen.dialogParent(), [this] { m_editing.eraseScreen(); },
-        [this](const QString& text) { m_screen.setPanel(QStringLiteral("Sorted"), text); }};
+        [this](const QString& text) { m_screen.setPanel(QStringLiteral("Sorted"), text); }, m_catalog};
     run(link);
 }
 

@@ -6,6 +6,7 @@
 
 #include "reports/core/ReportState.h"
 #include "store/CatalogSession.h"
+#include "store/FontMeasures.h"
 #include "store/MacroTable.h"
 #include "store/ProgramSettings.h"
 
@@ -15,13 +16,16 @@ class EditingCommands;
 class EntryScreen;
 struct MainWindowLink;
 
-// What the maintenance commands work on: the catalogue open now, the program
-// directory that holds the report formats, and where the macros and the
-// report format of a catalogue opened from the window are loaded.
+// What the maintenance commands work on: the catalogue open now (which the
+// maintenance window and the utilities close, open and change), the program
+// settings with the directory that holds the report formats, the main font's
+// measures the maintenance window is laid out by, and where the macros and
+// the report format of a catalogue opened from the window are loaded.
 struct MaintenancePieces
 {
-    const CatalogSession& catalog;
+    CatalogSession& catalog;
     const ProgramSettings& program;
+    const FontMeasures& fonts;
     ReportState& reports;
     MacroTable& macros;
 };
@@ -36,6 +40,7 @@ public:
         , m_editing(editing)
         , m_catalog(pieces.catalog)
         , m_program(pieces.program)
+        , m_fonts(pieces.fonts)
         , m_reports(pieces.reports)
         , m_macros(pieces.macros)
     {
@@ -49,8 +54,9 @@ public:
 private:
     EntryScreen& m_screen;
     EditingCommands& m_editing;
-    const CatalogSession& m_catalog;
+    CatalogSession& m_catalog;
     const ProgramSettings& m_program;
+    const FontMeasures& m_fonts;
     ReportState& m_reports;
     MacroTable& m_macros;
 };

@@ -16,13 +16,13 @@
 
 namespace qiv {
 
-void InitPaths(const ProgramSettings& program, MacroTable& macros)
+void InitPaths(ProgramSettings& program, CatalogSession& catalog, MacroTable& macros)
 {
     InitIndexes();
     if (program.ProgDir.empty())
-        setProgramDir(decideProgramDir(QCoreApplication::applicationDirPath().toStdString()));
+        setProgramDir(program, catalog, decideProgramDir(QCoreApplication::applicationDirPath().toStdString()));
     else
-        setProgramDir(program.ProgDir);
+        setProgramDir(program, catalog, program.ProgDir);
     InitMacroKeys(macros);
 }
 

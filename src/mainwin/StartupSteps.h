@@ -4,6 +4,7 @@
 // the security code's prompts.
 
 #include "core/MainLogic.h"
+#include "store/CatalogSession.h"
 #include "store/FontMeasures.h"
 #include "store/MacroTable.h"
 #include "store/ProgramSettings.h"
@@ -13,8 +14,9 @@ class QFont;
 namespace qiv {
 
 // The program and data directories, the key-index engine and the macro keys
-// of `macros`. A program directory already in `program` is kept.
-void InitPaths(const ProgramSettings& program, MacroTable& macros);
+// of `macros`. A program directory already in `program` is kept; the data
+// directory of `catalog` starts as the program directory.
+void InitPaths(ProgramSettings& program, CatalogSession& catalog, MacroTable& macros);
 // The widths and heights of the window's font that layouts are made from.
 void InitFontMetrics(FontMeasures& fonts, const QFont& windowFont);
 // Asks for the password when the security code in `program` wants one, and

@@ -57,7 +57,7 @@ public:
     void mnuEEraseScreen_Click() { m_editing.eraseScreen(); }
     void mnuEDeleteEntry_Click() { m_editing.deleteEntry(); }
     void mnuEUndeleteEntry_Click() { m_editing.undeleteEntry(); }
-    void mnuECopyPrev_Click() { m_editing.copyPrevious(); }
+    bool mnuECopyPrev_Click() { return m_editing.copyPrevious(); } // true when an entry was copied
     void mnuECopyLast_Click() { m_editing.copyLast(); }
     void CopyFieldFromLast() { m_editing.copyFieldFromLast(); }
     SaveOutcome saveScreen() { return m_editing.saveScreen(); }
@@ -188,7 +188,7 @@ private:
     RunCommands m_runs {*this, m_editing,
         {m_pieces.catalog, m_pieces.program, m_pieces.cursor, m_pieces.search, m_pieces.fonts, m_pieces.reports}};
     MaintenanceCommands m_maintenance {
-        *this, m_editing, {m_pieces.catalog, m_pieces.program, m_pieces.reports, m_pieces.macros}};
+        *this, m_editing, {m_pieces.catalog, m_pieces.program, m_pieces.fonts, m_pieces.reports, m_pieces.macros}};
 };
 
 } // namespace qiv

@@ -25,28 +25,28 @@ TEST_F(MainWindowTest, NextAndPreviousUpdateScreenAndPanels)
     EXPECT_EQ(1, ui.beeps);
     window->button(Command::ButtonPrevious)->click();
     EXPECT_EQ(QStringLiteral("BEGONIA"), boxText(0));
-    EXPECT_EQ(2, state().CurEntryNo);
+    EXPECT_EQ(2, st.CurEntryNo);
 }
 
 TEST_F(MainWindowTest, SelectNumberShowsTheEntryInEditMode)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    state().BrowseMode = BrowseSeqList; // as after a list
+    st.BrowseMode = BrowseSeqList; // as after a list
     ui.expectNumber("Select Number", "2");
     window->mnuVSelNumber_Click();
     EXPECT_EQ(QStringLiteral("BEGONIA"), boxText(0));
     EXPECT_EQ(QStringLiteral("Entry # 2"), window->panel("Entry"));
     EXPECT_EQ(QStringLiteral("Edit"), window->panel("SearchMode"));
     window->mnuVNext_Click();
-    EXPECT_EQ(3, state().CurEntryNo); // Next goes on by number
+    EXPECT_EQ(3, st.CurEntryNo); // Next goes on by number
     ui.expectNumber("Select Number", "4");
     ui.expectBox("Entry number is out of range.", AnsOK);
     window->mnuVSelNumber_Click();
-    EXPECT_EQ(3, state().CurEntryNo);
+    EXPECT_EQ(3, st.CurEntryNo);
     ui.expectNumber("Select Number", "0000000001"); // leading zeros
     window->mnuVSelNumber_Click();
-    EXPECT_EQ(1, state().CurEntryNo);
+    EXPECT_EQ(1, st.CurEntryNo);
 }
 
 TEST_F(MainWindowTest, SpeedSearchSetsOneCriterionAndHandsOver)
@@ -55,7 +55,7 @@ TEST_F(MainWindowTest, SpeedSearchSetsOneCriterionAndHandsOver)
     ASSERT_TRUE(load());
     int runs = 0;
     window->setRunSearch([&runs] { ++runs; });
-    ProgramState& s = state();
+    TestState& s = st;
     s.SearchCriteria = {SearchCriterion {1, "old"}, SearchCriterion {2, "old"}};
     s.AlphaStartCriteria = {SearchCriterion {0, "M"}};
     s.AlphaEndCriteria = {SearchCriterion {0, "N"}};
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, ReadOnlyRunWithoutACatalogueSaysStartOfList)
     ui.expectNumber("Security Check", "1");
     ui.expectBox("Start of List", AnsOK);
     ASSERT_TRUE(load());
-    EXPECT_TRUE(state().CatName.empty());
+    EXPECT_TRUE(st.CatName.empty());
     EXPECT_EQ(1, ui.beeps);
 }
 
@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, ReadOnlyRunStartsOnTheLastEntry)
     makeBooks(kThree, 300);
     ui.expectNumber("Security Check", "1");
     ASSERT_TRUE(load());
-    EXPECT_EQ(3, state().CurEntryNo);
+    EXPECT_EQ(3, st.CurEntryNo);
     EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
     EXPECT_EQ(QStringLiteral("Edit"), window->panel("SearchMode"));
     EXPECT_TRUE(window->action(Command::VNext)->isEnabled());
@@ -149,14 +149,14 @@ TEST_F(MainWindowTest, SearchOpensTheDialogAndRunsOnlyWhenConfirmed)
     answer = true;
     // "Alpha " sets the alphabetical order before the dialog opens, in
     // memory only.
-    state().SearchMode = 1;
+    st.SearchMode = 1;
     const std::string ini = TempProgramDir::readFile(dir.file("QIV.INI"));
     window->button(Command::ButtonAlpha)->click();
-    EXPECT_EQ(0, state().SearchMode);
+    EXPECT_EQ(0, st.SearchMode);
     EXPECT_EQ(1, runs);
     EXPECT_EQ(ini, TempProgramDir::readFile(dir.file("QIV.INI")));
     window->button(Command::ButtonSequential)->click();
-    EXPECT_EQ(1, state().SearchMode);
+    EXPECT_EQ(1, st.SearchMode);
     EXPECT_EQ(2, runs);
 }
 

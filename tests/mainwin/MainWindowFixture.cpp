@@ -3,7 +3,6 @@
 #include "platform/Files.h"
 #include "platform/Mbf.h"
 #include "platform/Profile.h"
-#include "reports/core/ReportState.h"
 #include "store/CatalogFiles.h"
 #include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
@@ -16,8 +15,24 @@
 namespace qiv::test {
 
 MainWindowTest::MainWindowTest()
+    : MainWindowTest(ownState, ownReports)
+{
+}
+
+MainWindowTest::MainWindowTest(TestState& run, ReportState& runReports)
+    : st(run)
+    , reports(runReports)
 {
     frmQIVMain::setStartPictureMs(0);
+    // The run starts afresh in the temporary program directory.
+    st = TestState {};
+    reports = ReportState {};
+    setProgramDir(st, st, dir.path());
+}
+
+SharedStateWindowTest::SharedStateWindowTest()
+    : MainWindowTest(state(), reportState())
+{
 }
 
 MainWindowTest::~MainWindowTest()
@@ -50,23 +65,23 @@ void MainWindowTest::makeBooks(const std::vector<std::vector<std::string>>& entr
 
 void MainWindowTest::installBooks(const std::vector<EntryRecord>& records, int securityCode)
 {
-    ASSERT_TRUE(books->write(records));
+    ASSERT_TRUE(books->write(records, st));
     // The key index as Save would have left it.
-    state().DataDir = dir.path();
-    state().CatName = "BOOKS";
-    state().Fields = books->fields;
-    state().CatHeader = books->header;
-    ASSERT_TRUE(writeKeyIndexes(books->fields, books->header, records));
-    resetState();
-    setProgramDir(dir.path());
+    CatalogSession written;
+    written.DataDir = dir.path();
+    written.CatName = "BOOKS";
+    written.Fields = books->fields;
+    written.CatHeader = books->header;
+    ASSERT_TRUE(writeKeyIndexes(written, books->fields, books->header, records));
+    st = TestState {};
+    setProgramDir(st, st, dir.path());
     ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", dir.path() + "/BOOKS", dir.file("QIV.INI")));
     writeLock(securityCode);
 }
 
 MainPieces MainWindowTest::windowPieces()
 {
-    ProgramState& s = state();
-    return {s, s, s, s, s, s, reportState()};
+    return {st, st, st, st, st, st, reports};
 }
 
 bool MainWindowTest::load()
@@ -81,7 +96,7 @@ bool MainWindowTest::load()
 std::vector<int32_t> MainWindowTest::indexOrder(int field) const
 {
     std::vector<int32_t> order;
-    const int16_t h = OpenFieldIndex(field, state().CatHeader, "BOOKS", 0);
+    const int16_t h = OpenFieldIndex(st, field, st.CatHeader, "BOOKS", 0);
     if (h < 0)
         return order;
     for (int32_t n = NdxFirst(h); n > 0; n = NdxNext(h))
@@ -95,7 +110,7 @@ EntryRecord MainWindowTest::readBack(int32_t n) const
     EntryRecord e;
     const int f = files::freeFile();
     files::open(f, books->datPath(), files::Binary);
-    ReadEntry(e, state().CatHeader, n, f);
+    ReadEntry(e, st.CatHeader, n, f);
     files::close(f);
     return e;
 }
@@ -111,7 +126,7 @@ int32_t MainWindowTest::countOnDisk() const
 
 void MainWindowTest::showEntry(int32_t n)
 {
-    ProgramState& s = state();
+    TestState& s = st;
     s.CurEntryNo = n;
     ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, n, s.DatFile));
     window->DisplayEntry(s.CurEntry);

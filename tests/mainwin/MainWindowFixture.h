@@ -3,10 +3,13 @@
 // the user's side scripted.
 
 #include "mainwin/FieldScreen.h"
+#include "mainwin/MainPieces.h"
 #include "mainwin/frmQIVMain.h"
+#include "reports/core/ReportState.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,9 @@ class MainWindowTest : public ::testing::Test
 {
 protected:
     MainWindowTest();
+    // A window on the program-wide state(): for the tests whose commands
+    // reach functions of other folders that still read it.
+    MainWindowTest(TestState& run, ReportState& runReports);
     ~MainWindowTest() override;
 
     // BOOKS: field 0 "Title" (10, key), field 1 "Author" (8, plain),
@@ -38,9 +44,8 @@ protected:
     void writeLock(int securityCode);
     // Creates the window and runs its start-up; false when access was denied.
     bool load();
-    // The pieces the window works on: the program-wide ones, which the
-    // functions of other folders it calls still read.
-    static MainPieces windowPieces();
+    // The pieces the window works on: those of st and reports.
+    MainPieces windowPieces();
 
     // Entry numbers in the order of field f's index.
     std::vector<int32_t> indexOrder(int field) const;
@@ -56,8 +61,23 @@ protected:
 
     TempProgramDir dir;
     ScriptedUi ui;
+    // The run's state the window is built on: the test's own, unless it
+    // asked for the program-wide one.
+    TestState ownState;
+    ReportState ownReports;
+    TestState& st;
+    ReportState& reports;
     std::unique_ptr<CatalogFixture> books;
     std::unique_ptr<frmQIVMain> window;
+};
+
+// The main window on the program-wide state, for commands that reach the
+// catalogue utilities, the list and replace runs and the maintenance window,
+// parts of which still read state().
+class SharedStateWindowTest : public MainWindowTest
+{
+protected:
+    SharedStateWindowTest();
 };
 
 } // namespace qiv::test

@@ -20,22 +20,17 @@ namespace {
 class MainWindowReports : public MainWindowTest
 {
 protected:
-    MainWindowReports() { resetReportState(); }
-    ~MainWindowReports() override
-    {
-        setPrinterDevice(nullptr);
-        resetReportState();
-    }
+    ~MainWindowReports() override { setPrinterDevice(nullptr); }
 
     // BOOKS with its settings naming the report format `name`.
     void booksSelecting(const std::string& name)
     {
         makeBooks(kThree);
-        state().CurReportName = name;
+        st.CurReportName = name;
         CatalogSettings s;
         s.ReportSelected = 2;
-        ASSERT_TRUE(SaveCatalogSettings("BOOKS", s, dir.path()));
-        state().CurReportName.clear();
+        ASSERT_TRUE(SaveCatalogSettings(st, "BOOKS", s, dir.path()));
+        st.CurReportName.clear();
     }
 
     static ReportFormat titleOnly()
@@ -58,17 +53,17 @@ TEST_F(MainWindowReports, StartUpDropsASelectedFormatThatIsMissing)
     booksSelecting("GONE");
     ui.expectBox("Report GONE is missing or invalid. No report selected.", AnsOK);
     ASSERT_TRUE(load());
-    EXPECT_EQ("", state().CurReportName);
+    EXPECT_EQ("", st.CurReportName);
 }
 
 TEST_F(MainWindowReports, StartUpLoadsTheSelectedFormat)
 {
     booksSelecting("LIST");
     ReportFormat f = titleOnly();
-    ASSERT_TRUE(SaveReportFormat(state().ProgDir, "LIST", f));
+    ASSERT_TRUE(SaveReportFormat(st.ProgDir, "LIST", f));
     ASSERT_TRUE(load());
-    EXPECT_EQ("LIST", state().CurReportName);
-    EXPECT_EQ(f, reportState().Current);
+    EXPECT_EQ("LIST", st.CurReportName);
+    EXPECT_EQ(f, reports.Current);
 }
 
 TEST_F(MainWindowReports, PrintCurrentEntryPrintsTheEntryShownOnly)
@@ -77,7 +72,7 @@ TEST_F(MainWindowReports, PrintCurrentEntryPrintsTheEntryShownOnly)
     ASSERT_TRUE(load());
     LineRecorder printer;
     setPrinterDevice(&printer);
-    reportState().Current = titleOnly();
+    reports.Current = titleOnly();
     ASSERT_TRUE(window->trigger(Command::VPrintEntry));
     EXPECT_EQ("", printer.text()) << "the empty new-entry screen";
     showEntry(2);

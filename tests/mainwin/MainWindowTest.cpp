@@ -29,7 +29,7 @@ TEST_F(MainWindowTest, StartsOnTheLastCatalogueWithItsPanels)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    EXPECT_EQ("BOOKS", state().CatName);
+    EXPECT_EQ("BOOKS", st.CatName);
     EXPECT_EQ(QStringLiteral("QIVANTA Your Holdings - WIN'95 v3.15a"), window->windowTitle());
     EXPECT_EQ(QStringLiteral("Entry # 4"), window->panel("Entry"));
     EXPECT_EQ(QStringLiteral("BOOKS"), window->panel("CatName"));
@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, KeyIndexIsOpenedAfterTheFirstPaintNotBefore)
     CloseAllIndexes(); // as in a fresh process
     window = std::make_unique<frmQIVMain>(windowPieces());
     ASSERT_TRUE(window->Form_Load());
-    const std::string wal = state().DataDir + "/" + IndexFileName(0, "BOOKS") + "-wal";
+    const std::string wal = st.DataDir + "/" + IndexFileName(0, "BOOKS") + "-wal";
     QApplication::processEvents();
     EXPECT_FALSE(std::filesystem::exists(wal));
     window->show();
@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, SaveOfANewEntryRaisesTheCountAndIndexesIt)
     type(0, "ASTER");
     type(1, "Lee");
     ASSERT_TRUE(window->trigger(Command::ESaveEntry));
-    EXPECT_EQ(4, state().CatHeader.EntryCount);
+    EXPECT_EQ(4, st.CatHeader.EntryCount);
     EXPECT_EQ(4, countOnDisk());
     const EntryRecord e = readBack(4);
     EXPECT_EQ(StatusActive, e.Status);
@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, SaveOfAnExistingEntryMovesItsKey)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    ProgramState& s = state();
+    TestState& s = st;
     showEntry(1);
     type(0, "ZINNIA");
     window->mnuESaveEntry_Click();
@@ -142,7 +142,7 @@ TEST_F(MainWindowTest, DeleteOnTheNewEntryScreenWritesNothing)
     window->mnuEDeleteEntry_Click();
     window->mnuEUndeleteEntry_Click();
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
-    EXPECT_EQ(3, state().CatHeader.EntryCount);
+    EXPECT_EQ(3, st.CatHeader.EntryCount);
 }
 
 TEST_F(MainWindowTest, SaveCutsPastedTextToTheFieldWidth)
@@ -165,20 +165,21 @@ TEST_F(MainWindowTest, CopyCommands)
     // On the new-entry screen of three entries, Copy Last copies entry 3.
     window->mnuECopyLast_Click();
     EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
-    EXPECT_EQ(4, state().CurEntryNo);
+    EXPECT_EQ(4, st.CurEntryNo);
 
     ui.expectNumber("Copy Any Previous", "1");
-    window->mnuECopyPrev_Click();
+    EXPECT_TRUE(window->mnuECopyPrev_Click());
     EXPECT_EQ(QStringLiteral("ORCHID"), boxText(0));
 
     for (const char* bad : {"0", "4", "99999999999"}) {
         ui.expectNumber("Copy Any Previous", bad);
         ui.expectBox("Entry number is out of range.", AnsOK);
-        window->mnuECopyPrev_Click();
+        EXPECT_FALSE(window->mnuECopyPrev_Click());
     }
+    // A cancelled prompt copies nothing (no out-of-range box follows it).
     ui.expectNumber("Copy Any Previous", ScriptedUi::Cancel);
-    window->mnuECopyPrev_Click();
-    EXPECT_EQ(-1, state().DlgCancelled);
+    EXPECT_FALSE(window->mnuECopyPrev_Click());
+    EXPECT_EQ(QStringLiteral("ORCHID"), boxText(0));
 
     // Ctrl+F3 copies the field that last had the focus from the entry before.
     window->mnuEEraseScreen_Click();
@@ -206,7 +207,7 @@ TEST_F(MainWindowTest, DeleteAfterEraseScreenStoresNothing)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    ProgramState& s = state();
+    TestState& s = st;
     showEntry(2);
     window->mnuEDeleteEntry_Click();
     ASSERT_EQ(StatusDeleted, readBack(2).Status);
@@ -336,7 +337,7 @@ TEST_F(MainWindowTest, ShutDownWritesHeaderAndSettings)
         TempProgramDir::writeFile(books->datPath(), dat);
     }
     ASSERT_EQ(0, countOnDisk());
-    state().CatSettings.PageLength = 42;
+    st.CatSettings.PageLength = 42;
     window->close();
     EXPECT_EQ(3, countOnDisk());
     const std::string set = TempProgramDir::readFile(books->setPath());
@@ -348,7 +349,7 @@ TEST_F(MainWindowTest, WithoutACatalogueNothingIsWrittenAndCommandsAreGrey)
 {
     writeLock(999);
     ASSERT_TRUE(load());
-    EXPECT_TRUE(state().CatName.empty());
+    EXPECT_TRUE(st.CatName.empty());
     EXPECT_FALSE(window->commands().isEnabled(Command::ESaveEntry));
     EXPECT_FALSE(window->action(Command::ESaveEntry)->isEnabled());
     EXPECT_FALSE(window->button(Command::ButtonSave)->isEnabled());
@@ -371,7 +372,7 @@ TEST_F(MainWindowTest, ARefusedLastCatalogueIsNamedOnceAtStartUp)
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ(0u, ui.shown[0].prompt.rfind("The catalog BOOKS could not be opened. ", 0)) << ui.shown[0].prompt;
     EXPECT_GT(ui.shown[0].prompt.size(), std::string("The catalog BOOKS could not be opened. ").size());
-    EXPECT_TRUE(state().CatName.empty());
+    EXPECT_TRUE(st.CatName.empty());
     EXPECT_FALSE(window->action(Command::ESaveEntry)->isEnabled());
     window->close();
     EXPECT_EQ(dat, TempProgramDir::readFile(books->datPath())) << "a refused catalogue is not written";
@@ -397,7 +398,7 @@ TEST_F(MainWindowTest, LeftoversOfACommandCutShortGoAtStartUpWithOneBox)
         EXPECT_NE(std::string::npos, said.find(name)) << said;
     for (const char* gone : {"BOOKS.DAT.tmp", "QIV.INI.new", "BACKUP/BOOKS-20240302-130405.partial"})
         EXPECT_NE(0, ::access(dir.file(gone).c_str(), F_OK)) << gone;
-    EXPECT_EQ("BOOKS", state().CatName);
+    EXPECT_EQ("BOOKS", st.CatName);
     EXPECT_EQ(QStringLiteral("Entry # 4"), window->panel("Entry"));
 }
 
@@ -425,10 +426,10 @@ TEST_P(GateTest, DecidesByCodeRange)
         ui.expectBox("ACCESS DENIED!!!", AnsOK);
     EXPECT_EQ(c.starts, load());
     if (!c.starts) {
-        EXPECT_TRUE(state().CatName.empty()); // the start went no further
+        EXPECT_TRUE(st.CatName.empty()); // the start went no further
         return;
     }
-    EXPECT_EQ(c.readOnly, isReadOnlyRun());
+    EXPECT_EQ(c.readOnly, isReadOnlyRun(st));
     EXPECT_EQ(!c.readOnly, window->action(Command::ESaveEntry)->isEnabled());
     EXPECT_EQ(!c.readOnly, window->button(Command::ButtonClear)->isEnabled());
     EXPECT_EQ(!c.readOnly, window->action(Command::USetSecurityCode)->isEnabled());
@@ -480,10 +481,10 @@ TEST_F(MainWindowTest, ADisabledWindowTakesNoCommandAndStaysOpen)
     QTest::keyClick(window.get(), Qt::Key_F5);
     EXPECT_FALSE(window->close());
     EXPECT_EQ(3, countOnDisk());
-    EXPECT_EQ(3, state().CatHeader.EntryCount);
+    EXPECT_EQ(3, st.CatHeader.EntryCount);
     window->setEnabled(true);
     QTest::keyClick(window.get(), Qt::Key_F5);
-    EXPECT_EQ(4, state().CatHeader.EntryCount);
+    EXPECT_EQ(4, st.CatHeader.EntryCount);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ protected:
     }
     void show(int32_t n)
     {
-        ProgramState& s = state();
+        TestState& s = st;
         s.CurEntryNo = n;
         ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, n, s.DatFile));
         window->DisplayEntry(s.CurEntry);
@@ -57,7 +57,7 @@ TEST_F(MemoWindowTest, OkStoresTheTypedMemoAndShowsSeeMemo)
         EXPECT_TRUE(w->isVisible());
         click(w, "cmdOK");
     });
-    EXPECT_TRUE(mnuEMemo_Click(*window, state(), state(), state()));
+    EXPECT_TRUE(mnuEMemo_Click(*window, st, st, st));
     EXPECT_EQ(rec("Red\r\ncover"), memFile());
     EXPECT_EQ(1, readBack(2).MemoRec);
     EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
@@ -66,9 +66,9 @@ TEST_F(MemoWindowTest, OkStoresTheTypedMemoAndShowsSeeMemo)
 TEST_F(MemoWindowTest, EditorOpensOnTheStoredMemoAndRewritesItsRecord)
 {
     show(1);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo(state(), state(), "one"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(st, st, "one"));
     show(3);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo(state(), state(), "two\r\nlines"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(st, st, "two\r\nlines"));
     {
         ModalScript script("frmMemo", [](QWidget* w) {
             auto* box = w->findChild<MemoTextBox*>("txtMemo");
@@ -77,7 +77,7 @@ TEST_F(MemoWindowTest, EditorOpensOnTheStoredMemoAndRewritesItsRecord)
             typeText(box, "!");
             click(w, "cmdOK");
         });
-        mnuEMemo_Click(*window, state(), state(), state());
+        mnuEMemo_Click(*window, st, st, st);
     }
     EXPECT_EQ(rec("one") + rec("two\r\nlines!"), memFile());
     EXPECT_EQ(2, readBack(3).MemoRec);
@@ -103,11 +103,11 @@ TEST_P(MemoCancelTest, LeavesFileAndEntryUnchanged)
         else
             w->close();
     });
-    EXPECT_FALSE(mnuEMemo_Click(*window, state(), state(), state()));
+    EXPECT_FALSE(mnuEMemo_Click(*window, st, st, st));
     EXPECT_TRUE(script.ran);
     EXPECT_FALSE(memExists());
     EXPECT_EQ(datBefore, TempProgramDir::readFile(dir.file("BOOKS.DAT")));
-    EXPECT_EQ(0, state().CurEntry.MemoRec);
+    EXPECT_EQ(0, st.CurEntry.MemoRec);
     EXPECT_EQ(QString(), window->panel("Deleted"));
 }
 
@@ -135,7 +135,7 @@ TEST_F(MemoWindowTest, BoxTakesNoMoreThan1420StoredCharacters)
         EXPECT_EQ(kMemoLen, box->storedLength());
         click(w, "cmdOK");
     });
-    mnuEMemo_Click(*window, state(), state(), state());
+    mnuEMemo_Click(*window, st, st, st);
     const std::string expected = "X" + std::string(kMemoLen - 2, 'a') + "b";
     EXPECT_EQ(expected, memFile()); // no blank at the end
 }
@@ -144,7 +144,7 @@ TEST_F(MemoWindowTest, OkOnAnEmptyMemoLinksABlankRecord)
 {
     show(3);
     ModalScript script("frmMemo", [](QWidget* w) { click(w, "cmdOK"); });
-    mnuEMemo_Click(*window, state(), state(), state());
+    mnuEMemo_Click(*window, st, st, st);
     EXPECT_EQ(rec(""), memFile());
     EXPECT_EQ(1, readBack(3).MemoRec);
     EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
@@ -153,30 +153,30 @@ TEST_F(MemoWindowTest, OkOnAnEmptyMemoLinksABlankRecord)
 TEST_F(MemoWindowTest, RemoveMemoBlanksItAndClearsThePanel)
 {
     show(1);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo(state(), state(), "one"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(st, st, "one"));
     show(2);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo(state(), state(), "two"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(st, st, "two"));
     show(1);
     EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
-    mnuERemoveMemo_Click(*window, state(), state(), state());
+    mnuERemoveMemo_Click(*window, st, st, st);
     EXPECT_EQ(rec("") + rec("two"), memFile());
     EXPECT_EQ(0, readBack(1).MemoRec);
     EXPECT_EQ(QString(), window->panel("Deleted"));
 
     // Again: nothing left to delete.
     ui.expectBox("No memo to delete.", AnsOK);
-    mnuERemoveMemo_Click(*window, state(), state(), state());
+    mnuERemoveMemo_Click(*window, st, st, st);
     EXPECT_EQ(rec("") + rec("two"), memFile());
 }
 
 TEST_F(MemoWindowTest, RemoveOnADeletedEntryEmptiesThePanelUntilShownAgain)
 {
     show(2);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo(state(), state(), "gone"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(st, st, "gone"));
     window->mnuEDeleteEntry_Click();
     show(2);
     EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
-    mnuERemoveMemo_Click(*window, state(), state(), state());
+    mnuERemoveMemo_Click(*window, st, st, st);
     EXPECT_EQ(QString(), window->panel("Deleted"));
     show(2);
     EXPECT_EQ(QStringLiteral("DELETED"), window->panel("Deleted"));
@@ -184,14 +184,14 @@ TEST_F(MemoWindowTest, RemoveOnADeletedEntryEmptiesThePanelUntilShownAgain)
 
 TEST_F(MemoWindowTest, MemoOfAnUnsavedNewEntryKeepsItsLinkThroughSave)
 {
-    ASSERT_EQ(4, state().CurEntryNo); // the empty new entry
+    ASSERT_EQ(4, st.CurEntryNo); // the empty new entry
     type(0, "ASTER");
     {
         ModalScript script("frmMemo", [](QWidget* w) {
             typeText(w->findChild<MemoTextBox*>("txtMemo"), "new");
             click(w, "cmdOK");
         });
-        mnuEMemo_Click(*window, state(), state(), state());
+        mnuEMemo_Click(*window, st, st, st);
     }
     EXPECT_EQ(3, countOnDisk());
     EXPECT_EQ(1, readBack(4).MemoRec);
@@ -206,13 +206,13 @@ TEST_F(MemoWindowTest, MemoOfAnUnsavedNewEntryKeepsItsLinkThroughSave)
 TEST_F(MemoWindowTest, MissingMemoIsReportedAndTheEditorOpensEmpty)
 {
     show(1);
-    state().CurEntry.MemoRec = 9; // no memo file at all
+    st.CurEntry.MemoRec = 9; // no memo file at all
     ui.expectBox("The memo of this entry is missing from the memo file.", AnsOK);
     ModalScript script("frmMemo", [](QWidget* w) {
         EXPECT_TRUE(w->findChild<MemoTextBox*>("txtMemo")->text().isEmpty());
         click(w, "cmdCancel");
     });
-    mnuEMemo_Click(*window, state(), state(), state());
+    mnuEMemo_Click(*window, st, st, st);
     EXPECT_TRUE(script.ran);
     EXPECT_FALSE(memExists());
 }

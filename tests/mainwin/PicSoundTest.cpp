@@ -159,10 +159,10 @@ TEST_F(PicSoundTest, DialogShowsBothNamesAndSaveStoresTheEditedOnes)
         bmp->setText(QStringLiteral("TULIP.BMP"));
         click(w, "btnOK");
     });
-    EXPECT_TRUE(mnuEPicSound_Click(*window, state(), state(), state()));
+    EXPECT_TRUE(mnuEPicSound_Click(*window, st, st, st));
     EXPECT_EQ(std::string("BIRD.WAV TULIP.BMP") + std::string(12, ' '), readBack(1).Text[kPicSoundField]);
     EXPECT_EQ(QStringLiteral("BIRD.WAV TULIP.BMP"), names());
-    EXPECT_EQ(1, state().CurEntryNo);
+    EXPECT_EQ(1, st.CurEntryNo);
     EXPECT_TRUE(itemOn(Command::VShowBMP));
     EXPECT_TRUE(itemOn(Command::VPlayWav));
     // The entry was shown again: the thumbnail follows the new name.
@@ -179,7 +179,7 @@ TEST_F(PicSoundTest, ClearingBothNamesStoresOneBlankAndDisablesBothItems)
         w->findChild<FilteredLineEdit*>("txtBmpFile")->clear();
         click(w, "btnOK");
     });
-    mnuEPicSound_Click(*window, state(), state(), state());
+    mnuEPicSound_Click(*window, st, st, st);
     EXPECT_EQ(std::string(30, ' '), readBack(1).Text[kPicSoundField]);
     EXPECT_EQ(QString(), names());
     EXPECT_FALSE(itemOn(Command::VShowBMP));
@@ -201,7 +201,7 @@ TEST_F(PicSoundTest, CancelAndEscapeLeaveTheBoxAndTheFileAlone)
             else
                 click(w, "btnCancel");
         });
-        EXPECT_FALSE(mnuEPicSound_Click(*window, state(), state(), state()));
+        EXPECT_FALSE(mnuEPicSound_Click(*window, st, st, st));
         EXPECT_EQ(QStringLiteral("BIRD.WAV ROSE.BMP"), names());
     }
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
@@ -215,7 +215,7 @@ TEST_F(PicSoundTest, CatalogueWithoutTheFieldSaysItHasNoRoom)
     ui.expectBox("This catalogue has no room for picture and sound names.", AnsOK);
     {
         NoWindow guard("frmPicSound");
-        mnuEPicSound_Click(*window, state(), state(), state());
+        mnuEPicSound_Click(*window, st, st, st);
     }
     EXPECT_EQ(QString(), names());
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
@@ -231,7 +231,7 @@ TEST_F(PicSoundTest, NamesLongerThanTheFieldAreRefusedNotCut)
         click(w, "btnOK");
     });
     ui.expectBox("The picture and sound names take 17 characters; this catalogue has room for 12.", AnsOK);
-    mnuEPicSound_Click(*window, state(), state(), state());
+    mnuEPicSound_Click(*window, st, st, st);
     EXPECT_EQ(QStringLiteral("BIRD.WAV"), names());
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
 }
@@ -245,10 +245,10 @@ TEST_F(PicSoundTest, NamesForANewEntrySaveItAndLeaveTheEmptyScreen)
         w->findChild<FilteredLineEdit*>("txtBmpFile")->setText(QStringLiteral("FERN.BMP"));
         click(w, "btnOK");
     });
-    mnuEPicSound_Click(*window, state(), state(), state());
+    mnuEPicSound_Click(*window, st, st, st);
     ASSERT_EQ(2, countOnDisk());
     EXPECT_EQ(std::string(" FERN.BMP") + std::string(21, ' '), readBack(2).Text[kPicSoundField]);
-    EXPECT_EQ(3, state().CurEntryNo);
+    EXPECT_EQ(3, st.CurEntryNo);
     EXPECT_EQ(QString(), boxText(0));
     EXPECT_EQ(QString(), names());
     EXPECT_FALSE(itemOn(Command::VShowBMP));
@@ -275,11 +275,11 @@ TEST_F(PicSoundTest, ViewerTakesThePicturesSizeAndAClickClosesIt)
                 QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(viewer->Image1, &release);
         });
-        mnuVShowBMP_Click(*window, state());
+        mnuVShowBMP_Click(*window, st);
     }
     {
         ModalScript script("frmPicture", [](QWidget* w) { sendKey(w, Qt::Key_Q, Qt::NoModifier, "q"); });
-        mnuVShowBMP_Click(*window, state());
+        mnuVShowBMP_Click(*window, st);
         EXPECT_EQ(nullptr, visibleTopLevel("frmPicture"));
     }
 }
@@ -300,11 +300,11 @@ TEST_P(ViewerRefusalTest, SaysWhyAndIsNeverShown)
     // A picture outside the catalogue directory that a path could reach.
     savePicture("../OUT.BMP", testPicture(4, 4));
     savePicture("SUB.BMP", testPicture(4, 4));
-    state().DataDir = dir.path();
+    st.DataDir = dir.path();
     window->setBoxText(kPicSoundField, GetParam().field);
     ui.expectBox(GetParam().message, AnsOK);
     NoViewer guard;
-    mnuVShowBMP_Click(*window, state());
+    mnuVShowBMP_Click(*window, st);
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ("", ui.shown[0].title);
 }
@@ -328,7 +328,7 @@ TEST_F(PicSoundTest, ThumbnailOffAndOnLoadsThePictureAgain)
     ASSERT_TRUE(item->isChecked());
     ASSERT_TRUE(sameImage(thumb()->pixmap(), img));
 
-    mnuVThumbnail_Click(*window, state());
+    mnuVThumbnail_Click(*window, st);
     EXPECT_FALSE(item->isChecked());
     EXPECT_FALSE(thumb()->isVisibleTo(window->fieldScreen()));
     EXPECT_TRUE(sameImage(thumb()->pixmap(), FieldScreen::defaultPicture().toImage()));
@@ -337,7 +337,7 @@ TEST_F(PicSoundTest, ThumbnailOffAndOnLoadsThePictureAgain)
     // A menu choice toggles the check mark before the handler runs: the
     // thumbnail's state still decides.
     item->setChecked(true);
-    mnuVThumbnail_Click(*window, state());
+    mnuVThumbnail_Click(*window, st);
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(thumb()->isVisibleTo(window->fieldScreen()));
     EXPECT_TRUE(sameImage(thumb()->pixmap(), img));
@@ -348,9 +348,9 @@ TEST_F(PicSoundTest, ThumbnailOnWithAMissingPictureShowsTheDefault)
     makeCatalog({{"ROSE", "BIRD.WAV ROSE.BMP"}});
     ui.expectBox("Error Loading Picture: ROSE.BMP", AnsOK);
     showEntry(1);
-    mnuVThumbnail_Click(*window, state()); // off: no file is read
+    mnuVThumbnail_Click(*window, st); // off: no file is read
     ui.expectBox("Error Loading Picture: ROSE.BMP", AnsOK);
-    mnuVThumbnail_Click(*window, state());
+    mnuVThumbnail_Click(*window, st);
     EXPECT_TRUE(thumb()->isVisibleTo(window->fieldScreen()));
     EXPECT_TRUE(sameImage(thumb()->pixmap(), FieldScreen::defaultPicture().toImage()));
     EXPECT_TRUE(itemOn(Command::VShowBMP));
@@ -365,16 +365,16 @@ TEST_F(PicSoundTest, SoundPlaysThenASecondChoiceStopsAndAThirdPlaysAgain)
     showEntry(1);
     const std::string path = dir.path() + "/BIRD.WAV";
 
-    mnuVPlayWav_Click(*window, state(), state());
+    mnuVPlayWav_Click(*window, st, st);
     EXPECT_EQ((std::vector<std::string> {"Open " + path, "Play"}), player.calls);
     EXPECT_EQ("Bird.wav", SoundPlaying());
 
-    mnuVPlayWav_Click(*window, state(), state());
+    mnuVPlayWav_Click(*window, st, st);
     EXPECT_EQ((std::vector<std::string> {"Open " + path, "Play", "Stop", "Close"}), player.calls);
     EXPECT_EQ("", SoundPlaying());
 
     player.calls.clear();
-    mnuVPlayWav_Click(*window, state(), state());
+    mnuVPlayWav_Click(*window, st, st);
     EXPECT_EQ((std::vector<std::string> {"Open " + path, "Play"}), player.calls);
     // The end of the sound closes the device.
     player.done();
@@ -388,12 +388,12 @@ TEST_F(PicSoundTest, SoundThatCannotBeOpenedSaysSoOnceAndCanBeTriedAgain)
     showEntry(1);
     player.openSucceeds = false;
     ui.expectBox("The sound BIRD.WAV cannot be played: the file is missing or cannot be read.", AnsOK);
-    mnuVPlayWav_Click(*window, state(), state());
+    mnuVPlayWav_Click(*window, st, st);
     EXPECT_EQ("", SoundPlaying());
     EXPECT_EQ(std::find(player.calls.begin(), player.calls.end(), "Play"), player.calls.end());
     player.openSucceeds = true;
     player.calls.clear();
-    mnuVPlayWav_Click(*window, state(), state());
+    mnuVPlayWav_Click(*window, st, st);
     ASSERT_FALSE(player.calls.empty());
     EXPECT_EQ("Open " + dir.path() + "/BIRD.WAV", player.calls[0]);
     EXPECT_EQ(1u, ui.shown.size());
@@ -403,7 +403,7 @@ TEST_F(PicSoundTest, SoundThePlayerCannotPlaySaysWhyAndClosesTheDevice)
 {
     makeCatalog({{"ROSE", "BIRD.WAV"}});
     showEntry(1);
-    mnuVPlayWav_Click(*window, state(), state());
+    mnuVPlayWav_Click(*window, st, st);
     ASSERT_EQ("BIRD.WAV", SoundPlaying());
     ui.expectBox("The sound BIRD.WAV cannot be played: No decoder available for type 'audio/x-wav'.", AnsOK);
     ASSERT_TRUE(player.failed);
@@ -412,7 +412,7 @@ TEST_F(PicSoundTest, SoundThePlayerCannotPlaySaysWhyAndClosesTheDevice)
     EXPECT_EQ("Close", player.calls.back());
     // The next choice plays again rather than stopping a sound that is over.
     player.calls.clear();
-    mnuVPlayWav_Click(*window, state(), state());
+    mnuVPlayWav_Click(*window, st, st);
     EXPECT_EQ((std::vector<std::string> {"Open " + dir.path() + "/BIRD.WAV", "Play"}), player.calls);
 }
 
@@ -421,10 +421,10 @@ TEST_F(PicSoundTest, NoSoundNameSaysSoAndAPathNameIsNeverOpened)
     makeCatalog({{"ROSE", ""}, {"FERN", "../X.WAV"}});
     showEntry(1);
     ui.expectBox("No Sound File", AnsOK);
-    mnuVPlayWav_Click(*window, state(), state());
+    mnuVPlayWav_Click(*window, st, st);
     showEntry(2);
     ui.expectBox("The sound ../X.WAV cannot be played: it names no file of the catalogue directory.", AnsOK);
-    mnuVPlayWav_Click(*window, state(), state());
+    mnuVPlayWav_Click(*window, st, st);
     EXPECT_TRUE(player.calls.empty());
     EXPECT_EQ("", SoundPlaying());
 }

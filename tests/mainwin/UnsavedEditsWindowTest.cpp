@@ -37,9 +37,9 @@ protected:
     {
         bool ran = false;
         switch (move) {
-        case Move::Next: window->trigger(Command::VNext); return state().CurEntryNo == 3;
-        case Move::Previous: window->trigger(Command::VPrevious); return state().CurEntryNo == 1;
-        case Move::SelectNumber: window->trigger(Command::VSelNumber); return state().CurEntryNo == 3;
+        case Move::Next: window->trigger(Command::VNext); return st.CurEntryNo == 3;
+        case Move::Previous: window->trigger(Command::VPrevious); return st.CurEntryNo == 1;
+        case Move::SelectNumber: window->trigger(Command::VSelNumber); return st.CurEntryNo == 3;
         case Move::Search:
             window->setSearchDialog([] { return true; });
             window->setRunSearch([&ran] { ran = true; });
@@ -48,12 +48,12 @@ protected:
         case Move::FindDeleted:
             // No entry is deleted: the run says so and ends on a new entry.
             window->trigger(Command::VFindDeleted);
-            return state().CurEntryNo == 4;
+            return st.CurEntryNo == 4;
         case Move::ReIndex:
             // Rebuilds the indexes from the entries as stored, on an empty
             // new entry.
             window->trigger(Command::UReIndex);
-            return state().CurEntryNo == 4;
+            return st.CurEntryNo == 4;
         case Move::Exit: window->trigger(Command::FExit); return !window->isVisible();
         }
         return false;
@@ -92,7 +92,7 @@ TEST_P(LeaveEditedEntry, AsksAndDoesWhatTheAnswerSays)
         break;
     default:
         EXPECT_FALSE(wentOn) << "Cancel stays";
-        EXPECT_EQ(2, state().CurEntryNo);
+        EXPECT_EQ(2, st.CurEntryNo);
         EXPECT_EQ("Green", boxText(1).toStdString()) << "the typing stays on the screen";
         EXPECT_EQ("Jones   ", readBack(2).Text[1]);
         EXPECT_TRUE(window->isVisible());
@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, TypingOnTheNewEntryScreenIsOfferedUnderTheNumberItWouldGe
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    ASSERT_EQ(4, state().CurEntryNo);
+    ASSERT_EQ(4, st.CurEntryNo);
     type(0, QStringLiteral("TULIP"));
     ui.expectBox("Save the new entry 4?", AnsYes);
     window->trigger(Command::VPrevious);
@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, TypingOnTheNewEntryScreenIsOfferedUnderTheNumberItWouldGe
     EXPECT_EQ("TULIP     ", readBack(4).Text[0]);
     // Saved as Save does: the screen went on to the next new entry, from
     // which Previous shows the entry just stored.
-    EXPECT_EQ(4, state().CurEntryNo);
+    EXPECT_EQ(4, st.CurEntryNo);
     EXPECT_EQ("TULIP", boxText(0).toStdString());
 }
 
@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, TypingLeftAfterDeleteIsOfferedAsUndeletingTheEntry)
     ASSERT_EQ(StatusDeleted, readBack(2).Status);
     ui.expectBox("Save the changes to entry 2? Saving it undeletes it.", AnsNo);
     window->trigger(Command::VNext);
-    EXPECT_EQ(3, state().CurEntryNo);
+    EXPECT_EQ(3, st.CurEntryNo);
     EXPECT_EQ(StatusDeleted, readBack(2).Status);
     EXPECT_EQ("Jones   ", readBack(2).Text[1]);
 }
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, AFailedSaveFromThePromptStaysWithTheTyping)
         FailWrite full(1, ENOSPC, FailWrite::Persist::Yes);
         window->trigger(Command::VNext);
     }
-    EXPECT_EQ(2, state().CurEntryNo);
+    EXPECT_EQ(2, st.CurEntryNo);
     EXPECT_EQ("Green", boxText(1).toStdString());
     EXPECT_EQ("Jones   ", readBack(2).Text[1]);
     EXPECT_NE(std::string::npos, ui.shown.back().prompt.find("could not be saved"));
@@ -183,12 +183,12 @@ TEST_F(MainWindowTest, NothingIsAskedWhenNothingTypedWouldBeLost)
     // Blanks after the text are what Save pads with anyway.
     type(1, QStringLiteral("Jones  "));
     window->trigger(Command::VNext);
-    EXPECT_EQ(3, state().CurEntryNo);
+    EXPECT_EQ(3, st.CurEntryNo);
 
     // Erase Screen and Save clear the screen on purpose.
     type(1, QStringLiteral("Draft"));
     window->trigger(Command::EEraseScreen);
-    EXPECT_EQ(4, state().CurEntryNo);
+    EXPECT_EQ(4, st.CurEntryNo);
     type(0, QStringLiteral("TULIP"));
     window->trigger(Command::ESaveEntry);
     EXPECT_EQ(4, countOnDisk());
@@ -200,13 +200,13 @@ TEST_F(MainWindowTest, AReadOnlyRunNeverAsks)
     makeBooks(kThree, 300);
     ui.expectNumber(std::nullopt, std::nullopt); // the password, cancelled: read-only
     ASSERT_TRUE(load());
-    ASSERT_TRUE(isReadOnlyRun());
-    const int32_t shown = state().CurEntryNo;
+    ASSERT_TRUE(isReadOnlyRun(st));
+    const int32_t shown = st.CurEntryNo;
     // The boxes take no typing in such a run; text put there by other means
     // cannot be saved, so it is not asked about.
     type(1, QStringLiteral("Green"));
     window->trigger(Command::VPrevious);
-    EXPECT_EQ(shown - 1, state().CurEntryNo);
+    EXPECT_EQ(shown - 1, st.CurEntryNo);
     EXPECT_TRUE(ui.shown.empty());
 }
 

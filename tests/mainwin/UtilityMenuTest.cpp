@@ -19,7 +19,8 @@ using test::MainWindowTest;
 
 constexpr const char* kPurgeQuestion = "This operation will PERMANENTLY erase all\rrecords marked as deleted. Proceed?";
 
-class UtilityMenuTest : public MainWindowTest
+// The utilities still read the program-wide state in places.
+class UtilityMenuTest : public test::SharedStateWindowTest
 {
 protected:
     // BEGONIA deleted between ORCHID and MAPLE.
@@ -76,8 +77,8 @@ TEST_F(UtilityMenuTest, SortSetsTheSortedPanel)
     });
     ASSERT_TRUE(window->trigger(Command::USort));
     EXPECT_EQ(window->panel("Sorted"), "SORTED");
-    EXPECT_EQ(state().CatSettings.FirstRec, 2);
-    EXPECT_EQ(state().CatSettings.LastRec, 1);
+    EXPECT_EQ(st.CatSettings.FirstRec, 2);
+    EXPECT_EQ(st.CatSettings.LastRec, 1);
     EXPECT_TRUE(window->isEnabled());
 }
 

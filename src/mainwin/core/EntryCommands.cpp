@@ -33,7 +33,7 @@ SaveOutcome SaveCurrentEntry(CatalogSession& cat, BrowseCursor& cursor, const Sc
     updated.Status = StatusActive;
     // The slot and every key index, all or nothing: the keys of the entry
     // as stored go, those of its new texts come.
-    if (const IoResult r = StoreEntry(updated, cursor.CurEntryNo); !r) {
+    if (const IoResult r = StoreEntry(cat, updated, cursor.CurEntryNo); !r) {
         reportEntryFailure(kSaveFailed, r);
         return SaveOutcome::Failed;
     }
@@ -53,7 +53,7 @@ DeleteOutcome DeleteCurrentEntry(CatalogSession& cat, BrowseCursor& cursor)
         return DeleteOutcome::SaveInstead;
     EntryRecord deleted = cursor.CurEntry;
     deleted.Status = StatusDeleted;
-    if (const IoResult r = StoreEntry(deleted, cursor.CurEntryNo); !r) {
+    if (const IoResult r = StoreEntry(cat, deleted, cursor.CurEntryNo); !r) {
         reportEntryFailure(kDeleteFailed, r);
         return DeleteOutcome::Failed;
     }
@@ -71,7 +71,7 @@ bool UndeleteCurrentEntry(CatalogSession& cat, BrowseCursor& cursor)
     // come back with the slot.
     EntryRecord active = cursor.CurEntry;
     active.Status = StatusActive;
-    if (const IoResult r = StoreEntry(active, cursor.CurEntryNo); !r) {
+    if (const IoResult r = StoreEntry(cat, active, cursor.CurEntryNo); !r) {
         reportEntryFailure(kUndeleteFailed, r);
         return false;
     }

@@ -30,9 +30,9 @@ bool CloseCatalogAtShutDown(CatalogSession& cat)
     }
     // Save writes the count with every new entry, so the entries are on
     // disk whatever becomes of this header write.
-    const IoResult closed = CloseCatalog(cat.DatFile);
+    const IoResult closed = CloseCatalog(cat, cat.DatFile);
     cat.DatFile = 0;
-    const IoResult saved = SaveCatalogSettings(cat.CatName, cat.CatSettings, cat.DataDir);
+    const IoResult saved = SaveCatalogSettings(cat, cat.CatName, cat.CatSettings, cat.DataDir);
     if (!closed) {
         tell("The catalogue could not be closed", closed,
             saved ? "Every entry saved before is kept."
@@ -50,7 +50,7 @@ bool StoreSecurityCode(ProgramSettings& program, int16_t code)
     LockInfo& lock = program.LockData;
     const int16_t before = lock.SecurityCode;
     lock.SecurityCode = code;
-    const IoResult r = SaveLockFile();
+    const IoResult r = SaveLockFile(program);
     if (r)
         return true;
     lock.SecurityCode = before;

@@ -6,7 +6,6 @@
 #include "store/CatalogFiles.h"
 #include "store/CatalogSettings.h"
 #include "store/KeyIndex.h"
-#include "store/State.h"
 #include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"
 #include "support/IndexDamage.h"
@@ -28,11 +27,6 @@ namespace {
 class BrowseTest : public ::testing::Test
 {
 protected:
-    // OpenCatalog and the key index files (store) read the open catalogue
-    // from state(). The criteria, the key field and the cursor are only the
-    // test's own: Next and Previous are given them.
-    void shareCatalog() { static_cast<CatalogSession&>(state()) = s; }
-
     void open(const std::vector<EntryRecord>& entries, int sorted = 0)
     {
         CatalogFixture cat(dir.path(), "CAT", {});
@@ -45,18 +39,14 @@ protected:
             p.PrevRec = e.PrevRec;
             padded.push_back(p);
         }
-        ASSERT_TRUE(cat.write(padded));
+        ASSERT_TRUE(cat.write(padded, s));
         s.DataDir = dir.path();
         s.CatName = "CAT";
-        shareCatalog();
-        s.DatFile = OpenCatalog(dir.path(), "CAT");
+        // OpenCatalog reads the catalogue's set-up into the session.
+        s.DatFile = OpenCatalog(s, dir.path(), "CAT");
         ASSERT_NE(0, s.DatFile);
-        // OpenCatalog reads the catalogue's set-up into state().
-        s.CatHeader = state().CatHeader;
-        s.Fields = state().Fields;
         s.CatSettings.Sorted = sorted;
-        shareCatalog();
-        ASSERT_TRUE(test::writeKeyIndexes(s.Fields, s.CatHeader, padded));
+        ASSERT_TRUE(test::writeKeyIndexes(s, s.Fields, s.CatHeader, padded));
         s.CurEntryNo = s.CatHeader.EntryCount + 1;
         s.BrowseMode = BrowseMakeEntries;
     }
@@ -64,7 +54,7 @@ protected:
     // hold, as an index left over from deleted entries has.
     void addStaleKey(const std::string& key, int32_t entryNo)
     {
-        const int16_t h = OpenFieldIndex(0, s.CatHeader, "CAT", 0);
+        const int16_t h = OpenFieldIndex(s, 0, s.CatHeader, "CAT", 0);
         ASSERT_GE(h, 0);
         ASSERT_TRUE(NdxAddKey(h, key, entryNo, 0));
         EXPECT_TRUE(NdxClose(h));
@@ -100,11 +90,7 @@ protected:
 
     // The first alphabetical hit, the index left open on it, as the
     // alphabetical runs leave it.
-    int32_t alphaSearchFirst(int16_t& handle)
-    {
-        shareCatalog();
-        return AlphaSearchFirst(s, s, s.KeyField, handle);
-    }
+    int32_t alphaSearchFirst(int16_t& handle) { return AlphaSearchFirst(s, s, s.KeyField, handle); }
 
     TempProgramDir dir;
     ScriptedUi ui;

@@ -12,11 +12,12 @@
 #include "store/CatalogFiles.h"
 #include "store/EntryUpdate.h"
 #include "store/KeyIndex.h"
-#include "store/State.h"
+#include "store/ProgramSettings.h"
 
 #include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <gtest/gtest.h>
 
@@ -97,13 +98,13 @@ ScreenTexts screenOf(const std::vector<std::string>& texts)
     return screen;
 }
 
-bool openCrash(const std::string& dir)
+// Opens CRASH afresh into s, as a start of the program does.
+bool openCrash(TestState& s, const std::string& dir)
 {
-    resetState();
-    setProgramDir(dir);
-    ProgramState& s = state();
+    s = TestState {};
+    setProgramDir(s, s, dir);
     s.CatName = "CRASH";
-    s.DatFile = OpenCatalog(dir, "CRASH");
+    s.DatFile = OpenCatalog(s, dir, "CRASH");
     return s.DatFile != 0;
 }
 
@@ -118,12 +119,10 @@ void say(int fd, const std::string& line)
 // ("D r version status count").
 [[noreturn]] void runCommands(const std::string& dir, int fd, unsigned seed)
 {
-    if (!openCrash(dir))
+    TestState s;
+    if (!openCrash(s, dir))
         ::_exit(3);
     bool ready = false;
-    // OpenCatalog and StoreEntry (store/) still read and write state(): the
-    // commands are given its own pieces.
-    ProgramState& s = state();
     std::mt19937 rng(seed);
     for (;;) {
         const int32_t count = s.CatHeader.EntryCount;
@@ -181,9 +180,10 @@ TEST(CrashTest, KilledAtRandomMomentsLeavesEveryEntryWholeAndItsKeysInStep)
     std::vector<EntryRecord> entries;
     for (int32_t r = 1; r <= kEntries; ++r)
         entries.push_back(cat.entry(textsOf(r, 0)));
-    ASSERT_TRUE(cat.write(entries));
-    ASSERT_TRUE(openCrash(dir.path()));
-    ASSERT_TRUE(test::writeKeyIndexes(state().Fields, state().CatHeader, entries));
+    TestState s;
+    ASSERT_TRUE(cat.write(entries, s));
+    ASSERT_TRUE(openCrash(s, dir.path()));
+    ASSERT_TRUE(test::writeKeyIndexes(s, s.Fields, s.CatHeader, entries));
     CloseAllIndexes();
     files::closeAll();
     entries.clear(); // less for each child to copy
@@ -251,9 +251,8 @@ TEST(CrashTest, KilledAtRandomMomentsLeavesEveryEntryWholeAndItsKeysInStep)
         cutShort += inFlight != 0;
 
         // Open again, as the next start does, and check.
-        ASSERT_TRUE(openCrash(dir.path())) << OpenCatalogRefusal();
-        const ProgramState& s = state();
-        EXPECT_FALSE(RecoveryPending());
+        ASSERT_TRUE(openCrash(s, dir.path())) << OpenCatalogRefusal();
+        EXPECT_FALSE(RecoveryPending(s));
         EXPECT_TRUE(knownCount == s.CatHeader.EntryCount
             || (inFlight == knownCount + 1 && s.CatHeader.EntryCount == knownCount + 1))
             << "count " << s.CatHeader.EntryCount << ", known " << knownCount;
@@ -281,7 +280,7 @@ TEST(CrashTest, KilledAtRandomMomentsLeavesEveryEntryWholeAndItsKeysInStep)
             known[inFlight] = k;
         }
         knownCount = s.CatHeader.EntryCount;
-        EXPECT_EQ("", checkKeysInStep());
+        EXPECT_EQ("", checkKeysInStep(s));
         EXPECT_FALSE(std::filesystem::exists(JournalPath(dir.path(), "CRASH")));
         CloseAllIndexes();
         files::closeAll();

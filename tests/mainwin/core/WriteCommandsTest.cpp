@@ -14,7 +14,7 @@
 #include "store/CatalogSettings.h"
 #include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
+#include "support/TestState.h"
 
 #include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"
@@ -44,13 +44,13 @@ struct Command
 {
     const char* name;
     // Makes the state the command starts from (the catalogue is open).
-    std::function<void()> prepare;
-    // Runs the command; true when it reports success.
-    std::function<bool()> run;
+    std::function<void(TestState&)> prepare;
+    // Runs the command on the test's state; true when it reports success.
+    std::function<bool(TestState&)> run;
     // The message for a failure of the write to file (its name) with err.
     std::function<std::string(int err, const std::string& file)> message;
     // What must hold after a failure besides the files (state in memory).
-    std::function<void()> checkAfterFailure;
+    std::function<void(const TestState&)> checkAfterFailure;
     // A file that the command still writes after a failure of the write to
     // file (the command goes on where it cannot undo), none by default.
     std::function<std::string(const std::string& file)> writtenAnyway
@@ -80,14 +80,14 @@ protected:
             entries.push_back(books.entry({titles[i], "Author " + std::to_string(i), "S" + std::to_string(i)},
                 i == 3 ? StatusDeleted : StatusActive));
         entries[1].MemoRec = 1;
-        EXPECT_TRUE(books.write(entries));
+        EXPECT_TRUE(books.write(entries, s));
         TempProgramDir::writeFile(dir.file("BOOKS.MEM"), memoRecordFor("A memo."));
         EXPECT_TRUE(writeDefaultLockFile(dir.file("QIVLOCK.SET")));
         EXPECT_TRUE(WriteProfileString("Search", "SearchMode", "1", dir.file("QIV.INI")));
         open();
-        state().MacroText[0] = "{HOME}";
-        EXPECT_TRUE(SaveMacros(state(), state()));
-        EXPECT_TRUE(test::writeKeyIndexes(state().Fields, state().CatHeader, entries, false));
+        s.MacroText[0] = "{HOME}";
+        EXPECT_TRUE(SaveMacros(s, s));
+        EXPECT_TRUE(test::writeKeyIndexes(s, s.Fields, s.CatHeader, entries, false));
         close();
         pristine = folderBytes(dir.path());
         for (const auto& [name, bytes] : pristine)
@@ -99,14 +99,13 @@ protected:
     // The program as it stands with BOOKS open: settings, lock, macros.
     void open()
     {
-        resetState();
-        setProgramDir(dir.path());
-        ProgramState& s = state();
+        s = TestState {};
+        setProgramDir(s, s, dir.path());
         s.CatName = "BOOKS";
-        s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+        s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
         ASSERT_NE(0, s.DatFile) << OpenCatalogRefusal();
-        ASSERT_TRUE(ReadCatalogSettings("BOOKS", s.CatSettings));
-        ASSERT_TRUE(LoadLockFile());
+        ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", s.CatSettings));
+        ASSERT_TRUE(LoadLockFile(s));
         LoadMacros(s, s);
         s.CurEntryNo = s.CatHeader.EntryCount + 1;
     }
@@ -115,7 +114,7 @@ protected:
     {
         CloseAllIndexes();
         files::closeAll();
-        state().DatFile = 0;
+        s.DatFile = 0;
     }
 
     // Every file as the fixture made it: the others byte for byte, the
@@ -138,14 +137,14 @@ protected:
 
     TempProgramDir dir;
     CatalogFixture books;
+    TestState s; // the program's state with BOOKS open
     std::map<std::string, std::string> pristine;
     std::map<std::string, std::vector<std::string>> pristineKeys;
 };
 
 // Entry n as the current entry, as the main window holds it after showing it.
-void select(int32_t n)
+void select(TestState& s, int32_t n)
 {
-    ProgramState& s = state();
     s.CurEntryNo = n;
     ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, n, s.DatFile));
 }
@@ -165,46 +164,48 @@ std::function<std::string(int, const std::string&)> thenNothing(const char* what
     };
 }
 
-void countUnchanged()
+void countUnchanged(const TestState& s)
 {
-    EXPECT_EQ(5, state().CatHeader.EntryCount);
+    EXPECT_EQ(5, s.CatHeader.EntryCount);
 }
 
-// StoreEntry, SaveLockFile and the catalogue files (store/) still read and
-// write state(): the commands are given its own pieces until those take
-// theirs.
 const Command kCommands[] = {
-    {"SaveNew", [] { state().CurEntryNo = 6; },
-        [] {
-            return SaveCurrentEntry(state(), state(), screenOf({"Persuasion", "Austen"})) == SaveOutcome::SavedNew;
+    {"SaveNew", [](TestState& s) { s.CurEntryNo = 6; },
+        [](TestState& s) {
+            return SaveCurrentEntry(s, s, screenOf({"Persuasion", "Austen"})) == SaveOutcome::SavedNew;
         },
         thenNothing(kSaveFailed), countUnchanged},
-    {"SaveExisting", [] { select(3); },
-        [] {
-            return SaveCurrentEntry(state(), state(), screenOf({"Odyssey", "Homer"})) == SaveOutcome::SavedExisting;
+    {"SaveExisting", [](TestState& s) { select(s, 3); },
+        [](TestState& s) {
+            return SaveCurrentEntry(s, s, screenOf({"Odyssey", "Homer"})) == SaveOutcome::SavedExisting;
         },
-        thenNothing(kSaveFailed), [] { EXPECT_EQ("Ulysses", state().CurEntry.Text[0].substr(0, 7)); }},
-    {"Delete", [] { select(5); }, [] { return DeleteCurrentEntry(state(), state()) == DeleteOutcome::Deleted; },
-        thenNothing(kDeleteFailed), [] { EXPECT_EQ(StatusActive, state().CurEntry.Status); }},
-    {"Undelete", [] { select(4); }, [] { return UndeleteCurrentEntry(state(), state()); }, thenNothing(kUndeleteFailed),
-        [] { EXPECT_EQ(StatusDeleted, state().CurEntry.Status); }},
-    {"MemoSaveNew", [] { select(1); }, [] { return SaveMemo(state(), state(), "A new memo.") == MemoStatus::Done; },
-        thenNothing(kMemoSaveFailed), [] { EXPECT_EQ(0, state().CurEntry.MemoRec); }},
-    {"MemoSaveAgain", [] { select(2); }, [] { return SaveMemo(state(), state(), "Another text.") == MemoStatus::Done; },
-        thenNothing(kMemoSaveFailed), [] { EXPECT_EQ(1, state().CurEntry.MemoRec); }},
-    {"MemoRemove", [] { select(2); }, [] { return RemoveMemo(state(), state()) == MemoStatus::Done; },
-        thenNothing(kMemoRemoveFailed), [] { EXPECT_EQ(1, state().CurEntry.MemoRec); }},
-    {"MacroSave", [] {}, [] { return StoreMacro(state(), state(), 3, "{END}"); },
-        thenNothing("The macro could not be saved"), [] { EXPECT_EQ("", state().MacroText[3]); }},
-    {"SecurityCode", [] {}, [] { return StoreSecurityCode(state(), 123); },
+        thenNothing(kSaveFailed), [](const TestState& s) { EXPECT_EQ("Ulysses", s.CurEntry.Text[0].substr(0, 7)); }},
+    {"Delete", [](TestState& s) { select(s, 5); },
+        [](TestState& s) { return DeleteCurrentEntry(s, s) == DeleteOutcome::Deleted; }, thenNothing(kDeleteFailed),
+        [](const TestState& s) { EXPECT_EQ(StatusActive, s.CurEntry.Status); }},
+    {"Undelete", [](TestState& s) { select(s, 4); }, [](TestState& s) { return UndeleteCurrentEntry(s, s); },
+        thenNothing(kUndeleteFailed), [](const TestState& s) { EXPECT_EQ(StatusDeleted, s.CurEntry.Status); }},
+    {"MemoSaveNew", [](TestState& s) { select(s, 1); },
+        [](TestState& s) { return SaveMemo(s, s, "A new memo.") == MemoStatus::Done; }, thenNothing(kMemoSaveFailed),
+        [](const TestState& s) { EXPECT_EQ(0, s.CurEntry.MemoRec); }},
+    {"MemoSaveAgain", [](TestState& s) { select(s, 2); },
+        [](TestState& s) { return SaveMemo(s, s, "Another text.") == MemoStatus::Done; }, thenNothing(kMemoSaveFailed),
+        [](const TestState& s) { EXPECT_EQ(1, s.CurEntry.MemoRec); }},
+    {"MemoRemove", [](TestState& s) { select(s, 2); },
+        [](TestState& s) { return RemoveMemo(s, s) == MemoStatus::Done; }, thenNothing(kMemoRemoveFailed),
+        [](const TestState& s) { EXPECT_EQ(1, s.CurEntry.MemoRec); }},
+    {"MacroSave", [](TestState&) {}, [](TestState& s) { return StoreMacro(s, s, 3, "{END}"); },
+        thenNothing("The macro could not be saved"), [](const TestState& s) { EXPECT_EQ("", s.MacroText[3]); }},
+    {"SecurityCode", [](TestState&) {}, [](TestState& s) { return StoreSecurityCode(s, 123); },
         [](int err, const std::string& file) {
             return failureMessage("The security code could not be saved", IoResult::failed(err, file),
                 "The code set before stays in force.");
         },
-        [] { EXPECT_EQ(kNoLockCode, state().LockData.SecurityCode); }},
+        [](const TestState& s) { EXPECT_EQ(kNoLockCode, s.LockData.SecurityCode); }},
     // The header written at shut-down is the one on disk already; a failed
     // write of it loses nothing, which is what the message says.
-    {"ShutDown", [] { state().CatSettings.PageLength = 66; }, [] { return CloseCatalogAtShutDown(state()); },
+    {"ShutDown", [](TestState& s) { s.CatSettings.PageLength = 66; },
+        [](TestState& s) { return CloseCatalogAtShutDown(s); },
         [](int err, const std::string& file) {
             if (file == "BOOKS.DAT")
                 return failureMessage("The catalogue could not be closed", IoResult::failed(err, file),
@@ -212,7 +213,7 @@ const Command kCommands[] = {
             return failureMessage("The catalogue's settings could not be saved", IoResult::failed(err, file),
                 "BOOKS.SET keeps the settings saved before.");
         },
-        [] { EXPECT_EQ(0, state().DatFile); },
+        [](const TestState& s) { EXPECT_EQ(0, s.DatFile); },
         // The settings are saved all the same when the header failed.
         [](const std::string& file) { return file == "BOOKS.DAT" ? std::string("BOOKS.SET") : std::string(); }},
 };
@@ -226,10 +227,10 @@ TEST_P(WriteCommands, EachFailedWriteGivesOneMessageAndChangesNothing)
     int writes = 0;
     {
         open();
-        c.prepare();
+        c.prepare(s);
         ScriptedUi ui;
         CountWrites count;
-        ASSERT_TRUE(c.run());
+        ASSERT_TRUE(c.run(s));
         writes = count.writes();
         EXPECT_TRUE(ui.shown.empty());
         close();
@@ -240,19 +241,19 @@ TEST_P(WriteCommands, EachFailedWriteGivesOneMessageAndChangesNothing)
         SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes));
         restoreFolder(dir.path(), pristine);
         open();
-        c.prepare();
+        c.prepare(s);
         ScriptedUi ui;
         ui.expectBox(std::nullopt, AnsOK);
         std::string failed;
         {
             FailWrite fail(n, err);
-            EXPECT_FALSE(c.run());
+            EXPECT_FALSE(c.run(s));
             ASSERT_TRUE(fail.hit());
             failed = fail.failedPath();
         }
         ASSERT_EQ(1u, ui.shown.size());
         EXPECT_EQ(c.message(err, shownFile(failed)), ui.shown[0].prompt);
-        c.checkAfterFailure();
+        c.checkAfterFailure(s);
         expectFilesAsBefore(c.writtenAnyway(shownFile(failed)));
     }
 }
@@ -281,17 +282,18 @@ TEST(ReadOnlyCatalogue, EachCommandGivesOneMessageAndShutDownNone)
     CatalogFixture books(dir.path(), "BOOKS", {});
     books.setField(0, "Title", 12, AttrKey);
     books.setField(1, "Author", 20, AttrKey);
-    ASSERT_TRUE(books.write({books.entry({"Emma", "Austen"}), books.entry({"Dune", "Herbert"})}));
+    TestState made;
+    ASSERT_TRUE(books.write({books.entry({"Emma", "Austen"}), books.entry({"Dune", "Herbert"})}, made));
     {
-        setProgramDir(dir.path());
-        state().CatName = "BOOKS";
-        state().DatFile = OpenCatalog(dir.path(), "BOOKS");
-        ASSERT_NE(0, state().DatFile);
+        setProgramDir(made, made, dir.path());
+        made.CatName = "BOOKS";
+        made.DatFile = OpenCatalog(made, dir.path(), "BOOKS");
+        ASSERT_NE(0, made.DatFile);
         KeyIndexSlots keySlots {};
-        ASSERT_TRUE(CreateKeyIndexes(keySlots, state().Fields, state().CatHeader));
-        ASSERT_TRUE(AddEntryKeys(keySlots, books.entry({"Emma", "Austen"}), 1));
-        ASSERT_TRUE(AddEntryKeys(keySlots, books.entry({"Dune", "Herbert"}), 2));
-        ASSERT_TRUE(CloseKeyIndexes(keySlots));
+        ASSERT_TRUE(CreateKeyIndexes(made, keySlots, made.Fields, made.CatHeader));
+        ASSERT_TRUE(AddEntryKeys(made, keySlots, books.entry({"Emma", "Austen"}), 1));
+        ASSERT_TRUE(AddEntryKeys(made, keySlots, books.entry({"Dune", "Herbert"}), 2));
+        ASSERT_TRUE(CloseKeyIndexes(made, keySlots));
         FlushIndexes();
         CloseAllIndexes();
         files::closeAll();
@@ -300,11 +302,10 @@ TEST(ReadOnlyCatalogue, EachCommandGivesOneMessageAndShutDownNone)
     ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0755)); // others may read, not write
 
     const std::string outcome = runUnprivileged([&]() -> std::string {
-        resetState();
-        setProgramDir(dir.path());
-        ProgramState& s = state();
+        TestState s;
+        setProgramDir(s, s, dir.path());
         s.CatName = "BOOKS";
-        s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+        s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
         if (s.DatFile == 0)
             return "the catalogue did not open for reading: " + OpenCatalogRefusal();
         ScriptedUi ui;
@@ -313,7 +314,6 @@ TEST(ReadOnlyCatalogue, EachCommandGivesOneMessageAndShutDownNone)
         ui.expectBox(std::string(kDeleteFailed) + ": " + refused, AnsOK);
         s.CurEntryNo = 1;
         ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile);
-        // The store's writes still read state(): the commands get its pieces.
         if (SaveCurrentEntry(s, s, screenOf({"Persuasion", "Austen"})) != SaveOutcome::Failed)
             return "Save answered success";
         if (DeleteCurrentEntry(s, s) != DeleteOutcome::Failed)
@@ -341,13 +341,13 @@ TEST(DamagedIndex, SaveIsRefusedWithOneMessageThatSaysReindexingRebuildsIt)
     InitIndexes();
     CatalogFixture books(dir.path(), "BOOKS", {});
     books.setField(0, "Title", 12, AttrKey);
-    ASSERT_TRUE(books.write({books.entry({"Emma"})}));
+    TestState s;
+    ASSERT_TRUE(books.write({books.entry({"Emma"})}, s));
     TempProgramDir::writeFile(dir.file("BOOKSX00.WDX"), std::string(4096, 'x'));
     const auto before = folderBytes(dir.path());
-    setProgramDir(dir.path());
-    ProgramState& s = state();
+    setProgramDir(s, s, dir.path());
     s.CatName = "BOOKS";
-    s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+    s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
     ASSERT_NE(0, s.DatFile);
     s.CurEntryNo = 1;
     ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile));
@@ -355,7 +355,6 @@ TEST(DamagedIndex, SaveIsRefusedWithOneMessageThatSaysReindexingRebuildsIt)
     ui.expectBox("The entry could not be saved: BOOKSX00.WDX is damaged. Re-indexing the catalogue rebuilds it. "
                  "Nothing was changed.",
         AnsOK);
-    // StoreEntry still reads state(): Save is given its pieces.
     EXPECT_EQ(SaveOutcome::Failed, SaveCurrentEntry(s, s, screenOf({"Persuasion"})));
     CloseAllIndexes();
     files::closeAll();
