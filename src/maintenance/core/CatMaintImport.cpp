@@ -11,7 +11,10 @@ namespace qiv {
 
 bool ImportDBaseCatalog(const std::string& dbfPath, const std::string& newName, const std::string& dir)
 {
-    return ImportDBase(dbfPath, newName, dir);
+    // The import is its own run of the exchange: it keeps its engine error
+    // text apart from any export in progress.
+    DBaseLayerState layer;
+    return ImportDBase(layer, dbfPath, newName, dir);
 }
 
 std::optional<std::string> ImportCatalog(const std::string& dir)

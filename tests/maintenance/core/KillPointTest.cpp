@@ -486,7 +486,11 @@ TEST_F(KillPointTest, ARecordThatCannotBeWrittenChangesNothingAndSaysWhy)
             },
             "Deleted entries could not be eliminated: the new files could not be put in place: the disk holding "
             "BOOKS.SW$ is full. Nothing was changed."},
-        {"Import", [this](const std::string& d) { return ImportDBase(dir.file("COINS.DBF"), "NOVELS", d); },
+        {"Import",
+            [this](const std::string& d) {
+                DBaseLayerState layer;
+                return ImportDBase(layer, dir.file("COINS.DBF"), "NOVELS", d);
+            },
             "Could not write the new catalogue NOVELS in DIR (the disk holding NOVELS.SW$ is full); nothing was "
             "imported."},
     };
@@ -527,7 +531,8 @@ TEST_F(ImportKillPointTest, ImportLeavesTheNameFreeOrAWholeCatalogue)
     const std::string dbf = file("COINS.DBF");
     const auto cmd = [&] {
         AnsweringUi ui;
-        return ImportDBase(dbf, "NEWCAT", cats) ? 0 : 1;
+        DBaseLayerState layer;
+        return ImportDBase(layer, dbf, "NEWCAT", cats) ? 0 : 1;
     };
     const int count = countChanges(cmd);
     ASSERT_GT(count, 3);
