@@ -6,6 +6,7 @@
 // Remove (of the last level), Clear All and Unsort mark the catalogue
 // unsorted at once, whichever way the dialog is left.
 
+#include "core/SortLevels.h"
 #include "dialogs/ValueDialog.h"
 #include "store/CatalogSession.h"
 
@@ -21,7 +22,8 @@ class frmSortSetup : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmSortSetup(CatalogSession& catalog, QWidget* parent = nullptr);
+    // The levels are defined anew in levels.
+    frmSortSetup(CatalogSession& catalog, SortSetupState& levels, QWidget* parent = nullptr);
 
     std::array<QLabel*, 9> lblFieldName {};
     std::array<QLabel*, 8> picArrow {};
@@ -50,6 +52,7 @@ private:
     void hideLevel(int k);
 
     CatalogSession& m_catalog; // its lines, and its Sorted flag to clear
+    SortSetupState& m_levels; // the levels being defined
 };
 
 } // namespace qiv

@@ -499,14 +499,14 @@ bool openImportTable(const std::string& dbfPath, ImportTable& table)
 }
 
 // The set-up of the new catalogue under its build name: default settings
-// in its setup file, then one plain field per column, and its entries file
-// opened. False when a file cannot be written (no message).
-bool makeCatalogSetUp(
-    NewCatalog& cat, const std::string& targetDir, const ImportTable& table, DbImportReader& reader, ImportBuild& build)
+// in its setup file (with the session's report name and case flag), then
+// one plain field per column, and its entries file opened. False when a file cannot be written (no message).
+bool makeCatalogSetUp(const CatalogSession& session, NewCatalog& cat, const std::string& targetDir,
+    const ImportTable& table, DbImportReader& reader, ImportBuild& build)
 {
     build.columns = std::min(table.fieldCount, static_cast<int16_t>(kImportFields));
     cat.begin();
-    if (!SaveCatalogSettings(cat.buildName(), CatalogSettings {}, targetDir))
+    if (!SaveCatalogSettings(session, cat.buildName(), CatalogSettings {}, targetDir))
         return false;
     CatalogHeader& header = build.header;
     for (int i = 0; i < kFieldCount; ++i) {
@@ -587,8 +587,8 @@ bool finishEntriesFile(NewCatalog& cat, int32_t recordCount, ImportBuild& build)
 
 } // namespace
 
-bool ImportDBase(
-    DBaseLayerState& layer, const std::string& dbfPath, const std::string& newCatName, const std::string& targetDir)
+bool ImportDBase(DBaseLayerState& layer, const CatalogSession& session, const std::string& dbfPath,
+    const std::string& newCatName, const std::string& targetDir)
 {
     BusyPointer busy;
     if (!isValidCatalogName(newCatName)) {
@@ -617,8 +617,8 @@ bool ImportDBase(
 
     DbImportReader reader(layer, table.handle, dbfPath);
     ImportBuild build;
-    if (!makeCatalogSetUp(cat, targetDir, table, reader, build) || !copyRecords(reader, table.recordCount, build)
-        || !finishEntriesFile(cat, table.recordCount, build)) {
+    if (!makeCatalogSetUp(session, cat, targetDir, table, reader, build)
+        || !copyRecords(reader, table.recordCount, build) || !finishEntriesFile(cat, table.recordCount, build)) {
         showCatalogWriteError(newCatName, targetDir);
         return false;
     }

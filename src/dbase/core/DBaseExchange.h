@@ -98,9 +98,11 @@ bool OpenDBaseFile(DBaseLayerState& layer, const std::string& dbfPath, int16_t& 
 // read; a date that cannot be read is reported and imported blank. Only the
 // first of each is shown at once; the rest are counted and told in one note
 // at the end (DbImportText.h, which also picks the texts' code page). If the catalogue's files cannot be written, what
-// was made is removed. True when the catalogue was made.
-bool ImportDBase(
-    DBaseLayerState& layer, const std::string& dbfPath, const std::string& newCatName, const std::string& targetDir);
+// was made is removed. The new setup file takes the session's report name
+// and case flag, as every save of settings does. True when the catalogue
+// was made.
+bool ImportDBase(DBaseLayerState& layer, const CatalogSession& session, const std::string& dbfPath,
+    const std::string& newCatName, const std::string& targetDir);
 
 // Transitional: for callers not yet given their pieces; goes with state().
 inline void GetDBaseExportName(std::string& name)
