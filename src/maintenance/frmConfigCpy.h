@@ -5,7 +5,7 @@
 // whose option button was clicked last gives that row the field; the row
 // that had it takes the row's former field. Rows whose destination is
 // narrower than their source are red: their texts will be cut. OK leaves
-// the map in copyEntriesState().CopyMap and DlgCancelled 0.
+// the map in the copy set-up's CopyMap and DlgCancelled 0.
 
 #include "core/CopyEntries.h"
 #include "dialogs/ValueDialog.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The Sort Setup dialog: up to nine sort levels, each a line of the open
 // catalogue, shown as a staircase of names joined by arrows, the most
-// significant at the top. OK leaves the levels in sortSetup() and
+// significant at the top. OK leaves the levels in the set it was given and
 // DlgCancelled 0; Cancel, Escape and the window frame set DlgCancelled -1.
 // Remove (of the last level), Clear All and Unsort mark the catalogue
 // unsorted at once, whichever way the dialog is left.

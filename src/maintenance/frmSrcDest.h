@@ -2,7 +2,7 @@
 // The first dialog of Copy Entries: the catalogue to copy from and the one
 // to copy to, both lists holding the catalogues of the catalogue directory
 // (the session's DataDir) that a copy can use. OK (possible only while both lists hold a name)
-// leaves the two names in copyEntriesState() and DlgCancelled 0.
+// leaves the two names in the copy set-up it was given and DlgCancelled 0.
 
 #include "core/CopyEntries.h"
 #include "dialogs/ValueDialog.h"
