@@ -64,7 +64,7 @@ void mnuUSort_Click(const MainWindowLink& main)
         return;
     bool confirmed = false;
     {
-        frmSortSetup dialog(main.catalog, main.window);
+        frmSortSetup dialog(main.catalog, main.sortLevels, main.window);
         dialog.exec();
         confirmed = dialog.DlgCancelled == 0;
     }
@@ -78,7 +78,7 @@ void mnuUSort_Click(const MainWindowLink& main)
     eraseScreen(main);
     {
         MainWindowOff off(main.window);
-        SortCatalog(main.catalog);
+        SortCatalog(main.catalog, main.sortLevels);
     }
     showSortedPanel(main);
 }
@@ -110,18 +110,18 @@ void mnuUEliminateDeleted_Click(const MainWindowLink& main)
 void mnuUCopyEntries_Click(const MainWindowLink& main)
 {
     {
-        frmSrcDest dialog(main.catalog, main.window);
+        frmSrcDest dialog(main.catalog, main.copy, main.window);
         dialog.exec();
         if (dialog.DlgCancelled != 0)
             return;
     }
     {
-        frmConfigCpy dialog(main.catalog, main.window);
+        frmConfigCpy dialog(main.catalog, main.copy, main.window);
         dialog.exec();
         if (dialog.DlgCancelled != 0)
             return;
     }
-    const CopyEntriesState c = copyEntriesState();
+    const CopyEntriesState c = main.copy;
     {
         MainWindowOff off(main.window);
         CopyEntries(main.catalog, c.CopySource, c.CopyDest, c.CopyMap);

@@ -4,6 +4,8 @@
 // while it works on the files (the gauge and its Cancel stay usable) and
 // ends with the main window showing an empty new entry.
 
+#include "core/CopyEntries.h"
+#include "core/SortLevels.h"
 #include "store/CatalogSession.h"
 #include "store/State.h"
 
@@ -16,16 +18,19 @@ class QWidget;
 
 namespace qiv {
 
-// What the commands need of the main window, and the open catalogue they
-// work on.
+// What the commands need of the main window, the open catalogue they work
+// on, and the set-ups of Sort and Copy Entries that the main window keeps
+// for them.
 struct MainWindowLink
 {
     MainWindowLink(QWidget* parent, std::function<void()> erase, std::function<void(const QString&)> sortedPanel,
-        CatalogSession& session)
+        CatalogSession& session, SortSetupState& sortSetup, CopyEntriesState& copySetup)
         : window(parent)
         , eraseScreen(std::move(erase))
         , setSortedPanel(std::move(sortedPanel))
         , catalog(session)
+        , sortLevels(sortSetup)
+        , copy(copySetup)
     {
     }
 
@@ -33,10 +38,12 @@ struct MainWindowLink
     std::function<void()> eraseScreen; // Edit > Erase Screen
     std::function<void(const QString&)> setSortedPanel; // the status bar's "Sorted" panel
     CatalogSession& catalog;
+    SortSetupState& sortLevels; // Sort's levels, defined anew each time
+    CopyEntriesState& copy; // Copy Entries' source, destination and map
 
     // Transitional: for callers not yet given their pieces; goes with state().
     MainWindowLink(QWidget* parent, std::function<void()> erase, std::function<void(const QString&)> sortedPanel)
-        : MainWindowLink(parent, std::move(erase), std::move(sortedPanel), state())
+        : MainWindowLink(parent, std::move(erase), std::move(sortedPanel), state(), sortSetup(), copyEntriesState())
     {
     }
 };

@@ -264,7 +264,7 @@ void frmCatMaint::cmdSelect_Click()
     const std::string name = highlightedCatalog();
     if (name.empty())
         return;
-    SelectCatalog(m_context.catalog, DialogDir, name);
+    SelectCatalog(m_context.catalog, m_context.program, DialogDir, name);
     showCurrentCatalog();
 }
 
@@ -280,10 +280,10 @@ void frmCatMaint::listNewCatalog(const std::optional<std::string>& made)
 
 void frmCatMaint::cmdNew_Click()
 {
-    const auto made
-        = NewCatalog(DialogDir, highlightedCatalog(), [this](CatalogFormat& format, const std::string& caption) {
-              return showCatalogSetup(this, m_context.fonts, format, caption);
-          });
+    const auto made = NewCatalog(
+        m_context.catalog, DialogDir, highlightedCatalog(), [this](CatalogFormat& format, const std::string& caption) {
+            return showCatalogSetup(this, m_context.fonts, format, caption);
+        });
     listNewCatalog(made);
 }
 
@@ -292,7 +292,7 @@ void frmCatMaint::cmdRename_Click()
     const std::string name = highlightedCatalog();
     if (name.empty())
         return;
-    const auto renamed = RenameCatalog(m_context.catalog, DialogDir, name);
+    const auto renamed = RenameCatalog(m_context.catalog, m_context.program, DialogDir, name);
     if (!renamed)
         return;
     delete lstDB->takeItem(lstDB->currentRow());
@@ -303,7 +303,7 @@ void frmCatMaint::cmdRename_Click()
 void frmCatMaint::cmdDelete_Click()
 {
     const std::string name = highlightedCatalog();
-    if (name.empty() || !DeleteCatalog(m_context.catalog, DialogDir, name))
+    if (name.empty() || !DeleteCatalog(m_context.catalog, m_context.program, DialogDir, name))
         return;
     delete lstDB->takeItem(lstDB->currentRow());
     showCurrentCatalog();
@@ -343,7 +343,7 @@ void frmCatMaint::cmdChangeFormat_Click()
 
 void frmCatMaint::cmdImportDBase_Click()
 {
-    listNewCatalog(ImportCatalog(DialogDir));
+    listNewCatalog(ImportCatalog(m_context.catalog, DialogDir));
 }
 
 void frmCatMaint::cmdOK_Click()

@@ -35,9 +35,10 @@ QString nameOf(const FieldDef& f)
 
 } // namespace
 
-frmConfigCpy::frmConfigCpy(const CatalogSession& catalog, QWidget* parent)
+frmConfigCpy::frmConfigCpy(const CatalogSession& catalog, CopyEntriesState& copy, QWidget* parent)
     : ValueDialog(parent)
     , m_catalog(catalog)
+    , m_copy(copy)
 {
     setObjectName("frmConfigCpy");
     setWindowTitle(tr("Configure Copy"));
@@ -92,7 +93,7 @@ void frmConfigCpy::Form_Load()
     CenterForm(this);
     SetBusyPointer();
     const CatalogSession& s = m_catalog;
-    const CopyEntriesState& c = copyEntriesState();
+    const CopyEntriesState& c = m_copy;
     // The list offered only catalogues whose format could be read; one that
     // has gone since shows no fields, and the copy itself then says why.
     if (!ReadCatalogFormat(s.DataDir, c.CopySource, m_srcFields, m_srcHeader))
@@ -153,7 +154,7 @@ void frmConfigCpy::cboFieldName_Click()
 
 void frmConfigCpy::cmdOK_Click()
 {
-    copyEntriesState().CopyMap = m_map.map();
+    m_copy.CopyMap = m_map.map();
     confirm();
 }
 

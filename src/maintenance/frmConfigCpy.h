@@ -5,7 +5,7 @@
 // whose option button was clicked last gives that row the field; the row
 // that had it takes the row's former field. Rows whose destination is
 // narrower than their source are red: their texts will be cut. OK leaves
-// the map in copyEntriesState().CopyMap and DlgCancelled 0.
+// the map in the copy set-up's CopyMap and DlgCancelled 0.
 
 #include "core/CopyEntries.h"
 #include "dialogs/ValueDialog.h"
@@ -24,7 +24,8 @@ class frmConfigCpy : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmConfigCpy(const CatalogSession& catalog, QWidget* parent = nullptr);
+    // Maps copy's source onto its destination; OK leaves the map in copy.
+    frmConfigCpy(const CatalogSession& catalog, CopyEntriesState& copy, QWidget* parent = nullptr);
 
     QLabel* Label3;
     QLabel* lblName1;
@@ -53,6 +54,7 @@ private:
     void colourRow(int row);
 
     const CatalogSession& m_catalog; // the two catalogues are in its DataDir
+    CopyEntriesState& m_copy;
     CopyFieldMap m_map;
     FieldDefs m_srcFields;
     FieldDefs m_dstFields;

@@ -54,9 +54,10 @@ QPixmap arrowPicture(int width, int height)
 
 } // namespace
 
-frmSortSetup::frmSortSetup(CatalogSession& catalog, QWidget* parent)
+frmSortSetup::frmSortSetup(CatalogSession& catalog, SortSetupState& levels, QWidget* parent)
     : ValueDialog(parent)
     , m_catalog(catalog)
+    , m_levels(levels)
 {
     setObjectName("frmSortSetup");
     setWindowTitle(tr("Sort Setup"));
@@ -114,7 +115,7 @@ void frmSortSetup::Form_Load()
     }
     if (cboFieldName->count() > 0)
         cboFieldName->setCurrentIndex(0);
-    sortSetup().SortLevels = 0;
+    m_levels.SortLevels = 0;
 }
 
 void frmSortSetup::showLevel(int k, const QString& name)
@@ -146,9 +147,9 @@ void frmSortSetup::cmdAdd_Click()
 {
     if (cboFieldName->currentIndex() < 0)
         return;
-    const int k = sortSetup().SortLevels;
+    const int k = m_levels.SortLevels;
     const auto field = static_cast<int16_t>(cboFieldName->currentData().toInt());
-    if (AddSortLevel(field) != AddLevelResult::Added)
+    if (AddSortLevel(m_levels, field) != AddLevelResult::Added)
         return;
     if (k == 0)
         cmdRemove->setEnabled(true);
@@ -157,9 +158,9 @@ void frmSortSetup::cmdAdd_Click()
 
 void frmSortSetup::cmdRemove_Click()
 {
-    if (!RemoveSortLevel(m_catalog))
+    if (!RemoveSortLevel(m_levels, m_catalog))
         return;
-    const int k = sortSetup().SortLevels; // the level just removed
+    const int k = m_levels.SortLevels; // the level just removed
     hideLevel(k);
     if (k == 0)
         cmdRemove->setEnabled(false);
@@ -167,9 +168,9 @@ void frmSortSetup::cmdRemove_Click()
 
 void frmSortSetup::cmdClearAll_Click()
 {
-    for (int k = sortSetup().SortLevels - 1; k >= 0; --k)
+    for (int k = m_levels.SortLevels - 1; k >= 0; --k)
         hideLevel(k);
-    ClearSortLevels(m_catalog);
+    ClearSortLevels(m_levels, m_catalog);
     cmdRemove->setEnabled(false);
 }
 
@@ -180,7 +181,7 @@ void frmSortSetup::cmdUnsort_Click()
 
 void frmSortSetup::cmdOK_Click()
 {
-    if (sortSetup().SortLevels == 0) {
+    if (m_levels.SortLevels == 0) {
         MsgBox("No sort pattern specified.");
         return;
     }

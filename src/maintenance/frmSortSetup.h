@@ -1,11 +1,12 @@
 #pragma once
 // The Sort Setup dialog: up to nine sort levels, each a line of the open
 // catalogue, shown as a staircase of names joined by arrows, the most
-// significant at the top. OK leaves the levels in sortSetup() and
+// significant at the top. OK leaves the levels in the set it was given and
 // DlgCancelled 0; Cancel, Escape and the window frame set DlgCancelled -1.
 // Remove (of the last level), Clear All and Unsort mark the catalogue
 // unsorted at once, whichever way the dialog is left.
 
+#include "core/SortLevels.h"
 #include "dialogs/ValueDialog.h"
 #include "store/CatalogSession.h"
 
@@ -21,7 +22,8 @@ class frmSortSetup : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmSortSetup(CatalogSession& catalog, QWidget* parent = nullptr);
+    // The levels are defined anew in levels.
+    frmSortSetup(CatalogSession& catalog, SortSetupState& levels, QWidget* parent = nullptr);
 
     std::array<QLabel*, 9> lblFieldName {};
     std::array<QLabel*, 8> picArrow {};
@@ -50,6 +52,7 @@ private:
     void hideLevel(int k);
 
     CatalogSession& m_catalog; // its lines, and its Sorted flag to clear
+    SortSetupState& m_levels; // the levels being defined
 };
 
 } // namespace qiv

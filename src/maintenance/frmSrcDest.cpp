@@ -11,9 +11,10 @@
 
 namespace qiv {
 
-frmSrcDest::frmSrcDest(const CatalogSession& catalog, QWidget* parent)
+frmSrcDest::frmSrcDest(const CatalogSession& catalog, CopyEntriesState& copy, QWidget* parent)
     : ValueDialog(parent)
     , m_catalog(catalog)
+    , m_copy(copy)
 {
     setObjectName("frmSrcDest");
     setWindowTitle(tr("Enter Source/Destination"));
@@ -63,7 +64,7 @@ void frmSrcDest::cmdOK_Click()
 {
     if (cboCopyFrom->currentIndex() < 0 || cboCopyTo->currentIndex() < 0)
         return;
-    CopyEntriesState& c = copyEntriesState();
+    CopyEntriesState& c = m_copy;
     c.CopySource = toAnsi(cboCopyFrom->currentText());
     c.CopyDest = toAnsi(cboCopyTo->currentText());
     confirm();

@@ -2,8 +2,9 @@
 // The first dialog of Copy Entries: the catalogue to copy from and the one
 // to copy to, both lists holding the catalogues of the catalogue directory
 // (the session's DataDir) that a copy can use. OK (possible only while both lists hold a name)
-// leaves the two names in copyEntriesState() and DlgCancelled 0.
+// leaves the two names in the copy set-up it was given and DlgCancelled 0.
 
+#include "core/CopyEntries.h"
 #include "dialogs/ValueDialog.h"
 #include "store/CatalogSession.h"
 
@@ -17,7 +18,8 @@ class frmSrcDest : public ValueDialog
 {
     Q_OBJECT
 public:
-    explicit frmSrcDest(const CatalogSession& catalog, QWidget* parent = nullptr);
+    // OK leaves the source and destination in copy.
+    frmSrcDest(const CatalogSession& catalog, CopyEntriesState& copy, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QComboBox* cboCopyFrom;
@@ -32,6 +34,7 @@ public:
 
 private:
     const CatalogSession& m_catalog;
+    CopyEntriesState& m_copy;
 };
 
 } // namespace qiv

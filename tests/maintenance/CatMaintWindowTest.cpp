@@ -9,6 +9,7 @@
 #include "dbase/core/DbfFixture.h"
 #include "dialogs/FilteredLineEdit.h"
 #include "maintenance/core/CatMaintFiles.h"
+#include "maintenance/core/MaintFixture.h"
 #include "store/CatalogFiles.h"
 #include "store/State.h"
 #include "support/CatalogFixture.h"
@@ -40,13 +41,13 @@ protected:
         std::vector<EntryRecord> list;
         for (int i = 0; i < entries; ++i)
             list.push_back(cat.entry({"Entry " + std::to_string(i), "x"}));
-        ASSERT_TRUE(cat.write(list));
+        ASSERT_TRUE(cat.write(list, s));
     }
 
     void openAsCurrent(const std::string& name)
     {
         s.CatName = name;
-        s.DatFile = OpenCatalog(s.DataDir, name);
+        s.DatFile = OpenCatalog(s, s.DataDir, name);
         ASSERT_GT(s.DatFile, 0);
     }
 
@@ -66,9 +67,8 @@ protected:
 
     TempProgramDir dir;
     ScriptedUi ui;
-    // The pieces the window is given. The store functions its commands call
-    // still read state(), so they are state()'s own for now.
-    TestState& s = state();
+    // The pieces the window is given, as the main window owns them.
+    TestState s = stateIn(dir);
     CatMaintContext context {s, s, s};
 };
 
@@ -323,13 +323,13 @@ class CatMaintImport : public DbfTest
 
 TEST_F(CatMaintImport, TheImportedCatalogueIsHighlightedForSelect)
 {
+    // The pieces the window is given, as the main window owns them.
+    TestState s = stateIn(dir);
     CatalogFixture books(dir.path(), "BOOKS", {10, 20});
-    ASSERT_TRUE(books.write({books.entry({"Emma", "x"})}));
+    ASSERT_TRUE(books.write({books.entry({"Emma", "x"})}, s));
     const std::vector<FieldSpec> fields = {{"NAME", 'C', 6}, {"YEAR", 'C', 4}};
     write("COINS.DBF", dbfBytes({fields, {dbfRecord(fields, {"Franc", "1901"})}}));
     ScriptedUi ui;
-    // The import reads the store's state(): the window's pieces are its own.
-    TestState& s = state();
     frmCatMaint w(CatMaintContext {s, s, s});
     ASSERT_EQ("BOOKS", w.highlightedCatalog());
     ui.expectOpenFile(file("COINS.DBF"));

@@ -4,6 +4,7 @@
 
 #include "maintenance/UtilityCommands.h"
 #include "maintenance/core/CopyEntries.h"
+#include "maintenance/core/MaintFixture.h"
 #include "maintenance/core/SortLevels.h"
 #include "maintenance/frmConfigCpy.h"
 #include "maintenance/frmSortSetup.h"
@@ -57,7 +58,6 @@ protected:
         link.window = &mainWindow;
         link.eraseScreen = [this] { ++erased; };
         link.setSortedPanel = [this](const QString& text) { panel = text; };
-        sortSetup() = {};
     }
 
     // BOOKS: Title (key) 12, Author 10, (field 2 unused), Year 4.
@@ -69,20 +69,21 @@ protected:
             e.push_back(books.entry(
                 {"T" + std::to_string((i * 37) % 101), "A" + std::to_string(i % 3), "", std::to_string(1900 + i)},
                 someDeleted && i % 4 == 0 ? StatusDeleted : StatusActive));
-        ASSERT_TRUE(books.write(e));
+        ASSERT_TRUE(books.write(e, s));
         s.CatName = "BOOKS";
-        s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+        s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
         ASSERT_NE(s.DatFile, 0);
-        ASSERT_TRUE(ReadCatalogSettings("BOOKS", s.CatSettings));
+        ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", s.CatSettings));
     }
 
     TempProgramDir dir;
     GaugeWatch ui;
     QWidget mainWindow;
-    // The pieces the commands are given. The store functions they call still
-    // read state(), so they are state()'s own for now.
-    test::TestState& s = state();
-    MainWindowLink link {nullptr, {}, {}, s};
+    // The pieces the commands are given, as the main window owns them.
+    test::TestState s = test::stateIn(dir);
+    SortSetupState sortLevels;
+    CopyEntriesState copy;
+    MainWindowLink link {nullptr, {}, {}, s, sortLevels, copy};
     // The outcome a script left in its dialog.
     int dlgCancelled = 1;
     int erased = 0;
@@ -95,10 +96,10 @@ protected:
 TEST_F(MaintWindowTest, SortSetupOffersTheUsedLinesAndBuildsAStaircase)
 {
     openBooks(3);
-    sortSetup().SortLevels = 4; // from an earlier sort: defined anew each time
-    frmSortSetup f(s);
+    sortLevels.SortLevels = 4; // from an earlier sort: defined anew each time
+    frmSortSetup f(s, sortLevels);
     EXPECT_EQ(f.windowTitle(), "Sort Setup");
-    EXPECT_EQ(sortSetup().SortLevels, 0);
+    EXPECT_EQ(sortLevels.SortLevels, 0);
     ASSERT_EQ(f.cboFieldName->count(), 3);
     EXPECT_EQ(f.cboFieldName->itemText(2), "Year");
     EXPECT_EQ(f.cboFieldName->itemData(2).toInt(), 3);
@@ -110,9 +111,9 @@ TEST_F(MaintWindowTest, SortSetupOffersTheUsedLinesAndBuildsAStaircase)
     f.cboFieldName->setCurrentIndex(0);
     f.cmdAdd->click();
     EXPECT_TRUE(f.cmdRemove->isEnabled());
-    EXPECT_EQ(sortSetup().SortLevels, 2);
-    EXPECT_EQ(sortSetup().SortKeys[0], 3);
-    EXPECT_EQ(sortSetup().SortKeys[1], 0);
+    EXPECT_EQ(sortLevels.SortLevels, 2);
+    EXPECT_EQ(sortLevels.SortKeys[0], 3);
+    EXPECT_EQ(sortLevels.SortKeys[1], 0);
     EXPECT_EQ(f.lblFieldName[0]->text(), "Year");
     EXPECT_EQ(f.lblFieldName[1]->text(), "Title");
     EXPECT_TRUE(f.lblFieldName[1]->isVisible());
@@ -125,7 +126,7 @@ TEST_F(MaintWindowTest, SortSetupOffersTheUsedLinesAndBuildsAStaircase)
 
     ui.expectBox("Key already in use. Select another.", AnsOK);
     f.cmdAdd->click();
-    EXPECT_EQ(sortSetup().SortLevels, 2);
+    EXPECT_EQ(sortLevels.SortLevels, 2);
 
     f.cmdRemove->click();
     EXPECT_FALSE(f.lblFieldName[1]->isVisible());
@@ -138,7 +139,7 @@ TEST_F(MaintWindowTest, SortSetupRefusesOkWithoutLevelsAndUnsortMarksAtOnce)
 {
     openBooks(3);
     s.CatSettings.Sorted = 1;
-    ASSERT_TRUE(SaveCatalogSettings("BOOKS", s.CatSettings, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings(s, "BOOKS", s.CatSettings, dir.path()));
     ModalScript script("frmSortSetup", [this](QWidget* w) {
         auto* f = static_cast<frmSortSetup*>(w);
         ui.expectBox("No sort pattern specified.", AnsOK);
@@ -154,7 +155,7 @@ TEST_F(MaintWindowTest, SortSetupRefusesOkWithoutLevelsAndUnsortMarksAtOnce)
     EXPECT_EQ(panel, "UNSORTED");
     EXPECT_EQ(erased, 0);
     CatalogSettings onDisk;
-    ASSERT_TRUE(ReadCatalogSettings("BOOKS", onDisk));
+    ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", onDisk));
     EXPECT_EQ(onDisk.Sorted, 0);
 }
 
@@ -223,14 +224,14 @@ TEST_F(MaintWindowTest, SourceAndDestinationListOnlyCataloguesAndNeedBoth)
 {
     TempProgramDir::writeFile(dir.file("JUNK.DAT"), "not a catalogue");
     {
-        frmSrcDest f(s);
+        frmSrcDest f(s, copy);
         EXPECT_EQ(f.windowTitle(), "Enter Source/Destination");
         EXPECT_EQ(f.cboCopyFrom->count(), 0);
         EXPECT_FALSE(f.cmdOK->isEnabled());
     }
     openBooks(2);
     CatalogFixture music(dir.path(), "MUSIC", {5});
-    ASSERT_TRUE(music.write());
+    ASSERT_TRUE(music.write({}, s));
     ModalScript script("frmSrcDest", [](QWidget* w) {
         auto* f = static_cast<frmSrcDest*>(w);
         ASSERT_EQ(f->cboCopyFrom->count(), 2);
@@ -240,11 +241,11 @@ TEST_F(MaintWindowTest, SourceAndDestinationListOnlyCataloguesAndNeedBoth)
         f->cboCopyTo->setCurrentIndex(1);
         test::click(f, "cmdOK");
     });
-    frmSrcDest f(s);
+    frmSrcDest f(s, copy);
     f.exec();
     EXPECT_EQ(f.DlgCancelled, 0);
-    EXPECT_EQ(copyEntriesState().CopySource, "BOOKS");
-    EXPECT_EQ(copyEntriesState().CopyDest, "MUSIC");
+    EXPECT_EQ(copy.CopySource, "BOOKS");
+    EXPECT_EQ(copy.CopyDest, "MUSIC");
 }
 
 QColor background(const QLabel* l)
@@ -257,11 +258,11 @@ TEST_F(MaintWindowTest, ConfigureCopyExchangesRowsAndMarksCutTextsRed)
     openBooks(1);
     CatalogFixture music(dir.path(), "MUSIC", {});
     music.setField(0, "Album", 8).setField(1, "Artist", 20).setField(3, "Year", 4);
-    ASSERT_TRUE(music.write());
-    copyEntriesState().CopySource = "BOOKS";
-    copyEntriesState().CopyDest = "MUSIC";
+    ASSERT_TRUE(music.write({}, s));
+    copy.CopySource = "BOOKS";
+    copy.CopyDest = "MUSIC";
 
-    frmConfigCpy f(s);
+    frmConfigCpy f(s, copy);
     EXPECT_EQ(f.windowTitle(), "Configure Copy");
     EXPECT_EQ(f.lblName1->text(), "BOOKS");
     EXPECT_EQ(f.lblName2->text(), "MUSIC");
@@ -286,16 +287,16 @@ TEST_F(MaintWindowTest, ConfigureCopyExchangesRowsAndMarksCutTextsRed)
     EXPECT_EQ(background(f.lblCopyTo[1]), QColor(0x80, 0x80, 0x80)); // 12 into 20
     f.cmdOK->click();
     EXPECT_EQ(f.DlgCancelled, 0);
-    EXPECT_EQ(copyEntriesState().CopyMap[0], 1);
-    EXPECT_EQ(copyEntriesState().CopyMap[1], 0);
-    EXPECT_TRUE(IsCopyMap(copyEntriesState().CopyMap));
+    EXPECT_EQ(copy.CopyMap[0], 1);
+    EXPECT_EQ(copy.CopyMap[1], 0);
+    EXPECT_TRUE(IsCopyMap(copy.CopyMap));
 }
 
 TEST_F(MaintWindowTest, CopyCommandRunsThroughBothDialogsAndErasesTheScreen)
 {
     openBooks(3);
     CatalogFixture music(dir.path(), "MUSIC", {12, 10, 0, 4});
-    ASSERT_TRUE(music.write({music.entry({"x"})}));
+    ASSERT_TRUE(music.write({music.entry({"x"})}, s));
     ModalScript first("frmSrcDest", [](QWidget* w) {
         auto* f = static_cast<frmSrcDest*>(w);
         f->cboCopyTo->setCurrentIndex(f->cboCopyTo->findText("MUSIC"));

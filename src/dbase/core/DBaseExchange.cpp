@@ -33,10 +33,10 @@ constexpr int kImportFields = kFieldCount - 1; // the 21st line is never filled
 constexpr size_t kImportBatchBytes = 256 * 1024;
 
 // Shows an engine error with the step's context.
-void showEngineError(int16_t err, const std::string& context)
+void showEngineError(DBaseLayerState& layer, int16_t err, const std::string& context)
 {
-    DbErrorText(err, dbaseLayer().DBaseErrText);
-    MsgBox(dbaseLayer().DBaseErrText + context, MsgButtons::OK, MsgIcon::Exclamation);
+    DbErrorText(err, layer.DBaseErrText);
+    MsgBox(layer.DBaseErrText + context, MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 std::string directoryOf(const std::string& path)
@@ -82,23 +82,23 @@ std::string exportTarget(const std::string& path)
     return FileExists(created) ? files::resolveCase(created) : created;
 }
 
-void endExport()
+void endExport(DBaseLayerState& layer)
 {
-    if (!dbaseLayer().TempPath.empty())
-        files::removePath(dbaseLayer().TempPath);
-    dbaseLayer().Handle = 0;
-    dbaseLayer().TempPath.clear();
-    dbaseLayer().Failed = false;
+    if (!layer.TempPath.empty())
+        files::removePath(layer.TempPath);
+    layer.Handle = 0;
+    layer.TempPath.clear();
+    layer.Failed = false;
 }
 
 // Drops an export that was never closed (a run that ended early).
-void abandonExport()
+void abandonExport(DBaseLayerState& layer)
 {
-    if (dbaseLayer().Handle == 0)
+    if (layer.Handle == 0)
         return;
     int16_t err = 0;
-    DbClose(dbaseLayer().Handle, err, 2);
-    endExport();
+    DbClose(layer.Handle, err, 2);
+    endExport(layer);
 }
 
 // A catalogue field name for a column name read from a file.
@@ -245,7 +245,7 @@ void MakeDBaseFieldName(std::string& name)
     name = out;
 }
 
-bool CreateDBaseFile(std::string& path, const DbDefinitions& definitions, int16_t& handle)
+bool CreateDBaseFile(DBaseLayerState& layer, std::string& path, const DbDefinitions& definitions, int16_t& handle)
 {
     int16_t err = 0;
     handle = 0;
@@ -258,16 +258,17 @@ bool CreateDBaseFile(std::string& path, const DbDefinitions& definitions, int16_
     if (handle != 0 && dbSlot(handle, ignored))
         DbClose(handle, ignored, 2);
     handle = 0;
-    DbErrorText(err, dbaseLayer().DBaseErrText);
+    DbErrorText(err, layer.DBaseErrText);
     return false;
 }
 
-bool CreateDBaseExportFile(const CatalogSession& catalog, const std::string& path, int16_t& handle, int16_t& fieldCount)
+bool CreateDBaseExportFile(DBaseLayerState& layer, const CatalogSession& catalog, const std::string& path,
+    int16_t& handle, int16_t& fieldCount)
 {
-    abandonExport();
-    dbaseLayer().DBaseRecNo = 0;
-    dbaseLayer().PathGiven = path;
-    dbaseLayer().ExportPath = exportTarget(path);
+    abandonExport(layer);
+    layer.DBaseRecNo = 0;
+    layer.PathGiven = path;
+    layer.ExportPath = exportTarget(path);
     handle = 0;
 
     const CatalogHeader& header = catalog.CatHeader;
@@ -281,107 +282,107 @@ bool CreateDBaseExportFile(const CatalogSession& catalog, const std::string& pat
         std::string column = catalog.Fields[static_cast<size_t>(i)].Name;
         MakeDBaseFieldName(column);
         defs[static_cast<size_t>(fieldCount)] = {"", "0", std::to_string(width), "C", column, ""};
-        dbaseLayer().ColumnField[static_cast<size_t>(fieldCount - 1)] = static_cast<int8_t>(i);
+        layer.ColumnField[static_cast<size_t>(fieldCount - 1)] = static_cast<int8_t>(i);
     }
     defs[0][0] = std::to_string(fieldCount);
-    dbaseLayer().ColumnCount = fieldCount;
+    layer.ColumnCount = fieldCount;
     const std::string context = "When Creating DBaseIII File: " + path;
 
     std::string temp;
-    if (const int16_t err = reserveTempFile(dbaseLayer().ExportPath, temp)) {
+    if (const int16_t err = reserveTempFile(layer.ExportPath, temp)) {
         // A folder that may not be written has its own words: the file
         // layer's number for it is the engine's "locking error".
         if (const int sys = errno; sys == EACCES || sys == EPERM || sys == EROFS)
-            MsgBox(failureMessage("The dBase III file could not be created",
-                       IoResult::failed(sys, dbaseLayer().ExportPath), "Nothing was written."),
+            MsgBox(failureMessage("The dBase III file could not be created", IoResult::failed(sys, layer.ExportPath),
+                       "Nothing was written."),
                 MsgButtons::OK, MsgIcon::Exclamation);
         else
-            showEngineError(err, context);
+            showEngineError(layer, err, context);
         return false;
     }
-    dbaseLayer().TempPath = temp;
-    if (!CreateDBaseFile(temp, defs, handle)) {
-        MsgBox(dbaseLayer().DBaseErrText + context, MsgButtons::OK, MsgIcon::Exclamation);
-        endExport();
+    layer.TempPath = temp;
+    if (!CreateDBaseFile(layer, temp, defs, handle)) {
+        MsgBox(layer.DBaseErrText + context, MsgButtons::OK, MsgIcon::Exclamation);
+        endExport(layer);
         return false;
     }
-    dbaseLayer().Handle = handle;
+    layer.Handle = handle;
     int16_t err = 0;
     DbSetLanguageDriver(handle, err, kLanguageDriverAnsi);
     if (err != 0) {
-        showEngineError(err, context);
-        abandonExport();
+        showEngineError(layer, err, context);
+        abandonExport(layer);
         handle = 0;
         return false;
     }
     return true;
 }
 
-bool WriteDBaseRecord(const EntryRecord& entry, int16_t handle, int16_t fieldCount)
+bool WriteDBaseRecord(DBaseLayerState& layer, const EntryRecord& entry, int16_t handle, int16_t fieldCount)
 {
-    if (handle == 0 || handle != dbaseLayer().Handle || dbaseLayer().Failed)
+    if (handle == 0 || handle != layer.Handle || layer.Failed)
         return false;
     thread_local std::vector<std::string> values;
-    const int columns = std::clamp<int>(fieldCount, 0, dbaseLayer().ColumnCount);
+    const int columns = std::clamp<int>(fieldCount, 0, layer.ColumnCount);
     values.resize(static_cast<size_t>(columns) + 1);
     values[0].clear();
     for (int k = 1; k <= columns; ++k)
-        values[static_cast<size_t>(k)]
-            = entry.Text[static_cast<size_t>(dbaseLayer().ColumnField[static_cast<size_t>(k - 1)])];
+        values[static_cast<size_t>(k)] = entry.Text[static_cast<size_t>(layer.ColumnField[static_cast<size_t>(k - 1)])];
     int32_t recNo = 0;
     int16_t err = 0;
     DbPutFields(handle, err, static_cast<int16_t>(columns), values, recNo);
     if (err != 0) {
-        showEngineError(err, "When Writing DBaseIII File: " + dbaseLayer().PathGiven);
-        dbaseLayer().Failed = true;
+        showEngineError(layer, err, "When Writing DBaseIII File: " + layer.PathGiven);
+        layer.Failed = true;
         return false;
     }
-    dbaseLayer().DBaseRecNo = recNo;
+    layer.DBaseRecNo = recNo;
     return true;
 }
 
-bool CloseDBaseFile(int16_t handle)
+bool CloseDBaseFile(DBaseLayerState& layer, int16_t handle)
 {
     const std::string context = "When Closing DBIII File";
     int16_t err = 0;
     if (handle == 0)
         return false; // no table: its create has been reported
-    if (handle != dbaseLayer().Handle) {
+    if (handle != layer.Handle) {
         DbClose(handle, err, 0);
         if (err != 0)
-            showEngineError(err, context);
+            showEngineError(layer, err, context);
         return err == 0;
     }
-    if (dbaseLayer().Failed) {
+    if (layer.Failed) {
         DbClose(handle, err, 2);
-        endExport();
+        endExport(layer);
         return false;
     }
     DbClose(handle, err, 0);
     if (err != 0) {
-        showEngineError(err, context);
-        endExport();
+        showEngineError(layer, err, context);
+        endExport(layer);
         return false;
     }
-    if (!files::renamePath(dbaseLayer().TempPath, dbaseLayer().ExportPath)) {
-        showEngineError(dbinternal::ioError(), context);
-        endExport();
+    if (!files::renamePath(layer.TempPath, layer.ExportPath)) {
+        showEngineError(layer, dbinternal::ioError(), context);
+        endExport(layer);
         return false;
     }
-    dbaseLayer().TempPath.clear();
-    endExport();
+    layer.TempPath.clear();
+    endExport(layer);
     return true;
 }
 
-void DiscardDBaseExport(int16_t handle)
+void DiscardDBaseExport(DBaseLayerState& layer, int16_t handle)
 {
-    if (handle != 0 && handle == dbaseLayer().Handle)
-        abandonExport();
+    if (handle != 0 && handle == layer.Handle)
+        abandonExport(layer);
 }
 
 // ---- import -----------------------------------------------------------------
 
-bool OpenDBaseFile(const std::string& dbfPath, int16_t& handle, DbDefinitions& definitions, int32_t& recordCount)
+bool OpenDBaseFile(DBaseLayerState& layer, const std::string& dbfPath, int16_t& handle, DbDefinitions& definitions,
+    int32_t& recordCount)
 {
     int16_t err = 0;
     int16_t level = 3;
@@ -389,7 +390,7 @@ bool OpenDBaseFile(const std::string& dbfPath, int16_t& handle, DbDefinitions& d
     handle = 0;
     DbOpen(handle, err, path, level, kImportMode);
     if (err != 0) {
-        showEngineError(err, "When Opening DBaseIII File: " + dbfPath);
+        showEngineError(layer, err, "When Opening DBaseIII File: " + dbfPath);
         handle = 0;
         return false;
     }
@@ -398,7 +399,7 @@ bool OpenDBaseFile(const std::string& dbfPath, int16_t& handle, DbDefinitions& d
     int32_t recordLength = 0;
     DbGetInfo(handle, err, level, memo, recordCount, fieldCount, recordLength);
     if (err != 0) {
-        showEngineError(err, "When Reading Header ofDBaseIII File: " + dbfPath);
+        showEngineError(layer, err, "When Reading Header ofDBaseIII File: " + dbfPath);
         fieldCount = 0;
     }
     definitions.assign(static_cast<size_t>(fieldCount) + 1, DbDefinitionRow {});
@@ -411,7 +412,7 @@ bool OpenDBaseFile(const std::string& dbfPath, int16_t& handle, DbDefinitions& d
         int16_t decimals = 0;
         DbGetFieldInfo(handle, err, number, name, type, width, decimals);
         if (err != 0) {
-            showEngineError(err, "When Reading Header of DBaseIII File: " + dbfPath);
+            showEngineError(layer, err, "When Reading Header of DBaseIII File: " + dbfPath);
             continue;
         }
         DbDefinitionRow& row = definitions[static_cast<size_t>(i)];
@@ -429,18 +430,23 @@ namespace {
 // closed when this goes, whatever way the import ends.
 struct ImportTable
 {
+    explicit ImportTable(DBaseLayerState& engineErrors)
+        : layer(engineErrors)
+    {
+    }
+
+    DBaseLayerState& layer;
     int16_t handle = 0;
     DbDefinitions defs;
     int32_t recordCount = 0;
     int16_t fieldCount = 0;
 
-    ImportTable() = default;
     ImportTable(const ImportTable&) = delete;
     ImportTable& operator=(const ImportTable&) = delete;
     ~ImportTable()
     {
         if (handle != 0)
-            CloseDBaseFile(handle);
+            CloseDBaseFile(layer, handle);
     }
 };
 
@@ -459,6 +465,7 @@ struct ImportBuild
 // engine reads, makes no catalogue. False after its message.
 bool checkImportTable(const std::string& dbfPath, ImportTable& table)
 {
+    DBaseLayerState& layer = table.layer;
     int16_t err = 0;
     int64_t room = 0;
     DbGetRecordRoom(table.handle, err, room);
@@ -470,7 +477,7 @@ bool checkImportTable(const std::string& dbfPath, ImportTable& table)
     if (err == 0 && recordLength > kDbfMaxRecordLen)
         err = DbErrPoolInvalid;
     if (err != 0) {
-        showEngineError(err, " When Reading DBaseIII File: " + dbfPath);
+        showEngineError(layer, err, " When Reading DBaseIII File: " + dbfPath);
         return false;
     }
     if (table.recordCount < 0 || table.recordCount > room || table.recordCount > kMaxWholeSingle) {
@@ -486,20 +493,20 @@ bool checkImportTable(const std::string& dbfPath, ImportTable& table)
 // its message; table.handle then says whether the table is still open.
 bool openImportTable(const std::string& dbfPath, ImportTable& table)
 {
-    if (!OpenDBaseFile(dbfPath, table.handle, table.defs, table.recordCount))
+    if (!OpenDBaseFile(table.layer, dbfPath, table.handle, table.defs, table.recordCount))
         return false;
     return checkImportTable(dbfPath, table);
 }
 
 // The set-up of the new catalogue under its build name: default settings
-// in its setup file, then one plain field per column, and its entries file
-// opened. False when a file cannot be written (no message).
-bool makeCatalogSetUp(
-    NewCatalog& cat, const std::string& targetDir, const ImportTable& table, DbImportReader& reader, ImportBuild& build)
+// in its setup file (with the session's report name and case flag), then
+// one plain field per column, and its entries file opened. False when a file cannot be written (no message).
+bool makeCatalogSetUp(const CatalogSession& session, NewCatalog& cat, const std::string& targetDir,
+    const ImportTable& table, DbImportReader& reader, ImportBuild& build)
 {
     build.columns = std::min(table.fieldCount, static_cast<int16_t>(kImportFields));
     cat.begin();
-    if (!SaveCatalogSettings(cat.buildName(), CatalogSettings {}, targetDir))
+    if (!SaveCatalogSettings(session, cat.buildName(), CatalogSettings {}, targetDir))
         return false;
     CatalogHeader& header = build.header;
     for (int i = 0; i < kFieldCount; ++i) {
@@ -580,7 +587,8 @@ bool finishEntriesFile(NewCatalog& cat, int32_t recordCount, ImportBuild& build)
 
 } // namespace
 
-bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, const std::string& targetDir)
+bool ImportDBase(DBaseLayerState& layer, const CatalogSession& session, const std::string& dbfPath,
+    const std::string& newCatName, const std::string& targetDir)
 {
     BusyPointer busy;
     if (!isValidCatalogName(newCatName)) {
@@ -599,7 +607,7 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
         return false;
     }
 
-    ImportTable table;
+    ImportTable table(layer);
     if (!openImportTable(dbfPath, table)) {
         cat.keep(); // nothing was made
         return false;
@@ -607,10 +615,10 @@ bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, cons
 
     MsgBox("DBASE contains " + std::to_string(table.recordCount) + " Records");
 
-    DbImportReader reader(table.handle, dbfPath);
+    DbImportReader reader(layer, table.handle, dbfPath);
     ImportBuild build;
-    if (!makeCatalogSetUp(cat, targetDir, table, reader, build) || !copyRecords(reader, table.recordCount, build)
-        || !finishEntriesFile(cat, table.recordCount, build)) {
+    if (!makeCatalogSetUp(session, cat, targetDir, table, reader, build)
+        || !copyRecords(reader, table.recordCount, build) || !finishEntriesFile(cat, table.recordCount, build)) {
         showCatalogWriteError(newCatName, targetDir);
         return false;
     }

@@ -4,22 +4,22 @@
 // title, OK, exclamation icon) whose text is DbErrorText's followed by the
 // step's context.
 //
-// Export, one table per run, in this order:
+// Export, one table per run, in this order, with the layer the run owns:
 //
+//   DBaseLayerState layer;
 //   std::string name;
 //   GetDBaseExportName(catalog, program, name);
 //   DoEvents();
 //   if (name.empty()) return;                       // cancelled or refused
 //   const std::string path = program.ProgDir + "/" + name + ".DBF";
 //   int16_t handle = 0, columns = 0;
-//   if (!CreateDBaseExportFile(catalog, path, handle, columns)) return;  // shown
+//   if (!CreateDBaseExportFile(layer, catalog, path, handle, columns)) return; // shown
 //   for (each hit) {
 //       add the hit's sum fields into the run's totals;
-//       if (!WriteDBaseRecord(hit, handle, columns)) break;    // shown
+//       if (!WriteDBaseRecord(layer, hit, handle, columns)) break; // shown
 //   }
-//   if (CloseDBaseFile(handle))
-//       report dbaseLayer().DBaseRecNo entries written to
-//       dbaseLayer().ExportPath;
+//   if (CloseDBaseFile(layer, handle))
+//       report layer.DBaseRecNo entries written to layer.ExportPath;
 //
 // The table is written under a temporary name beside the target and renamed
 // over it only once it is closed, so an existing file of that name is never
@@ -60,27 +60,27 @@ void MakeDBaseFieldName(std::string& name);
 // Creates the table for the open catalogue: one character column per used
 // field in field order. False (after one message) when it cannot be made;
 // the run then ends.
-bool CreateDBaseExportFile(
-    const CatalogSession& catalog, const std::string& path, int16_t& handle, int16_t& fieldCount);
+bool CreateDBaseExportFile(DBaseLayerState& layer, const CatalogSession& catalog, const std::string& path,
+    int16_t& handle, int16_t& fieldCount);
 
 // Creates a table from a definition array (mode 6: create or replace, header
 // held until the close) and reports a failure. Used by the export.
-bool CreateDBaseFile(std::string& path, const DbDefinitions& definitions, int16_t& handle);
+bool CreateDBaseFile(DBaseLayerState& layer, std::string& path, const DbDefinitions& definitions, int16_t& handle);
 
 // Appends one record for the entry: each column takes its field's text.
 // The caller totals the sum fields. False (shown once) when it cannot be
 // written, and from then on for the rest of the export.
-bool WriteDBaseRecord(const EntryRecord& entry, int16_t handle, int16_t fieldCount);
+bool WriteDBaseRecord(DBaseLayerState& layer, const EntryRecord& entry, int16_t handle, int16_t fieldCount);
 
 // Closes a table. For the export: writes the header with the record count
 // and today's date and puts the file in place; false when the export failed
 // (the old file, if any, is left as it was).
-bool CloseDBaseFile(int16_t handle);
+bool CloseDBaseFile(DBaseLayerState& layer, int16_t handle);
 
 // Ends an export without keeping it: the table is closed and its temporary
 // file removed; an existing file of the export's name is left as it was. For
 // a run that found nothing to write. No message.
-void DiscardDBaseExport(int16_t handle);
+void DiscardDBaseExport(DBaseLayerState& layer, int16_t handle);
 
 // ---- import ---------------------------------------------------------------
 
@@ -88,7 +88,8 @@ void DiscardDBaseExport(int16_t handle);
 // to n of definitions get the length (column 2), type (3) and name (4).
 // False (after its message) when the file cannot be opened as a table; the
 // handle is then closed.
-bool OpenDBaseFile(const std::string& dbfPath, int16_t& handle, DbDefinitions& definitions, int32_t& recordCount);
+bool OpenDBaseFile(DBaseLayerState& layer, const std::string& dbfPath, int16_t& handle, DbDefinitions& definitions,
+    int32_t& recordCount);
 
 // Makes the catalogue newCatName in targetDir from the file at dbfPath.
 // Shows the record count first. A file that cannot be opened or whose
@@ -97,8 +98,11 @@ bool OpenDBaseFile(const std::string& dbfPath, int16_t& handle, DbDefinitions& d
 // read; a date that cannot be read is reported and imported blank. Only the
 // first of each is shown at once; the rest are counted and told in one note
 // at the end (DbImportText.h, which also picks the texts' code page). If the catalogue's files cannot be written, what
-// was made is removed. True when the catalogue was made.
-bool ImportDBase(const std::string& dbfPath, const std::string& newCatName, const std::string& targetDir);
+// was made is removed. The new setup file takes the session's report name
+// and case flag, as every save of settings does. True when the catalogue
+// was made.
+bool ImportDBase(DBaseLayerState& layer, const CatalogSession& session, const std::string& dbfPath,
+    const std::string& newCatName, const std::string& targetDir);
 
 // Transitional: for callers not yet given their pieces; goes with state().
 inline void GetDBaseExportName(std::string& name)
@@ -107,7 +111,24 @@ inline void GetDBaseExportName(std::string& name)
 }
 inline bool CreateDBaseExportFile(const std::string& path, int16_t& handle, int16_t& fieldCount)
 {
-    return CreateDBaseExportFile(state(), path, handle, fieldCount);
+    return CreateDBaseExportFile(dbaseLayer(), state(), path, handle, fieldCount);
+}
+inline bool CreateDBaseExportFile(
+    const CatalogSession& catalog, const std::string& path, int16_t& handle, int16_t& fieldCount)
+{
+    return CreateDBaseExportFile(dbaseLayer(), catalog, path, handle, fieldCount);
+}
+inline bool WriteDBaseRecord(const EntryRecord& entry, int16_t handle, int16_t fieldCount)
+{
+    return WriteDBaseRecord(dbaseLayer(), entry, handle, fieldCount);
+}
+inline bool CloseDBaseFile(int16_t handle)
+{
+    return CloseDBaseFile(dbaseLayer(), handle);
+}
+inline void DiscardDBaseExport(int16_t handle)
+{
+    DiscardDBaseExport(dbaseLayer(), handle);
 }
 
 } // namespace qiv

@@ -111,8 +111,9 @@ std::optional<std::string> readCpgBeside(const std::string& dbfPath, std::string
     return readSmallFile(dir + "/" + leaf);
 }
 
-DbImportReader::DbImportReader(int16_t handle, std::string dbfPath)
-    : m_handle(handle)
+DbImportReader::DbImportReader(DBaseLayerState& layer, int16_t handle, std::string dbfPath)
+    : m_layer(layer)
+    , m_handle(handle)
     , m_dbfPath(std::move(dbfPath))
 {
     if (const std::optional<std::string> cpg = readCpgBeside(m_dbfPath, m_cpgLeaf)) {
@@ -140,7 +141,7 @@ void DbImportReader::read(int32_t recNo, std::vector<std::string>& values)
     int badDates = 0;
     DbGetFieldsBlankingBadDates(m_handle, err, count, values, recNo, badDates);
     const std::string context = " When Reading DBaseIII File: " + m_dbfPath;
-    std::string& errText = dbaseLayer().DBaseErrText;
+    std::string& errText = m_layer.DBaseErrText;
     if (err != 0) {
         if (m_unreadShown) {
             ++m_moreUnreadRecords;

@@ -17,6 +17,7 @@
 // characters that became "?", in one closing note after the import.
 
 #include "DbCodePage.h"
+#include "DbLayer.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +36,8 @@ class DbImportReader
 {
 public:
     // handle: the table, open for reading; dbfPath: the path the user chose.
-    DbImportReader(int16_t handle, std::string dbfPath);
+    // The boxes build their text in layer's engine error text.
+    DbImportReader(DBaseLayerState& layer, int16_t handle, std::string dbfPath);
 
     // The code page the texts are read in (0: as stored).
     int codePage() const { return m_converter->codePage(); }
@@ -55,6 +57,7 @@ public:
     void tellClosingNote() const;
 
 private:
+    DBaseLayerState& m_layer;
     int16_t m_handle;
     std::string m_dbfPath;
     std::unique_ptr<AnsiTextConverter> m_converter;

@@ -1,7 +1,8 @@
 #pragma once
 // What the dBase III exchange keeps between its steps: the text of the last
 // engine error (the export's and the import's boxes show it) and the export
-// in progress.
+// in progress. Whoever runs an export or an import owns one and passes it
+// to each step.
 
 #include "store/Records.h"
 
@@ -29,6 +30,8 @@ struct DBaseLayerState
     std::array<int8_t, kFieldCount> ColumnField {}; // catalogue field of column k + 1
 };
 
+// Transitional: for callers not yet given their pieces; goes with state().
+// The one export layer of the callers that do not own theirs yet.
 DBaseLayerState& dbaseLayer();
 
 } // namespace qiv

@@ -35,9 +35,9 @@ std::string shownName(const std::string& name)
     return upperAscii(name);
 }
 
-void rememberCurrentCatalog(const std::string& pathNoExt)
+void rememberCurrentCatalog(const ProgramSettings& program, const std::string& pathNoExt)
 {
-    if (!SaveCurrentDB(pathNoExt))
+    if (!SaveCurrentDB(program, pathNoExt))
         MsgBox("QIV.INI could not be written: the catalog to open at the next start is not saved.", MsgButtons::OK,
             MsgIcon::Exclamation);
 }
@@ -86,12 +86,13 @@ void removeBuild(const std::string& dir)
 // name in one switch-over. On a failure the files written are removed
 // again, and a kill leaves no file of the new name that the next recovery
 // does not finish.
-bool createCatalogFiles(const std::string& dir, const std::string& name, const CatalogFormat& format)
+bool createCatalogFiles(
+    const CatalogSession& session, const std::string& dir, const std::string& name, const CatalogFormat& format)
 {
     CatalogHeader header = format.Header;
     header.EntryCount = 0;
     removeBuild(dir);
-    IoResult r = SaveCatalogSettings(kBuildName, CatalogSettings {}, dir);
+    IoResult r = SaveCatalogSettings(session, kBuildName, CatalogSettings {}, dir);
     if (r)
         r = WriteCatalogFormat(dir + "/" + kBuildName, format.Fields, header);
     // Read back what was written, so that a file cut short by a full disk
@@ -287,7 +288,7 @@ bool closeOpenCatalog(CatalogSession& s)
 {
     if (s.DatFile == 0)
         return true;
-    const bool ok = static_cast<bool>(CloseCatalog(s.DatFile));
+    const bool ok = static_cast<bool>(CloseCatalog(s, s.DatFile));
     s.DatFile = 0;
     if (!ok)
         MsgBox("The entry count of catalog " + shownName(s.CatName) + " could not be written.", MsgButtons::OK,
@@ -299,7 +300,7 @@ bool reopenOpenCatalog(CatalogSession& s)
 {
     if (s.CatName.empty())
         return false;
-    s.DatFile = OpenCatalog(s.DataDir, s.CatName);
+    s.DatFile = OpenCatalog(s, s.DataDir, s.CatName);
     if (s.DatFile > 0)
         return true;
     MsgBox("Catalog " + shownName(s.CatName) + " could not be opened again. No catalog selected.", MsgButtons::OK,
@@ -310,19 +311,19 @@ bool reopenOpenCatalog(CatalogSession& s)
 
 // ---- Select ----------------------------------------------------------------------
 
-bool SelectCatalog(CatalogSession& s, const std::string& dir, const std::string& name)
+bool SelectCatalog(CatalogSession& s, const ProgramSettings& program, const std::string& dir, const std::string& name)
 {
     const bool wasOpen = !s.CatName.empty();
     if (wasOpen) {
-        const bool saved = static_cast<bool>(SaveCatalogSettings(s.CatName, s.CatSettings, s.DataDir));
-        const bool closed = s.DatFile == 0 || static_cast<bool>(CloseCatalog(s.DatFile));
+        const bool saved = static_cast<bool>(SaveCatalogSettings(s, s.CatName, s.CatSettings, s.DataDir));
+        const bool closed = s.DatFile == 0 || static_cast<bool>(CloseCatalog(s, s.DatFile));
         s.DatFile = 0;
         if (!saved || !closed)
             MsgBox("The settings and entry count of catalog " + shownName(s.CatName) + " could not be saved.",
                 MsgButtons::OK, MsgIcon::Exclamation);
     }
 
-    const int fileNo = OpenCatalog(dir, name);
+    const int fileNo = OpenCatalog(s, dir, name);
     if (fileNo == 0) {
         MsgBox("The default catalog is invalid or missing. No catalog selected.", MsgButtons::OK, MsgIcon::Exclamation);
         if (wasOpen)
@@ -335,7 +336,7 @@ bool SelectCatalog(CatalogSession& s, const std::string& dir, const std::string&
     s.CatName = name;
     s.DatFile = fileNo;
     s.DataDir = dir;
-    if (!ReadCatalogSettings(name, s.CatSettings)) {
+    if (!ReadCatalogSettings(s, name, s.CatSettings)) {
         // No usable settings area: the defaults, not what the catalogue
         // open before left behind.
         s.CatSettings = CatalogSettings {};
@@ -353,7 +354,7 @@ bool SelectCatalog(CatalogSession& s, const std::string& dir, const std::string&
         g_hooks.showSorted(s.CatSettings.Sorted == 1);
     if (catalogFileExists(catalogPath(dir, name, ".MCR")) && g_hooks.loadMacros)
         g_hooks.loadMacros(s);
-    rememberCurrentCatalog(dir + "/" + name);
+    rememberCurrentCatalog(program, dir + "/" + name);
     return true;
 }
 
@@ -381,7 +382,8 @@ std::optional<std::string> askNewCatalogName(
     return name;
 }
 
-std::optional<std::string> NewCatalog(const std::string& dir, const std::string& highlighted, const EditFormat& edit)
+std::optional<std::string> NewCatalog(
+    const CatalogSession& session, const std::string& dir, const std::string& highlighted, const EditFormat& edit)
 {
     const std::optional<std::string> name = askNewCatalogName(dir, "New Catalog", "NEW");
     if (!name)
@@ -405,14 +407,15 @@ std::optional<std::string> NewCatalog(const std::string& dir, const std::string&
     // The prompts and the dialog let the message loop run: look again.
     if (!catalogNameIsFree(dir, *name, "NEW Aborted."))
         return std::nullopt;
-    if (!createCatalogFiles(dir, *name, format))
+    if (!createCatalogFiles(session, dir, *name, format))
         return std::nullopt;
     return name;
 }
 
 // ---- Rename ------------------------------------------------------------------------
 
-std::optional<std::string> RenameCatalog(CatalogSession& session, const std::string& dir, const std::string& name)
+std::optional<std::string> RenameCatalog(
+    CatalogSession& session, const ProgramSettings& program, const std::string& dir, const std::string& name)
 {
     const std::optional<std::string> newName = askNewCatalogName(dir, "Rename Catalog", "Rename");
     if (!newName)
@@ -453,14 +456,15 @@ std::optional<std::string> RenameCatalog(CatalogSession& session, const std::str
     if (open) {
         session.CatName = *newName;
         if (reopenOpenCatalog(session))
-            rememberCurrentCatalog(session.DataDir + "/" + *newName);
+            rememberCurrentCatalog(program, session.DataDir + "/" + *newName);
     }
     return newName;
 }
 
 // ---- Delete ------------------------------------------------------------------------
 
-bool DeleteCatalog(CatalogSession& session, const std::string& dir, const std::string& name)
+bool DeleteCatalog(
+    CatalogSession& session, const ProgramSettings& program, const std::string& dir, const std::string& name)
 {
     if (MsgBox("Really want to delete catalog " + shownName(name) + "?", MsgButtons::YesNo, MsgIcon::Question)
         != AnsYes)
@@ -470,7 +474,7 @@ bool DeleteCatalog(CatalogSession& session, const std::string& dir, const std::s
     if (open) {
         // The header is written although the files go: a failure here
         // matters to nobody, so no box.
-        (void)CloseCatalog(session.DatFile);
+        (void)CloseCatalog(session, session.DatFile);
         session.DatFile = 0;
     }
     FlushIndexes();
@@ -527,7 +531,7 @@ bool DeleteCatalog(CatalogSession& session, const std::string& dir, const std::s
             MsgButtons::OK, MsgIcon::Exclamation);
     if (open) {
         dropOpenCatalog(session);
-        rememberCurrentCatalog("");
+        rememberCurrentCatalog(program, "");
     }
     return true;
 }

@@ -131,9 +131,10 @@ bool reopenOpenCatalog(CatalogSession& session);
 // ---- the commands --------------------------------------------------------------
 
 // Makes NAME of dir the open catalogue, with its settings, report format and
-// macros, and remembers it in QIV.INI. When it cannot be opened the
-// catalogue open before stays open. True when NAME is now open.
-bool SelectCatalog(CatalogSession& session, const std::string& dir, const std::string& name);
+// macros, and remembers it in the program's QIV.INI. When it cannot be
+// opened the catalogue open before stays open. True when NAME is now open.
+bool SelectCatalog(
+    CatalogSession& session, const ProgramSettings& program, const std::string& dir, const std::string& name);
 
 // Asks for the name of a catalogue to be made in dir (New, Rename, Import;
 // caption is the prompt's). The name typed in upper case, or nullopt: on
@@ -150,17 +151,21 @@ bool catalogNameIsFree(const std::string& dir, const std::string& name, const st
 // New: asks the name, offers to copy the format of the highlighted
 // catalogue (empty: none), lets the user edit the format and writes the new
 // catalogue into dir. Nothing is written before the format is confirmed, and
-// a failed write leaves no file of it behind. The new name, or nullopt.
-std::optional<std::string> NewCatalog(const std::string& dir, const std::string& highlighted, const EditFormat& edit);
+// a failed write leaves no file of it behind. Its settings take the
+// session's report name and case flag. The new name, or nullopt.
+std::optional<std::string> NewCatalog(
+    const CatalogSession& session, const std::string& dir, const std::string& highlighted, const EditFormat& edit);
 
 // Rename: asks the new name and gives every file of NAME the new name. Every
 // file the new name would have is looked for first; when one exists nothing
 // is renamed. A rename that fails half way is undone. The new name, or
 // nullopt.
-std::optional<std::string> RenameCatalog(CatalogSession& session, const std::string& dir, const std::string& name);
+std::optional<std::string> RenameCatalog(
+    CatalogSession& session, const ProgramSettings& program, const std::string& dir, const std::string& name);
 
 // Delete: asks, then deletes every file of NAME. True when the catalogue is
 // gone.
-bool DeleteCatalog(CatalogSession& session, const std::string& dir, const std::string& name);
+bool DeleteCatalog(
+    CatalogSession& session, const ProgramSettings& program, const std::string& dir, const std::string& name);
 
 } // namespace qiv

@@ -9,12 +9,16 @@
 
 namespace qiv {
 
-bool ImportDBaseCatalog(const std::string& dbfPath, const std::string& newName, const std::string& dir)
+bool ImportDBaseCatalog(
+    const CatalogSession& session, const std::string& dbfPath, const std::string& newName, const std::string& dir)
 {
-    return ImportDBase(dbfPath, newName, dir);
+    // The import is its own run of the exchange: it keeps its engine error
+    // text apart from any export in progress.
+    DBaseLayerState layer;
+    return ImportDBase(layer, session, dbfPath, newName, dir);
 }
 
-std::optional<std::string> ImportCatalog(const std::string& dir)
+std::optional<std::string> ImportCatalog(const CatalogSession& session, const std::string& dir)
 {
     OpenFilePrompt file;
     file.typeDescription = "DBase III File (*.dbf)";
@@ -28,7 +32,7 @@ std::optional<std::string> ImportCatalog(const std::string& dir)
     const std::optional<std::string> name = askNewCatalogName(dir, "New Catalog", "Import");
     if (!name)
         return std::nullopt;
-    if (!ImportDBaseCatalog(*dbfPath, *name, dir))
+    if (!ImportDBaseCatalog(session, *dbfPath, *name, dir))
         return std::nullopt;
     return name;
 }

@@ -18,6 +18,7 @@ namespace qiv {
 
 namespace {
 
+// The set-up of the callers that do not own theirs yet (see the header).
 CopyEntriesState g_copy;
 
 int64_t fileLength(const std::string& path)

@@ -18,15 +18,14 @@ namespace qiv {
 
 using CopyMapArray = std::array<int16_t, kFieldCount>;
 
-// What the two copy dialogs leave for the copy.
+// What the two copy dialogs leave for the copy; whoever runs the command
+// owns it and passes it to both.
 struct CopyEntriesState
 {
     std::string CopySource; // upper case, no extension
     std::string CopyDest;
     CopyMapArray CopyMap {}; // CopyMap[i]: the source field copied into destination field i
 };
-
-CopyEntriesState& copyEntriesState();
 
 // True when dir holds a catalogue of that name that a copy can trust: a
 // catalogue name, both files there, the format readable, a count that is
@@ -85,5 +84,9 @@ enum class CopyOutcome { Copied, Cancelled, Failed };
 // erases the screen afterwards.
 CopyOutcome CopyEntries(
     CatalogSession& catalog, const std::string& source, const std::string& dest, const CopyMapArray& map);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+// The one copy set-up of the callers that do not own theirs yet.
+CopyEntriesState& copyEntriesState();
 
 } // namespace qiv

@@ -172,10 +172,10 @@ bool PurgeRun::putInPlace(
     CatalogSession& st = m_catalog;
     const CatalogSettings before = st.CatSettings;
     st.CatSettings.Sorted = 0;
-    if (!SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir)) {
+    if (!SaveCatalogSettings(st, st.CatName, st.CatSettings, st.DataDir)) {
         st.CatSettings = before;
         // The save writes nothing when it fails; the second one only makes sure.
-        static_cast<void>(SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir));
+        static_cast<void>(SaveCatalogSettings(st, st.CatName, st.CatSettings, st.DataDir));
         return fail("the catalog settings could not be saved");
     }
     const std::string dir = files::resolveCase(st.DataDir);
@@ -193,7 +193,7 @@ bool PurgeRun::putInPlace(
         for (const auto& paths : indexes)
             RemoveIndexFile(paths.first);
         st.CatSettings = before;
-        static_cast<void>(SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir));
+        static_cast<void>(SaveCatalogSettings(st, st.CatName, st.CatSettings, st.DataDir));
         return fail(settled ? "the new files could not be put in place: " + writeFailureText(r)
                             : "the new index files could not be completed");
     }
@@ -203,7 +203,7 @@ bool PurgeRun::putInPlace(
         files::close(work.keep());
         files::close(st.DatFile);
         m_unfinished = writeFailureText(r);
-        st.DatFile = OpenCatalog(dir, st.CatName);
+        st.DatFile = OpenCatalog(st, dir, st.CatName);
         return true;
     }
     // The work file's number already holds the new file; a number opened

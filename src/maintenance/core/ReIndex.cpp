@@ -90,7 +90,7 @@ bool KeyIndexRebuild::add(const EntryRecord& entry, int32_t entryNo)
 {
     // The store's key operations take the slots 1 to KeyIndexCount.
     m_catalog.KeyIndexCount = static_cast<int>(m_slots.size());
-    return static_cast<bool>(AddEntryKeys(m_keySlots, entry, entryNo));
+    return static_cast<bool>(AddEntryKeys(m_catalog, m_keySlots, entry, entryNo));
 }
 
 bool KeyIndexRebuild::finish()
@@ -188,7 +188,7 @@ ReIndexOutcome ReIndexCatalog(CatalogSession& st)
 
     if (cancelled) {
         rebuild.discard();
-        if (const IoResult r = DeleteKeyIndexFiles(); !r)
+        if (const IoResult r = DeleteKeyIndexFiles(st); !r)
             MsgBox(failureMessage("Indexing aborted. The index files could not all be deleted", r,
                        "Re-index the catalogue to rebuild them."),
                 MsgButtons::OK, MsgIcon::Exclamation);

@@ -9,6 +9,7 @@ namespace qiv {
 
 namespace {
 
+// The levels of the callers that do not own theirs yet (see the header).
 SortSetupState g_sortSetup;
 
 } // namespace
@@ -18,9 +19,8 @@ SortSetupState& sortSetup()
     return g_sortSetup;
 }
 
-AddLevelResult AddSortLevel(int16_t fieldNo)
+AddLevelResult AddSortLevel(SortSetupState& s, int16_t fieldNo)
 {
-    SortSetupState& s = g_sortSetup;
     if (s.SortLevels >= kMaxSortLevels) {
         Beep();
         MsgBox("Only 9 sorting levels allowed.");
@@ -36,9 +36,8 @@ AddLevelResult AddSortLevel(int16_t fieldNo)
     return AddLevelResult::Added;
 }
 
-bool RemoveSortLevel(CatalogSession& catalog)
+bool RemoveSortLevel(SortSetupState& s, CatalogSession& catalog)
 {
-    SortSetupState& s = g_sortSetup;
     if (s.SortLevels <= 0)
         return false;
     --s.SortLevels;
@@ -47,9 +46,9 @@ bool RemoveSortLevel(CatalogSession& catalog)
     return true;
 }
 
-void ClearSortLevels(CatalogSession& catalog)
+void ClearSortLevels(SortSetupState& levels, CatalogSession& catalog)
 {
-    g_sortSetup.SortLevels = 0;
+    levels.SortLevels = 0;
     MarkCatalogUnsorted(catalog);
 }
 
@@ -57,7 +56,7 @@ bool MarkCatalogUnsorted(CatalogSession& st)
 {
     const int32_t before = st.CatSettings.Sorted;
     st.CatSettings.Sorted = 0;
-    const IoResult r = SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir);
+    const IoResult r = SaveCatalogSettings(st, st.CatName, st.CatSettings, st.DataDir);
     if (r)
         return true;
     st.CatSettings.Sorted = before;

@@ -1,7 +1,8 @@
 #pragma once
 // The sort levels that the Sort Setup dialog defines: up to nine lines of
 // the catalogue, the first the most significant. They are defined anew for
-// each sort and not kept with the catalogue. The dialog's buttons act
+// each sort and not kept with the catalogue: whoever runs the sort owns
+// them and passes them to the dialog and the sort. The dialog's buttons act
 // through these functions, so their rules and messages are tested without
 // a window.
 
@@ -22,28 +23,29 @@ struct SortSetupState
     int16_t SortLevels = 0;
 };
 
-// The program-wide sort levels.
-SortSetupState& sortSetup();
-
 enum class AddLevelResult { Added, TooMany, InUse };
 
 // Adds fieldNo as the next, less significant level. A tenth level is
 // refused with a beep and "Only 9 sorting levels allowed.", a line already
 // used with "Key already in use. Select another.".
-AddLevelResult AddSortLevel(int16_t fieldNo);
+AddLevelResult AddSortLevel(SortSetupState& levels, int16_t fieldNo);
 
 // Removes the last level; removing the only one marks the catalogue
 // unsorted. False when there was no level.
-bool RemoveSortLevel(CatalogSession& catalog);
+bool RemoveSortLevel(SortSetupState& levels, CatalogSession& catalog);
 
 // Removes every level and marks the catalogue unsorted, also when there was
 // no level.
-void ClearSortLevels(CatalogSession& catalog);
+void ClearSortLevels(SortSetupState& levels, CatalogSession& catalog);
 
 // Sorted := 0 in the open catalogue's settings, saved to its setup file.
 // The links in the entries and FirstRec and LastRec stay as they are. When
 // the settings cannot be saved, the flag is put back and the failure shown:
 // the answer is then false.
 bool MarkCatalogUnsorted(CatalogSession& catalog);
+
+// Transitional: for callers not yet given their pieces; goes with state().
+// The one set of levels of the callers that do not own theirs yet.
+SortSetupState& sortSetup();
 
 } // namespace qiv

@@ -202,7 +202,7 @@ bool putInPlace(const std::vector<int16_t>& built, const CatalogSession& catalog
 
 IoResult saveSettings(const CatalogSession& st)
 {
-    return SaveCatalogSettings(st.CatName, st.CatSettings, st.DataDir);
+    return SaveCatalogSettings(st, st.CatName, st.CatSettings, st.DataDir);
 }
 
 void failed(const std::string& what, const IoResult& r, const std::string& outcome)
@@ -326,9 +326,8 @@ SortBuildResult BuildKeyIndexInOrder(
     return buildLevel(fieldNo, catalog, &previous, order);
 }
 
-SortOutcome SortCatalog(CatalogSession& st)
+SortOutcome SortCatalog(CatalogSession& st, const SortSetupState& levels)
 {
-    const SortSetupState levels = sortSetup();
     if (levels.SortLevels < 1 || levels.SortLevels > kMaxSortLevels || st.DatFile == 0)
         return SortOutcome::BuildStopped;
 

@@ -16,6 +16,7 @@
 // the order value, then the entry), which it keeps in memory for the next
 // level and for the links: the index need not be read back key by key.
 
+#include "SortLevels.h"
 #include "store/CatalogSession.h"
 #include "store/Records.h"
 
@@ -52,10 +53,10 @@ enum class SortOutcome {
     WalkAborted, // the walk was cancelled or failed: Sorted 0, settings saved
 };
 
-// The sort of the open catalogue on the levels of sortSetup(). Shows the
+// The sort of the open catalogue on the given levels. Shows the
 // busy pointer and the gauges; the caller has erased the screen and keeps
 // the main window disabled while it runs, and afterwards shows "SORTED" or
 // "UNSORTED" from CatSettings.Sorted.
-SortOutcome SortCatalog(CatalogSession& catalog);
+SortOutcome SortCatalog(CatalogSession& catalog, const SortSetupState& levels);
 
 } // namespace qiv

@@ -38,7 +38,7 @@ protected:
     ExportTest()
         : cat(dir.path(), "COINS", {})
     {
-        s.ProgDir = state().ProgDir; // the program directory the fixture set up
+        setProgramDir(s, s, dir.path()); // the fixture's program directory
     }
 
     // Makes the fixture's catalogue the open one, as a run finds it.
@@ -55,12 +55,12 @@ protected:
     {
         int16_t handle = 0;
         int16_t columns = 0;
-        if (!CreateDBaseExportFile(s, path, handle, columns))
+        if (!CreateDBaseExportFile(layer, s, path, handle, columns))
             return false;
         for (const EntryRecord& e : entries)
-            if (!WriteDBaseRecord(e, handle, columns))
+            if (!WriteDBaseRecord(layer, e, handle, columns))
                 break;
-        return CloseDBaseFile(handle);
+        return CloseDBaseFile(layer, handle);
     }
 
     // Fields 0, 1 and 3 in use (field 2 of width 0); field 3 a sum field.
@@ -79,6 +79,7 @@ protected:
 
     CatalogFixture cat;
     TestState s; // the open catalogue and the program directory the export is given
+    DBaseLayerState layer; // the export in progress, as a run owns it
 };
 
 TEST_F(ExportTest, WritesOneCharacterColumnPerUsedField)
@@ -86,8 +87,8 @@ TEST_F(ExportTest, WritesOneCharacterColumnPerUsedField)
     useThreeFields();
     ScriptedUi ui;
     ASSERT_TRUE(exportAll(file("COINS.DBF"), twoCoins()));
-    EXPECT_EQ(2, dbaseLayer().DBaseRecNo);
-    EXPECT_EQ(file("COINS.DBF"), dbaseLayer().ExportPath);
+    EXPECT_EQ(2, layer.DBaseRecNo);
+    EXPECT_EQ(file("COINS.DBF"), layer.ExportPath);
 
     const std::string expected = raw({0x03, 124, 3, 9}) + le32(2) + le16(33 + 3 * 32) + le16(1 + 10 + 6 + 5) + nuls(17)
         + raw({0x03}) + nuls(2) // the language driver: Windows ANSI
@@ -106,7 +107,7 @@ TEST_F(ExportTest, NoEntriesGiveHeaderDescriptorsAndEnd)
     ASSERT_EQ(33u + 96u + 1u, bytes.size());
     EXPECT_EQ(le32(0), bytes.substr(4, 4));
     EXPECT_EQ("\x0D\x1A", bytes.substr(32 + 96));
-    EXPECT_EQ(0, dbaseLayer().DBaseRecNo);
+    EXPECT_EQ(0, layer.DBaseRecNo);
 }
 
 TEST_F(ExportTest, DbfreadReadsItBackWithItsCharacters)
@@ -193,7 +194,8 @@ TEST_F(ExportTest, NamePromptOffersTheCatalogueName)
     ui.expectName("DBASE III Export", ScriptedUi::Cancel);
     GetDBaseExportName(s, s, name);
     EXPECT_EQ("", name);
-    EXPECT_EQ(-1, state().DlgCancelled); // what the name prompt (store) leaves
+    EXPECT_EQ(2u, ui.names.size()); // the name prompt itself was cancelled: nothing else was asked
+    EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(ExportTest, ExistingFileIsReplacedOnlyAfterYes)
@@ -219,7 +221,7 @@ TEST_F(ExportTest, ExistingFileIsReplacedOnlyAfterYes)
 
     // The file is replaced in its own spelling; no second file appears.
     ASSERT_TRUE(exportAll(s.ProgDir + "/" + name + ".DBF", twoCoins()));
-    EXPECT_EQ(dir.file("sales.dbf"), dbaseLayer().ExportPath);
+    EXPECT_EQ(dir.file("sales.dbf"), layer.ExportPath);
     EXPECT_EQ(0u, listing(dir.path()).count("SALES.DBF"));
     EXPECT_EQ('\x03', read("sales.dbf")[0]);
 }
@@ -261,11 +263,11 @@ TEST_P(FailedCreate, ShowsOneMessageAndLeavesTheOldFile)
     ui.expectBox(GetParam().error + "When Creating DBaseIII File: " + path, AnsOK);
     int16_t handle = 7;
     int16_t columns = 0;
-    EXPECT_FALSE(CreateDBaseExportFile(s, path, handle, columns));
+    EXPECT_FALSE(CreateDBaseExportFile(layer, s, path, handle, columns));
     EXPECT_EQ(0, handle);
     // The run stops; a run that went on anyway would write nothing.
-    EXPECT_FALSE(WriteDBaseRecord(cat.entry({"x"}), handle, columns));
-    EXPECT_FALSE(CloseDBaseFile(handle));
+    EXPECT_FALSE(WriteDBaseRecord(layer, cat.entry({"x"}), handle, columns));
+    EXPECT_FALSE(CloseDBaseFile(layer, handle));
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ(MsgIcon::Exclamation, ui.shown[0].icon);
     EXPECT_EQ("old bytes", read("SALES.DBF"));
@@ -297,12 +299,12 @@ TEST_F(ExportTest, OldFileStaysUntilTheClose)
     ScriptedUi ui;
     int16_t handle = 0;
     int16_t columns = 0;
-    ASSERT_TRUE(CreateDBaseExportFile(s, file("SALES.DBF"), handle, columns));
+    ASSERT_TRUE(CreateDBaseExportFile(layer, s, file("SALES.DBF"), handle, columns));
     EXPECT_EQ(3, columns);
-    ASSERT_TRUE(WriteDBaseRecord(twoCoins()[0], handle, columns));
+    ASSERT_TRUE(WriteDBaseRecord(layer, twoCoins()[0], handle, columns));
     EXPECT_EQ("old bytes", read("SALES.DBF"));
     EXPECT_EQ(2u, listing(dir.path()).size()); // the table beside it
-    ASSERT_TRUE(CloseDBaseFile(handle));
+    ASSERT_TRUE(CloseDBaseFile(layer, handle));
     EXPECT_EQ(le32(1), read("SALES.DBF").substr(4, 4));
     EXPECT_EQ(std::set<std::string>({"SALES.DBF"}), listing(dir.path()));
 }
@@ -313,9 +315,9 @@ TEST_F(ExportTest, RecordCounterStartsAgainForEveryExport)
     ScriptedUi ui;
     const std::vector<EntryRecord> coins = twoCoins();
     ASSERT_TRUE(exportAll(file("A.DBF"), {coins[0], coins[1], coins[0]}));
-    EXPECT_EQ(3, dbaseLayer().DBaseRecNo);
+    EXPECT_EQ(3, layer.DBaseRecNo);
     ASSERT_TRUE(exportAll(file("B.DBF"), {coins[1]}));
-    EXPECT_EQ(1, dbaseLayer().DBaseRecNo);
+    EXPECT_EQ(1, layer.DBaseRecNo);
     EXPECT_EQ(le32(1), read("B.DBF").substr(4, 4));
 }
 
@@ -333,7 +335,7 @@ TEST_F(ExportTest, ReadOnlyDirectoryGivesOneMessageNamingTheCauseAndNoFile)
             ui.expectBox(std::nullopt, AnsOK);
             int16_t handle = 0;
             int16_t columns = 0;
-            if (CreateDBaseExportFile(s, path, handle, columns) || handle != 0)
+            if (CreateDBaseExportFile(layer, s, path, handle, columns) || handle != 0)
                 return 1;
             if (ui.shown.size() != 1)
                 return 2;
@@ -356,8 +358,8 @@ TEST_F(ExportTest, MissingDirectoryGivesOneMessage)
     ui.expectBox("Error 76\r\nPath not foundWhen Creating DBaseIII File: " + path, AnsOK);
     int16_t handle = 0;
     int16_t columns = 0;
-    EXPECT_FALSE(CreateDBaseExportFile(s, path, handle, columns));
-    EXPECT_FALSE(CloseDBaseFile(handle));
+    EXPECT_FALSE(CreateDBaseExportFile(layer, s, path, handle, columns));
+    EXPECT_FALSE(CloseDBaseFile(layer, handle));
     EXPECT_TRUE(listing(dir.path()).empty());
 }
 
@@ -374,22 +376,22 @@ TEST_F(ExportTest, DiskFullStopsTheExportWithOneMessageAndKeepsTheOldFile)
             boxes.expectBox(std::nullopt, AnsOK);
             int16_t handle = 0;
             int16_t columns = 0;
-            if (!CreateDBaseExportFile(s, path, handle, columns))
+            if (!CreateDBaseExportFile(layer, s, path, handle, columns))
                 return 10;
             const EntryRecord coin = twoCoins()[0];
             int written = 0;
             // Records are written a buffer at a time: enough of them to fill
             // several buffers.
             for (int i = 0; i < 20000; ++i) {
-                if (!WriteDBaseRecord(coin, handle, columns))
+                if (!WriteDBaseRecord(layer, coin, handle, columns))
                     break;
                 ++written;
             }
             if (written == 20000)
                 return 11;
-            if (WriteDBaseRecord(coin, handle, columns))
+            if (WriteDBaseRecord(layer, coin, handle, columns))
                 return 12; // the export goes on after the failure
-            if (CloseDBaseFile(handle))
+            if (CloseDBaseFile(layer, handle))
                 return 13;
             if (boxes.shown.size() != 1)
                 return 14;

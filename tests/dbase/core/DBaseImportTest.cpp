@@ -11,6 +11,7 @@
 #include "store/State.h"
 #include "support/ChildProcess.h"
 #include "support/ScriptedUi.h"
+#include "support/TestState.h"
 #include "support/WriteFailure.h"
 
 #include <cerrno>
@@ -35,6 +36,9 @@ protected:
     ImportTest() { ::mkdir(target().c_str(), 0777); }
 
     std::string target() const { return dir.file("cats"); }
+
+    DBaseLayerState layer; // the engine error text the import's boxes show
+    TestState ts; // the session whose report name and case flag the new settings take
 
     // The catalogue NAME in the target directory as the store reads it.
     Catalog load(const std::string& name = "NEWCAT")
@@ -62,7 +66,7 @@ protected:
     {
         ScriptedUi ui;
         ui.expectBox("DBASE contains " + std::to_string(count) + " Records", AnsOK);
-        const bool made = ImportDBase(path, "NEWCAT", target());
+        const bool made = ImportDBase(layer, ts, path, "NEWCAT", target());
         EXPECT_EQ(MsgIcon::None, ui.shown.at(0).icon);
         EXPECT_EQ(1, ui.busySets);
         return made;
@@ -175,7 +179,7 @@ TEST_F(ImportTest, ImpossibleDateIsReportedAndImportedBlankWithTheFieldsAfterIt)
     ScriptedUi ui;
     ui.expectBox("DBASE contains 2 Records", AnsOK);
     ui.expectBox("Error 146\r\nInvalid date string When Reading DBaseIII File: " + path, AnsOK);
-    ASSERT_TRUE(ImportDBase(path, "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
     EXPECT_EQ(MsgIcon::Exclamation, ui.shown[1].icon);
     const Catalog c = load();
     ASSERT_EQ(2u, c.entries.size());
@@ -209,7 +213,7 @@ TEST_P(ImportCodePage, ConvertsDosPagesOnly)
     ui.expectBox("DBASE contains 1 Records", AnsOK);
     if (GetParam().oneLost)
         ui.expectBox("1 character could not be stored in the catalogue and became \"?\".", AnsOK);
-    ASSERT_TRUE(ImportDBase(file("CP.DBF"), "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts, file("CP.DBF"), "NEWCAT", target()));
     EXPECT_EQ(padded(GetParam().imported, 4), load().entries[0].Text[0]);
 }
 
@@ -241,7 +245,7 @@ TEST_F(ImportTest, Utf8TableWithCpgImportsInWindowsCodePage)
     ScriptedUi ui;
     ui.expectBox("DBASE contains 2 Records", AnsOK);
     ui.expectBox("1 character could not be stored in the catalogue and became \"?\".", AnsOK);
-    ASSERT_TRUE(ImportDBase(path, "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
     EXPECT_EQ(MsgIcon::Exclamation, ui.shown.at(1).icon);
     const Catalog c = load();
     EXPECT_EQ(name14("GR\xD6SSE"), c.fields[1].Name);
@@ -265,7 +269,7 @@ TEST_F(ImportTest, Utf8WrittenByShapelibAndCutMidLetterLosesOnlyThatLetter)
     ScriptedUi ui;
     ui.expectBox("DBASE contains 2 Records", AnsOK);
     ui.expectBox("1 character could not be stored in the catalogue and became \"?\".", AnsOK);
-    ASSERT_TRUE(ImportDBase(path, "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
     const Catalog c = load();
     ASSERT_EQ(2u, c.entries.size());
     EXPECT_EQ("\xE9\xE9?  ", c.entries[0].Text[0]);
@@ -302,7 +306,7 @@ TEST_P(ImportCpg, DecidesTheCodePageOverTheDriverByte)
     ui.expectBox("DBASE contains 1 Records", AnsOK);
     if (!row.note.empty())
         ui.expectBox(row.note, AnsOK);
-    ASSERT_TRUE(ImportDBase(file("Table.DBF"), "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts, file("Table.DBF"), "NEWCAT", target()));
     EXPECT_EQ(padded(row.imported, 4), load().entries[0].Text[0]);
 }
 
@@ -338,7 +342,7 @@ TEST_F(ImportTest, FiftyBadDatesGiveOneBoxAndOneCountAtTheEnd)
     ui.expectBox("DBASE contains 60 Records", AnsOK);
     ui.expectBox("Error 146\r\nInvalid date string When Reading DBaseIII File: " + path, AnsOK);
     ui.expectBox("49 more entries had dates that could not be read; those dates were imported blank.", AnsOK);
-    ASSERT_TRUE(ImportDBase(path, "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
     EXPECT_EQ(3u, ui.shown.size());
     const Catalog c = load();
     ASSERT_EQ(60u, c.entries.size());
@@ -356,7 +360,7 @@ TEST_F(ImportTest, OneMoreBadDateIsToldInTheSingular)
     ui.expectBox("DBASE contains 2 Records", AnsOK);
     ui.expectBox("Error 146\r\nInvalid date string When Reading DBaseIII File: " + path, AnsOK);
     ui.expectBox("1 more entry had a date that could not be read; that date was imported blank.", AnsOK);
-    ASSERT_TRUE(ImportDBase(path, "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
 }
 
 // A user interface that cuts the table short behind the import's back when
@@ -396,7 +400,7 @@ TEST_F(ImportTest, RecordsThatCannotBeReadGiveOneBoxAndOneCountAtTheEnd)
     ui.expectBox("DBASE contains 40 Records", AnsOK);
     ui.expectBox(std::nullopt, AnsOK);
     ui.expectBox(std::nullopt, AnsOK);
-    ASSERT_TRUE(ImportDBase(path, "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
     ASSERT_EQ(3u, ui.shown.size());
     EXPECT_EQ(0u, ui.shown[1].prompt.find("Error 62")) << ui.shown[1].prompt;
     EXPECT_NE(std::string::npos, ui.shown[1].prompt.find(" When Reading DBaseIII File: " + path));
@@ -433,7 +437,7 @@ TEST_P(RefusedFile, GivesOneMessageAndNoCatalogue)
     const std::string path = file("IN.DBF");
     ScriptedUi ui;
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(ImportDBase(path, "NEWCAT", target()));
+    EXPECT_FALSE(ImportDBase(layer, ts, path, "NEWCAT", target()));
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ(0u, ui.shown[0].prompt.find(GetParam().message)) << ui.shown[0].prompt;
     EXPECT_NE(std::string::npos, ui.shown[0].prompt.find(path));
@@ -473,7 +477,7 @@ TEST_F(ImportTest, MissingFileGivesOneMessageAndNoCatalogue)
     const std::string path = file("NOFILE.DBF");
     ScriptedUi ui;
     ui.expectBox("Error 53\r\nFile not foundWhen Opening DBaseIII File: " + path, AnsOK);
-    EXPECT_FALSE(ImportDBase(path, "NEWCAT", target()));
+    EXPECT_FALSE(ImportDBase(layer, ts, path, "NEWCAT", target()));
     EXPECT_FALSE(catalogExists());
 }
 
@@ -503,7 +507,7 @@ TEST_F(ImportTest, ExistingCatalogueIsNeverOverwritten)
     write("A.DBF", dbfBytes({fields, {dbfRecord(fields, {"a"})}}));
     ScriptedUi ui;
     ui.expectBox("Catalogue NEWCAT already exists in " + target() + ".", AnsOK);
-    EXPECT_FALSE(ImportDBase(file("A.DBF"), "NEWCAT", target()));
+    EXPECT_FALSE(ImportDBase(layer, ts, file("A.DBF"), "NEWCAT", target()));
     EXPECT_EQ("set", TempProgramDir::readFile(catalogPath(target(), "NEWCAT", ".SET")));
     EXPECT_FALSE(FileExists(catalogPath(target(), "NEWCAT", ".DAT")));
 }
@@ -516,7 +520,7 @@ TEST_F(ImportTest, MissingTargetDirectoryGivesOneMessage)
     ScriptedUi ui;
     ui.expectBox(
         "Could not write the new catalogue NEWCAT in " + gone + " (Path not found); nothing was imported.", AnsOK);
-    EXPECT_FALSE(ImportDBase(file("A.DBF"), "NEWCAT", gone));
+    EXPECT_FALSE(ImportDBase(layer, ts, file("A.DBF"), "NEWCAT", gone));
     EXPECT_FALSE(ui.busy);
     EXPECT_EQ(1u, ui.shown.size());
 }
@@ -532,7 +536,7 @@ TEST_F(ImportTest, ReadOnlyTargetDirectoryGivesOneMessage)
     ui.expectBox(
         "Could not write the new catalogue NEWCAT in " + target() + " (Path/File access error); nothing was imported.",
         AnsOK);
-    EXPECT_FALSE(ImportDBase(file("A.DBF"), "NEWCAT", target()));
+    EXPECT_FALSE(ImportDBase(layer, ts, file("A.DBF"), "NEWCAT", target()));
     ::chmod(target().c_str(), 0755);
     EXPECT_FALSE(catalogExists());
 }
@@ -553,7 +557,7 @@ TEST_F(ImportTest, DiskFullWhileWritingEntriesRemovesTheCatalogue)
             ScriptedUi boxes;
             boxes.expectBox(std::nullopt, AnsOK);
             boxes.expectBox(std::nullopt, AnsOK);
-            if (ImportDBase(path, "NEWCAT", cats))
+            if (ImportDBase(layer, ts, path, "NEWCAT", cats))
                 return 10;
             if (boxes.shown.size() != 2 || boxes.shown[0].prompt != "DBASE contains 400 Records")
                 return 11;
@@ -592,7 +596,7 @@ TEST_F(ImportTest, FailedWriteAtAnyStepLeavesNothingBehind)
         ScriptedUi ui;
         ui.expectBox("DBASE contains 2 Records", AnsOK);
         CountWrites count;
-        ASSERT_TRUE(ImportDBase(path, "NEWCAT", target()));
+        ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
         writes = count.writes();
         EXPECT_EQ(2, load().header.EntryCount);
         for (const std::string& name : leftInTarget())
@@ -605,7 +609,7 @@ TEST_F(ImportTest, FailedWriteAtAnyStepLeavesNothingBehind)
         ui.expectBox("DBASE contains 2 Records", AnsOK);
         ui.expectBox(std::nullopt, AnsOK);
         FailWrite fail(n, ENOSPC);
-        EXPECT_FALSE(ImportDBase(path, "NEWCAT", target()));
+        EXPECT_FALSE(ImportDBase(layer, ts, path, "NEWCAT", target()));
         ASSERT_TRUE(fail.hit());
         ASSERT_EQ(2u, ui.shown.size()) << fail.failedPath();
         const std::string& box = ui.shown[1].prompt;

@@ -1,7 +1,7 @@
 // Backups: the copy qivback makes, and the window's start of it.
 
+#include "MaintFixture.h"
 #include "MaintTestSupport.h"
-#include "TestCatalog.h"
 #include "maintenance/core/CatMaint.h"
 #include "maintenance/core/CatMaintBackup.h"
 #include "maintenance/core/CatMaintFiles.h"
@@ -30,7 +30,7 @@ protected:
         ::tzset();
         CatalogFixture cat(dir.path(), "BOOKS", {10, 20});
         cat.setField(0, "Title", 10, AttrKey);
-        EXPECT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"})}));
+        EXPECT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"})}, ts));
         for (const char* f : {"BOOKS.MCR", "BOOKS.MEM", "BOOKSX00.WDX", "BOOKSX20.WDX"})
             TempProgramDir::writeFile(dir.file(f), std::string("contents of ") + f);
         makeOther("COINS");
@@ -39,13 +39,14 @@ protected:
     void makeOther(const std::string& name)
     {
         CatalogFixture other(dir.path(), name, {5});
-        EXPECT_TRUE(other.write());
+        EXPECT_TRUE(other.write({}, ts));
     }
 
     // 2 March 2024, 13:04:05 UTC.
     static constexpr std::time_t kWhen = 1709384645;
 
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
 };
 
 TEST_F(BackupTest, EveryFileOfTheCatalogueIsCopiedIntoADatedFolder)
@@ -171,15 +172,15 @@ TEST_F(BackupTest, ADirectoryThatCannotBeWrittenIsAnError)
 TEST_F(BackupTest, TheBackupProgramIsStartedWithTheCataloguePathAndWaitedFor)
 {
     ScriptedUi ui;
-    CatalogSession& s = testCatalog();
+    CatalogSession& s = ts;
     s.DataDir = dir.path();
     s.CatName = "BOOKS";
-    s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+    s.DatFile = OpenCatalog(ts, dir.path(), "BOOKS");
     ASSERT_GT(s.DatFile, 0);
     s.CatHeader.EntryCount = 2;
 
     ui.expectBox(std::nullopt, AnsOK);
-    ASSERT_TRUE(RunBackup(test::testCatalog(), QIVBACK_PATH, dir.path(), "BOOKS"));
+    ASSERT_TRUE(RunBackup(ts, QIVBACK_PATH, dir.path(), "BOOKS"));
     const std::string& said = ui.shown[0].prompt;
     const std::string prefix = "Catalog BOOKS was backed up to " + dir.path() + "/BACKUP/BOOKS-";
     ASSERT_EQ(prefix, said.substr(0, prefix.size()));
@@ -194,12 +195,12 @@ TEST_F(BackupTest, AMissingOrFailingProgramIsReported)
 {
     ScriptedUi ui;
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(RunBackup(test::testCatalog(), dir.file("no-such-program"), dir.path(), "BOOKS"));
+    EXPECT_FALSE(RunBackup(ts, dir.file("no-such-program"), dir.path(), "BOOKS"));
     EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("backup program was not found"));
 
     ::remove(dir.file("COINS.SET").c_str());
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(RunBackup(test::testCatalog(), QIVBACK_PATH, dir.path(), "COINS"));
+    EXPECT_FALSE(RunBackup(ts, QIVBACK_PATH, dir.path(), "COINS"));
     EXPECT_NE(std::string::npos, ui.shown[1].prompt.find("Backup of catalog COINS failed: catalog COINS not found"))
         << ui.shown[1].prompt;
     EXPECT_EQ(MsgIcon::Exclamation, ui.shown[1].icon);

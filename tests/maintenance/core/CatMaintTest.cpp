@@ -3,8 +3,8 @@
 // state.
 
 #include "maintenance/core/CatMaint.h"
+#include "MaintFixture.h"
 #include "MaintTestSupport.h"
-#include "TestCatalog.h"
 #include "maintenance/core/CatMaintFiles.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
@@ -28,9 +28,9 @@
 namespace qiv::test {
 namespace {
 
-std::string currentDb()
+std::string currentDb(const ProgramSettings& program)
 {
-    return GetProfileString("Database", "CurrentDB", "<none>", state().IniPath);
+    return GetProfileString("Database", "CurrentDB", "<none>", program.IniPath);
 }
 
 // The hooks record what the main window was asked to do.
@@ -77,7 +77,7 @@ protected:
         std::vector<EntryRecord> list;
         for (int i = 0; i < entries; ++i)
             list.push_back(cat.entry({"Title " + std::to_string(i), "Author"}));
-        EXPECT_TRUE(cat.write(list));
+        EXPECT_TRUE(cat.write(list, ts));
         return cat;
     }
 
@@ -91,15 +91,16 @@ protected:
 
     void openAsCurrent(const std::string& in, const std::string& name)
     {
-        CatalogSession& s = testCatalog();
+        CatalogSession& s = ts;
         s.DataDir = in;
         s.CatName = name;
-        s.DatFile = OpenCatalog(in, name);
+        s.DatFile = OpenCatalog(ts, in, name);
         ASSERT_GT(s.DatFile, 0);
-        ASSERT_TRUE(ReadCatalogSettings(name, s.CatSettings));
+        ASSERT_TRUE(ReadCatalogSettings(ts, name, s.CatSettings));
     }
 
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
 };
 
 // ---- the list ------------------------------------------------------------------------
@@ -141,10 +142,10 @@ TEST_F(CatMaintTest, TheOpenCatalogueIsKnownByItsDirectoryAndName)
     makeCatalog(dir.path(), "BOOKS");
     makeCatalog(other, "BOOKS");
     openAsCurrent(dir.path(), "BOOKS");
-    EXPECT_TRUE(isOpenCatalog(test::testCatalog(), dir.path(), "BOOKS"));
-    EXPECT_TRUE(isOpenCatalog(test::testCatalog(), dir.path() + "/.", "books"));
-    EXPECT_FALSE(isOpenCatalog(test::testCatalog(), other, "BOOKS"));
-    EXPECT_FALSE(isOpenCatalog(test::testCatalog(), dir.path(), "COINS"));
+    EXPECT_TRUE(isOpenCatalog(ts, dir.path(), "BOOKS"));
+    EXPECT_TRUE(isOpenCatalog(ts, dir.path() + "/.", "books"));
+    EXPECT_FALSE(isOpenCatalog(ts, other, "BOOKS"));
+    EXPECT_FALSE(isOpenCatalog(ts, dir.path(), "COINS"));
 }
 
 // ---- Select ------------------------------------------------------------------------------
@@ -158,13 +159,13 @@ TEST_F(CatMaintTest, SelectOpensTheCatalogueWithItsSettingsAndRemembersIt)
     CatalogSettings settings;
     settings.Sorted = 1;
     settings.ReportSelected = 2;
-    test::testCatalog().CurReportName = "LABELS";
-    ASSERT_TRUE(SaveCatalogSettings("COINS", settings, other));
-    test::testCatalog().CurReportName.clear();
+    ts.CurReportName = "LABELS";
+    ASSERT_TRUE(SaveCatalogSettings(ts, "COINS", settings, other));
+    ts.CurReportName.clear();
     TempProgramDir::writeFile(other + "/COINS.MCR", "");
 
-    ASSERT_TRUE(SelectCatalog(test::testCatalog(), other, "COINS"));
-    const CatalogSession& s = testCatalog();
+    ASSERT_TRUE(SelectCatalog(ts, ts, other, "COINS"));
+    const CatalogSession& s = ts;
     EXPECT_EQ("COINS", s.CatName);
     EXPECT_EQ(other, s.DataDir);
     EXPECT_GT(s.DatFile, 0);
@@ -177,12 +178,12 @@ TEST_F(CatMaintTest, SelectOpensTheCatalogueWithItsSettingsAndRemembersIt)
     // The hooks are given the catalogue just opened, not the one before.
     EXPECT_EQ(std::vector<std::string> {"COINS"}, hooks.macroCatalogs);
     EXPECT_EQ(std::vector<int> {s.CatHeader.RecLen}, hooks.reportRecLens);
-    EXPECT_EQ(other + "/COINS", currentDb());
+    EXPECT_EQ(other + "/COINS", currentDb(ts));
 
     // A second Select leaves the commands alone; without a macro file the
     // macros are not read.
     makeCatalog(other, "STAMPS");
-    ASSERT_TRUE(SelectCatalog(test::testCatalog(), other, "STAMPS"));
+    ASSERT_TRUE(SelectCatalog(ts, ts, other, "STAMPS"));
     EXPECT_EQ(1, hooks.enabled);
     EXPECT_EQ(1, hooks.macros);
 }
@@ -195,12 +196,12 @@ TEST_F(CatMaintTest, SelectDropsAReportThatCannotBeLoaded)
     makeCatalog(dir.path(), "COINS");
     CatalogSettings settings;
     settings.ReportSelected = 2;
-    test::testCatalog().CurReportName = "GONE";
-    ASSERT_TRUE(SaveCatalogSettings("COINS", settings, dir.path()));
-    test::testCatalog().CurReportName.clear();
+    ts.CurReportName = "GONE";
+    ASSERT_TRUE(SaveCatalogSettings(ts, "COINS", settings, dir.path()));
+    ts.CurReportName.clear();
     ui.expectBox("Report GONE is missing or invalid. No report selected.", AnsOK);
-    ASSERT_TRUE(SelectCatalog(test::testCatalog(), dir.path(), "COINS"));
-    EXPECT_EQ("", test::testCatalog().CurReportName);
+    ASSERT_TRUE(SelectCatalog(ts, ts, dir.path(), "COINS"));
+    EXPECT_EQ("", ts.CurReportName);
     EXPECT_EQ(1, ui.beeps);
     EXPECT_EQ(MsgIcon::Exclamation, ui.shown[0].icon);
 }
@@ -211,12 +212,12 @@ TEST_F(CatMaintTest, SelectOfABadCatalogueKeepsTheOpenOneOpen)
     HookLog hooks;
     makeCatalog(dir.path(), "BOOKS", 2);
     CatalogFixture bad(dir.path(), "BAD", {10});
-    ASSERT_TRUE(bad.write({bad.entry({"x"}, StatusBlank)}));
+    ASSERT_TRUE(bad.write({bad.entry({"x"}, StatusBlank)}, ts));
     openAsCurrent(dir.path(), "BOOKS");
 
     ui.expectBox("The default catalog is invalid or missing. No catalog selected.", AnsOK);
-    EXPECT_FALSE(SelectCatalog(test::testCatalog(), dir.path(), "BAD"));
-    const CatalogSession& s = testCatalog();
+    EXPECT_FALSE(SelectCatalog(ts, ts, dir.path(), "BAD"));
+    const CatalogSession& s = ts;
     EXPECT_EQ("BOOKS", s.CatName);
     EXPECT_GT(s.DatFile, 0);
     EXPECT_EQ(2, s.CatHeader.EntryCount);
@@ -234,12 +235,12 @@ TEST_F(CatMaintTest, SelectWritesTheOldCatalogueIntoItsOwnFilesOnly)
     makeCatalog(dir.path(), "BOOKS", 2);
     makeCatalog(other, "BOOKS", 1);
     openAsCurrent(dir.path(), "BOOKS");
-    test::testCatalog().CatHeader.EntryCount = 3; // an entry saved since it was opened
-    test::testCatalog().CatSettings.PageLength = 44;
+    ts.CatHeader.EntryCount = 3; // an entry saved since it was opened
+    ts.CatSettings.PageLength = 44;
     const auto otherBefore = snapshot(other);
 
-    ASSERT_TRUE(SelectCatalog(test::testCatalog(), other, "BOOKS"));
-    EXPECT_EQ(1, test::testCatalog().CatHeader.EntryCount);
+    ASSERT_TRUE(SelectCatalog(ts, ts, other, "BOOKS"));
+    EXPECT_EQ(1, ts.CatHeader.EntryCount);
     EXPECT_EQ(otherBefore, snapshot(other));
     FieldDefs f;
     CatalogHeader h;
@@ -278,7 +279,7 @@ TEST_F(CatMaintTest, NewWritesTheSetupAndEntriesFilesOfTheFormat)
     ScriptedUi ui;
     std::string caption;
     ui.expectName("New Catalog", "stamps");
-    const auto made = NewCatalog(dir.path(), "", dialogSetting({{"Country", 20}, {"Year", 4}}, &caption));
+    const auto made = NewCatalog(ts, dir.path(), "", dialogSetting({{"Country", 20}, {"Year", 4}}, &caption));
     ASSERT_EQ("STAMPS", made);
     EXPECT_EQ("Catalog Setup  (STAMPS)", caption);
     EXPECT_EQ("Enter New Catalog Name", ui.names[0].prompt);
@@ -300,7 +301,7 @@ TEST_F(CatMaintTest, NewWritesTheSetupAndEntriesFilesOfTheFormat)
     ASSERT_EQ(1076u, set.size());
     EXPECT_EQ(defs, set.substr(0, 336));
     EXPECT_EQ(raw({2, 0, 0, 0}), set.substr(1072));
-    ASSERT_TRUE(SaveCatalogSettings("REF", CatalogSettings {}, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings(ts, "REF", CatalogSettings {}, dir.path()));
     EXPECT_EQ(TempProgramDir::readFile(dir.file("REF.SET")).substr(336, 400), set.substr(336, 400));
     EXPECT_TRUE(ui.shown.empty());
 }
@@ -324,7 +325,7 @@ TEST_P(NewNameTest, RefusedNamesWriteNothing)
     const auto before = snapshot(dir.path());
     ui.expectName("New Catalog", GetParam().typed);
     ui.expectBox(GetParam().message, AnsOK);
-    EXPECT_EQ(std::nullopt, NewCatalog(dir.path(), "", dialogSetting({{"A", 5}})));
+    EXPECT_EQ(std::nullopt, NewCatalog(ts, dir.path(), "", dialogSetting({{"A", 5}})));
     EXPECT_EQ(before, snapshot(dir.path()));
     EXPECT_EQ(1, ui.beeps);
 }
@@ -342,7 +343,7 @@ TEST_F(CatMaintTest, NewCancelledInTheDialogLeavesNoFile)
 {
     ScriptedUi ui;
     ui.expectName("New Catalog", "STAMPS");
-    EXPECT_EQ(std::nullopt, NewCatalog(dir.path(), "", kCancelledDialog));
+    EXPECT_EQ(std::nullopt, NewCatalog(ts, dir.path(), "", kCancelledDialog));
     EXPECT_FALSE(catalogFileExists(dir.file("STAMPS.SET")));
     EXPECT_FALSE(catalogFileExists(dir.file("STAMPS.DAT")));
 }
@@ -354,7 +355,7 @@ TEST_F(CatMaintTest, NewCanStartFromTheHighlightedCataloguesFormat)
     CatalogFormat seen;
     ui.expectName("New Catalog", "COPY");
     ui.expectBox("Copy format from highlighted catalog BOOKS?", AnsYes);
-    const auto made = NewCatalog(dir.path(), "books", [&](CatalogFormat& format, const std::string&) {
+    const auto made = NewCatalog(ts, dir.path(), "books", [&](CatalogFormat& format, const std::string&) {
         seen = format;
         return true;
     });
@@ -379,7 +380,7 @@ TEST_F(CatMaintTest, NewInADirectoryThatCannotBeWrittenLeavesNothing)
         [&] {
             ui.expectName("New Catalog", "STAMPS");
             ui.expectBox(std::nullopt, AnsOK);
-            const bool made = NewCatalog(target, "", dialogSetting({{"A", 5}})).has_value();
+            const bool made = NewCatalog(ts, target, "", dialogSetting({{"A", 5}})).has_value();
             return (made ? 1 : 0) + (ui.shown.back().prompt.find("could not be written") != std::string::npos ? 2 : 0);
         },
         0, target);
@@ -394,7 +395,7 @@ TEST_F(CatMaintTest, NewCutShortByAFullDiskRemovesWhatItWrote)
         [&] {
             ui.expectName("New Catalog", "STAMPS");
             ui.expectBox(std::nullopt, AnsOK);
-            return NewCatalog(dir.path(), "", dialogSetting({{"A", 5}})).has_value() ? 1 : 0;
+            return NewCatalog(ts, dir.path(), "", dialogSetting({{"A", 5}})).has_value() ? 1 : 0;
         },
         1000); // the setup file needs 1076 bytes
     EXPECT_EQ(0, result);
@@ -415,7 +416,7 @@ TEST_F(CatMaintTest, RenameGivesEveryFileOfTheCatalogueTheNewName)
     const auto before = snapshot(dir.path());
 
     ui.expectName("Rename Catalog", "novels");
-    ASSERT_EQ("NOVELS", RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
+    ASSERT_EQ("NOVELS", RenameCatalog(ts, ts, dir.path(), "BOOKS"));
     auto expected = before;
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {{"BOOKS.DAT", "NOVELS.DAT"},
              {"BOOKS.SET", "NOVELS.SET"}, {"BOOKS.MCR", "NOVELS.MCR"}, {"BOOKS.MEM", "NOVELS.MEM"},
@@ -440,7 +441,7 @@ TEST_P(RenameTargetTest, ATargetFileThatExistsStopsTheRenameBeforeAnyFileMoves)
     const auto before = snapshot(dir.path());
     ui.expectName("Rename Catalog", "NOVELS");
     ui.expectBox("A file named " + std::string(GetParam()) + " already exists. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(ts, ts, dir.path(), "BOOKS"));
     EXPECT_EQ(before, snapshot(dir.path()));
 }
 
@@ -459,13 +460,13 @@ TEST_F(CatMaintTest, RenameToATakenNameOrItsOwnIsRefused)
     const auto before = snapshot(dir.path());
     ui.expectName("Rename Catalog", "COINS");
     ui.expectBox("Catalog already exists. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(ts, ts, dir.path(), "BOOKS"));
     ui.expectName("Rename Catalog", "BOOKS");
     ui.expectBox("Catalog already exists. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(ts, ts, dir.path(), "BOOKS"));
     ui.expectName("Rename Catalog", "MY_BOOKS");
     ui.expectBox("A catalog name is 1 to 8 letters and digits. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(ts, ts, dir.path(), "BOOKS"));
     EXPECT_EQ(3, ui.beeps);
     EXPECT_EQ(before, snapshot(dir.path()));
 }
@@ -481,7 +482,7 @@ TEST_F(CatMaintTest, ARenameThatFailsHalfWayPutsEveryFileBack)
         [](const std::string&, const std::string& to) { return to.find("NOVELS.MEM") != std::string::npos ? EIO : 0; });
     ui.expectName("Rename Catalog", "NOVELS");
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(ts, ts, dir.path(), "BOOKS"));
     setRenameFailureHook({});
     EXPECT_EQ(before, snapshot(dir.path()));
     EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("Could not rename BOOKS.MEM"));
@@ -494,17 +495,17 @@ TEST_F(CatMaintTest, RenamingTheOpenCatalogueKeepsItOpenUnderTheNewName)
     openAsCurrent(dir.path(), "BOOKS");
     // A real key index with a change the engine may still hold back.
     KeyIndexSlots keySlots;
-    EXPECT_TRUE(OpenKeyIndexes(keySlots));
-    ASSERT_TRUE(AddEntryKeys(keySlots, state().CurEntry, 1));
-    EXPECT_TRUE(CloseKeyIndexes(keySlots));
-    test::testCatalog().CatHeader.EntryCount = 2;
+    EXPECT_TRUE(OpenKeyIndexes(ts, keySlots));
+    ASSERT_TRUE(AddEntryKeys(ts, keySlots, ts.CurEntry, 1));
+    EXPECT_TRUE(CloseKeyIndexes(ts, keySlots));
+    ts.CatHeader.EntryCount = 2;
 
     ui.expectName("Rename Catalog", "NOVELS");
-    ASSERT_EQ("NOVELS", RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
-    const CatalogSession& s = testCatalog();
+    ASSERT_EQ("NOVELS", RenameCatalog(ts, ts, dir.path(), "BOOKS"));
+    const CatalogSession& s = ts;
     EXPECT_EQ("NOVELS", s.CatName);
     EXPECT_GT(s.DatFile, 0);
-    EXPECT_EQ(dir.path() + "/NOVELS", currentDb());
+    EXPECT_EQ(dir.path() + "/NOVELS", currentDb(ts));
     EXPECT_TRUE(catalogFileExists(dir.file("NOVELS00.WDX")));
     EXPECT_FALSE(catalogFileExists(dir.file("BOOKSX00.WDX")));
     int16_t h = -1;
@@ -529,7 +530,7 @@ TEST_F(CatMaintTest, RenameMovesTheKeysALogLeftBesideAnIndexFileHolds)
     TempProgramDir::writeFile(dir.file("NOVELS00.WDX-wal"), TempProgramDir::readFile(dir.file("BOOKSX00.WDX-wal")));
 
     ui.expectName("Rename Catalog", "NOVELS");
-    ASSERT_EQ("NOVELS", RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
+    ASSERT_EQ("NOVELS", RenameCatalog(ts, ts, dir.path(), "BOOKS"));
     EXPECT_EQ("NOVELS.DAT NOVELS.SET NOVELS00.WDX ", namesOf(snapshot(dir.path())));
     EXPECT_EQ(indexRows(dir.file("NOVELS00.WDX")), (std::vector<std::string> {"DUNE|1", "EMMA|2"}));
 }
@@ -543,7 +544,7 @@ TEST_F(CatMaintTest, AnIndexFileWhoseLogCannotBeWrittenIntoItStopsTheRename)
     const auto before = snapshot(dir.path());
     ui.expectName("Rename Catalog", "NOVELS");
     ui.expectBox("Could not rename BOOKSX00.WDX: its log file could not be written into it. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(test::testCatalog(), dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(ts, ts, dir.path(), "BOOKS"));
     EXPECT_EQ(before, snapshot(dir.path()));
 }
 
@@ -553,7 +554,7 @@ TEST_F(CatMaintTest, ACatalogueWithALongerNameIsRenamedWithItsIndexFiles)
     makeCatalog(dir.path(), "MY_BOOKS");
     TempProgramDir::writeFile(dir.file("MY_BOOKS00.WDX"), "index");
     ui.expectName("Rename Catalog", "BOOKS");
-    ASSERT_EQ("BOOKS", RenameCatalog(test::testCatalog(), dir.path(), "MY_BOOKS"));
+    ASSERT_EQ("BOOKS", RenameCatalog(ts, ts, dir.path(), "MY_BOOKS"));
     EXPECT_EQ("index", TempProgramDir::readFile(dir.file("BOOKSX00.WDX")));
     EXPECT_EQ("BOOKS.DAT BOOKS.SET BOOKSX00.WDX ", namesOf(snapshot(dir.path())));
 }
@@ -566,10 +567,10 @@ TEST_F(CatMaintTest, AnIndexFileTwoCataloguesShareStaysWithTheOther)
     makeCatalog(dir.path(), "ABCXXX");
     TempProgramDir::writeFile(dir.file("ABCXXX00.WDX"), "shared");
     ui.expectName("Rename Catalog", "XYZ");
-    ASSERT_EQ("XYZ", RenameCatalog(test::testCatalog(), dir.path(), "ABC"));
+    ASSERT_EQ("XYZ", RenameCatalog(ts, ts, dir.path(), "ABC"));
     EXPECT_EQ("shared", TempProgramDir::readFile(dir.file("ABCXXX00.WDX")));
     ui.expectBox("Really want to delete catalog ABCXXX?", AnsYes);
-    ASSERT_TRUE(DeleteCatalog(test::testCatalog(), dir.path(), "ABCXXX"));
+    ASSERT_TRUE(DeleteCatalog(ts, ts, dir.path(), "ABCXXX"));
     EXPECT_FALSE(catalogFileExists(dir.file("ABCXXX00.WDX")));
 }
 
@@ -583,7 +584,7 @@ TEST_F(CatMaintTest, DeleteRemovesEveryFileOfTheCatalogueAndNoOther)
     for (const char* f : {"BOOK.MCR", "BOOK.MEM", "BOOKXX00.WDX", "BOOKXX20.WDX", "BOOKS.MEM", "BOOKSX00.WDX"})
         TempProgramDir::writeFile(dir.file(f), f);
     ui.expectBox("Really want to delete catalog BOOK?", AnsYes);
-    ASSERT_TRUE(DeleteCatalog(test::testCatalog(), dir.path(), "BOOK"));
+    ASSERT_TRUE(DeleteCatalog(ts, ts, dir.path(), "BOOK"));
     EXPECT_EQ("BOOKS.DAT BOOKS.MEM BOOKS.SET BOOKSX00.WDX ", namesOf(snapshot(dir.path())));
     EXPECT_EQ(MsgIcon::Question, ui.shown[0].icon);
 }
@@ -594,7 +595,7 @@ TEST_F(CatMaintTest, DeleteAnsweredNoKeepsEverything)
     makeCatalog(dir.path(), "BOOKS");
     const auto before = snapshot(dir.path());
     ui.expectBox("Really want to delete catalog BOOKS?", AnsNo);
-    EXPECT_FALSE(DeleteCatalog(test::testCatalog(), dir.path(), "BOOKS"));
+    EXPECT_FALSE(DeleteCatalog(ts, ts, dir.path(), "BOOKS"));
     EXPECT_EQ(before, snapshot(dir.path()));
 }
 
@@ -605,21 +606,21 @@ TEST_F(CatMaintTest, DeletingTheOpenCatalogueTakesItsIndexFilesAndLeavesNoneOpen
     makeCatalog(dir.path(), "BOOKS");
     openAsCurrent(dir.path(), "BOOKS");
     KeyIndexSlots keySlots;
-    EXPECT_TRUE(OpenKeyIndexes(keySlots)); // creates BOOKSX00.WDX for the key field
-    EXPECT_TRUE(CloseKeyIndexes(keySlots));
+    EXPECT_TRUE(OpenKeyIndexes(ts, keySlots)); // creates BOOKSX00.WDX for the key field
+    EXPECT_TRUE(CloseKeyIndexes(ts, keySlots));
     ASSERT_TRUE(catalogFileExists(dir.file("BOOKSX00.WDX")));
-    ASSERT_TRUE(SaveCurrentDB(dir.path() + "/BOOKS"));
+    ASSERT_TRUE(SaveCurrentDB(ts, dir.path() + "/BOOKS"));
 
     ui.expectBox("Really want to delete catalog BOOKS?", AnsYes);
-    ASSERT_TRUE(DeleteCatalog(test::testCatalog(), dir.path(), "BOOKS"));
+    ASSERT_TRUE(DeleteCatalog(ts, ts, dir.path(), "BOOKS"));
     EXPECT_TRUE(snapshot(dir.path()).count("BOOKSX00.WDX") == 0) << namesOf(snapshot(dir.path()));
     EXPECT_FALSE(catalogFileExists(dir.file("BOOKS.DAT")));
-    const CatalogSession& s = testCatalog();
+    const CatalogSession& s = ts;
     EXPECT_EQ("", s.CatName);
     EXPECT_EQ(0, s.DatFile);
     EXPECT_EQ(0, s.CatHeader.EntryCount);
     EXPECT_EQ(padded("Line 1", 14), s.Fields[0].Name);
-    EXPECT_EQ("", currentDb());
+    EXPECT_EQ("", currentDb(ts));
     EXPECT_EQ(1, hooks.disabled);
 }
 
@@ -632,9 +633,9 @@ TEST_F(CatMaintTest, DeleteOfTheSameNameElsewhereLeavesTheOpenCatalogueAlone)
     makeCatalog(other, "BOOKS");
     openAsCurrent(dir.path(), "BOOKS");
     ui.expectBox("Really want to delete catalog BOOKS?", AnsYes);
-    ASSERT_TRUE(DeleteCatalog(test::testCatalog(), other, "BOOKS"));
-    EXPECT_EQ("BOOKS", test::testCatalog().CatName);
-    EXPECT_GT(test::testCatalog().DatFile, 0);
+    ASSERT_TRUE(DeleteCatalog(ts, ts, other, "BOOKS"));
+    EXPECT_EQ("BOOKS", ts.CatName);
+    EXPECT_GT(ts.DatFile, 0);
     EXPECT_TRUE(catalogFileExists(dir.file("BOOKS.DAT")));
     EXPECT_EQ(0, hooks.disabled);
 }
@@ -649,7 +650,7 @@ TEST_F(CatMaintTest, DeleteInADirectoryThatCannotBeWrittenDeletesNothing)
         [&] {
             ui.expectBox("Really want to delete catalog BOOKS?", AnsYes);
             ui.expectBox(std::nullopt, AnsOK);
-            const bool deleted = DeleteCatalog(test::testCatalog(), locked, "BOOKS");
+            const bool deleted = DeleteCatalog(ts, ts, locked, "BOOKS");
             return (deleted ? 1 : 0) + (ui.shown.back().prompt.find("was not deleted") != std::string::npos ? 2 : 0);
         },
         0, locked);

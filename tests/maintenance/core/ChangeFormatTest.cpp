@@ -1,8 +1,8 @@
 // Change Format: the new definitions written, the entries rebuilt in the new
 // layout byte for byte, and every failure leaving the catalogue as it was.
 
+#include "MaintFixture.h"
 #include "MaintTestSupport.h"
-#include "TestCatalog.h"
 #include "maintenance/core/CatMaint.h"
 #include "maintenance/core/CatMaintFiles.h"
 #include "maintenance/core/CatSetup.h"
@@ -82,7 +82,7 @@ protected:
             e.MemoRec = r.memo;
             entries.push_back(e);
         }
-        EXPECT_TRUE(cat.write(entries));
+        EXPECT_TRUE(cat.write(entries, ts));
         // Settings of its own, which a rebuild must keep.
         CatalogSettings s;
         s.PageLength = 44;
@@ -90,9 +90,9 @@ protected:
         s.FirstRec = 1;
         s.LastRec = 3;
         s.ReportSelected = 2;
-        test::testCatalog().CurReportName = "LABELS";
-        EXPECT_TRUE(SaveCatalogSettings(name, s, in));
-        test::testCatalog().CurReportName.clear();
+        ts.CurReportName = "LABELS";
+        EXPECT_TRUE(SaveCatalogSettings(ts, name, s, in));
+        ts.CurReportName.clear();
         return TempProgramDir::readFile(cat.datPath());
     }
 
@@ -104,6 +104,7 @@ protected:
     }
 
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
 };
 
 struct LayoutCase
@@ -124,7 +125,7 @@ TEST_P(RebuildTest, EntriesAreCarriedIntoTheNewLayoutByteForByte)
     TempProgramDir::writeFile(dir.file("BOOKSX00.WDX"), "index file");
     const auto before = snapshot(dir.path());
     ui.expectBox(kRebuildBox, AnsOK);
-    ASSERT_TRUE(ChangeFormat(test::testCatalog(), dir.path(), "BOOKS", dialogWithLengths(GetParam().lengths)));
+    ASSERT_TRUE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths(GetParam().lengths)));
 
     const auto after = snapshot(dir.path());
     EXPECT_EQ("BOOKS.DAT BOOKS.MCR BOOKS.MEM BOOKS.SET BOOKSX00.WDX ", namesOf(after));
@@ -151,13 +152,12 @@ TEST_F(ChangeFormatTest, NamesAndKindsAloneRewriteOnlyTheDefinitions)
 {
     ScriptedUi ui;
     const auto before = snapshot(dir.path());
-    ASSERT_TRUE(
-        ChangeFormat(test::testCatalog(), dir.path(), "BOOKS", [](CatalogFormat& format, const std::string& caption) {
-            EXPECT_EQ("Catalog Setup  (BOOKS)", caption);
-            format.Fields[1].Name = padded("Writer \xE9", 14);
-            format.Fields[0].Attr = AttrPlain;
-            return true;
-        }));
+    ASSERT_TRUE(ChangeFormat(ts, dir.path(), "BOOKS", [](CatalogFormat& format, const std::string& caption) {
+        EXPECT_EQ("Catalog Setup  (BOOKS)", caption);
+        format.Fields[1].Name = padded("Writer \xE9", 14);
+        format.Fields[0].Attr = AttrPlain;
+        return true;
+    }));
     const auto after = snapshot(dir.path());
     EXPECT_EQ(before.at("BOOKS.DAT"), after.at("BOOKS.DAT"));
     FieldDefs f;
@@ -174,10 +174,9 @@ TEST_F(ChangeFormatTest, CancelInTheDialogOrAtTheRebuildWritesNothing)
 {
     ScriptedUi ui;
     const auto before = snapshot(dir.path());
-    EXPECT_FALSE(ChangeFormat(
-        test::testCatalog(), dir.path(), "BOOKS", [](CatalogFormat&, const std::string&) { return false; }));
+    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "BOOKS", [](CatalogFormat&, const std::string&) { return false; }));
     ui.expectBox(kRebuildBox, AnsCancel);
-    EXPECT_FALSE(ChangeFormat(test::testCatalog(), dir.path(), "BOOKS", dialogWithLengths({12})));
+    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({12})));
     EXPECT_EQ(MsgButtons::OKCancel, ui.shown[0].buttons);
     EXPECT_EQ(before, snapshot(dir.path()));
 }
@@ -186,23 +185,23 @@ TEST_F(ChangeFormatTest, AnImportedLengthAbove64IsCutOnlyAfterTheUserAgrees)
 {
     ScriptedUi ui;
     CatalogFixture wide(dir.path(), "WIDE", {100, 5});
-    ASSERT_TRUE(wide.write({wide.entry({std::string(64, 'a') + std::string(36, 'b'), "tail"})}));
+    ASSERT_TRUE(wide.write({wide.entry({std::string(64, 'a') + std::string(36, 'b'), "tail"})}, ts));
     const auto before = snapshot(dir.path());
 
     // OK in the dialog without any edit: the length is 64 now, so the
     // rebuild is asked for, and Cancel keeps the 100 characters.
     ui.expectBox(kRebuildBox, AnsCancel);
-    EXPECT_FALSE(ChangeFormat(test::testCatalog(), dir.path(), "WIDE", dialogWithLengths({})));
+    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "WIDE", dialogWithLengths({})));
     EXPECT_EQ(before, snapshot(dir.path()));
 
     ui.expectBox(kRebuildBox, AnsOK);
-    ASSERT_TRUE(ChangeFormat(test::testCatalog(), dir.path(), "WIDE", dialogWithLengths({})));
-    const int fileNo = OpenCatalog(dir.path(), "WIDE");
+    ASSERT_TRUE(ChangeFormat(ts, dir.path(), "WIDE", dialogWithLengths({})));
+    const int fileNo = OpenCatalog(ts, dir.path(), "WIDE");
     ASSERT_GT(fileNo, 0);
-    EXPECT_EQ(64, test::testCatalog().CatHeader.FieldLen[0]);
-    EXPECT_EQ(86, test::testCatalog().CatHeader.RecLen);
+    EXPECT_EQ(64, ts.CatHeader.FieldLen[0]);
+    EXPECT_EQ(86, ts.CatHeader.RecLen);
     EntryRecord e;
-    ASSERT_TRUE(ReadEntry(e, test::testCatalog().CatHeader, 1, fileNo));
+    ASSERT_TRUE(ReadEntry(e, ts.CatHeader, 1, fileNo));
     EXPECT_EQ(std::string(64, 'a'), e.Text[0]);
     EXPECT_EQ("tail ", e.Text[1]);
     files::close(fileNo);
@@ -211,13 +210,13 @@ TEST_F(ChangeFormatTest, AnImportedLengthAbove64IsCutOnlyAfterTheUserAgrees)
 TEST_F(ChangeFormatTest, TheOpenCatalogueIsClosedAndOpenedAgainInItsNewFormat)
 {
     ScriptedUi ui;
-    CatalogSession& s = testCatalog();
+    CatalogSession& s = ts;
     s.DataDir = dir.path();
     s.CatName = "BOOKS";
-    s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+    s.DatFile = OpenCatalog(ts, dir.path(), "BOOKS");
     ASSERT_GT(s.DatFile, 0);
     ui.expectBox(kRebuildBox, AnsOK);
-    ASSERT_TRUE(ChangeFormat(test::testCatalog(), dir.path(), "BOOKS", dialogWithLengths({12, 20, 4})));
+    ASSERT_TRUE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({12, 20, 4})));
     EXPECT_GT(s.DatFile, 0);
     EXPECT_EQ("BOOKS", s.CatName);
     EXPECT_EQ(12, s.CatHeader.FieldLen[0]);
@@ -233,7 +232,7 @@ TEST_F(ChangeFormatTest, ACatalogueNamedLikeTheTemporaryOneIsRefused)
     writeCatalog(dir.path(), "TMP$$$", {10});
     const auto before = snapshot(dir.path());
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(ChangeFormat(test::testCatalog(), dir.path(), "TMP$$$", dialogWithLengths({12})));
+    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "TMP$$$", dialogWithLengths({12})));
     EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("cannot be changed"));
     EXPECT_EQ(before, snapshot(dir.path()));
 }
@@ -244,7 +243,7 @@ TEST_F(ChangeFormatTest, StaleTemporaryFilesAreRemovedFirst)
     TempProgramDir::writeFile(dir.file("TMP$$$.DAT"), std::string(5000, 'x'));
     TempProgramDir::writeFile(dir.file("TMP$$$.SET"), "stale");
     ui.expectBox(kRebuildBox, AnsOK);
-    ASSERT_TRUE(ChangeFormat(test::testCatalog(), dir.path(), "BOOKS", dialogWithLengths({15, 30, 4})));
+    ASSERT_TRUE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({15, 30, 4})));
     EXPECT_EQ(expectedDat({15, 30, 4}), TempProgramDir::readFile(dir.file("BOOKS.DAT")));
     EXPECT_EQ("BOOKS.DAT BOOKS.SET ", namesOf(snapshot(dir.path())));
 }
@@ -258,7 +257,7 @@ TEST_F(ChangeFormatTest, AnEntriesFileShorterThanItsCountIsNotRebuilt)
     const auto before = snapshot(dir.path());
     ui.expectBox(kRebuildBox, AnsOK);
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(ChangeFormat(test::testCatalog(), dir.path(), "BOOKS", dialogWithLengths({15})));
+    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({15})));
     EXPECT_NE(std::string::npos, ui.shown[1].prompt.find("fewer entries"));
     EXPECT_NE(std::string::npos, ui.shown[1].prompt.find("was not changed"));
     EXPECT_EQ(before, snapshot(dir.path()));
@@ -275,8 +274,7 @@ TEST_F(ChangeFormatTest, AFullDiskLeavesTheCatalogueAsItWas)
         [&] {
             ui.expectBox(kRebuildBox, AnsOK);
             ui.expectBox(std::nullopt, AnsOK);
-            const bool ok
-                = ChangeFormat(test::testCatalog(), dir.path(), "BOOKS", dialogWithLengths({64, 64, 64, 64, 64}));
+            const bool ok = ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({64, 64, 64, 64, 64}));
             return (ok ? 1 : 0)
                 + (ui.shown.back().prompt.find("TMP$$$.DAT could not be written") != std::string::npos ? 2 : 0);
         },
@@ -296,8 +294,8 @@ TEST_F(ChangeFormatTest, ADirectoryThatCannotBeWrittenLeavesTheCatalogueAsItWas)
                     ui.expectBox(kRebuildBox, AnsOK);
                 ui.expectBox(std::nullopt, AnsOK);
                 const bool ok = rebuild
-                    ? ChangeFormat(test::testCatalog(), dir.path(), "BOOKS", dialogWithLengths({15}))
-                    : ChangeFormat(test::testCatalog(), dir.path(), "BOOKS", [](CatalogFormat& f, const std::string&) {
+                    ? ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({15}))
+                    : ChangeFormat(ts, dir.path(), "BOOKS", [](CatalogFormat& f, const std::string&) {
                           f.Fields[0].Name = padded("New name", 14);
                           return true;
                       });
@@ -318,7 +316,7 @@ TEST_F(ChangeFormatTest, AFailedReplaceOfTheEntriesFileBringsTheOldSetupFileBack
     });
     ui.expectBox(kRebuildBox, AnsOK);
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(ChangeFormat(test::testCatalog(), dir.path(), "BOOKS", dialogWithLengths({15})));
+    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({15})));
     setRenameFailureHook({});
     EXPECT_NE(std::string::npos, ui.shown[1].prompt.find("BOOKS.DAT could not be replaced"));
     EXPECT_EQ(before, snapshot(dir.path()));

@@ -4,7 +4,6 @@
 // full disk.
 
 #include "MaintFixture.h"
-#include "TestCatalog.h"
 
 #include "maintenance/core/CopyEntries.h"
 #include "support/Bytes.h"
@@ -37,12 +36,13 @@ CopyMapArray identity()
 TEST(CopyCatalogList, OnlyRealCataloguesAreOffered)
 {
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
     auto make = [&](const std::string& name, int entries) {
         CatalogFixture c(dir.path(), name, {10, 5});
         std::vector<EntryRecord> e;
         for (int i = 0; i < entries; ++i)
             e.push_back(c.entry({"x"}));
-        EXPECT_TRUE(c.write(e));
+        EXPECT_TRUE(c.write(e, ts));
         return c;
     };
     make("BOOKS", 2);
@@ -139,7 +139,7 @@ protected:
             r.NextRec = r.PrevRec = i;
             e.push_back(r);
         }
-        ASSERT_TRUE(books.write(e));
+        ASSERT_TRUE(books.write(e, ts));
     }
 
     void writeMusic(int n)
@@ -147,7 +147,7 @@ protected:
         std::vector<EntryRecord> e;
         for (int i = 1; i <= n; ++i)
             e.push_back(music.entry({"Album " + std::to_string(i), "Band", "LBL", "", "1999"}));
-        ASSERT_TRUE(music.write(e));
+        ASSERT_TRUE(music.write(e, ts));
     }
 
     std::string dat(const CatalogFixture& c) const { return TempProgramDir::readFile(c.datPath()); }
@@ -167,6 +167,7 @@ protected:
     }
 
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
     CatalogFixture books {dir.path(), "BOOKS", {}};
     CatalogFixture music {dir.path(), "MUSIC", {}};
     CopyMapArray map;
@@ -186,7 +187,7 @@ TEST_F(CopyEntriesTest, AppendsEveryEntryThroughTheMapAndSaysHowMany)
 
     ScriptedUi ui;
     ui.expectBox("12 entries were copied from BOOKS to MUSIC.", AnsOK);
-    EXPECT_EQ(CopyEntries(test::testCatalog(), "BOOKS", "MUSIC", map), CopyOutcome::Copied);
+    EXPECT_EQ(CopyEntries(ts, "BOOKS", "MUSIC", map), CopyOutcome::Copied);
     files::setOpenFailureHook({});
 
     const std::string after = dat(music);
@@ -211,11 +212,10 @@ TEST_F(CopyEntriesTest, IntoTheOpenCatalogueThroughItsOwnFile)
 {
     ASSERT_NO_FATAL_FAILURE(writeBooks(5));
     ASSERT_NO_FATAL_FAILURE(writeMusic(3));
-    ASSERT_TRUE(test::openAsCurrent(music));
+    ASSERT_TRUE(test::openAsCurrent(ts, music));
     EntryRecord e;
-    ASSERT_TRUE(ReadEntry(
-        e, test::testCatalog().CatHeader, 3, test::testCatalog().DatFile)); // its read-ahead now holds the file's end
-    const int datFile = test::testCatalog().DatFile;
+    ASSERT_TRUE(ReadEntry(e, ts.CatHeader, 3, ts.DatFile)); // its read-ahead now holds the file's end
+    const int datFile = ts.DatFile;
     std::vector<files::Mode> musicOpens;
     files::setOpenFailureHook([&](const std::string& path, files::Mode mode) {
         if (std::filesystem::path(path).filename() == "MUSIC.DAT")
@@ -225,15 +225,15 @@ TEST_F(CopyEntriesTest, IntoTheOpenCatalogueThroughItsOwnFile)
 
     ScriptedUi ui;
     ui.expectBox("5 entries were copied from BOOKS to MUSIC.", AnsOK);
-    EXPECT_EQ(CopyEntries(test::testCatalog(), "books", "music", map), CopyOutcome::Copied);
+    EXPECT_EQ(CopyEntries(ts, "books", "music", map), CopyOutcome::Copied);
     files::setOpenFailureHook({});
 
     // No number but the catalogue's own was opened on it for writing.
     for (const files::Mode m : musicOpens)
         EXPECT_NE(m, files::Binary);
-    EXPECT_EQ(test::testCatalog().DatFile, datFile);
-    EXPECT_EQ(test::testCatalog().CatHeader.EntryCount, 8);
-    ASSERT_TRUE(ReadEntry(e, test::testCatalog().CatHeader, 8, test::testCatalog().DatFile));
+    EXPECT_EQ(ts.DatFile, datFile);
+    EXPECT_EQ(ts.CatHeader.EntryCount, 8);
+    ASSERT_TRUE(ReadEntry(e, ts.CatHeader, 8, ts.DatFile));
     EXPECT_EQ(e.Text[4], "1955");
     EXPECT_EQ(e.Status, StatusActive);
 }
@@ -241,12 +241,12 @@ TEST_F(CopyEntriesTest, IntoTheOpenCatalogueThroughItsOwnFile)
 TEST_F(CopyEntriesTest, OpenCatalogueOntoItselfDoublesIt)
 {
     ASSERT_NO_FATAL_FAILURE(writeBooks(4));
-    ASSERT_TRUE(test::openAsCurrent(books));
+    ASSERT_TRUE(test::openAsCurrent(ts, books));
     const std::string before = dat(books);
     ScriptedUi ui;
     ui.expectBox("4 entries were copied from BOOKS to BOOKS.", AnsOK);
-    EXPECT_EQ(CopyEntries(test::testCatalog(), "BOOKS", "BOOKS", identity()), CopyOutcome::Copied);
-    EXPECT_EQ(test::testCatalog().CatHeader.EntryCount, 8);
+    EXPECT_EQ(CopyEntries(ts, "BOOKS", "BOOKS", identity()), CopyOutcome::Copied);
+    EXPECT_EQ(ts.CatHeader.EntryCount, 8);
     const std::string after = dat(books);
     for (int i = 1; i <= 4; ++i) {
         // The same texts, active, without links or memo.
@@ -264,7 +264,7 @@ TEST_F(CopyEntriesTest, EmptySourceCopiesNothing)
     const std::string before = dat(music);
     ScriptedUi ui;
     ui.expectBox("0 entries were copied from BOOKS to MUSIC.", AnsOK);
-    EXPECT_EQ(CopyEntries(test::testCatalog(), "BOOKS", "MUSIC", map), CopyOutcome::Copied);
+    EXPECT_EQ(CopyEntries(ts, "BOOKS", "MUSIC", map), CopyOutcome::Copied);
     EXPECT_EQ(dat(music), before);
 }
 
@@ -275,7 +275,7 @@ TEST_F(CopyEntriesTest, CancelLeavesTheDestinationAsItWas)
     const std::string before = dat(music);
     ScriptedUi ui;
     ui.cancelAtDoEvents(50); // about half way
-    EXPECT_EQ(CopyEntries(test::testCatalog(), "BOOKS", "MUSIC", map), CopyOutcome::Cancelled);
+    EXPECT_EQ(CopyEntries(ts, "BOOKS", "MUSIC", map), CopyOutcome::Cancelled);
     EXPECT_TRUE(ui.shown.empty());
     ASSERT_EQ(ui.gauges.size(), 1u);
     EXPECT_EQ(ui.gauges[0].message, "Copying Entries....");
@@ -293,7 +293,7 @@ TEST_F(CopyEntriesTest, DestinationThatIsNoLongerACatalogueIsNotWritten)
     ui.expectBox("The entries could not be copied: MUSIC is not a catalog that can be written. MUSIC was left as it "
                  "was.",
         AnsOK);
-    EXPECT_EQ(CopyEntries(test::testCatalog(), "BOOKS", "MUSIC", map), CopyOutcome::Failed);
+    EXPECT_EQ(CopyEntries(ts, "BOOKS", "MUSIC", map), CopyOutcome::Failed);
     EXPECT_EQ(dat(music), before);
     EXPECT_FALSE(std::filesystem::exists(music.setPath()));
 }
@@ -307,7 +307,7 @@ TEST_F(CopyEntriesTest, DiskFullLeavesTheDestinationAsItWas)
     const int rc = test::runWithFileLimit(limit, [this] {
         test::RecordingUi ui;
         setUi(&ui);
-        if (CopyEntries(test::testCatalog(), "BOOKS", "MUSIC", map) != CopyOutcome::Failed)
+        if (CopyEntries(ts, "BOOKS", "MUSIC", map) != CopyOutcome::Failed)
             return 11;
         const std::vector<std::string> expected {
             "The entries could not be copied: entry 31 of MUSIC could not be written. MUSIC was left as it was."};

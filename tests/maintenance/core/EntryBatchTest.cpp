@@ -17,11 +17,12 @@ using test::TempProgramDir;
 TEST(EntryBatchTest, WritesRunsAndGapsAsSingleWritesWould)
 {
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
     CatalogFixture one(dir.path(), "ONE", {6, 3});
     CatalogFixture many(dir.path(), "MANY", {6, 3});
     std::vector<EntryRecord> blank(40, one.entry({"-", "-"}));
-    ASSERT_TRUE(one.write(blank));
-    ASSERT_TRUE(many.write(blank));
+    ASSERT_TRUE(one.write(blank, ts));
+    ASSERT_TRUE(many.write(blank, ts));
 
     // Runs broken by gaps, and one long enough to fill several batches.
     std::vector<int32_t> numbers = {1, 2, 3, 7, 8, 20, 5};
@@ -50,8 +51,9 @@ TEST(EntryBatchTest, WritesRunsAndGapsAsSingleWritesWould)
 TEST(EntryBatchTest, AFailedWriteNamesItsFirstEntryAndTakesNoMore)
 {
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
     CatalogFixture cat(dir.path(), "CAT", {6});
-    ASSERT_TRUE(cat.write({cat.entry({"a"})}));
+    ASSERT_TRUE(cat.write({cat.entry({"a"})}, ts));
     const int readOnly = SafeOpen(cat.datPath(), FileInput);
     EntryBatch batch(cat.header, readOnly);
     EXPECT_TRUE(batch.add(cat.entry({"b"}), 4));

@@ -5,7 +5,6 @@
 
 #include "MaintFixture.h"
 #include "MaintTestSupport.h"
-#include "TestCatalog.h"
 
 #include "dbase/core/DBaseExchange.h"
 #include "dbase/core/DbfFixture.h"
@@ -93,12 +92,12 @@ protected:
             e.NextRec = r == 24 ? 24 : r + 1;
             entries.push_back(e);
         }
-        ASSERT_TRUE(books.write(entries));
+        ASSERT_TRUE(books.write(entries, ts));
         TempProgramDir::writeFile(dir.file("BOOKS.MEM"), std::string(1420, 'm'));
-        CatalogSession& s = testCatalog();
+        CatalogSession& s = ts;
         s.DataDir = dir.path();
         s.CatName = "BOOKS";
-        ASSERT_TRUE(writeKeyIndexes(books.fields, books.header, entries, false));
+        ASSERT_TRUE(writeKeyIndexes(ts, books.fields, books.header, entries, false));
         CloseAllIndexes();
         s.CatName.clear();
         pristine = folderBytes(dir.path());
@@ -108,7 +107,7 @@ protected:
     {
         CloseAllIndexes();
         files::closeAll();
-        CatalogSession& s = testCatalog();
+        CatalogSession& s = ts;
         s.DatFile = 0;
         s.CatName.clear();
     }
@@ -135,10 +134,10 @@ protected:
     std::string openAndCheck(const std::string& name, std::vector<EntryRecord>& read, bool withIndexes = true)
     {
         AnsweringUi ui;
-        CatalogSession& s = testCatalog();
+        CatalogSession& s = ts;
         s.DataDir = dir.path();
         s.CatName = name;
-        s.DatFile = OpenCatalog(dir.path(), name);
+        s.DatFile = OpenCatalog(ts, dir.path(), name);
         if (s.DatFile == 0)
             return name + " does not open: " + OpenCatalogRefusal();
         if (!ui.prompts.empty())
@@ -150,7 +149,7 @@ protected:
                 return "entry " + std::to_string(r) + " cannot be read";
             read.push_back(e);
         }
-        const std::string keys = withIndexes ? checkKeysInStep() : std::string();
+        const std::string keys = withIndexes ? checkKeysInStep(ts) : std::string();
         endSession();
         return keys;
     }
@@ -191,6 +190,7 @@ protected:
     }
 
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
     CatalogFixture books {dir.path(), "BOOKS", {}};
     std::vector<EntryRecord> entries;
     std::map<std::string, std::string> pristine;
@@ -218,8 +218,7 @@ TEST_F(KillPointTest, RenameEndsUnderTheOldOrTheNewNameWithItsIndexes)
     killEverywhere(
         [&] {
             AnsweringUi ui("NOVELS");
-            return RenameCatalog(test::testCatalog(), dir.path(), "BOOKS") == std::optional<std::string>("NOVELS") ? 0
-                                                                                                                   : 1;
+            return RenameCatalog(ts, ts, dir.path(), "BOOKS") == std::optional<std::string>("NOVELS") ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -239,7 +238,7 @@ TEST_F(KillPointTest, DeleteEndsWithTheWholeCatalogueOrNoneOfIt)
     killEverywhere(
         [&] {
             AnsweringUi ui;
-            return DeleteCatalog(test::testCatalog(), dir.path(), "BOOKS") ? 0 : 1;
+            return DeleteCatalog(ts, ts, dir.path(), "BOOKS") ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -273,7 +272,7 @@ TEST_F(KillPointTest, NewLeavesNoFileOfTheNewNameOrAWholeEmptyCatalogue)
                 rows[1] = {"Author", 10, AttrKey};
                 return applySetupLines(rows, format);
             };
-            return NewCatalog(dir.path(), "", keep) == std::optional<std::string>("NEWCAT") ? 0 : 1;
+            return NewCatalog(ts, dir.path(), "", keep) == std::optional<std::string>("NEWCAT") ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -302,9 +301,9 @@ TEST_F(KillPointTest, EliminateDeletedEndsWithOldEntriesAndIndexesOrNewOnes)
     killEverywhere(
         [&] {
             AnsweringUi ui;
-            if (!openAsCurrent(books))
+            if (!openAsCurrent(ts, books))
                 return 2;
-            return EliminateDeleted(test::testCatalog()) == PurgeOutcome::Purged ? 0 : 1;
+            return EliminateDeleted(ts) == PurgeOutcome::Purged ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -337,7 +336,7 @@ TEST_F(KillPointTest, ChangeFormatEndsWithTheOldLayoutOrTheRebuiltOne)
                 rows[2].Length = 6;
                 return applySetupLines(rows, format);
             };
-            return ChangeFormat(test::testCatalog(), dir.path(), "BOOKS", wider) ? 0 : 1;
+            return ChangeFormat(ts, dir.path(), "BOOKS", wider) ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -366,7 +365,7 @@ TEST_F(KillPointTest, CopyEntriesEndsWithTheOldCountOrEveryEntryCopied)
     CatalogFixture music(dir.path(), "MUSIC", {12, 10, 4});
     const std::vector<EntryRecord> own
         = {music.entry({"Song", "Singer", "1960"}), music.entry({"Tune", "Band", "1970"})};
-    ASSERT_TRUE(music.write(own));
+    ASSERT_TRUE(music.write(own, ts));
     pristine = folderBytes(dir.path());
     CopyMapArray map {};
     for (int16_t i = 0; i < kFieldCount; ++i)
@@ -374,8 +373,8 @@ TEST_F(KillPointTest, CopyEntriesEndsWithTheOldCountOrEveryEntryCopied)
     killEverywhere(
         [&] {
             AnsweringUi ui;
-            test::testCatalog().DataDir = dir.path();
-            return CopyEntries(test::testCatalog(), "BOOKS", "MUSIC", map) == CopyOutcome::Copied ? 0 : 1;
+            ts.DataDir = dir.path();
+            return CopyEntries(ts, "BOOKS", "MUSIC", map) == CopyOutcome::Copied ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -400,11 +399,11 @@ TEST_F(KillPointTest, AJournalWhoseLengthBeforeIsTooSmallIsSetAsideAndSaidWithTh
     // journal's "length before" made too small for the 24 entries it counts.
     const auto change = [&] {
         AnsweringUi ui;
-        if (!openAsCurrent(books))
+        if (!openAsCurrent(ts, books))
             return 2;
         EntryRecord e = entries[4];
         e.Text[0] = "Changed";
-        return StoreEntry(e, 5) ? 0 : 1;
+        return StoreEntry(ts, e, 5) ? 0 : 1;
     };
     const int count = countChanges(change);
     bool cut = false;
@@ -439,10 +438,10 @@ TEST_F(KillPointTest, AJournalWhoseLengthBeforeIsTooSmallIsSetAsideAndSaidWithTh
 
     endSession();
     AnsweringUi ui;
-    CatalogSession& s = testCatalog();
+    CatalogSession& s = ts;
     s.DataDir = dir.path();
     s.CatName = "BOOKS";
-    s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+    s.DatFile = OpenCatalog(ts, dir.path(), "BOOKS");
     ASSERT_NE(s.DatFile, 0);
     EXPECT_EQ(files::length(s.DatFile), datLength) << "the entries file was cut short";
     EXPECT_EQ(s.CatHeader.EntryCount, 24);
@@ -471,22 +470,26 @@ TEST_F(KillPointTest, ARecordThatCannotBeWrittenChangesNothingAndSaysWhy)
     const std::vector<FieldSpec> columns = {{"NAME", 'C', 8}};
     TempProgramDir::writeFile(dir.file("COINS.DBF"), dbfBytes({columns, {dbfRecord(columns, {"coin"})}}));
     const RecordFailure cases[] = {
-        {"Rename", [](const std::string& d) { return RenameCatalog(test::testCatalog(), d, "BOOKS").has_value(); },
+        {"Rename", [this](const std::string& d) { return RenameCatalog(ts, ts, d, "BOOKS").has_value(); },
             "Could not rename BOOKS: the disk holding NOVELS.SW$ is full. Rename Aborted."},
-        {"Delete", [](const std::string& d) { return DeleteCatalog(test::testCatalog(), d, "BOOKS"); },
+        {"Delete", [this](const std::string& d) { return DeleteCatalog(ts, ts, d, "BOOKS"); },
             "Could not delete BOOKS: the disk holding BOOKS.SW$ is full. Catalog BOOKS was not deleted."},
         {"New",
-            [](const std::string& d) {
-                return NewCatalog(d, "", [](CatalogFormat&, const std::string&) { return true; }).has_value();
+            [this](const std::string& d) {
+                return NewCatalog(ts, d, "", [](CatalogFormat&, const std::string&) { return true; }).has_value();
             },
             "Catalog NOVELS could not be written in DIR: the disk holding NOVELS.SW$ is full. NEW Aborted."},
         {"Eliminate Deleted",
             [this](const std::string&) {
-                return openAsCurrent(books) && EliminateDeleted(test::testCatalog()) == PurgeOutcome::Purged;
+                return openAsCurrent(ts, books) && EliminateDeleted(ts) == PurgeOutcome::Purged;
             },
             "Deleted entries could not be eliminated: the new files could not be put in place: the disk holding "
             "BOOKS.SW$ is full. Nothing was changed."},
-        {"Import", [this](const std::string& d) { return ImportDBase(dir.file("COINS.DBF"), "NOVELS", d); },
+        {"Import",
+            [this](const std::string& d) {
+                DBaseLayerState layer;
+                return ImportDBase(layer, ts, dir.file("COINS.DBF"), "NOVELS", d);
+            },
             "Could not write the new catalogue NOVELS in DIR (the disk holding NOVELS.SW$ is full); nothing was "
             "imported."},
     };
@@ -513,6 +516,8 @@ TEST_F(KillPointTest, ARecordThatCannotBeWrittenChangesNothingAndSaysWhy)
 
 class ImportKillPointTest : public DbfTest
 {
+protected:
+    TestState ts = stateIn(dir); // the pieces a run owns, its program directory dir
 };
 
 TEST_F(ImportKillPointTest, ImportLeavesTheNameFreeOrAWholeCatalogue)
@@ -527,7 +532,8 @@ TEST_F(ImportKillPointTest, ImportLeavesTheNameFreeOrAWholeCatalogue)
     const std::string dbf = file("COINS.DBF");
     const auto cmd = [&] {
         AnsweringUi ui;
-        return ImportDBase(dbf, "NEWCAT", cats) ? 0 : 1;
+        DBaseLayerState layer;
+        return ImportDBase(layer, ts, dbf, "NEWCAT", cats) ? 0 : 1;
     };
     const int count = countChanges(cmd);
     ASSERT_GT(count, 3);
@@ -553,7 +559,7 @@ TEST_F(ImportKillPointTest, ImportLeavesTheNameFreeOrAWholeCatalogue)
         CatalogHeader h;
         ASSERT_TRUE(ReadCatalogFormat(cats, "NEWCAT", f, h)) << where;
         EXPECT_EQ(h.EntryCount, 12) << where;
-        const int no = OpenCatalog(cats, "NEWCAT");
+        const int no = OpenCatalog(ts, cats, "NEWCAT");
         ASSERT_NE(no, 0) << where;
         EntryRecord last;
         EXPECT_TRUE(ReadEntry(last, h, 12, no)) << where;

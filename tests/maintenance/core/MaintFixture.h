@@ -1,10 +1,9 @@
 #pragma once
-// What the maintenance tests share: a catalogue opened into the program
-// state as Select opens it, raw reads of its files, the entry numbers of an
+// What the maintenance tests share: the pieces a test owns, a catalogue
+// opened into them as Select opens it, raw reads of its files, the entry numbers of an
 // index in key order, and a run in a child process under a file-size limit
 // for the disk-full cases.
 
-#include "TestCatalog.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
 #include "platform/UserInterface.h"
@@ -14,6 +13,7 @@
 #include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"
 #include "support/TempDir.h"
+#include "support/TestState.h"
 
 #include <csignal>
 #include <cstdint>
@@ -26,17 +26,23 @@
 
 namespace qiv::test {
 
-// Makes the fixture's catalogue the open one: its files, header,
-// definitions and settings in the program state, which is what
-// testCatalog() (TestCatalog.h) gives the commands while the store still
-// reads state().
-inline bool openAsCurrent(const CatalogFixture& cat)
+// The pieces of a run that a test owns, with dir as the program directory
+// (and the catalogue directory), as the main window sets them at start.
+inline TestState stateIn(const TempProgramDir& dir)
 {
-    CatalogSession& s = testCatalog();
+    TestState s;
+    setProgramDir(s, s, dir.path());
+    return s;
+}
+
+// Makes the fixture's catalogue the open one of the session: its files,
+// header, definitions and settings, as Select opens it.
+inline bool openAsCurrent(CatalogSession& s, const CatalogFixture& cat)
+{
     s.DataDir = cat.dir;
     s.CatName = cat.name;
-    s.DatFile = OpenCatalog(cat.dir, cat.name);
-    return s.DatFile != 0 && ReadCatalogSettings(cat.name, s.CatSettings);
+    s.DatFile = OpenCatalog(s, cat.dir, cat.name);
+    return s.DatFile != 0 && ReadCatalogSettings(s, cat.name, s.CatSettings);
 }
 
 // A whole number from 1 to 2^23 in MBF, worked out here rather than taken

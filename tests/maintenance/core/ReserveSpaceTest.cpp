@@ -1,6 +1,7 @@
 // Reserve Space: the size shown, and the blank slots written after the last
 // entry.
 
+#include "MaintFixture.h"
 #include "MaintTestSupport.h"
 #include "maintenance/core/CatMaint.h"
 #include "maintenance/core/CatMaintSpace.h"
@@ -58,10 +59,11 @@ protected:
     {
         EntryRecord first = cat.entry({"Dune", "Herbert"});
         first.NextRec = 2;
-        EXPECT_TRUE(cat.write({first, cat.entry({"Emma", "Austen"}, StatusDeleted)}));
+        EXPECT_TRUE(cat.write({first, cat.entry({"Emma", "Austen"}, StatusDeleted)}, ts));
     }
 
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
     CatalogFixture cat;
 };
 

@@ -1,6 +1,7 @@
 // The set-up dialog's rules: lengths, kinds, and what OK writes into the
 // format.
 
+#include "MaintFixture.h"
 #include "maintenance/core/CatSetup.h"
 #include "store/State.h"
 #include "support/ScriptedUi.h"
@@ -69,6 +70,7 @@ std::array<SetupLine, kFieldCount> linesWith(std::initializer_list<int> lengths)
 TEST(SetupRules, RecordLengthIsSeventeenMoreThanTheLengthsAndAtLeast54)
 {
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
     ScriptedUi ui;
     CatalogFormat format = defaultCatalogFormat();
     format.Header.EntryCount = 12;
@@ -85,6 +87,7 @@ TEST(SetupRules, RecordLengthIsSeventeenMoreThanTheLengthsAndAtLeast54)
 TEST(SetupRules, OkWritesNamesPaddedOrCutToFourteenAndTheKinds)
 {
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
     ScriptedUi ui;
     auto lines = linesWith({5});
     lines[0].Name = "Titel \xE9t\xE9";
@@ -104,6 +107,7 @@ TEST(SetupRules, OkWritesNamesPaddedOrCutToFourteenAndTheKinds)
 TEST(SetupRules, AFormatWithoutALengthIsRefusedAndLeftAsItWas)
 {
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
     ScriptedUi ui;
     CatalogFormat format = defaultCatalogFormat();
     format.Header.FieldLen[3] = 9;

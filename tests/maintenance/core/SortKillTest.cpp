@@ -5,7 +5,6 @@
 
 #include "MaintTestSupport.h"
 #include "SortSafety.h"
-#include "TestCatalog.h"
 
 #include "maintenance/core/CatMaintBackup.h"
 #include "maintenance/core/ReIndex.h"
@@ -109,7 +108,7 @@ protected:
         files::closeAll();
         RecordingUi ui;
         setUi(&ui);
-        const bool opened = openAsCurrent(cat);
+        const bool opened = openAsCurrent(ts, cat);
         setUi(nullptr);
         ASSERT_TRUE(opened);
     }
@@ -142,18 +141,18 @@ protected:
 TEST_F(KillTest, SortKilledAtAnyChangeLeavesTheOldOrNewOrderWholeAndNoLeftovers)
 {
     ASSERT_NO_FATAL_FAILURE(makeSorted(30));
-    sortOn({0, 1, 2});
+    sortOn(levels, {0, 1, 2});
     {
         const auto before = filesNow();
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
         newChain = chainOnDisk();
         ASSERT_NO_FATAL_FAILURE(restore(before));
     }
     // The open after the kill removes the new files a stopped sort left,
     // and finishes a walk of the links that was cut short: the catalogue
     // is sorted in the old order or the new one, never left unsorted.
-    killAtEachChange([] { SortCatalog(test::testCatalog()); },
+    killAtEachChange([this] { SortCatalog(ts, levels); },
         [&](int) {
             EXPECT_EQ(checkSortState(), "");
             EXPECT_FALSE(chainOnDisk().empty()) << "left unsorted";
@@ -163,13 +162,13 @@ TEST_F(KillTest, SortKilledAtAnyChangeLeavesTheOldOrNewOrderWholeAndNoLeftovers)
 TEST_F(KillTest, ReIndexKilledAtAnyChangeLeavesEveryIndexWholeAndConsistent)
 {
     ASSERT_NO_FATAL_FAILURE(makeSorted(30));
-    killAtEachChange([] { ReIndexCatalog(test::testCatalog()); },
+    killAtEachChange([this] { ReIndexCatalog(ts); },
         [&](int) {
             // Each index file old or new, both holding every entry's key
             // once; the new files not yet in place are gone.
             EXPECT_EQ(checkSortState(), "");
             ScriptedUi ui;
-            ASSERT_EQ(ReIndexCatalog(test::testCatalog()), ReIndexOutcome::Rebuilt);
+            ASSERT_EQ(ReIndexCatalog(ts), ReIndexOutcome::Rebuilt);
             EXPECT_EQ(checkSortState(), "");
         });
 }

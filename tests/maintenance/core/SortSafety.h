@@ -7,7 +7,6 @@
 // marked unsorted.
 
 #include "MaintFixture.h"
-#include "TestCatalog.h"
 
 #include "maintenance/core/SortLevels.h"
 #include "maintenance/core/SortRun.h"
@@ -26,22 +25,18 @@
 namespace qiv::test {
 
 // The levels of the next sort, the first the most significant.
-inline void sortOn(std::initializer_list<int> lines)
+inline void sortOn(SortSetupState& levels, std::initializer_list<int> lines)
 {
-    sortSetup() = {};
+    levels = {};
     for (const int f : lines)
-        sortSetup().SortKeys[static_cast<size_t>(sortSetup().SortLevels++)] = static_cast<int16_t>(f);
+        levels.SortKeys[static_cast<size_t>(levels.SortLevels++)] = static_cast<int16_t>(f);
 }
 
 class SortCatalogTest : public ::testing::Test
 {
 protected:
     SortCatalogTest() { InitIndexes(); }
-    ~SortCatalogTest() override
-    {
-        sortSetup() = {};
-        CloseAllIndexes();
-    }
+    ~SortCatalogTest() override { CloseAllIndexes(); }
 
     // BOOKS with n entries, its key indexes built, sorted on Author.
     void makeSorted(int n)
@@ -54,12 +49,12 @@ protected:
             entries.push_back(cat.entry(
                 {titles[r % 7], std::to_string(1900 + r % 13), author}, r % 5 == 3 ? StatusDeleted : StatusActive));
         }
-        ASSERT_TRUE(cat.write(entries));
-        ASSERT_TRUE(openAsCurrent(cat));
-        ASSERT_TRUE(writeKeyIndexes(cat.fields, cat.header, entries));
+        ASSERT_TRUE(cat.write(entries, ts));
+        ASSERT_TRUE(openAsCurrent(ts, cat));
+        ASSERT_TRUE(writeKeyIndexes(ts, cat.fields, cat.header, entries));
         ScriptedUi ui;
-        sortOn({1});
-        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+        sortOn(levels, {1});
+        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
         oldChain = chainOnDisk();
         ASSERT_EQ(oldChain.size(), static_cast<size_t>(n));
     }
@@ -78,7 +73,7 @@ protected:
         CloseAllIndexes();
         files::closeAll();
         restoreFolder(dir.path(), files);
-        ASSERT_TRUE(openAsCurrent(cat));
+        ASSERT_TRUE(openAsCurrent(ts, cat));
     }
 
     // The chain that the files hold, from FirstRec; empty when the
@@ -86,18 +81,18 @@ protected:
     std::vector<int32_t> chainOnDisk() const
     {
         CatalogSettings settings;
-        if (!ReadCatalogSettings(cat.name, settings))
+        CatalogSession reader = ts; // the read sets the report name and case flag: not the test's session
+        if (!ReadCatalogSettings(reader, cat.name, settings))
             return {-1};
         if (settings.Sorted == 0)
             return {};
-        const CatalogHeader& h = test::testCatalog().CatHeader;
+        const CatalogHeader& h = ts.CatHeader;
         std::vector<int32_t> chain;
         std::vector<bool> seen(static_cast<size_t>(h.EntryCount) + 1, false);
         EntryRecord e;
         int32_t prev = settings.FirstRec;
         for (int32_t r = settings.FirstRec;;) {
-            if (r < 1 || r > h.EntryCount || seen[static_cast<size_t>(r)]
-                || !ReadEntry(e, h, r, test::testCatalog().DatFile))
+            if (r < 1 || r > h.EntryCount || seen[static_cast<size_t>(r)] || !ReadEntry(e, h, r, ts.DatFile))
                 return {-1};
             if (e.PrevRec != prev)
                 return {-1};
@@ -120,12 +115,12 @@ protected:
     // catalogue is marked unsorted; no new index file is left.
     std::string checkSortState() const
     {
-        const CatalogHeader& h = test::testCatalog().CatHeader;
+        const CatalogHeader& h = ts.CatHeader;
         EntryRecord e;
         for (const int f : {0, 2}) {
             std::vector<std::string> expected;
             for (int32_t r = 1; r <= h.EntryCount; ++r) {
-                if (!ReadEntry(e, h, r, test::testCatalog().DatFile))
+                if (!ReadEntry(e, h, r, ts.DatFile))
                     return "entry " + std::to_string(r) + " unreadable";
                 expected.push_back(FoldIndexKey(EntryKey(e, f)) + "|" + std::to_string(r));
             }
@@ -146,6 +141,8 @@ protected:
     }
 
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
+    SortSetupState levels; // the levels of the next sort
     CatalogFixture cat {dir.path(), "BOOKS", {}};
     std::vector<int32_t> oldChain;
     std::vector<int32_t> newChain;

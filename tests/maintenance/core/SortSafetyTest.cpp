@@ -6,7 +6,6 @@
 #include "SortSafety.h"
 #include "MaintFixture.h"
 #include "MaintTestSupport.h"
-#include "TestCatalog.h"
 
 #include "maintenance/core/SortLevels.h"
 #include "maintenance/core/SortRun.h"
@@ -61,10 +60,10 @@ TEST_P(SortWriteFailureTest, FirstWriteFailingLeavesEveryFileWithOneMessageNamin
     ui.expectBox(buildFailure(GetParam().err, IndexFileName(2, "BOOKS")), AnsOK);
     {
         FailWrite fail(1, GetParam().err, FailWrite::Persist::Yes);
-        sortOn({0, 1, 2});
-        EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::BuildStopped);
+        sortOn(levels, {0, 1, 2});
+        EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::BuildStopped);
     }
-    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 1);
+    EXPECT_EQ(ts.CatSettings.Sorted, 1);
     EXPECT_EQ(filesNow(), before);
 }
 
@@ -83,8 +82,8 @@ TEST_F(SortSafetyTest, AFailureAtAnyWriteLeavesAConsistentCatalogueAndOneMessage
     {
         ScriptedUi ui;
         CountWrites count;
-        sortOn({0, 1, 2});
-        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+        sortOn(levels, {0, 1, 2});
+        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
         total = count.writes();
     }
     newChain = chainOnDisk();
@@ -97,7 +96,7 @@ TEST_F(SortSafetyTest, AFailureAtAnyWriteLeavesAConsistentCatalogueAndOneMessage
         SortOutcome outcome;
         {
             FailWrite fail(n, ENOSPC, FailWrite::Persist::Yes);
-            outcome = SortCatalog(test::testCatalog());
+            outcome = SortCatalog(ts, levels);
         }
         EXPECT_NE(outcome, SortOutcome::Sorted);
         ASSERT_EQ(ui.shown.size(), 1u);
@@ -121,11 +120,11 @@ TEST_P(SortFileLimitTest, FullDiskKeepsEveryIndexAsItWas)
     ASSERT_NO_FATAL_FAILURE(makeSorted(2000));
     const auto before = filesNow();
     const int rc = runInChild(
-        [] {
+        [this] {
             RecordingUi ui;
             setUi(&ui);
-            sortOn({0, 1, 2});
-            if (SortCatalog(test::testCatalog()) != SortOutcome::BuildStopped)
+            sortOn(levels, {0, 1, 2});
+            if (SortCatalog(ts, levels) != SortOutcome::BuildStopped)
                 return 1;
             if (ui.prompts.size() != 1)
                 return 2;
@@ -153,8 +152,8 @@ TEST_F(SortSafetyTest, FolderThatMayNotBeWrittenGivesOneMessageAndChangesNothing
         [&] {
             RecordingUi ui;
             setUi(&ui);
-            sortOn({0, 1, 2});
-            if (SortCatalog(test::testCatalog()) != SortOutcome::BuildStopped)
+            sortOn(levels, {0, 1, 2});
+            if (SortCatalog(ts, levels) != SortOutcome::BuildStopped)
                 return 1;
             return ui.prompts == std::vector<std::string> {expected} ? 0 : 2;
         },
@@ -170,8 +169,8 @@ TEST_F(SortSafetyTest, CancelDuringABuildLeavesEveryIndexAndTheChain)
     ScriptedUi ui;
     ui.cancelAtDoEvents(101 + 3); // early in the second build
     ui.expectBox(std::string("Sorting aborted.") + kLeft, AnsOK);
-    sortOn({0, 1});
-    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::BuildStopped);
+    sortOn(levels, {0, 1});
+    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::BuildStopped);
     ASSERT_EQ(ui.gauges.size(), 2u);
     EXPECT_EQ(ui.gauges[1].message, "Building Title Index....");
     EXPECT_EQ(filesNow(), before);
@@ -186,8 +185,8 @@ TEST_F(SortSafetyTest, ANewIndexFileLeftByAStoppedSortIsRemovedByTheNext)
     TempProgramDir::writeFile(left, "half a file");
     TempProgramDir::writeFile(left + "-journal", "its journal");
     ScriptedUi ui;
-    sortOn({0});
-    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+    sortOn(levels, {0});
+    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     newChain = chainOnDisk();
     EXPECT_EQ(checkSortState(), "");
     for (const auto& [name, bytes] : filesNow())

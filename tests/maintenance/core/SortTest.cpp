@@ -3,7 +3,6 @@
 // and failures leave; the sort levels' own rules.
 
 #include "MaintFixture.h"
-#include "TestCatalog.h"
 
 #include "maintenance/core/SortLevels.h"
 #include "maintenance/core/SortRun.h"
@@ -33,13 +32,12 @@ class SortTest : public ::testing::Test
 {
 protected:
     SortTest() { InitIndexes(); }
-    ~SortTest() override { sortSetup() = {}; }
 
     void setLevels(std::initializer_list<int> lines)
     {
-        sortSetup() = {};
+        levels = {};
         for (const int f : lines)
-            sortSetup().SortKeys[static_cast<size_t>(sortSetup().SortLevels++)] = static_cast<int16_t>(f);
+            levels.SortKeys[static_cast<size_t>(levels.SortLevels++)] = static_cast<int16_t>(f);
     }
 
     std::string dat() const { return TempProgramDir::readFile(cat.datPath()); }
@@ -62,10 +60,12 @@ protected:
         EXPECT_EQ(s.substr(400, 4), mbfWhole(1)) << "Sorted";
         EXPECT_EQ(s.substr(404, 4), mbfWhole(static_cast<uint32_t>(order.back()))) << "LastRec";
         EXPECT_EQ(s.substr(408, 4), mbfWhole(static_cast<uint32_t>(order.front()))) << "FirstRec";
-        EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 1);
+        EXPECT_EQ(ts.CatSettings.Sorted, 1);
     }
 
     TempProgramDir dir;
+    test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
+    SortSetupState levels; // the levels of the next sort
     CatalogFixture cat {dir.path(), "BOOKS", {}};
 };
 
@@ -103,11 +103,11 @@ std::vector<int32_t> modelOrder(const std::vector<EntryRecord>& entries, const s
 TEST_F(SortTest, OneLevelWithTiesKeepsEntryOrderWithinTies)
 {
     cat.setField(0, "Title", 10);
-    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"}), cat.entry({"B"}), cat.entry({"A"})}));
-    ASSERT_TRUE(test::openAsCurrent(cat));
+    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"}), cat.entry({"B"}), cat.entry({"A"})}, ts));
+    ASSERT_TRUE(test::openAsCurrent(ts, cat));
     setLevels({0});
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     expectChain({2, 4, 1, 3});
     // Written out: entry 2 is first and names itself before it; entry 3 is
     // last and names itself after it.
@@ -120,11 +120,11 @@ TEST_F(SortTest, OneLevelWithTiesKeepsEntryOrderWithinTies)
 TEST_F(SortTest, SecondLevelOrdersTheTiesOfTheFirst)
 {
     cat.setField(0, "X", 5).setField(1, "Y", 5);
-    ASSERT_TRUE(cat.write({cat.entry({"A", "2"}), cat.entry({"A", "1"}), cat.entry({"B", "1"})}));
-    ASSERT_TRUE(test::openAsCurrent(cat));
+    ASSERT_TRUE(cat.write({cat.entry({"A", "2"}), cat.entry({"A", "1"}), cat.entry({"B", "1"})}, ts));
+    ASSERT_TRUE(test::openAsCurrent(ts, cat));
     setLevels({0, 1});
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     expectChain({2, 1, 3});
 }
 
@@ -132,22 +132,22 @@ TEST_F(SortTest, TextsEqualInTheirFirst24CharactersAreTies)
 {
     cat.setField(0, "Long", 30);
     const std::string stem(24, 'M');
-    ASSERT_TRUE(cat.write({cat.entry({stem + "ZZ"}), cat.entry({stem + "AA"}), cat.entry({"a"})}));
-    ASSERT_TRUE(test::openAsCurrent(cat));
+    ASSERT_TRUE(cat.write({cat.entry({stem + "ZZ"}), cat.entry({stem + "AA"}), cat.entry({"a"})}, ts));
+    ASSERT_TRUE(test::openAsCurrent(ts, cat));
     setLevels({0});
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     expectChain({3, 1, 2});
 }
 
 TEST_F(SortTest, DeletedEntriesAreLinkedLikeTheOthers)
 {
     cat.setField(0, "Title", 8);
-    ASSERT_TRUE(cat.write({cat.entry({"C"}), cat.entry({"A"}, StatusDeleted), cat.entry({"B"})}));
-    ASSERT_TRUE(test::openAsCurrent(cat));
+    ASSERT_TRUE(cat.write({cat.entry({"C"}), cat.entry({"A"}, StatusDeleted), cat.entry({"B"})}, ts));
+    ASSERT_TRUE(test::openAsCurrent(ts, cat));
     setLevels({0});
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     expectChain({2, 3, 1});
 }
 
@@ -159,13 +159,13 @@ class SortLevelsTest : public SortTest, public ::testing::WithParamInterface<int
 
 TEST_P(SortLevelsTest, ChainFollowsEveryLevelThenEntryNumber)
 {
-    const int levels = GetParam();
+    const int levelCount = GetParam();
     // Nine lines, two of them wider than a key; few letters, so that every
     // level has many ties; mixed case, which the index does not tell apart.
     const int widths[9] = {3, 30, 2, 5, 1, 26, 4, 2, 3};
     for (int f = 0; f < 9; ++f)
         cat.setField(f, "Line" + std::to_string(f), widths[f]);
-    std::mt19937 rng(1234 + static_cast<unsigned>(levels));
+    std::mt19937 rng(1234 + static_cast<unsigned>(levelCount));
     const std::string letters = "abAB ";
     std::vector<EntryRecord> entries;
     for (int r = 0; r < 60; ++r) {
@@ -185,23 +185,22 @@ TEST_P(SortLevelsTest, ChainFollowsEveryLevelThenEntryNumber)
         }
         entries.push_back(cat.entry(texts, r % 7 == 3 ? StatusDeleted : StatusActive));
     }
-    ASSERT_TRUE(cat.write(entries));
-    ASSERT_TRUE(test::openAsCurrent(cat));
+    ASSERT_TRUE(cat.write(entries, ts));
+    ASSERT_TRUE(test::openAsCurrent(ts, cat));
 
     // The levels: a mixed order of the lines, the most significant first.
     std::vector<int> lines = {4, 1, 7, 0, 5, 2, 8, 3, 6};
-    lines.resize(static_cast<size_t>(levels));
-    sortSetup() = {};
+    lines.resize(static_cast<size_t>(levelCount));
+    levels = {};
     for (const int f : lines)
-        ASSERT_EQ(AddSortLevel(static_cast<int16_t>(f)), AddLevelResult::Added);
+        ASSERT_EQ(AddSortLevel(levels, static_cast<int16_t>(f)), AddLevelResult::Added);
 
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     // ReadEntry gives the texts as stored, which the model then keys.
     std::vector<EntryRecord> stored(entries.size());
     for (size_t i = 0; i < stored.size(); ++i)
-        ASSERT_TRUE(ReadEntry(
-            stored[i], test::testCatalog().CatHeader, static_cast<int32_t>(i + 1), test::testCatalog().DatFile));
+        ASSERT_TRUE(ReadEntry(stored[i], ts.CatHeader, static_cast<int32_t>(i + 1), ts.DatFile));
     const std::vector<int32_t> model = modelOrder(stored, lines);
     expectChain(model);
     // The most significant level's index walks in the chain's order.
@@ -214,11 +213,11 @@ TEST_F(SortTest, ChainFollowsTheIndexForCharactersAbove127)
     std::vector<EntryRecord> entries;
     for (const char* t : {"\xE9t\xE9", "ETE", "\xC9T\xC9", "zz", "\xDF", "\xFF", "a", "\x8A", "\x9A", "A"})
         entries.push_back(cat.entry({t}));
-    ASSERT_TRUE(cat.write(entries));
-    ASSERT_TRUE(test::openAsCurrent(cat));
+    ASSERT_TRUE(cat.write(entries, ts));
+    ASSERT_TRUE(test::openAsCurrent(ts, cat));
     setLevels({0});
     ScriptedUi ui;
-    ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+    ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     const std::vector<int32_t> walked = test::indexEntries(dir.file(IndexFileName(0, "BOOKS")));
     ASSERT_EQ(walked.size(), entries.size());
     expectChain(walked);
@@ -232,38 +231,38 @@ INSTANTIATE_TEST_SUITE_P(Levels, SortLevelsTest, ::testing::Range(1, 10),
 TEST_F(SortTest, SortingOnAKeyLineLeavesItsKeyIndexComplete)
 {
     cat.setField(0, "Title", 10, AttrKey).setField(1, "Year", 4);
-    ASSERT_TRUE(cat.write({cat.entry({"dune", "1965"}), cat.entry({"Emma", "1815"}), cat.entry({"Dune", "1984"})}));
-    ASSERT_TRUE(test::openAsCurrent(cat));
+    ASSERT_TRUE(cat.write({cat.entry({"dune", "1965"}), cat.entry({"Emma", "1815"}), cat.entry({"Dune", "1984"})}, ts));
+    ASSERT_TRUE(test::openAsCurrent(ts, cat));
     setLevels({0, 1});
     ScriptedUi ui;
-    ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+    ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     // Every entry's key, as Save and Delete work it out, is in the index
     // exactly once.
     KeyIndexSlots keySlots;
-    EXPECT_TRUE(OpenKeyIndexes(keySlots));
+    EXPECT_TRUE(OpenKeyIndexes(ts, keySlots));
     EntryRecord e;
     for (int32_t r = 1; r <= 3; ++r) {
-        ASSERT_TRUE(ReadEntry(e, test::testCatalog().CatHeader, r, test::testCatalog().DatFile));
+        ASSERT_TRUE(ReadEntry(e, ts.CatHeader, r, ts.DatFile));
         EXPECT_EQ(DeleteKey(keySlots[1].Handle, std::string(rtrim(e.Text[0])), r), kNdxOk) << r;
         EXPECT_EQ(DeleteKey(keySlots[1].Handle, std::string(rtrim(e.Text[0])), r), kNdxNoKey) << r;
     }
     int32_t first = 0;
     EXPECT_EQ(GetFirst(keySlots[1].Handle, first), kNdxNoKey);
-    EXPECT_TRUE(CloseKeyIndexes(keySlots));
+    EXPECT_TRUE(CloseKeyIndexes(ts, keySlots));
 }
 
 TEST_F(SortTest, EmptyCatalogueBuildsNothingAndStaysUnsorted)
 {
     cat.setField(0, "Title", 10);
-    ASSERT_TRUE(cat.write({}));
-    ASSERT_TRUE(test::openAsCurrent(cat));
-    test::testCatalog().CatSettings.Sorted = 1; // as a catalogue emptied since its last sort
-    ASSERT_TRUE(SaveCatalogSettings("BOOKS", test::testCatalog().CatSettings, dir.path()));
+    ASSERT_TRUE(cat.write({}, ts));
+    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    ts.CatSettings.Sorted = 1; // as a catalogue emptied since its last sort
+    ASSERT_TRUE(SaveCatalogSettings(ts, "BOOKS", ts.CatSettings, dir.path()));
     setLevels({0});
     ScriptedUi ui;
     ui.expectBox("There are no entries to sort.", AnsOK);
-    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::NothingToSort);
-    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 0);
+    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::NothingToSort);
+    EXPECT_EQ(ts.CatSettings.Sorted, 0);
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(0, "BOOKS"))));
     EXPECT_TRUE(ui.gauges.empty());
@@ -278,8 +277,8 @@ protected:
         std::vector<EntryRecord> entries;
         for (int r = 1; r <= 1000; ++r)
             entries.push_back(cat.entry({std::to_string(1000 - r), std::to_string(r % 10)}));
-        ASSERT_TRUE(cat.write(entries));
-        ASSERT_TRUE(test::openAsCurrent(cat));
+        ASSERT_TRUE(cat.write(entries, ts));
+        ASSERT_TRUE(test::openAsCurrent(ts, cat));
     }
 };
 
@@ -290,7 +289,7 @@ TEST_F(SortCancelTest, CancelDuringABuildLeavesFlagChainAndIndexFiles)
     setLevels({0});
     {
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     }
     FlushIndexes();
     const std::string datBefore = dat();
@@ -301,10 +300,10 @@ TEST_F(SortCancelTest, CancelDuringABuildLeavesFlagChainAndIndexFiles)
     ScriptedUi ui;
     ui.cancelAtDoEvents(101 + 3); // early in the second build, of the Title index
     ui.expectBox("Sorting aborted. The index files and the sort order were left as they were.", AnsOK);
-    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::BuildStopped);
+    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::BuildStopped);
     EXPECT_EQ(dat(), datBefore);
     EXPECT_EQ(set(), setBefore);
-    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 1);
+    EXPECT_EQ(ts.CatSettings.Sorted, 1);
     EXPECT_EQ(TempProgramDir::readFile(dir.file(IndexFileName(0, "BOOKS"))), indexBefore);
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(1, "BOOKS"))));
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(1, "BOOKS") + ".tmp")));
@@ -323,8 +322,8 @@ TEST_F(SortCancelTest, CancelDuringTheWalkMarksTheCatalogueUnsorted)
     // the walk.
     ui.cancelAtDoEvents(101 + 1 + 50);
     ui.expectBox("Sorting aborted. Catalog marked as UNSORTED.", AnsOK);
-    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::WalkAborted);
-    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 0);
+    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::WalkAborted);
+    EXPECT_EQ(ts.CatSettings.Sorted, 0);
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
     ASSERT_EQ(ui.gauges.size(), 2u);
     EXPECT_EQ(ui.gauges[1].message, "SORTING....");
@@ -341,14 +340,14 @@ TEST_F(SortCancelTest, CancelDuringTheWalkMarksTheCatalogueUnsorted)
 TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessage)
 {
     cat.setField(0, "Title", 10);
-    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}));
-    ASSERT_TRUE(test::openAsCurrent(cat));
-    test::testCatalog().CatSettings.Sorted = 1;
-    ASSERT_TRUE(SaveCatalogSettings("BOOKS", test::testCatalog().CatSettings, dir.path()));
+    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}, ts));
+    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    ts.CatSettings.Sorted = 1;
+    ASSERT_TRUE(SaveCatalogSettings(ts, "BOOKS", ts.CatSettings, dir.path()));
     // The entries file can be read but not written.
-    files::close(test::testCatalog().DatFile);
-    test::testCatalog().DatFile = SafeOpen(cat.datPath(), FileInput);
-    ASSERT_NE(test::testCatalog().DatFile, 0);
+    files::close(ts.DatFile);
+    ts.DatFile = SafeOpen(cat.datPath(), FileInput);
+    ASSERT_NE(ts.DatFile, 0);
     const std::string datBefore = dat();
 
     setLevels({0});
@@ -356,8 +355,8 @@ TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessag
     ui.expectBox("Sorting failed: entry 1 could not be written: BOOKS.DAT could not be written (Bad file descriptor). "
                  "Catalog marked as UNSORTED.",
         AnsOK);
-    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::WalkAborted);
-    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 0);
+    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::WalkAborted);
+    EXPECT_EQ(ts.CatSettings.Sorted, 0);
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
     EXPECT_EQ(dat(), datBefore);
 }
@@ -365,20 +364,20 @@ TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessag
 TEST_F(SortTest, SortingAgainWritesOnlyLinksThatChange)
 {
     cat.setField(0, "Title", 10);
-    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"}), cat.entry({"C"})}));
-    ASSERT_TRUE(test::openAsCurrent(cat));
+    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"}), cat.entry({"C"})}, ts));
+    ASSERT_TRUE(test::openAsCurrent(ts, cat));
     setLevels({0});
     {
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     }
     // The same order again through a file that cannot be written: nothing
     // needs writing, so the sort completes.
-    files::close(test::testCatalog().DatFile);
-    test::testCatalog().DatFile = SafeOpen(cat.datPath(), FileInput);
-    ASSERT_NE(test::testCatalog().DatFile, 0);
+    files::close(ts.DatFile);
+    ts.DatFile = SafeOpen(cat.datPath(), FileInput);
+    ASSERT_NE(ts.DatFile, 0);
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     expectChain({2, 1, 3});
 }
 
@@ -387,29 +386,29 @@ TEST_F(SortTest, SortingAgainWritesOnlyLinksThatChange)
 TEST_F(SortTest, LevelsRefuseATenthAndALineTwice)
 {
     cat.setField(0, "Title", 10);
-    ASSERT_TRUE(cat.write({}));
-    ASSERT_TRUE(test::openAsCurrent(cat));
-    sortSetup() = {};
+    ASSERT_TRUE(cat.write({}, ts));
+    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    levels = {};
     ScriptedUi ui;
     for (int16_t f = 0; f < 9; ++f)
-        ASSERT_EQ(AddSortLevel(f), AddLevelResult::Added);
+        ASSERT_EQ(AddSortLevel(levels, f), AddLevelResult::Added);
     ui.expectBox("Only 9 sorting levels allowed.", AnsOK);
-    EXPECT_EQ(AddSortLevel(12), AddLevelResult::TooMany);
+    EXPECT_EQ(AddSortLevel(levels, 12), AddLevelResult::TooMany);
     EXPECT_EQ(ui.beeps, 1);
-    EXPECT_EQ(sortSetup().SortLevels, 9);
+    EXPECT_EQ(levels.SortLevels, 9);
 
-    ASSERT_TRUE(RemoveSortLevel(test::testCatalog()));
+    ASSERT_TRUE(RemoveSortLevel(levels, ts));
     ui.expectBox("Key already in use. Select another.", AnsOK);
-    EXPECT_EQ(AddSortLevel(3), AddLevelResult::InUse);
+    EXPECT_EQ(AddSortLevel(levels, 3), AddLevelResult::InUse);
     EXPECT_EQ(ui.beeps, 1);
-    EXPECT_EQ(AddSortLevel(8), AddLevelResult::Added); // the removed one is free again
-    EXPECT_EQ(sortSetup().SortKeys[8], 8);
+    EXPECT_EQ(AddSortLevel(levels, 8), AddLevelResult::Added); // the removed one is free again
+    EXPECT_EQ(levels.SortKeys[8], 8);
 }
 
 struct UnsortCase
 {
     const char* name;
-    std::function<void()> act;
+    std::function<void(SortSetupState& levels, CatalogSession& catalog)> act;
 };
 
 void PrintTo(const UnsortCase& c, std::ostream* os)
@@ -424,45 +423,45 @@ class UnsortTest : public SortTest, public ::testing::WithParamInterface<UnsortC
 TEST_P(UnsortTest, MarksOnlyTheFlagAndSavesIt)
 {
     cat.setField(0, "Title", 10);
-    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}));
-    ASSERT_TRUE(test::openAsCurrent(cat));
+    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}, ts));
+    ASSERT_TRUE(test::openAsCurrent(ts, cat));
     setLevels({0});
     {
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     }
     const std::string before = set();
     setLevels({0});
-    GetParam().act();
-    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 0);
+    GetParam().act(levels, ts);
+    EXPECT_EQ(ts.CatSettings.Sorted, 0);
     // Only the flag changed: FirstRec and LastRec, and the links, stay.
     std::string expected = before;
     expected.replace(400, 4, mbfWhole(0));
     EXPECT_EQ(set(), expected);
-    EXPECT_EQ(test::testCatalog().CatSettings.FirstRec, 2);
+    EXPECT_EQ(ts.CatSettings.FirstRec, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, UnsortTest,
-    ::testing::Values(UnsortCase {"Unsort", [] { MarkCatalogUnsorted(test::testCatalog()); }},
-        UnsortCase {"RemoveLastLevel", [] { RemoveSortLevel(test::testCatalog()); }},
-        UnsortCase {"ClearAll", [] { ClearSortLevels(test::testCatalog()); }}),
+    ::testing::Values(UnsortCase {"Unsort", [](SortSetupState&, CatalogSession& c) { MarkCatalogUnsorted(c); }},
+        UnsortCase {"RemoveLastLevel", [](SortSetupState& l, CatalogSession& c) { RemoveSortLevel(l, c); }},
+        UnsortCase {"ClearAll", [](SortSetupState& l, CatalogSession& c) { ClearSortLevels(l, c); }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SortTest, RemovingOneOfTwoLevelsKeepsTheCatalogueSorted)
 {
     cat.setField(0, "Title", 10).setField(1, "Year", 4);
-    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}));
-    ASSERT_TRUE(test::openAsCurrent(cat));
+    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}, ts));
+    ASSERT_TRUE(test::openAsCurrent(ts, cat));
     setLevels({0});
     {
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(test::testCatalog()), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     }
     const std::string before = set();
     setLevels({0, 1});
-    EXPECT_TRUE(RemoveSortLevel(test::testCatalog()));
-    EXPECT_EQ(sortSetup().SortLevels, 1);
-    EXPECT_EQ(test::testCatalog().CatSettings.Sorted, 1);
+    EXPECT_TRUE(RemoveSortLevel(levels, ts));
+    EXPECT_EQ(levels.SortLevels, 1);
+    EXPECT_EQ(ts.CatSettings.Sorted, 1);
     EXPECT_EQ(set(), before);
 }
 
