@@ -56,7 +56,8 @@ void MaintenanceCommands::utility(void (*run)(const MainWindowLink& main))
     if (!m_editing.confirmLeaveEntry())
         return;
     const MainWindowLink link {m_screen.dialogParent(), [this] { m_editing.eraseScreen(); },
-        [this](const QString& text) { m_screen.setPanel(QStringLiteral("Sorted"), text); }, m_catalog};
+        [this](const QString& text) { m_screen.setPanel(QStringLiteral("Sorted"), text); }, m_catalog, m_sortLevels,
+        m_copy};
     run(link);
 }
 

@@ -4,6 +4,8 @@
 // utilities that rewrite the catalogue (Sort, ReIndex, Eliminate Deleted,
 // Copy Entries). The window is reached through EntryScreen.
 
+#include "maintenance/core/CopyEntries.h"
+#include "maintenance/core/SortLevels.h"
 #include "reports/core/ReportState.h"
 #include "store/CatalogSession.h"
 #include "store/FontMeasures.h"
@@ -59,6 +61,9 @@ private:
     const FontMeasures& m_fonts;
     ReportState& m_reports;
     MacroTable& m_macros;
+    // What the Sort and Copy Entries dialogs were given last.
+    SortSetupState m_sortLevels;
+    CopyEntriesState m_copy;
 };
 
 } // namespace qiv
