@@ -6,6 +6,11 @@
 
 namespace qiv {
 
+// The files of one catalogue besides its key indexes, in the order delete
+// and rename take them: the journal of a change cut short (store/
+// EntryUpdate.h) goes with the entries it belongs to.
+inline const char* const CatalogExtensions[5] = {".DAT", ".SET", ".MCR", ".MEM", ".JNL"};
+
 // dir + "/" + name + ext, ext with its dot (".DAT").
 std::string catalogPath(const std::string& dir, const std::string& name, const char* ext);
 

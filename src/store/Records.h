@@ -108,4 +108,7 @@ using KeyIndexSlots = std::array<KeyIndexSlot, kFieldCount + 1>;
 int recordLengthFor(const std::array<int16_t, kFieldCount>& fieldLen);
 int sumOfWidths(const std::array<int16_t, kFieldCount>& fieldLen);
 
+// Field definitions of a reset catalogue: "Line 1" to "Line 21", plain.
+FieldDefs defaultFieldDefs();
+
 } // namespace qiv

@@ -4,6 +4,7 @@
 // single instance behind state() serves the rest until it has.
 
 #include "BrowseCursor.h"
+#include "CatalogNames.h"
 #include "CatalogSession.h"
 #include "FontMeasures.h"
 #include "MacroTable.h"
@@ -23,11 +24,6 @@ struct ProgramState : ProgramSettings, CatalogSession, BrowseCursor, SearchSetti
     std::string SelectedFile;
 };
 
-// The files of one catalogue besides its key indexes, in the order delete
-// and rename take them: the journal of a change cut short (store/
-// EntryUpdate.h) goes with the entries it belongs to.
-inline const char* const CatalogExtensions[5] = {".DAT", ".SET", ".MCR", ".MEM", ".JNL"};
-
 ProgramState& state();
 
 // A read-only run is marked by the security code -1 in memory.
@@ -42,8 +38,5 @@ void resetState();
 // Transitional: for callers not yet given their pieces; goes with state().
 // setProgramDir(ProgramSettings&, CatalogSession&, dir) on state().
 void setProgramDir(const std::string& dir);
-
-// Field definitions of a reset catalogue: "Line 1" to "Line 21", plain.
-FieldDefs defaultFieldDefs();
 
 } // namespace qiv
