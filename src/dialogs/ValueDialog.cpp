@@ -2,8 +2,6 @@
 
 #include "WindowHelpers.h"
 
-#include "store/State.h"
-
 #include <QPainter>
 
 namespace qiv {
@@ -28,8 +26,6 @@ void ValueDialog::cancel()
 void ValueDialog::record(int outcome)
 {
     DlgCancelled = outcome;
-    // Transitional: for callers not yet given their pieces; goes with state().
-    state().DlgCancelled = outcome;
 }
 
 void ValueDialog::reject()

@@ -2,8 +2,7 @@
 // The frame shared by every dialog that asks the user for values. Its
 // outcome starts as "cancelled" each time it is shown; OK confirms and every
 // other way out (Cancel, Escape, the window frame's close) cancels, and both
-// are recorded in the dialog's own DlgCancelled: -1 cancelled, 0 confirmed
-// (and, for callers not yet reading it there, in the program-wide one).
+// are recorded in the dialog's own DlgCancelled: -1 cancelled, 0 confirmed.
 // When shown it puts the focus on its first control, and it draws the
 // sunken frames around its text boxes.
 

@@ -330,7 +330,7 @@ void frmSearch::cmdOK_Click()
     }
     // QIV.INI is replaced whole or not at all: on failure it keeps the mode
     // saved before, and this one holds until the program ends.
-    if (const IoResult r = SaveSearchMode(m_program.SearchMode); !r && !r.reported)
+    if (const IoResult r = SaveSearchMode(m_program, m_program.SearchMode); !r && !r.reported)
         MsgBox(failureMessage("The search mode could not be saved", r, "It holds until the program ends."),
             MsgButtons::OK, MsgIcon::Exclamation);
     confirm();

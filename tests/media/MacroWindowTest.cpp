@@ -4,7 +4,6 @@
 #include "media/frmEditMacro.h"
 
 #include "store/SafeOpen.h"
-#include "store/State.h"
 #include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -293,9 +292,6 @@ TEST_F(MacroEditor, SixtyFourCharactersAreTakenTheSixtyFifthIsNot)
 
 TEST_F(MacroEditor, SetupMacroIsModalStartsInTheTextAndEscapeLeaves)
 {
-    // The editor is no value dialog: the outcome value dialogs still keep in
-    // the run's state (until every caller reads its own dialog's) stays.
-    state().DlgCancelled = 7;
     ModalScript script("frmEditMacro", [](QWidget* w) {
         auto* form = static_cast<frmEditMacro*>(w);
         EXPECT_TRUE(form->isModal());
@@ -311,7 +307,6 @@ TEST_F(MacroEditor, SetupMacroIsModalStartsInTheTextAndEscapeLeaves)
     });
     mnuUSetupMacro_Click(s, s, nullptr);
     EXPECT_TRUE(script.ran);
-    EXPECT_EQ(7, state().DlgCancelled);
     EXPECT_EQ("kept", s.MacroText[1]);
     EXPECT_EQ("", s.MacroText[0]) << "text not saved is dropped";
     EXPECT_EQ(2100u, TempProgramDir::readFile(path()).size());

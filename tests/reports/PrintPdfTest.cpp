@@ -67,19 +67,13 @@ protected:
     PdfPrint()
         : cat(dir.path(), "BOOKS", {30})
     {
-        // TempProgramDir points the shared state at the program directory;
-        // the test's own pieces start from there.
-        s = state();
+        setProgramDir(s, s, dir.path());
         pdfPath = QString::fromStdString(dir.file("out.pdf"));
         pdf.setOutputFormat(QPrinter::PdfFormat);
         pdf.setOutputFileName(pdfPath);
         old = setPrinterDevice(&device);
-        EXPECT_TRUE(cat.write());
-        s.DatFile = OpenCatalog(dir.path(), "BOOKS");
-        // OpenCatalog (store) still reads the header and fields into the
-        // shared state; the test's catalogue takes them from there.
-        s.CatHeader = state().CatHeader;
-        s.Fields = state().Fields;
+        EXPECT_TRUE(cat.write({}, s));
+        s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
         s.CatName = "BOOKS";
         s.ReportDest = DestPrinter;
         ReportFormat& f = reports.Current;

@@ -97,7 +97,7 @@ TEST_F(SetupWindow, ABadBoxKeepsTheWindowOpenWithTheFocusInIt)
     setReportDestListener({});
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(DestAsciiFile, s.ReportDest);
-    EXPECT_EQ(DestAsciiFile, GetReportDest());
+    EXPECT_EQ(DestAsciiFile, GetReportDest(s));
     EXPECT_EQ(PaperLabels, s.PaperType);
     EXPECT_EQ(1, s.CatSettings.QVMaxLines);
     EXPECT_EQ(DestAsciiFile, heard);

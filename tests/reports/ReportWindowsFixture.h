@@ -24,9 +24,7 @@ protected:
     ReportWindowTest()
         : cat(dir.path(), "BOOKS", {})
     {
-        // TempProgramDir points the shared state at the program directory;
-        // the test's own pieces start from there.
-        s = state();
+        setProgramDir(s, s, dir.path());
         cat.setField(0, "Title", 20, AttrKey);
         cat.setField(1, "Author", 15);
         cat.setField(2, "Price", 8, AttrSum);
@@ -34,13 +32,9 @@ protected:
 
     void openCatalogue()
     {
-        ASSERT_TRUE(cat.write());
-        s.DatFile = OpenCatalog(dir.path(), cat.name);
+        ASSERT_TRUE(cat.write({}, s));
+        s.DatFile = OpenCatalog(s, dir.path(), cat.name);
         ASSERT_NE(0, s.DatFile);
-        // OpenCatalog (store) still reads the header and fields into the
-        // shared state; the test's catalogue takes them from there.
-        s.CatHeader = state().CatHeader;
-        s.Fields = state().Fields;
         s.CatName = cat.name;
     }
 

@@ -33,27 +33,25 @@ protected:
         for (const auto& [t, a] : std::vector<std::pair<std::string, std::string>> {
                  {"ORCHID", "Smith"}, {"BEGONIA", "Jones"}, {"MAPLE", "Brown"}})
             records.push_back(cat.entry({t, a}));
-        ASSERT_TRUE(cat.write(records));
+        ASSERT_TRUE(cat.write(records, s));
         datPath = cat.datPath();
-        // The grid's write-backs go through the store, which still reads the
-        // open catalogue from state(): the grid is given state()'s pieces;
-        // the window itself is given only the font measures.
-        ProgramState& shared = state();
-        shared.CatName = "BOOKS";
-        shared.DataDir = dir.path();
-        shared.DatFile = OpenCatalog(dir.path(), "BOOKS");
-        ASSERT_NE(0, shared.DatFile);
-        ASSERT_TRUE(test::writeKeyIndexes(shared.Fields, shared.CatHeader, records));
+        // The grid is given the test's catalogue and settings; the window
+        // itself is given only the font measures.
+        s.CatName = "BOOKS";
+        s.DataDir = dir.path();
+        s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
+        ASSERT_NE(0, s.DatFile);
+        ASSERT_TRUE(test::writeKeyIndexes(s, s.Fields, s.CatHeader, records));
     }
 
-    void TearDown() override { files::close(state().DatFile); }
+    void TearDown() override { files::close(s.DatFile); }
 
     QuickView gridOf(std::initializer_list<int32_t> entries)
     {
-        QuickView grid(state(), state(), totals);
+        QuickView grid(s, s, totals);
         for (const int32_t n : entries) {
             EntryRecord e;
-            EXPECT_TRUE(ReadEntry(e, state().CatHeader, n, state().DatFile));
+            EXPECT_TRUE(ReadEntry(e, s.CatHeader, n, s.DatFile));
             grid.AddQuickViewRow(n, e);
         }
         return grid;
@@ -62,7 +60,7 @@ protected:
     std::string field(int32_t n, int f) const
     {
         EntryRecord e;
-        ReadEntry(e, state().CatHeader, n, state().DatFile);
+        ReadEntry(e, s.CatHeader, n, s.DatFile);
         return e.Text[static_cast<size_t>(f)];
     }
 
@@ -167,7 +165,7 @@ TEST_F(QuickViewWindow, EscapeEnterAndTheFrameAllWriteTheCellUnderTheBox)
 
 TEST_F(QuickViewWindow, AReadOnlyRunLetsTheUserLookButNotChange)
 {
-    state().LockData.SecurityCode = -1;
+    s.LockData.SecurityCode = -1;
     QuickView grid = gridOf({1, 2});
     const std::string before = test::TempProgramDir::readFile(datPath);
     show(grid, [](frmQView* f) {
@@ -184,7 +182,7 @@ TEST_F(QuickViewWindow, AReadOnlyRunLetsTheUserLookButNotChange)
 TEST_F(QuickViewWindow, ColumnsFollowTheFontMeasuresGiven)
 {
     QuickView grid = gridOf({1});
-    // The window's own measures, not state()'s (which has none).
+    // The measures the window is given.
     s.CharMaxWidthTw = 300; // 20 pixels
     frmQView view(grid, s);
     for (int c = 0; c < grid.columnCount(); ++c)
@@ -194,7 +192,7 @@ TEST_F(QuickViewWindow, ColumnsFollowTheFontMeasuresGiven)
 
 TEST_F(QuickViewWindow, AnEmptyGridShowsNoEditBox)
 {
-    QuickView grid(state(), state(), totals);
+    QuickView grid(s, s, totals);
     show(grid, [](frmQView* f) {
         EXPECT_EQ("0", f->lblEntries->text());
         EXPECT_EQ(nullptr, f->editBox());

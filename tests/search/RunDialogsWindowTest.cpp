@@ -24,9 +24,7 @@ namespace {
 using test::ModalScript;
 using test::ScriptedUi;
 
-// The windows are given the test's own pieces, except where Global
-// Search's case box writes the catalogue's setup file: the store still
-// writes the case choice of state(), so that test gives it state()'s pieces.
+// The windows are given the test's own pieces.
 class RunDialogWindow : public test::SearchDialogTest
 {
 protected:
@@ -99,12 +97,6 @@ TEST_F(RunDialogWindow, ListRangeRefusesABadRangeAndTakesAGoodOne)
 
 TEST_F(RunDialogWindow, TheWindowsStartFromThePiecesTheyAreGiven)
 {
-    // state() holds another catalogue and other texts: the windows must
-    // not look there.
-    books(state());
-    state().FindText = "shared";
-    state().ListStartRec = 1;
-    state().ListEndRec = 2;
     test::CatalogFixture cat(dir.path(), "SONGS", {});
     cat.setField(2, "Singer", 10);
     load(cat);
@@ -178,11 +170,10 @@ TEST_F(RunDialogWindow, TheReportSetupButtonOpensTheReportSetUp)
 
 TEST_F(RunDialogWindow, TheReportSetupButtonOpensTheSetUpOfThePiecesGiven)
 {
-    // state() holds another destination: the set-up must show the window's.
+    // The set-up shows the destination of the pieces the window was given.
     books(s);
     s.CurReportName = "BOOKS";
     s.ReportDest = DestQuickView;
-    state().ReportDest = DestMainWindow;
     bool shown = false;
     const bool ok = run<frmListRange>(
         "frmListRange", [this] { return listRange(); },
@@ -203,26 +194,23 @@ TEST_F(RunDialogWindow, TheReportSetupButtonOpensTheSetUpOfThePiecesGiven)
 
 TEST_F(RunDialogWindow, GlobalSearchsCaseBoxIsStoredEvenWhenCancelled)
 {
-    books(state());
-    ProgramState& shared = state();
-    shared.FindText = "old";
-    shared.CaseSensitive = false;
-    const auto showShared = [this, &shared] {
-        return showGlobalSearchDialog(nullptr, shared, ReportSetupPieces {shared, shared, rs.Font});
-    };
-    const bool ok = run<frmGlobalSearch>("frmGlobalSearch", showShared, [](frmGlobalSearch* f) {
+    books(s);
+    s.FindText = "old";
+    s.CaseSensitive = false;
+    const auto show = [this] { return globalSearch(); };
+    const bool ok = run<frmGlobalSearch>("frmGlobalSearch", show, [](frmGlobalSearch* f) {
         EXPECT_EQ("old", f->txtGlobalString->text());
         EXPECT_FALSE(f->chkCaseSense->isChecked());
         f->chkCaseSense->click();
         test::click(f, "cmdCancel");
     });
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(shared.CaseSensitive);
-    shared.CaseSensitive = false;
+    EXPECT_TRUE(s.CaseSensitive);
+    s.CaseSensitive = false;
     CatalogSettings read;
-    ASSERT_TRUE(ReadCatalogSettings("BOOKS", read));
-    EXPECT_TRUE(shared.CaseSensitive) << "written to the setup file at once";
-    EXPECT_EQ("old", shared.FindText);
+    ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", read));
+    EXPECT_TRUE(s.CaseSensitive) << "written to the setup file at once";
+    EXPECT_EQ("old", s.FindText);
 }
 
 TEST_F(RunDialogWindow, GlobalSearchWantsATextAndTakesItUntrimmed)

@@ -59,7 +59,7 @@ protected:
 TEST_F(SearchWindow, WithoutKeyFieldsOnlyTheSequentialOrderIsOffered)
 {
     plainCatalog();
-    ASSERT_TRUE(SaveSearchMode(0));
+    ASSERT_TRUE(SaveSearchMode(s, 0));
     s.SearchMode = 0;
     s.KeyField = 7;
     const bool confirmed = run([](frmSearch* f) {
@@ -76,7 +76,7 @@ TEST_F(SearchWindow, WithoutKeyFieldsOnlyTheSequentialOrderIsOffered)
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(0, outcome);
     EXPECT_EQ(1, s.SearchMode);
-    EXPECT_EQ(1, GetSearchMode()) << "written to QIV.INI";
+    EXPECT_EQ(1, GetSearchMode(s)) << "written to QIV.INI";
     EXPECT_EQ(7, s.KeyField) << "no key field to take";
     EXPECT_EQ("(2,\"x\")", test::str(s.SearchCriteria));
 }
@@ -126,7 +126,7 @@ TEST_F(SearchWindow, RowsShowTheFieldsInUseWithTheirFullNames)
 TEST_F(SearchWindow, AlphabeticalWithoutKeyTextAsksAndNoKeepsTheWindowOpen)
 {
     keyedCatalog();
-    ASSERT_TRUE(SaveSearchMode(1));
+    ASSERT_TRUE(SaveSearchMode(s, 1));
     s.SearchMode = 0;
     s.KeyField = 1;
     s.SearchCriteria = test::list({{1, "old"}});
@@ -146,7 +146,7 @@ TEST_F(SearchWindow, AlphabeticalWithoutKeyTextAsksAndNoKeepsTheWindowOpen)
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(-1, outcome);
     EXPECT_EQ("(0,\"abc\")", test::str(s.SearchCriteria)) << "the new list stays";
-    EXPECT_EQ(1, GetSearchMode()) << "not saved without a confirmed OK";
+    EXPECT_EQ(1, GetSearchMode(s)) << "not saved without a confirmed OK";
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ("", ui.shown[0].title);
     EXPECT_EQ(MsgButtons::YesNo, ui.shown[0].buttons);
@@ -156,7 +156,7 @@ TEST_F(SearchWindow, AlphabeticalWithoutKeyTextAsksAndNoKeepsTheWindowOpen)
 TEST_F(SearchWindow, YesGoesOnWithTheAlphabeticalSearch)
 {
     keyedCatalog();
-    ASSERT_TRUE(SaveSearchMode(1));
+    ASSERT_TRUE(SaveSearchMode(s, 1));
     s.SearchMode = 0;
     s.KeyField = 4;
     // Text on field 6, which shares the key field's name, is not text on the
@@ -168,7 +168,7 @@ TEST_F(SearchWindow, YesGoesOnWithTheAlphabeticalSearch)
     });
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(0, s.SearchMode);
-    EXPECT_EQ(0, GetSearchMode());
+    EXPECT_EQ(0, GetSearchMode(s));
     EXPECT_EQ(4, s.KeyField);
 }
 
@@ -184,13 +184,13 @@ TEST_F(SearchWindow, TextOnTheChosenKeyFieldAsksNothing)
     });
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(4, s.KeyField);
-    EXPECT_EQ(0, GetSearchMode());
+    EXPECT_EQ(0, GetSearchMode(s));
 }
 
 TEST_F(SearchWindow, SequentialOrderStillTakesTheKeyFieldAndAsksNothing)
 {
     keyedCatalog();
-    ASSERT_TRUE(SaveSearchMode(0));
+    ASSERT_TRUE(SaveSearchMode(s, 0));
     s.SearchMode = 1;
     s.KeyField = 9; // not a key field: the first item is selected
     const bool confirmed = run([](frmSearch* f) {
@@ -202,7 +202,7 @@ TEST_F(SearchWindow, SequentialOrderStillTakesTheKeyFieldAndAsksNothing)
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(1, s.KeyField);
     EXPECT_EQ(1, s.SearchMode);
-    EXPECT_EQ(1, GetSearchMode());
+    EXPECT_EQ(1, GetSearchMode(s));
     EXPECT_TRUE(s.SearchCriteria.empty());
 }
 

@@ -32,11 +32,13 @@ namespace qiv::test {
 class SearchDialogTest : public ::testing::Test
 {
 protected:
+    SearchDialogTest() { setProgramDir(s, s, dir.path()); }
+
     // Writes the catalogue and reads its format back into session (the
     // test's own pieces when none is named).
     void load(CatalogFixture& cat, CatalogSession& session)
     {
-        ASSERT_TRUE(cat.write());
+        ASSERT_TRUE(cat.write({}, session));
         ASSERT_TRUE(ReadCatalogFormat(dir.path(), cat.name, session.Fields, session.CatHeader));
         session.CatName = cat.name;
     }

@@ -271,7 +271,7 @@ void ReportMaintenance::cmdSelect_Click()
     r.Current = r.Edit;
     s.CurReportName = name;
     s.CatSettings.ReportSelected = 2;
-    if (!SaveCatalogSettings(s.CatName, s.CatSettings, s.DataDir)) {
+    if (!SaveCatalogSettings(s, s.CatName, s.CatSettings, s.DataDir)) {
         // Nothing is selected that the catalogue would not remember.
         r.Current = oldCurrent;
         s.CurReportName = oldName;

@@ -114,13 +114,13 @@ SetupResult ConfirmReportSetup(ReportSetupForm& form, CatalogSession& s, Program
         c.PageNumbers = form.pageNumbers ? 2 : 1;
         c.LockTopLine = static_cast<int16_t>((form.lockTop ? 1 : 0) + (form.noSpace ? 1 : 0));
 
-        if (!SaveCatalogSettings(s.CatName, c, s.DataDir))
+        if (!SaveCatalogSettings(s, s.CatName, c, s.DataDir))
             return refuse("The report options could not be saved in the settings of catalogue " + s.CatName + ".",
                 SetupBox::None);
     }
 
     const int dest = std::clamp(form.dest, int(DestMainWindow), int(DestDBase));
-    if (!SaveReportDest(dest))
+    if (!SaveReportDest(program, dest))
         return refuse("The report destination could not be written to " + program.IniPath + ".", SetupBox::None);
     program.ReportDest = dest;
     program.PaperType = std::clamp(form.paper, int(PaperContinuous), int(PaperLabels));

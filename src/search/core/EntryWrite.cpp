@@ -60,7 +60,7 @@ bool ReplaceEntry(CatalogSession& s, int32_t recNo, const EntryRecord& oldEntry,
         return false;
     }
     // The slot and every key index together, all or nothing.
-    if (const IoResult r = StoreEntry(newEntry, recNo); !r) {
+    if (const IoResult r = StoreEntry(s, newEntry, recNo); !r) {
         reportEntryFailure(notSaved(recNo), r);
         return false;
     }

@@ -72,7 +72,7 @@ void GetSearchKey(const CatalogHeader& header, int keyField, std::string& key)
 
 int32_t AlphaSearchFirst(const CatalogSession& cat, const SearchSettings& search, int keyField, int16_t& handle)
 {
-    handle = OpenFieldIndex(keyField, cat.CatHeader, cat.CatName, 0);
+    handle = OpenFieldIndex(cat, keyField, cat.CatHeader, cat.CatName, 0);
     if (handle == -1)
         return 0;
     std::string key;

@@ -148,12 +148,12 @@ public:
     {
         ClearBusyPointer();
         std::string name;
-        GetDBaseExportName(name);
+        GetDBaseExportName(m_ctx.cat, m_ctx.program, name);
         DoEvents();
         if (name.empty())
             return false;
         int16_t columns = 0;
-        if (!CreateDBaseExportFile(m_ctx.program.ProgDir + "/" + name + ".DBF", m_handle, columns)) {
+        if (!CreateDBaseExportFile(m_ctx.cat, m_ctx.program.ProgDir + "/" + name + ".DBF", m_handle, columns)) {
             m_handle = 0;
             return false;
         }

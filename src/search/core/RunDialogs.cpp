@@ -100,7 +100,7 @@ bool SetCaseSensitive(CatalogSession& s, const ProgramSettings& program, bool on
     s.CaseSensitive = on;
     if (isReadOnlyRun(program) || s.CatName.empty())
         return true;
-    if (SaveCatalogSettings(s.CatName, s.CatSettings, s.DataDir))
+    if (SaveCatalogSettings(s, s.CatName, s.CatSettings, s.DataDir))
         return true;
     MsgBox("The case setting could not be written to the catalogue's setup file; it holds for this session only.",
         MsgButtons::OK, MsgIcon::Exclamation);

@@ -361,7 +361,7 @@ void RunListAlpha(const RunContext& ctx, RunHost& host)
             return;
         }
     } else {
-        cursor.IndexHandle = OpenFieldIndex(cursor.KeyField, s.CatHeader, s.CatName, NdxOpenOrCreate);
+        cursor.IndexHandle = OpenFieldIndex(s, cursor.KeyField, s.CatHeader, s.CatName, NdxOpenOrCreate);
         if (cursor.IndexHandle == -1)
             return;
         start = NdxFirst(cursor.IndexHandle);

@@ -4,8 +4,8 @@
 #include "media/core/Memos.h"
 #include "platform/Files.h"
 #include "store/CatalogFiles.h"
+#include "store/ProgramSettings.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -32,13 +32,10 @@ class MemoTest : public ::testing::Test
 protected:
     MemoTest()
     {
+        setProgramDir(s, s, dir.path());
         CatalogFixture cat(dir.path(), "PLANTS", {10, 8});
-        cat.write({cat.entry({"ORCHID", "Smith"}), cat.entry({"MAPLE", "Brown"}), cat.entry({"ASTER", "Lee"})});
-        const int datFile = OpenCatalog(dir.path(), "PLANTS");
-        // OpenCatalog (store) still reads the header into state(): the
-        // test's catalogue piece is taken from there.
-        static_cast<CatalogSession&>(s) = state();
-        s.DataDir = dir.path();
+        cat.write({cat.entry({"ORCHID", "Smith"}), cat.entry({"MAPLE", "Brown"}), cat.entry({"ASTER", "Lee"})}, s);
+        const int datFile = OpenCatalog(s, dir.path(), "PLANTS");
         s.CatName = "PLANTS";
         s.DatFile = datFile;
         EXPECT_NE(0, s.DatFile);
@@ -46,7 +43,7 @@ protected:
     ~MemoTest() override
     {
         if (s.DatFile != 0) {
-            EXPECT_TRUE(CloseCatalog(s.DatFile));
+            EXPECT_TRUE(CloseCatalog(s, s.DatFile));
         }
     }
 

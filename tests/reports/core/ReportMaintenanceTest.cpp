@@ -320,20 +320,16 @@ TEST_F(Maintenance, SelectMakesTheFormatCurrentAndTheCatalogueRemembersIt)
 {
     openBooks();
     writeFormat("WIDE.FMT", format(2, {{0, 40, 1, 1}, {21, 11, 2, 1}}));
-    // Select saves through SaveCatalogSettings (store), which still writes
-    // the report name of the shared state: the catalogue here is that one.
-    CatalogSession& shared = state();
-    shared = s;
-    ReportMaintenance select({}, reports, shared, s);
+    ReportMaintenance select({}, reports, s, s);
     select.FillReportList();
     select.cmdSelect_Click();
-    EXPECT_EQ("WIDE", shared.CurReportName);
+    EXPECT_EQ("WIDE", s.CurReportName);
     EXPECT_EQ(20, reports.Current.Fields[0].Width);
     EXPECT_EQ(11, reports.Current.Fields[kEntryNoItem].Width);
     CatalogSettings read;
-    ASSERT_TRUE(ReadCatalogSettings("BOOKS", read));
+    ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", read));
     EXPECT_EQ(2, read.ReportSelected);
-    EXPECT_EQ("WIDE", shared.CurReportName);
+    EXPECT_EQ("WIDE", s.CurReportName);
     EXPECT_EQ("WIDE          ", read.ReportName);
 }
 

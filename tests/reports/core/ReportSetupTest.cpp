@@ -26,8 +26,8 @@ protected:
     Setup()
         : cat(dir.path(), "BOOKS", {10})
     {
-        s.CurReportName = "LIST";
         open(cat);
+        s.CurReportName = "LIST";
     }
 
     ReportSetupForm validForm()
@@ -167,7 +167,7 @@ TEST_F(Setup, ValuesThatPassedStayStoredWhenALaterBoxFails)
     EXPECT_FALSE(ConfirmReportSetup(f, s, s).accepted);
     EXPECT_EQ(70, s.CatSettings.PageLength) << "in force for printing";
     CatalogSettings onDisk;
-    ASSERT_TRUE(ReadCatalogSettings("BOOKS", onDisk));
+    ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", onDisk));
     EXPECT_EQ(60, onDisk.PageLength) << "not yet written";
 }
 
@@ -198,9 +198,6 @@ TEST_F(Setup, OkWritesTheOptionsIntoTheSetupFileAndTheDestinationIntoQivIni)
     f.topMargin = "5";
     f.qvMaxLines = "1500";
     f.qvColWidth = "33";
-    // SaveCatalogSettings (store) still writes the report name of the shared
-    // state; it holds the catalogue's, as the program's does.
-    state().CurReportName = s.CurReportName;
     ASSERT_TRUE(ConfirmReportSetup(f, s, s).accepted);
     setReportDestListener({});
 
@@ -220,7 +217,7 @@ TEST_F(Setup, OkWritesTheOptionsIntoTheSetupFileAndTheDestinationIntoQivIni)
 
     EXPECT_EQ(DestAsciiFile, s.ReportDest);
     EXPECT_EQ(PaperSingleSheet, s.PaperType);
-    EXPECT_EQ(DestAsciiFile, GetReportDest());
+    EXPECT_EQ(DestAsciiFile, GetReportDest(s));
     EXPECT_EQ("3", GetProfileString("Reports", "ReportDest", "", s.IniPath));
     EXPECT_EQ(DestAsciiFile, heard);
 }
@@ -250,7 +247,7 @@ TEST_F(Setup, WithoutACatalogueOnlyTheDestinationAndPaperAreStored)
     f.dest = DestQuickView;
     f.paper = PaperLabels;
     ASSERT_TRUE(ConfirmReportSetup(f, s, s).accepted) << "the catalogue's boxes are not checked";
-    EXPECT_EQ(DestQuickView, GetReportDest());
+    EXPECT_EQ(DestQuickView, GetReportDest(s));
     EXPECT_EQ(PaperLabels, s.PaperType);
     EXPECT_EQ(before, settingsBytes());
     EXPECT_FALSE(std::filesystem::exists(dir.file(".SET"))) << "no settings file named by its extension alone";
@@ -277,7 +274,7 @@ TEST_F(Setup, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpenWithOneMessage)
     EXPECT_FALSE(ConfirmReportSetup(f, s, s).accepted);
     files::setOpenFailureHook({});
     EXPECT_EQ(0, s.ReportDest);
-    EXPECT_EQ(0, GetReportDest());
+    EXPECT_EQ(0, GetReportDest(s));
 }
 
 } // namespace

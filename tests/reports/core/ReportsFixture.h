@@ -59,9 +59,7 @@ public:
 protected:
     ReportsTest()
     {
-        // TempProgramDir points the shared state at the program directory;
-        // the test's own pieces start from there.
-        s = state();
+        setProgramDir(s, s, dir.path());
         m_oldPrinter = setPrinterDevice(&printer);
     }
     ~ReportsTest() override { setPrinterDevice(m_oldPrinter); }
@@ -69,13 +67,9 @@ protected:
     // Writes the catalogue and opens it as the current one.
     void open(CatalogFixture& cat, const std::vector<EntryRecord>& entries = {})
     {
-        ASSERT_TRUE(cat.write(entries));
-        const int fileNo = OpenCatalog(dir.path(), cat.name);
+        ASSERT_TRUE(cat.write(entries, s));
+        const int fileNo = OpenCatalog(s, dir.path(), cat.name);
         ASSERT_NE(0, fileNo);
-        // OpenCatalog (store) still reads the header and fields into the
-        // shared state; the test's catalogue takes them from there.
-        s.CatHeader = state().CatHeader;
-        s.Fields = state().Fields;
         s.DatFile = fileNo;
         s.CatName = cat.name;
     }

@@ -26,11 +26,9 @@ class QuickViewGrid : public RunTest
 protected:
     void SetUp() override { open(test::eightBooks()); }
 
-    // A grid holding the given entries, as a run fills it. Its write-backs
-    // go through the store's StoreEntry, which still reads state().
+    // A grid holding the given entries, as a run fills it.
     QuickView gridOf(std::initializer_list<int32_t> entries)
     {
-        shareState();
         QuickView grid(st, st, rs.FieldTotals);
         for (const int32_t n : entries)
             EXPECT_TRUE(grid.AddQuickViewRow(n, readBack(n)));
@@ -104,7 +102,7 @@ TEST_F(QuickViewGrid, AChangedKeyMovesInTheIndexOnce)
     // The index already holds the new key for this entry (a stale copy):
     // it is not doubled.
     {
-        const int16_t h = OpenFieldIndex(0, st.CatHeader, "BOOKS", NdxOpenOrCreate);
+        const int16_t h = OpenFieldIndex(st, 0, st.CatHeader, "BOOKS", NdxOpenOrCreate);
         ASSERT_TRUE(NdxAddKey(h, "ZINNIA", 2, 0));
         EXPECT_TRUE(NdxClose(h));
     }

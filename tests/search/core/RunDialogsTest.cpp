@@ -113,13 +113,11 @@ class CaseBox : public RunTest
 TEST_F(CaseBox, IsWrittenToTheSetupFileAtOnce)
 {
     open(test::eightBooks());
-    // SaveCatalogSettings and ReadCatalogSettings still take the case flag
-    // from state() and leave it there: the box is given state()'s pieces.
-    ASSERT_TRUE(SetCaseSensitive(state(), st, true));
+    ASSERT_TRUE(SetCaseSensitive(st, st, true));
     CatalogSettings read;
-    state().CaseSensitive = false;
-    ASSERT_TRUE(ReadCatalogSettings("BOOKS", read));
-    EXPECT_TRUE(state().CaseSensitive) << "read back from the file";
+    st.CaseSensitive = false;
+    ASSERT_TRUE(ReadCatalogSettings(st, "BOOKS", read));
+    EXPECT_TRUE(st.CaseSensitive) << "read back from the file";
 }
 
 TEST_F(CaseBox, AReadOnlyRunKeepsItInMemoryOnly)

@@ -69,9 +69,7 @@ const std::vector<Book>& eightBooks()
 
 RunTest::RunTest()
 {
-    st.ProgDir = dir.path();
-    st.IniPath = dir.file("QIV.INI");
-    st.DataDir = dir.path();
+    setProgramDir(st, st, dir.path());
     m_oldPrinter = setPrinterDevice(&printer);
 }
 
@@ -102,36 +100,24 @@ void RunTest::open(const std::vector<Book>& books, bool indexDeleted)
         texts[kPicSoundField] = b.pictures;
         records.push_back(cat->entry(texts, b.status));
     }
-    ASSERT_TRUE(cat->write(records));
+    ASSERT_TRUE(cat->write(records, st));
 
     TestState& s = st;
     s.CatName = "BOOKS";
     s.Fields = cat->fields;
     s.CatHeader = cat->header;
-    // The key index is built in state()'s DataDir.
-    shareState();
-    ASSERT_TRUE(writeKeyIndexes(cat->fields, cat->header, records, indexDeleted));
+    ASSERT_TRUE(writeKeyIndexes(s, cat->fields, cat->header, records, indexDeleted));
 
-    s.DatFile = OpenCatalog(dir.path(), "BOOKS");
+    s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
     ASSERT_NE(0, s.DatFile);
-    ASSERT_TRUE(ReadCatalogSettings("BOOKS", s.CatSettings));
-    // ReadCatalogSettings still leaves these two in state().
-    s.CurReportName = state().CurReportName;
-    s.CaseSensitive = state().CaseSensitive;
+    ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", s.CatSettings));
     s.IndexHandle = -1;
     s.CurEntryNo = s.CatHeader.EntryCount + 1;
-    shareState();
 }
 
 RunContext RunTest::ctx()
 {
-    shareState();
     return RunContext {st, st, st, st, rs};
-}
-
-void RunTest::shareState()
-{
-    state() = st;
 }
 
 void RunTest::openMany(int n)
@@ -148,7 +134,7 @@ void RunTest::openMany(int n)
 std::vector<int32_t> RunTest::indexOrder() const
 {
     std::vector<int32_t> order;
-    const int16_t h = OpenFieldIndex(0, st.CatHeader, "BOOKS", NdxOpenOrCreate);
+    const int16_t h = OpenFieldIndex(st, 0, st.CatHeader, "BOOKS", NdxOpenOrCreate);
     if (h < 0)
         return order;
     int32_t n = 0;

@@ -86,11 +86,7 @@ protected:
     ~RunTest() override;
 
     // The pieces of st and rs, as the main window hands its own to a run.
-    // The store and dBase functions the runs call still read state(),
-    // so state() is made a copy of st first.
     RunContext ctx();
-    // Only that copy, for a test that calls into the core another way.
-    void shareState();
 
     // Writes BOOKS (Title 10 key, Author 8, Price 6 sum, the 21st field 12)
     // with the books, builds its key index (the keys of every book, or of
