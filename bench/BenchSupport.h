@@ -3,6 +3,10 @@
 // speed of a plain read to set their own reads beside.
 
 #include "platform/UserInterface.h"
+#include "store/BrowseCursor.h"
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
+#include "store/SearchSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +19,14 @@ namespace qiv::bench {
 // Makes a new folder under $TMPDIR (or /tmp) named prefix.XXXXXX; aborts
 // when it cannot, as nothing can be measured then.
 std::string MakeScratchDir(const char* prefix);
+
+// The pieces of the program's state that a benchmark hands to the code it
+// measures: the open catalogue, the program's settings, the browse cursor
+// and the search settings. Each benchmark's workspace owns one (it converts
+// to each piece).
+struct BenchState : ProgramSettings, CatalogSession, BrowseCursor, SearchSettings
+{
+};
 
 // A scratch folder with the key index engine started; at the end every
 // index and file is closed and the folder removed with all it holds.

@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
+#include "store/ProgramSettings.h"
 #include "store/State.h"
 
 #include "BenchSupport.h"
@@ -47,8 +48,8 @@ public:
             dir = bench::MakeScratchDir("qivdbf");
             temporary = true;
         }
-        setProgramDir(dir);
-        ProgramState& s = state();
+        bench::BenchState& s = pieces;
+        setProgramDir(s, s, dir);
         s.CatName = "BENCH";
         s.Fields = defaultFieldDefs();
         for (size_t f = 0; f < std::size(kWidths); ++f) {
@@ -78,6 +79,7 @@ public:
 
     std::string dir;
     bool temporary = false;
+    bench::BenchState pieces;
     std::vector<EntryRecord> entries;
     QuietUi ui;
 };
@@ -92,7 +94,7 @@ bool exportAll()
 {
     int16_t handle = 0;
     int16_t columns = 0;
-    if (!CreateDBaseExportFile(ws().tablePath(), handle, columns))
+    if (!CreateDBaseExportFile(ws().pieces, ws().tablePath(), handle, columns))
         return false;
     for (const EntryRecord& e : ws().entries)
         if (!WriteDBaseRecord(e, handle, columns))

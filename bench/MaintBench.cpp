@@ -81,6 +81,7 @@ public:
     bench::Scratch scratch {"qivmaint"};
     const std::string& dir = scratch.dir;
     BenchUi ui;
+    bench::BenchState pieces;
 };
 
 Workspace& ws()
@@ -97,7 +98,7 @@ std::string catName(int64_t n)
 // Writes the catalogue of n entries anew and opens it as the current one.
 bool openFreshCatalog(int64_t n)
 {
-    ProgramState& s = state();
+    bench::BenchState& s = ws().pieces;
     if (s.DatFile != 0)
         files::close(s.DatFile);
     s.DatFile = 0;
@@ -112,7 +113,7 @@ bool openFreshCatalog(int64_t n)
     defs[kYear].Name = "Year          ";
     const std::string path = ws().dir + "/" + catName(n);
     std::remove((path + ".DAT").c_str());
-    if (!WriteCatalogFormat(path, defs, h) || !SaveCatalogSettings(catName(n), CatalogSettings {}, ws().dir))
+    if (!WriteCatalogFormat(path, defs, h) || !SaveCatalogSettings(s, catName(n), CatalogSettings {}, ws().dir))
         return false;
     const int fileNo = SafeOpen(path + ".DAT", FileBinary);
     EntryRecord e;
@@ -124,8 +125,8 @@ bool openFreshCatalog(int64_t n)
     files::close(fileNo);
     s.DataDir = ws().dir;
     s.CatName = catName(n);
-    s.DatFile = OpenCatalog(ws().dir, catName(n));
-    return ok && s.DatFile != 0 && ReadCatalogSettings(catName(n), s.CatSettings);
+    s.DatFile = OpenCatalog(s, ws().dir, catName(n));
+    return ok && s.DatFile != 0 && ReadCatalogSettings(s, catName(n), s.CatSettings);
 }
 
 // The keys of the fields, as the index compares them, one entry a line
@@ -201,7 +202,7 @@ void BM_Sort3Levels(benchmark::State& st)
             sortSetup() = {};
             for (const int f : {kAuthor, kYear, kTitle})
                 AddSortLevel(static_cast<int16_t>(f));
-            return SortCatalog() == SortOutcome::Sorted;
+            return SortCatalog(ws().pieces) == SortOutcome::Sorted;
         },
         sortSecs);
 }
@@ -216,13 +217,13 @@ double keyFieldSortSeconds(int64_t n)
 void BM_ReIndex(benchmark::State& st)
 {
     timed(
-        st, [] { return ReIndexCatalog() == ReIndexOutcome::Rebuilt; }, keyFieldSortSeconds(st.range(0)));
+        st, [] { return ReIndexCatalog(ws().pieces) == ReIndexOutcome::Rebuilt; }, keyFieldSortSeconds(st.range(0)));
 }
 
 void BM_EliminateDeleted(benchmark::State& st)
 {
     timed(
-        st, [] { return EliminateDeleted() == PurgeOutcome::Purged; }, keyFieldSortSeconds(st.range(0)));
+        st, [] { return EliminateDeleted(ws().pieces) == PurgeOutcome::Purged; }, keyFieldSortSeconds(st.range(0)));
 }
 
 constexpr int64_t kSmall = 100000;

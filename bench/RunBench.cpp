@@ -14,6 +14,7 @@
 #include "reports/core/ReportRun.h"
 #include "reports/core/ReportState.h"
 #include "search/core/QuickView.h"
+#include "search/core/RunContext.h"
 #include "search/core/RunHost.h"
 #include "search/core/Runs.h"
 #include "store/CatalogFiles.h"
@@ -70,6 +71,8 @@ public:
     bench::Scratch scratch {"qivrunbench"};
     const std::string& dir = scratch.dir;
     QuietUi ui;
+    bench::BenchState pieces;
+    ReportState reports;
     std::vector<int64_t> written;
     std::vector<int64_t> indexed;
     std::map<int64_t, std::pair<int32_t, int32_t>> chainEnds; // first, last
@@ -81,6 +84,13 @@ Workspace& ws()
     return w;
 }
 
+// What a run is handed: the workspace's pieces and its report state.
+RunContext runContext()
+{
+    bench::BenchState& s = ws().pieces;
+    return RunContext {s, s, s, s, ws().reports};
+}
+
 std::string catName(int64_t n)
 {
     return n >= 1000000 ? "RUNS6" : "RUNS5";
@@ -90,8 +100,8 @@ std::string catName(int64_t n)
 // current one.
 bool openCatalog(int64_t n)
 {
-    ProgramState& s = state();
-    if (s.DatFile != 0 && !CloseCatalog(s.DatFile))
+    bench::BenchState& s = ws().pieces;
+    if (s.DatFile != 0 && !CloseCatalog(s, s.DatFile))
         return false;
     s.DatFile = 0;
     const std::string name = catName(n);
@@ -138,10 +148,10 @@ bool openCatalog(int64_t n)
         files::close(fileNo);
         ws().written.push_back(n);
     }
-    resetState();
+    s = bench::BenchState {};
     s.ProgDir = s.DataDir = ws().dir;
     s.CatName = name;
-    s.DatFile = OpenCatalog(ws().dir, name);
+    s.DatFile = OpenCatalog(s, ws().dir, name);
     s.CatSettings = CatalogSettings {};
     s.IndexHandle = -1;
     return s.DatFile != 0 && s.CatHeader.EntryCount == n;
@@ -149,19 +159,21 @@ bool openCatalog(int64_t n)
 
 // Times passes of a run that finds nothing over the whole catalogue, each
 // beside a raw read of the same file.
-void timeRun(benchmark::State& st, void (*run)(RunHost&), const std::function<void(ProgramState&)>& setUp)
+void timeRun(benchmark::State& st, void (*run)(const RunContext&, RunHost&),
+    const std::function<void(bench::BenchState&)>& setUp)
 {
     const int64_t n = st.range(0);
     if (!openCatalog(n)) {
         st.SkipWithError("the catalogue could not be made");
         return;
     }
-    ProgramState& s = state();
+    bench::BenchState& s = ws().pieces;
     s.ReportDest = 0;
     setUp(s);
     const std::string path = ws().dir + "/" + catName(n) + ".DAT";
     const double bytes = static_cast<double>(n) * s.CatHeader.RecLen;
     NoWindow host;
+    const RunContext ctx = runContext();
     const int boxesBefore = ws().ui.boxes;
     double raw = 0;
     double best = 0;
@@ -170,7 +182,7 @@ void timeRun(benchmark::State& st, void (*run)(RunHost&), const std::function<vo
         raw = std::max(raw, bench::RawReadRate(path));
         st.ResumeTiming();
         const auto t0 = Clock::now();
-        run(host);
+        run(ctx, host);
         const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
         if (secs > 0)
             best = std::max(best, bytes / secs);
@@ -185,7 +197,7 @@ void timeRun(benchmark::State& st, void (*run)(RunHost&), const std::function<vo
 
 void BM_SeqSearchNothing(benchmark::State& st)
 {
-    timeRun(st, RunSearch, [](ProgramState& s) {
+    timeRun(st, RunSearch, [](bench::BenchState& s) {
         s.SearchMode = 1;
         s.SearchCriteria = {SearchCriterion {1, kNowhere}};
     });
@@ -193,12 +205,12 @@ void BM_SeqSearchNothing(benchmark::State& st)
 
 void BM_GlobalSearchNothing(benchmark::State& st)
 {
-    timeRun(st, RunGlobalSearch, [](ProgramState& s) { s.FindText = kNowhere; });
+    timeRun(st, RunGlobalSearch, [](bench::BenchState& s) { s.FindText = kNowhere; });
 }
 
 void BM_GlobalSearchNothingWithCase(benchmark::State& st)
 {
-    timeRun(st, RunGlobalSearch, [](ProgramState& s) {
+    timeRun(st, RunGlobalSearch, [](bench::BenchState& s) {
         s.FindText = kNowhere;
         s.CaseSensitive = true;
     });
@@ -206,7 +218,7 @@ void BM_GlobalSearchNothingWithCase(benchmark::State& st)
 
 void BM_FindDeletedNothing(benchmark::State& st)
 {
-    timeRun(st, RunFindDeleted, [](ProgramState&) {});
+    timeRun(st, RunFindDeleted, [](bench::BenchState&) {});
 }
 
 // A sequential search that finds nothing, along the sort chain and in entry
@@ -219,12 +231,13 @@ void BM_SeqSearchSortedBesideUnsorted(benchmark::State& st)
         st.SkipWithError("the catalogue could not be made");
         return;
     }
-    ProgramState& s = state();
+    bench::BenchState& s = ws().pieces;
     s.ReportDest = 0;
     s.SearchMode = 1;
     s.SearchCriteria = {SearchCriterion {1, kNowhere}};
     const std::string path = ws().dir + "/" + catName(n) + ".DAT";
     NoWindow host;
+    const RunContext ctx = runContext();
     const int boxesBefore = ws().ui.boxes;
     std::vector<double> raw, unsorted, sorted;
     auto timed = [&](bool chain) {
@@ -232,7 +245,7 @@ void BM_SeqSearchSortedBesideUnsorted(benchmark::State& st)
         s.CatSettings.FirstRec = chain ? ws().chainEnds[n].first : 0;
         s.CatSettings.LastRec = chain ? ws().chainEnds[n].second : 0;
         const double t0 = bench::CpuSeconds();
-        RunSearch(host);
+        RunSearch(ctx, host);
         return bench::CpuSeconds() - t0;
     };
     for (auto _ : st) {
@@ -295,15 +308,15 @@ void BM_AsciiReportBesidePlainWrite(benchmark::State& st)
         st.SkipWithError("the catalogue could not be made");
         return;
     }
-    ProgramState& s = state();
+    bench::BenchState& s = ws().pieces;
     std::vector<EntryRecord> entries(static_cast<size_t>(n));
     for (int32_t r = 1; r <= n; ++r)
         if (!ReadEntry(entries[static_cast<size_t>(r - 1)], s.CatHeader, r, s.DatFile)) {
             st.SkipWithError("an entry could not be read");
             return;
         }
-    resetReportState();
-    ReportFormat& f = reportState().Current;
+    ws().reports = ReportState {};
+    ReportFormat& f = ws().reports.Current;
     int16_t col = 1;
     for (size_t i = 0; i < std::size(kWidths); ++i) {
         ReportField& field = f.Fields[i];
@@ -322,7 +335,7 @@ void BM_AsciiReportBesidePlainWrite(benchmark::State& st)
     int64_t bytes = 0;
     for (auto _ : st) {
         const double t0 = bench::CpuSeconds();
-        ReportRun run(DestAsciiFile);
+        ReportRun run(ws().reports, s, s, DestAsciiFile);
         bool ok = run.start();
         for (int32_t r = 1; ok && r <= n; ++r)
             ok = run.addEntry(r, entries[static_cast<size_t>(r - 1)]);
@@ -338,7 +351,7 @@ void BM_AsciiReportBesidePlainWrite(benchmark::State& st)
         anchor.push_back(plainWriteSeconds(plain, text));
     }
     setUi(&ws().ui);
-    resetReportState();
+    ws().reports = ReportState {};
     const bench::Spread r = bench::SpreadOf(report);
     const bench::Spread a = bench::SpreadOf(anchor);
     bench::ReportSpread(st, "report_ms", r, 1e3);
@@ -356,19 +369,19 @@ void BM_AlphaSearchWithoutKeyText(benchmark::State& st)
         st.SkipWithError("the catalogue could not be made");
         return;
     }
-    ProgramState& s = state();
+    bench::BenchState& s = ws().pieces;
     if (std::find(ws().indexed.begin(), ws().indexed.end(), n) == ws().indexed.end()) {
         s.Fields[0].Attr = AttrKey;
         KeyIndexSlots keySlots {};
-        if (!CreateKeyIndexes(keySlots, s.Fields, s.CatHeader)) {
+        if (!CreateKeyIndexes(s, keySlots, s.Fields, s.CatHeader)) {
             st.SkipWithError("the key index could not be made");
             return;
         }
         EntryRecord e;
         bool built = true;
         for (int32_t r = 1; built && r <= n; ++r)
-            built = ReadEntry(e, s.CatHeader, r, s.DatFile) && AddEntryKeys(keySlots, e, r);
-        if (!CloseKeyIndexes(keySlots) || !built) {
+            built = ReadEntry(e, s.CatHeader, r, s.DatFile) && AddEntryKeys(s, keySlots, e, r);
+        if (!CloseKeyIndexes(s, keySlots) || !built) {
             st.SkipWithError("the key index could not be built");
             return;
         }
@@ -380,8 +393,9 @@ void BM_AlphaSearchWithoutKeyText(benchmark::State& st)
     s.KeyField = 0;
     s.SearchCriteria = {SearchCriterion {1, kNowhere}};
     NoWindow host;
+    const RunContext ctx = runContext();
     for (auto _ : st)
-        RunSearch(host);
+        RunSearch(ctx, host);
     st.counters["entries/s"]
         = benchmark::Counter(static_cast<double>(st.iterations() * n), benchmark::Counter::kIsRate);
 }

@@ -12,7 +12,6 @@
 #include "store/EntryUpdate.h"
 #include "store/KeyIndex.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 
 #include "BenchSupport.h"
 
@@ -78,6 +77,7 @@ public:
     std::set<int64_t> catalogs; // entry counts whose catalogue is written
     std::set<int64_t> indexes; // ... whose key indexes are built
     std::map<int64_t, std::vector<uint8_t>> versions;
+    bench::BenchState pieces;
 };
 
 Workspace& ws()
@@ -101,10 +101,11 @@ std::string datPath(int64_t n)
     return ws().dir + "/" + catName(n) + ".DAT";
 }
 
-// Puts the catalogue of n entries into the program state, as Select does.
+// Puts the catalogue of n entries into the workspace's pieces, as Select
+// does.
 void selectCatalog(int64_t n)
 {
-    ProgramState& s = state();
+    bench::BenchState& s = ws().pieces;
     s.DataDir = ws().dir;
     s.CatName = catName(n);
     s.Fields = fieldsFor();
@@ -146,16 +147,17 @@ void ensureIndexes(int64_t n)
     if (ws().indexes.count(n))
         return;
     selectCatalog(n);
+    bench::BenchState& s = ws().pieces;
     KeyIndexSlots keySlots;
-    if (!CreateKeyIndexes(keySlots, state().Fields, state().CatHeader))
+    if (!CreateKeyIndexes(s, keySlots, s.Fields, s.CatHeader))
         std::abort();
     EntryRecord e;
     for (int32_t r = 1; r <= n; ++r) {
         fillEntry(e, r, ws().versions[n][static_cast<size_t>(r)]);
-        if (!AddEntryKeys(keySlots, e, r))
+        if (!AddEntryKeys(s, keySlots, e, r))
             std::abort();
     }
-    if (!CloseKeyIndexes(keySlots))
+    if (!CloseKeyIndexes(s, keySlots))
         std::abort();
     FlushIndexes();
     ws().indexes.insert(n);
@@ -192,12 +194,12 @@ void BM_ReadEntries(benchmark::State& st)
 {
     const int64_t n = st.range(0);
     ensureCatalog(n);
-    const int fileNo = OpenCatalog(ws().dir, catName(n));
+    const int fileNo = OpenCatalog(ws().pieces, ws().dir, catName(n));
     if (fileNo == 0) {
         st.SkipWithError("OpenCatalog refused the catalogue");
         return;
     }
-    const CatalogHeader header = state().CatHeader;
+    const CatalogHeader header = ws().pieces.CatHeader;
     const double slotBytes = static_cast<double>(n) * header.RecLen;
     EntryRecord e;
     // Each pass is paired with a plain read of the same file just before it,
@@ -252,7 +254,8 @@ void BM_KeyLookupWalk10(benchmark::State& st)
     const int64_t n = st.range(0);
     ensureIndexes(n);
     selectCatalog(n);
-    const int16_t h = OpenFieldIndex(0, state().CatHeader, state().CatName, NdxOpenOrCreate);
+    const bench::BenchState& s = ws().pieces;
+    const int16_t h = OpenFieldIndex(s, 0, s.CatHeader, s.CatName, NdxOpenOrCreate);
     std::mt19937 rng(42);
     std::uniform_int_distribution<int32_t> pick(1, static_cast<int32_t>(n));
     int64_t found = 0;
@@ -277,6 +280,7 @@ void saveUpdate(benchmark::State& st, bool cold)
     const int64_t n = st.range(0);
     ensureIndexes(n);
     selectCatalog(n);
+    bench::BenchState& s = ws().pieces;
     auto& versions = ws().versions[n];
     std::mt19937 rng(7);
     std::uniform_int_distribution<int32_t> pick(1, static_cast<int32_t>(n));
@@ -294,8 +298,8 @@ void saveUpdate(benchmark::State& st, bool cold)
         uint8_t& v = versions[static_cast<size_t>(r)];
         fillEntry(before, r, v);
         fillEntry(after, r, static_cast<uint32_t>(v + 1));
-        if (!OpenKeyIndexes(keySlots) || !DeleteEntryKeys(keySlots, before, r) || !AddEntryKeys(keySlots, after, r)
-            || !CloseKeyIndexes(keySlots)) {
+        if (!OpenKeyIndexes(s, keySlots) || !DeleteEntryKeys(s, keySlots, before, r)
+            || !AddEntryKeys(s, keySlots, after, r) || !CloseKeyIndexes(s, keySlots)) {
             st.SkipWithError("the index update failed");
             break;
         }
@@ -322,7 +326,7 @@ std::map<int64_t, std::vector<uint8_t>> g_saveVersions;
 
 bool openSaveCatalog(int64_t n)
 {
-    ProgramState& s = state();
+    bench::BenchState& s = ws().pieces;
     if (!g_saveCatalogs.count(n)) {
         if (!writeCatalog(n, 3))
             return false;
@@ -331,15 +335,15 @@ bool openSaveCatalog(int64_t n)
         s.Fields = fieldsFor(3);
         s.CatHeader = headerFor(static_cast<int32_t>(n));
         KeyIndexSlots keySlots;
-        if (!CreateKeyIndexes(keySlots, s.Fields, s.CatHeader))
+        if (!CreateKeyIndexes(s, keySlots, s.Fields, s.CatHeader))
             return false;
         EntryRecord e;
         for (int32_t r = 1; r <= n; ++r) {
             fillEntry(e, r, 0, 3);
-            if (!AddEntryKeys(keySlots, e, r))
+            if (!AddEntryKeys(s, keySlots, e, r))
                 return false;
         }
-        if (!CloseKeyIndexes(keySlots))
+        if (!CloseKeyIndexes(s, keySlots))
             return false;
         FlushIndexes();
         g_saveCatalogs.insert(n);
@@ -347,14 +351,14 @@ bool openSaveCatalog(int64_t n)
     }
     s.DataDir = ws().dir;
     s.CatName = catName(n, 3);
-    s.DatFile = OpenCatalog(ws().dir, s.CatName);
+    s.DatFile = OpenCatalog(s, ws().dir, s.CatName);
     return s.DatFile != 0;
 }
 
 void closeSaveCatalog()
 {
-    ProgramState& s = state();
-    if (s.DatFile != 0 && !CloseCatalog(s.DatFile))
+    bench::BenchState& s = ws().pieces;
+    if (s.DatFile != 0 && !CloseCatalog(s, s.DatFile))
         std::abort();
     s.DatFile = 0;
     // Every index file let go, as at the end of a run: the next open of the
@@ -370,7 +374,7 @@ bool saveOne(int64_t n, std::mt19937& rng)
     uint8_t& v = g_saveVersions[n][static_cast<size_t>(r)];
     EntryRecord e;
     fillEntry(e, r, static_cast<uint32_t>(v + 1), 3);
-    if (!StoreEntry(e, r))
+    if (!StoreEntry(ws().pieces, e, r))
         return false;
     ++v;
     return true;
@@ -482,7 +486,8 @@ void BM_KeyLookupWalk10BesidePlainQuery(benchmark::State& st)
         sqlite3_close_v2(db);
         return;
     }
-    const int16_t h = OpenFieldIndex(0, state().CatHeader, state().CatName, NdxOpenOrCreate);
+    const bench::BenchState& s = ws().pieces;
+    const int16_t h = OpenFieldIndex(s, 0, s.CatHeader, s.CatName, NdxOpenOrCreate);
     constexpr int kLookups = 2000;
     std::vector<std::string> texts;
     std::mt19937 rng(42);

@@ -9,7 +9,6 @@
 #include "store/CatalogFiles.h"
 #include "store/EntryUpdate.h"
 #include "store/KeyIndex.h"
-#include "store/State.h"
 
 #include "../BenchSupport.h"
 
@@ -47,10 +46,10 @@ int main(int argc, char** argv)
     bench::QuietUi ui;
     setUi(&ui);
     InitIndexes();
-    ProgramState& s = state();
+    bench::BenchState s;
     s.ProgDir = s.DataDir = dir;
     s.CatName = name;
-    s.DatFile = OpenCatalog(dir, name);
+    s.DatFile = OpenCatalog(s, dir, name);
     if (s.DatFile == 0)
         return 3;
     // As the main window does once it is shown, before the user's first Save.
@@ -66,13 +65,13 @@ int main(int argc, char** argv)
                 r, static_cast<int>(f), f < 3 ? 1000 + seed * 64 + static_cast<uint32_t>(i) : 0, kWidths[f]);
         const double cpu0 = cpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        if (!StoreEntry(e, r))
+        if (!StoreEntry(s, e, r))
             return 4;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("%.1f %.1f ", wall * 1e6, (cpuSeconds() - cpu0) * 1e6);
     }
     std::printf("\n");
-    const bool closed = static_cast<bool>(CloseCatalog(s.DatFile));
+    const bool closed = static_cast<bool>(CloseCatalog(s, s.DatFile));
     CloseAllIndexes();
     setUi(nullptr);
     return closed && ui.boxes == 0 ? 0 : 5;
