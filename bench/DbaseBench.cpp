@@ -80,6 +80,7 @@ public:
     std::string dir;
     bool temporary = false;
     bench::BenchState pieces;
+    DBaseLayerState layer; // the export or import in progress
     std::vector<EntryRecord> entries;
     QuietUi ui;
 };
@@ -94,12 +95,12 @@ bool exportAll()
 {
     int16_t handle = 0;
     int16_t columns = 0;
-    if (!CreateDBaseExportFile(ws().pieces, ws().tablePath(), handle, columns))
+    if (!CreateDBaseExportFile(ws().layer, ws().pieces, ws().tablePath(), handle, columns))
         return false;
     for (const EntryRecord& e : ws().entries)
-        if (!WriteDBaseRecord(e, handle, columns))
+        if (!WriteDBaseRecord(ws().layer, e, handle, columns))
             break;
-    return CloseDBaseFile(handle);
+    return CloseDBaseFile(ws().layer, handle);
 }
 
 void BM_DbaseExport(benchmark::State& st)
@@ -126,7 +127,7 @@ void BM_DbaseImport(benchmark::State& st)
         for (const char* ext : {".SET", ".DAT"})
             std::filesystem::remove(catalogPath(w.dir, "IMPORTED", ext));
         st.ResumeTiming();
-        if (!ImportDBase(w.tablePath(), "IMPORTED", w.dir))
+        if (!ImportDBase(w.layer, w.pieces, w.tablePath(), "IMPORTED", w.dir))
             st.SkipWithError("import failed");
     }
     st.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(w.tablePath())) * st.iterations());

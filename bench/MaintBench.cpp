@@ -82,6 +82,7 @@ public:
     const std::string& dir = scratch.dir;
     BenchUi ui;
     bench::BenchState pieces;
+    SortSetupState sortLevels;
 };
 
 Workspace& ws()
@@ -199,10 +200,11 @@ void BM_Sort3Levels(benchmark::State& st)
     timed(
         st,
         [] {
-            sortSetup() = {};
+            SortSetupState& levels = ws().sortLevels;
+            levels = {};
             for (const int f : {kAuthor, kYear, kTitle})
-                AddSortLevel(static_cast<int16_t>(f));
-            return SortCatalog(ws().pieces) == SortOutcome::Sorted;
+                AddSortLevel(levels, static_cast<int16_t>(f));
+            return SortCatalog(ws().pieces, levels) == SortOutcome::Sorted;
         },
         sortSecs);
 }
