@@ -3,10 +3,10 @@
 // speed of a plain read to set their own reads beside.
 
 #include "platform/UserInterface.h"
+#include "search/core/SearchSettings.h"
 #include "store/BrowseCursor.h"
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
-#include "store/SearchSettings.h"
 
 #include <benchmark/benchmark.h>
 

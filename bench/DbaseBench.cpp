@@ -8,8 +8,9 @@
 #include "platform/Files.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
+#include "store/Records.h"
 
 #include "BenchSupport.h"
 

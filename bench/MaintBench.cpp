@@ -13,10 +13,11 @@
 #include "platform/IndexEngine.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/CatalogSettings.h"
 #include "store/KeyIndex.h"
+#include "store/Records.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 
 #include "BenchSupport.h"
 

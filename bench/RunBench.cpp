@@ -18,9 +18,11 @@
 #include "search/core/RunHost.h"
 #include "search/core/Runs.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/KeyIndex.h"
+#include "store/ProgramSettings.h"
+#include "store/Records.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 
 #include "BenchSupport.h"
 

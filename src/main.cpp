@@ -27,11 +27,10 @@ int main(int argc, char** argv)
     qiv::QtUi ui;
     ui.setDefaultTitle(qiv::kProductTitle);
     qiv::setUi(&ui);
-    // The run's state, handed to the window that works on it. The pieces
-    // are still the program-wide ones, which some subsystems the window
-    // calls read too; programWidePieces() is the one place they come from.
-    const qiv::MainPieces pieces = qiv::programWidePieces();
-    qiv::frmQIVMain window(pieces);
+    // The run's state: owned here, for as long as the window that works on
+    // it, which hands each command the pieces it reads or writes.
+    qiv::MainState run;
+    qiv::frmQIVMain window(run.pieces());
     instance.listen([] {
         // The first window whose caption starts with the product's words:
         // the main window, or a message box of this copy that bears the

@@ -10,7 +10,6 @@
 
 #include "platform/IoResult.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
 
 #include <QString>
 
@@ -102,12 +101,6 @@ bool EndDoc();
 // message when that fails; the choice then holds for this run). Answers the
 // dialog's result.
 int PrintSetup(QWidget* owner, const ProgramSettings& program);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline int PrintSetup(QWidget* owner)
-{
-    return PrintSetup(owner, state());
-}
 
 // The parts of a font description the program uses: face, weight (700 =
 // bold), italic and underline. Texts are Windows-1252.

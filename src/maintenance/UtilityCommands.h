@@ -7,7 +7,6 @@
 #include "core/CopyEntries.h"
 #include "core/SortLevels.h"
 #include "store/CatalogSession.h"
-#include "store/State.h"
 
 #include <QString>
 
@@ -40,12 +39,6 @@ struct MainWindowLink
     CatalogSession& catalog;
     SortSetupState& sortLevels; // Sort's levels, defined anew each time
     CopyEntriesState& copy; // Copy Entries' source, destination and map
-
-    // Transitional: for callers not yet given their pieces; goes with state().
-    MainWindowLink(QWidget* parent, std::function<void()> erase, std::function<void(const QString&)> sortedPanel)
-        : MainWindowLink(parent, std::move(erase), std::move(sortedPanel), state(), sortSetup(), copyEntriesState())
-    {
-    }
 };
 
 void mnuUSort_Click(const MainWindowLink& main);

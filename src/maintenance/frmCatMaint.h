@@ -10,7 +10,6 @@
 // parent, the main window, while it is open.
 
 #include "maintenance/core/CatMaint.h"
-#include "store/State.h"
 
 #include <QDialog>
 
@@ -99,11 +98,5 @@ private:
 
 // Shows the maintenance window modally.
 void showCatalogMaintenance(const CatMaintContext& context, QWidget* parent);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline void showCatalogMaintenance(QWidget* parent)
-{
-    showCatalogMaintenance(CatMaintContext {state(), state(), state()}, parent);
-}
 
 } // namespace qiv

@@ -6,7 +6,8 @@
 #include "platform/CodePage.h"
 #include "platform/Progress.h"
 #include "store/CatalogFiles.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
+#include "store/Records.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -5,10 +5,10 @@
 // editing commands before another entry is shown.
 
 #include "core/Browse.h"
+#include "search/core/SearchSettings.h"
 #include "store/BrowseCursor.h"
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
-#include "store/SearchSettings.h"
 
 #include <cstdint>
 #include <functional>

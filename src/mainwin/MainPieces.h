@@ -3,13 +3,13 @@
 // the window owns them and hands them over; the window passes each of its
 // commands the pieces that command reads or writes.
 
+#include "media/core/MacroTable.h"
 #include "reports/core/ReportState.h"
+#include "search/core/SearchSettings.h"
 #include "store/BrowseCursor.h"
 #include "store/CatalogSession.h"
 #include "store/FontMeasures.h"
-#include "store/MacroTable.h"
 #include "store/ProgramSettings.h"
-#include "store/SearchSettings.h"
 
 namespace qiv {
 
@@ -44,11 +44,5 @@ struct MainState
     // References to every member, for the window built on this state.
     MainPieces pieces() { return {catalog, program, cursor, search, fonts, macros, reports}; }
 };
-
-// The one place the run's pieces are taken from the program-wide state
-// (state() and reportState()), which the subsystems that still read it
-// share with the main window. Once nothing reads that state any more, the
-// program's start owns a MainState and builds its window on pieces() instead.
-MainPieces programWidePieces();
 
 } // namespace qiv

@@ -6,10 +6,10 @@
 
 #include "maintenance/core/CopyEntries.h"
 #include "maintenance/core/SortLevels.h"
+#include "media/core/MacroTable.h"
 #include "reports/core/ReportState.h"
 #include "store/CatalogSession.h"
 #include "store/FontMeasures.h"
-#include "store/MacroTable.h"
 #include "store/ProgramSettings.h"
 
 namespace qiv {

@@ -9,11 +9,11 @@
 #include "reports/core/ReportState.h"
 #include "search/ReportSetupButton.h"
 #include "search/core/Replace.h"
+#include "search/core/SearchSettings.h"
 #include "store/BrowseCursor.h"
 #include "store/CatalogSession.h"
 #include "store/FontMeasures.h"
 #include "store/ProgramSettings.h"
-#include "store/SearchSettings.h"
 
 #include <functional>
 

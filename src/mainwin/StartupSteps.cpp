@@ -2,13 +2,16 @@
 
 #include "core/FrameWrites.h"
 #include "dialogs/Twips.h"
+#include "media/core/MacroTable.h"
 #include "media/core/Macros.h"
 #include "platform/CodePage.h"
 #include "platform/IndexEngine.h"
 #include "platform/ProgramDir.h"
 #include "platform/UserInterface.h"
+#include "store/CatalogSession.h"
+#include "store/FontMeasures.h"
+#include "store/ProgramSettings.h"
 #include "store/Prompts.h"
-#include "store/State.h"
 
 #include <QApplication>
 #include <QFont>

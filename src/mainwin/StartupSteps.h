@@ -4,9 +4,9 @@
 // the security code's prompts.
 
 #include "core/MainLogic.h"
+#include "media/core/MacroTable.h"
 #include "store/CatalogSession.h"
 #include "store/FontMeasures.h"
-#include "store/MacroTable.h"
 #include "store/ProgramSettings.h"
 
 class QFont;

@@ -20,8 +20,7 @@
 // control. Texts sent while earlier keys are still on their way queue
 // behind them.
 
-#include "store/MacroTable.h"
-#include "store/State.h"
+#include "media/core/MacroTable.h"
 
 #include <QKeyEvent>
 
@@ -49,11 +48,5 @@ bool SendKeysPending();
 // window's Alt-key handler. Keys delivered by a macro never start another
 // macro, so a macro that sends its own Alt key cannot repeat itself forever.
 void PlayMacroKey(const MacroTable& macros, int keyCode);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline void PlayMacroKey(int keyCode)
-{
-    PlayMacroKey(state(), keyCode);
-}
 
 } // namespace qiv

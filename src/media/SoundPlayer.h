@@ -4,7 +4,6 @@
 
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
 
 #include <functional>
 #include <string>
@@ -59,11 +58,5 @@ void SoundFailed(const std::string& reason);
 // plays the entry's sound, a file of cat's directory ("No Sound File" when
 // it names none).
 void PlayOrStopSound(const ProgramSettings& program, const CatalogSession& cat, const std::string& field21);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline void PlayOrStopSound(const std::string& field21)
-{
-    PlayOrStopSound(state(), state(), field21);
-}
 
 } // namespace qiv

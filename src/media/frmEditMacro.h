@@ -4,9 +4,8 @@
 // editor shows the macros in their typed form and stores them in keystroke
 // notation (UnFilterMacro, FilterMacro).
 
+#include "media/core/MacroTable.h"
 #include "store/CatalogSession.h"
-#include "store/MacroTable.h"
-#include "store/State.h"
 
 #include <QDialog>
 
@@ -52,11 +51,5 @@ private:
 
 // Utilities > Setup Macro: the editor, modal over owner.
 void mnuUSetupMacro_Click(MacroTable& macros, const CatalogSession& cat, QWidget* owner);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline void mnuUSetupMacro_Click(QWidget* owner)
-{
-    mnuUSetupMacro_Click(state(), state(), owner);
-}
 
 } // namespace qiv

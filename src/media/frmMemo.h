@@ -55,12 +55,6 @@ public:
     // Edits the memo of cursor's current entry in the catalogue cat.
     frmMemo(const CatalogSession& cat, BrowseCursor& cursor, QWidget* parent = nullptr);
 
-    // Transitional: for callers not yet given their pieces; goes with state().
-    explicit frmMemo(QWidget* parent = nullptr)
-        : frmMemo(state(), state(), parent)
-    {
-    }
-
     MemoTextBox* txtMemo;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;

@@ -5,7 +5,6 @@
 // loaded, the viewer says so while it loads and is not shown at all.
 
 #include "store/CatalogSession.h"
-#include "store/State.h"
 
 #include <QDialog>
 
@@ -22,12 +21,6 @@ public:
     // field21: the text of the main window's box 20; the picture is a file
     // of cat's directory.
     frmPicture(const CatalogSession& cat, const std::string& field21, QWidget* parent = nullptr);
-
-    // Transitional: for callers not yet given their pieces; goes with state().
-    explicit frmPicture(const std::string& field21, QWidget* parent = nullptr)
-        : frmPicture(state(), field21, parent)
-    {
-    }
 
     QLabel* Image1;
 

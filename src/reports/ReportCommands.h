@@ -26,7 +26,6 @@
 #include "store/CatalogSession.h"
 #include "store/FontMeasures.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
 
 #include <functional>
 
@@ -44,31 +43,5 @@ void mnuVTotals_Click(QWidget* mainWindow, SumTotals& totals, const CatalogSessi
 void mnuOSetup_Click(QWidget* owner, CatalogSession& catalog, ProgramSettings& program, PrinterFont& font);
 void mnuRSelectLayout_Click(QWidget* owner, ReportState& reports, CatalogSession& catalog,
     const ProgramSettings& program, const FontMeasures& fonts);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline void InstallReportWindows(QWidget* mainWindow, std::function<void(int dest)> destChanged)
-{
-    InstallReportWindows(mainWindow, state(), std::move(destChanged));
-}
-inline bool CheckSelectedReportFormat()
-{
-    return CheckSelectedReportFormat(state(), state().ProgDir, reportState().Current);
-}
-inline void mnuVPrintEntry_Click()
-{
-    mnuVPrintEntry_Click(reportState(), state(), state(), state());
-}
-inline void mnuVTotals_Click(QWidget* mainWindow)
-{
-    mnuVTotals_Click(mainWindow, reportState().FieldTotals, state());
-}
-inline void mnuOSetup_Click(QWidget* owner)
-{
-    mnuOSetup_Click(owner, state(), state(), reportState().Font);
-}
-inline void mnuRSelectLayout_Click(QWidget* owner)
-{
-    mnuRSelectLayout_Click(owner, reportState(), state(), state(), state());
-}
 
 } // namespace qiv

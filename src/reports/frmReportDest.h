@@ -9,7 +9,6 @@
 #include "reports/core/ReportState.h"
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -77,11 +76,5 @@ private:
 
 // Shows the report set-up modally. True when it was confirmed.
 bool ShowReportSetup(QWidget* parent, CatalogSession& catalog, ProgramSettings& program, PrinterFont& font);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline bool ShowReportSetup(QWidget* parent)
-{
-    return ShowReportSetup(parent, state(), state(), reportState().Font);
-}
 
 } // namespace qiv

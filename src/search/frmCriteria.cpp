@@ -7,7 +7,7 @@
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
 
-#include "store/SearchSettings.h"
+#include "search/core/SearchSettings.h"
 
 #include <QPushButton>
 #include <QScreen>

@@ -8,7 +8,7 @@
 #include "frmCriteria.h"
 
 #include "dialogs/ValueDialog.h"
-#include "store/State.h" // the transitional overload below
+#include "store/BrowseCursor.h"
 
 class QComboBox;
 class QLabel;
@@ -57,16 +57,5 @@ private:
 // modally; true when it was confirmed.
 bool showListAlphaDialog(
     QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor, const ReportSetupPieces& setup);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline bool showListAlphaDialog(QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor)
-{
-    return showListAlphaDialog(parent, pieces, cursor, ReportSetupPieces {state(), state(), reportState().Font});
-}
-inline bool showListAlphaDialog(QWidget* parent)
-{
-    ProgramState& s = state();
-    return showListAlphaDialog(parent, CriteriaPieces {s, s, s}, s);
-}
 
 } // namespace qiv

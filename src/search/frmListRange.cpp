@@ -7,7 +7,7 @@
 #include "dialogs/WindowHelpers.h"
 #include "platform/CodePage.h"
 #include "platform/UserInterface.h"
-#include "store/SearchSettings.h"
+#include "search/core/SearchSettings.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -9,7 +9,7 @@
 #include "ReportSetupButton.h"
 
 #include "dialogs/ValueDialog.h"
-#include "store/State.h" // the transitional overload below
+#include "search/core/SearchSettings.h"
 
 class QLabel;
 class QPushButton;
@@ -45,11 +45,5 @@ private:
 
 // Shows the dialog modally; true when it was confirmed.
 bool showListRangeDialog(QWidget* parent, SearchSettings& search, const ReportSetupPieces& setup);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline bool showListRangeDialog(QWidget* parent)
-{
-    return showListRangeDialog(parent, state(), ReportSetupPieces {state(), state(), reportState().Font});
-}
 
 } // namespace qiv

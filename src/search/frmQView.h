@@ -9,7 +9,7 @@
 // the edit box once more and close the grid. In a read-only run the rows
 // can be looked through but not changed.
 
-#include "store/State.h" // the transitional overload below
+#include "store/FontMeasures.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -118,11 +118,5 @@ private:
 
 // Shows the grid modally and returns once the user has closed it.
 void showQuickView(QuickView& grid, const FontMeasures& font, QWidget* parent);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline void showQuickView(QuickView& grid, QWidget* parent)
-{
-    showQuickView(grid, state(), parent);
-}
 
 } // namespace qiv

@@ -11,10 +11,10 @@
 #include "dialogs/WindowHelpers.h"
 
 #include "platform/UserInterface.h"
+#include "search/core/SearchSettings.h"
 #include "store/BrowseCursor.h"
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
-#include "store/SearchSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

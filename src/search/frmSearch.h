@@ -12,7 +12,8 @@
 #include "frmCriteria.h"
 
 #include "dialogs/ValueDialog.h"
-#include "store/State.h" // the transitional overload below
+#include "store/BrowseCursor.h"
+#include "store/ProgramSettings.h"
 
 #include <vector>
 
@@ -100,17 +101,5 @@ private:
 // Shows the search window modally. True when it was confirmed.
 bool showSearchDialog(
     QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor, const ReportSetupPieces& setup);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline bool showSearchDialog(
-    QWidget* parent, const CriteriaPieces& pieces, BrowseCursor& cursor, ProgramSettings& program)
-{
-    return showSearchDialog(parent, pieces, cursor, ReportSetupPieces {state(), program, reportState().Font});
-}
-inline bool showSearchDialog(QWidget* parent)
-{
-    ProgramState& s = state();
-    return showSearchDialog(parent, CriteriaPieces {s, s, s}, s, s);
-}
 
 } // namespace qiv

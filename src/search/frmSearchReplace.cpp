@@ -6,8 +6,8 @@
 #include "dialogs/WindowHelpers.h"
 #include "platform/CodePage.h"
 #include "platform/UserInterface.h"
+#include "search/core/SearchSettings.h"
 #include "store/CatalogSession.h"
-#include "store/SearchSettings.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -8,7 +8,8 @@
 #include "core/Replace.h"
 
 #include "dialogs/ValueDialog.h"
-#include "store/State.h" // the transitional overload below
+#include "search/core/SearchSettings.h"
+#include "store/CatalogSession.h"
 
 class QComboBox;
 class QFrame;
@@ -59,11 +60,5 @@ private:
 // Shows the dialog modally; true when it was confirmed.
 bool showSearchReplaceDialog(
     QWidget* parent, const CatalogSession& cat, SearchSettings& search, ReplaceSettings& replace);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline bool showSearchReplaceDialog(QWidget* parent)
-{
-    return showSearchReplaceDialog(parent, state(), state(), replaceSettings());
-}
 
 } // namespace qiv

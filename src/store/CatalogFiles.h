@@ -8,7 +8,6 @@
 #include "CatalogFormat.h"
 #include "CatalogSession.h"
 #include "Records.h"
-#include "State.h"
 #include "platform/IoResult.h"
 
 #include <string>
@@ -37,20 +36,5 @@ IoResult CloseCatalog(const CatalogSession& session, int fileNo);
 // report name and case flag, as every save of the settings).
 IoResult InitCatalogSetup(const CatalogSession& session, const std::string& dir, const std::string& name,
     FieldDefs& fields, CatalogHeader& header);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline int OpenCatalog(const std::string& dir, const std::string& name)
-{
-    return OpenCatalog(state(), dir, name);
-}
-inline IoResult CloseCatalog(int fileNo)
-{
-    return CloseCatalog(state(), fileNo);
-}
-inline IoResult InitCatalogSetup(
-    const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header)
-{
-    return InitCatalogSetup(state(), dir, name, fields, header);
-}
 
 } // namespace qiv

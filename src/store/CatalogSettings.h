@@ -5,7 +5,6 @@
 
 #include "CatalogSession.h"
 #include "Records.h"
-#include "State.h"
 #include "platform/IoResult.h"
 
 #include <string>
@@ -34,15 +33,5 @@ bool ReadCatalogSettings(CatalogSession& session, const std::string& name, Catal
 // again).
 IoResult SaveCatalogSettings(
     const CatalogSession& session, const std::string& name, const CatalogSettings& settings, const std::string& dir);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline bool ReadCatalogSettings(const std::string& name, CatalogSettings& settings)
-{
-    return ReadCatalogSettings(state(), name, settings);
-}
-inline IoResult SaveCatalogSettings(const std::string& name, const CatalogSettings& settings, const std::string& dir)
-{
-    return SaveCatalogSettings(state(), name, settings, dir);
-}
 
 } // namespace qiv

@@ -29,7 +29,6 @@
 
 #include "CatalogSession.h"
 #include "Records.h"
-#include "State.h"
 #include "platform/IoResult.h"
 
 #include <cstdint>
@@ -64,15 +63,5 @@ bool RecoveryPending(const CatalogSession& session);
 
 // dir/NAME.JNL.
 std::string JournalPath(const std::string& dir, const std::string& name);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline IoResult StoreEntry(const EntryRecord& entry, int32_t recNo)
-{
-    return StoreEntry(state(), entry, recNo);
-}
-inline bool RecoveryPending()
-{
-    return RecoveryPending(state());
-}
 
 } // namespace qiv

@@ -16,7 +16,6 @@
 
 #include "CatalogSession.h"
 #include "Records.h"
-#include "State.h"
 #include "platform/IoResult.h"
 
 #include <cstdint>
@@ -128,47 +127,5 @@ IoResult DeleteKeyIndexFiles(const CatalogSession& session);
 // rather than after "Error Getting Key: ". reading: the failure met a read
 // (open, walk, look-up).
 std::string IndexFailureText(const IoResult& failure, bool reading, bool sentence = true);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline int16_t OpenFieldIndex(int fieldNo, const CatalogHeader& header, const std::string& catName, int16_t mode)
-{
-    return OpenFieldIndex(state(), fieldNo, header, catName, mode);
-}
-inline IoResult DeleteFieldIndex(int fieldNo, const std::string& catName)
-{
-    return DeleteFieldIndex(state(), fieldNo, catName);
-}
-inline IoResult OpenKeyIndexes(KeyIndexSlots& keySlots)
-{
-    return OpenKeyIndexes(state(), keySlots);
-}
-inline IoResult CreateKeyIndexes(KeyIndexSlots& keySlots, const FieldDefs& fields, const CatalogHeader& header)
-{
-    return CreateKeyIndexes(state(), keySlots, fields, header);
-}
-inline IoResult CloseKeyIndexes(KeyIndexSlots& keySlots)
-{
-    return CloseKeyIndexes(state(), keySlots);
-}
-inline IoResult CommitKeyIndexes(const KeyIndexSlots& keySlots)
-{
-    return CommitKeyIndexes(state(), keySlots);
-}
-inline void RollbackKeyIndexes(const KeyIndexSlots& keySlots)
-{
-    RollbackKeyIndexes(state(), keySlots);
-}
-inline IoResult AddEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo)
-{
-    return AddEntryKeys(state(), keySlots, entry, entryNo);
-}
-inline IoResult DeleteEntryKeys(const KeyIndexSlots& keySlots, const EntryRecord& entry, int32_t entryNo)
-{
-    return DeleteEntryKeys(state(), keySlots, entry, entryNo);
-}
-inline IoResult DeleteKeyIndexFiles()
-{
-    return DeleteKeyIndexFiles(state());
-}
 
 } // namespace qiv

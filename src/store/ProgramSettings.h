@@ -90,17 +90,4 @@ IoResult SaveLockFile(const ProgramSettings& program);
 // meaning, when one does). Done when it was written.
 IoResult writeDefaultLockFile(const std::string& path);
 
-// Transitional: for callers not yet given their pieces; goes with state().
-// State.h includes this header for the piece above, so these cannot reach
-// state() here: State.cpp defines them.
-std::string GetCurrentCatalog();
-std::string OpenCurrentCatalog();
-int16_t GetSearchMode();
-IoResult SaveSearchMode(int mode);
-int16_t GetReportDest();
-IoResult SaveReportDest(int dest);
-IoResult SaveCurrentDB(const std::string& pathNoExt);
-bool LoadLockFile();
-IoResult SaveLockFile();
-
 } // namespace qiv

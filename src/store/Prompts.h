@@ -1,8 +1,7 @@
 #pragma once
 // The value prompts as every caller uses them: each asks the user interface
 // in force and answers the outcome, nullopt when cancelled (none of the
-// answer is to be used). Until every caller reads that answer, the outcome
-// is also left in the program-wide DlgCancelled: -1 cancelled, 0 confirmed.
+// answer is to be used).
 
 #include "platform/UserInterface.h"
 

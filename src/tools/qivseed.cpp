@@ -6,11 +6,12 @@
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/CatalogSettings.h"
 #include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
+#include "store/Records.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 
 #include <csignal>
 #include <cstdio>

@@ -12,9 +12,10 @@
 
 #include "platform/IndexEngine.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/CatalogSettings.h"
 #include "store/KeyIndex.h"
-#include "store/State.h"
+#include "store/Records.h"
 #include "support/CatalogFixture.h"
 #include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"

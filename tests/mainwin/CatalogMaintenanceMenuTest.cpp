@@ -5,9 +5,9 @@
 
 #include "maintenance/frmCatMaint.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/CatalogSettings.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 #include "support/DialogDriver.h"
 
 #include <QListWidget>
@@ -15,7 +15,7 @@
 namespace qiv::test {
 namespace {
 
-TEST_F(SharedStateWindowTest, CatalogMaintenanceSelectsAnotherCatalogueForTheMainWindow)
+TEST_F(MainWindowTest, CatalogMaintenanceSelectsAnotherCatalogueForTheMainWindow)
 {
     makeBooks(kThree);
     CatalogFixture coins(dir.path(), "COINS", {});

@@ -4,8 +4,10 @@
 #include "mainwin/MainPieces.h"
 #include "mainwin/frmQIVMain.h"
 #include "platform/Profile.h"
+#include "store/BrowseCursor.h"
+#include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
+#include "store/Records.h"
 #include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
@@ -51,7 +53,6 @@ TEST(MainState, TwoWindowsEachStartAndBrowseOnTheirOwnState)
     MainState coins;
     setProgramDir(books.program, books.catalog, booksDir.path());
     setProgramDir(coins.program, coins.catalog, coinsDir.path());
-    const std::string programWideDir = state().ProgDir;
     {
         frmQIVMain booksWindow(books.pieces());
         frmQIVMain coinsWindow(coins.pieces());
@@ -82,9 +83,6 @@ TEST(MainState, TwoWindowsEachStartAndBrowseOnTheirOwnState)
         booksWindow.Form_Unload();
         coinsWindow.Form_Unload();
     }
-    // The program-wide state was not the one either window worked on.
-    EXPECT_EQ("", state().CatName);
-    EXPECT_EQ(programWideDir, state().ProgDir);
     EXPECT_EQ(0, books.catalog.DatFile); // closed at shut-down
     EXPECT_EQ(0, coins.catalog.DatFile);
 }

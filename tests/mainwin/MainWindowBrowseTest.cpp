@@ -4,7 +4,8 @@
 #include "MainWindowFixture.h"
 
 #include "mainwin/core/Browse.h"
-#include "store/State.h"
+#include "store/BrowseCursor.h"
+#include "store/CatalogSession.h"
 
 #include <QTest>
 

@@ -3,10 +3,12 @@
 #include "platform/Files.h"
 #include "platform/Mbf.h"
 #include "platform/Profile.h"
+#include "store/BrowseCursor.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
+#include "store/Records.h"
 #include "support/CatalogCheck.h"
 
 #include <QApplication>
@@ -28,11 +30,6 @@ MainWindowTest::MainWindowTest(TestState& run, ReportState& runReports)
     st = TestState {};
     reports = ReportState {};
     setProgramDir(st, st, dir.path());
-}
-
-SharedStateWindowTest::SharedStateWindowTest()
-    : MainWindowTest(state(), reportState())
-{
 }
 
 MainWindowTest::~MainWindowTest()

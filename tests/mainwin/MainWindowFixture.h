@@ -30,8 +30,7 @@ class MainWindowTest : public ::testing::Test
 {
 protected:
     MainWindowTest();
-    // A window on the program-wide state(): for the tests whose commands
-    // reach functions of other folders that still read it.
+    // A window on a state the test keeps elsewhere.
     MainWindowTest(TestState& run, ReportState& runReports);
     ~MainWindowTest() override;
 
@@ -69,15 +68,6 @@ protected:
     ReportState& reports;
     std::unique_ptr<CatalogFixture> books;
     std::unique_ptr<frmQIVMain> window;
-};
-
-// The main window on the program-wide state, for commands that reach the
-// catalogue utilities, the list and replace runs and the maintenance window,
-// parts of which still read state().
-class SharedStateWindowTest : public MainWindowTest
-{
-protected:
-    SharedStateWindowTest();
 };
 
 } // namespace qiv::test

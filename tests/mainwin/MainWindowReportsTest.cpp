@@ -8,7 +8,7 @@
 #include "reports/core/ReportFormat.h"
 #include "reports/core/ReportState.h"
 #include "store/CatalogSettings.h"
-#include "store/State.h"
+#include "store/ProgramSettings.h"
 #include "support/DialogDriver.h"
 
 #include <QPushButton>

@@ -8,7 +8,7 @@
 #include "support/DialogDriver.h"
 
 #include "platform/CodePage.h"
-#include "store/State.h"
+#include "store/BrowseCursor.h"
 
 #include <QLineEdit>
 
@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, SearchToTheMainWindowShowsTheFirstHitAndNextGoesOn)
     EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
 }
 
-TEST_F(SharedStateWindowTest, ListRangeFromTheMenuHandsTheStartOver)
+TEST_F(MainWindowTest, ListRangeFromTheMenuHandsTheStartOver)
 {
     makeBooks(kFive);
     ASSERT_TRUE(load());
@@ -81,7 +81,7 @@ TEST_F(SharedStateWindowTest, ListRangeFromTheMenuHandsTheStartOver)
     EXPECT_EQ(3, st.CurEntryNo);
 }
 
-TEST_F(SharedStateWindowTest, GlobalSearchToTheQuickViewWritesEditsAndEndsOnAnEmptyEntry)
+TEST_F(MainWindowTest, GlobalSearchToTheQuickViewWritesEditsAndEndsOnAnEmptyEntry)
 {
     makeBooks(kFive);
     ASSERT_TRUE(load());
@@ -108,7 +108,7 @@ TEST_F(SharedStateWindowTest, GlobalSearchToTheQuickViewWritesEditsAndEndsOnAnEm
     EXPECT_TRUE(boxText(0).isEmpty());
 }
 
-TEST_F(SharedStateWindowTest, SearchAndReplaceFromTheMenuChangesTheEntriesAndTheirKeys)
+TEST_F(MainWindowTest, SearchAndReplaceFromTheMenuChangesTheEntriesAndTheirKeys)
 {
     makeBooks(kFive);
     ASSERT_TRUE(load());

@@ -6,10 +6,12 @@
 
 #include "dialogs/Twips.h"
 #include "platform/IndexEngine.h"
+#include "store/BrowseCursor.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
+#include "store/Records.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -7,9 +7,11 @@
 
 #include "mainwin/MemoCommands.h"
 #include "media/frmMemo.h"
+#include "store/BrowseCursor.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
+#include "store/Records.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

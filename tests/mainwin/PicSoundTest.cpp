@@ -11,10 +11,12 @@
 #include "media/frmPicSound.h"
 #include "media/frmPicture.h"
 #include "platform/Profile.h"
+#include "store/BrowseCursor.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
+#include "store/Records.h"
 
 #include <QAction>
 #include <QImage>

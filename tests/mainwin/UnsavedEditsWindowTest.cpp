@@ -3,7 +3,8 @@
 
 #include "MainWindowFixture.h"
 
-#include "store/State.h"
+#include "store/BrowseCursor.h"
+#include "store/ProgramSettings.h"
 #include "support/ParamNames.h"
 #include "support/WriteFailure.h"
 

@@ -5,7 +5,6 @@
 #include "MainWindowFixture.h"
 
 #include "maintenance/core/SortLevels.h"
-#include "store/State.h"
 #include "support/DialogDriver.h"
 
 #include <QComboBox>
@@ -20,7 +19,7 @@ using test::MainWindowTest;
 constexpr const char* kPurgeQuestion = "This operation will PERMANENTLY erase all\rrecords marked as deleted. Proceed?";
 
 // The utilities still read the program-wide state in places.
-class UtilityMenuTest : public test::SharedStateWindowTest
+class UtilityMenuTest : public test::MainWindowTest
 {
 protected:
     // BEGONIA deleted between ORCHID and MAPLE.

@@ -7,7 +7,7 @@
 #include "support/ParamNames.h"
 
 #include "mainwin/frmAbout.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
 
 #include <QApplication>
 #include <QImage>

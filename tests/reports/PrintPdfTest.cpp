@@ -10,8 +10,10 @@
 #include "reports/core/ReportRun.h"
 #include "reports/core/ReportState.h"
 
+#include "store/BrowseCursor.h"
 #include "store/CatalogFiles.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
 #include "support/CatalogFixture.h"
 #include "support/ChildProcess.h"
 #include "support/KillPoints.h"

@@ -7,7 +7,8 @@
 #include "reports/core/ReportState.h"
 
 #include "store/CatalogFiles.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
 #include "support/CatalogFixture.h"
 #include "support/DialogDriver.h"
 #include "support/ScriptedUi.h"

@@ -12,7 +12,8 @@
 #include "support/DialogDriver.h"
 
 #include "store/CatalogFiles.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"

@@ -6,8 +6,9 @@
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/KeyIndex.h"
-#include "store/State.h"
+#include "store/Records.h"
 
 #include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"

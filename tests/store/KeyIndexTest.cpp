@@ -3,7 +3,8 @@
 
 #include "store/KeyIndex.h"
 #include "platform/IndexEngine.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
+#include "store/Records.h"
 #include "support/CatalogCheck.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"

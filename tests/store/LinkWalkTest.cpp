@@ -5,8 +5,9 @@
 
 #include "platform/Files.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/CatalogSettings.h"
-#include "store/State.h"
+#include "store/Records.h"
 #include "store/SwitchOver.h"
 #include "support/CatalogFixture.h"
 #include "support/TempDir.h"

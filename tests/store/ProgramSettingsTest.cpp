@@ -3,7 +3,7 @@
 #include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"

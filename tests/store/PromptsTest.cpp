@@ -1,5 +1,4 @@
 #include "store/Prompts.h"
-#include "store/State.h"
 
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -11,7 +10,7 @@ namespace {
 
 using test::ScriptedUi;
 
-TEST(Prompts, FlagAndChosenFileFollowTheAnswers)
+TEST(Prompts, EachPromptGivesBackItsAnswer)
 {
     test::TempProgramDir dir;
     ScriptedUi ui;
@@ -21,13 +20,9 @@ TEST(Prompts, FlagAndChosenFileFollowTheAnswers)
     ui.expectOpenFile(ScriptedUi::Cancel);
 
     EXPECT_EQ(std::optional<std::string>("BOOKS"), EnterName({"New Catalog", "Enter New Catalog Name", 8, "", "0"}));
-    EXPECT_EQ(0, state().DlgCancelled);
     EXPECT_FALSE(EnterNumber({"Security Check", "Please Enter Password", 3, '*'}));
-    EXPECT_EQ(-1, state().DlgCancelled);
     EXPECT_EQ(std::optional<std::string>("/data/a.dbf"), OpenFileDialog({}));
-    EXPECT_EQ(0, state().DlgCancelled);
     EXPECT_FALSE(OpenFileDialog({})) << "a cancelled dialog gives no file";
-    EXPECT_EQ(-1, state().DlgCancelled);
     ASSERT_EQ(1u, ui.numbers.size());
     EXPECT_EQ('*', ui.numbers[0].passwordChar);
 }
@@ -35,15 +30,9 @@ TEST(Prompts, FlagAndChosenFileFollowTheAnswers)
 TEST(Prompts, WithoutAUserInterfaceEveryPromptIsCancelled)
 {
     test::TempProgramDir dir;
-    state().DlgCancelled = 0;
     EXPECT_FALSE(EnterName({"New Report", "Enter New Report", 8, "", "0"}));
-    EXPECT_EQ(-1, state().DlgCancelled);
-    state().DlgCancelled = 0;
     EXPECT_FALSE(EnterNumber({}));
-    EXPECT_EQ(-1, state().DlgCancelled);
-    state().DlgCancelled = 0;
     EXPECT_FALSE(OpenFileDialog({}));
-    EXPECT_EQ(-1, state().DlgCancelled);
 }
 
 } // namespace

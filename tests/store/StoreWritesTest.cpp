@@ -7,7 +7,7 @@
 #include "store/CatalogFiles.h"
 #include "store/CatalogSettings.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
+#include "store/Records.h"
 
 #include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"

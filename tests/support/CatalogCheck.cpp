@@ -4,8 +4,9 @@
 #include "TempDir.h"
 #include "platform/IndexEngine.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/KeyIndex.h"
-#include "store/State.h"
+#include "store/Records.h"
 
 #include <sqlite3.h>
 
@@ -111,18 +112,6 @@ bool writeKeyIndexes(CatalogSession& session, const FieldDefs& fields, const Cat
         if (withDeleted || entries[i].Status == StatusActive)
             ok = static_cast<bool>(AddEntryKeys(session, keySlots, entries[i], static_cast<int32_t>(i + 1)));
     return static_cast<bool>(CloseKeyIndexes(session, keySlots)) && ok;
-}
-
-// Transitional: for callers not yet given their pieces; goes with state().
-bool writeKeyIndexes(
-    const FieldDefs& fields, const CatalogHeader& header, const std::vector<EntryRecord>& entries, bool withDeleted)
-{
-    return writeKeyIndexes(state(), fields, header, entries, withDeleted);
-}
-
-std::string checkKeysInStep()
-{
-    return checkKeysInStep(state());
 }
 
 bool addKeyAndStop(const std::string& path, const std::string& key, int32_t entry)

@@ -45,11 +45,6 @@ std::vector<int32_t> indexEntries(const std::string& path);
 // when they agree, else the first disagreement.
 std::string checkKeysInStep(const CatalogSession& session);
 
-// Transitional: for callers not yet given their pieces; goes with state().
-bool writeKeyIndexes(const FieldDefs& fields, const CatalogHeader& header, const std::vector<EntryRecord>& entries,
-    bool withDeleted = true);
-std::string checkKeysInStep();
-
 // The bytes of every file of a folder, by name (the index engine's log
 // files left out: compare after CloseAllIndexes).
 std::map<std::string, std::string> folderBytes(const std::string& dir);

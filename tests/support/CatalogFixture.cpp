@@ -2,9 +2,10 @@
 
 #include "platform/Files.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/CatalogSettings.h"
+#include "store/Records.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -49,12 +50,6 @@ EntryRecord CatalogFixture::entry(const std::vector<std::string>& texts, int32_t
         e.Text[i] = t;
     }
     return e;
-}
-
-// Transitional: for callers not yet given their pieces; goes with state().
-bool CatalogFixture::write(const std::vector<EntryRecord>& entries)
-{
-    return write(entries, state());
 }
 
 bool CatalogFixture::write(const std::vector<EntryRecord>& entries, const CatalogSession& session)

@@ -39,9 +39,6 @@ public:
     // 2, ...). Existing files are replaced.
     bool write(const std::vector<EntryRecord>& entries, const CatalogSession& session);
 
-    // Transitional: for callers not yet given their pieces; goes with state().
-    bool write(const std::vector<EntryRecord>& entries = {});
-
     std::string setPath() const;
     std::string datPath() const;
 

@@ -3,7 +3,6 @@
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
 #include "platform/UserInterface.h"
-#include "store/State.h"
 
 #include <fstream>
 #include <iterator>
@@ -20,8 +19,6 @@ TempProgramDir::TempProgramDir()
     files::closeAll();
     files::setOpenFailureHook({});
     files::setWriteFailureHook({});
-    resetState();
-    setProgramDir(m_path);
 }
 
 TempProgramDir::~TempProgramDir()
@@ -30,7 +27,6 @@ TempProgramDir::~TempProgramDir()
     files::closeAll();
     files::setOpenFailureHook({});
     files::setWriteFailureHook({});
-    resetState();
 }
 
 std::string TempProgramDir::readFile(const std::string& path)

@@ -1,7 +1,7 @@
 #pragma once
-// A program directory of its own for each test: a temporary folder, the
-// program-wide state reset to point at it, and every file number and index
-// handle closed when the test starts and ends.
+// A program directory of its own for each test: a temporary folder, with
+// every file number and index handle closed when the test starts and ends.
+// A test points its own state at it with setProgramDir(s, s, dir.path()).
 
 #include <string>
 

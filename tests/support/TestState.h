@@ -3,10 +3,17 @@
 // whichever piece a function takes (CatalogSession&, BrowseCursor&, ...), so
 // a test declares one and passes it where the window would pass its own.
 
-#include "store/State.h"
+#include "media/core/MacroTable.h"
+#include "search/core/SearchSettings.h"
+#include "store/BrowseCursor.h"
+#include "store/CatalogSession.h"
+#include "store/FontMeasures.h"
+#include "store/ProgramSettings.h"
 
 namespace qiv::test {
 
-using TestState = ProgramState;
+struct TestState : ProgramSettings, CatalogSession, BrowseCursor, SearchSettings, FontMeasures, MacroTable
+{
+};
 
 } // namespace qiv::test

@@ -37,7 +37,6 @@
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
 #include "store/Records.h"
-#include "store/State.h"
 
 #include <array>
 #include <cstdint>
@@ -103,32 +102,5 @@ bool OpenDBaseFile(DBaseLayerState& layer, const std::string& dbfPath, int16_t& 
 // was made.
 bool ImportDBase(DBaseLayerState& layer, const CatalogSession& session, const std::string& dbfPath,
     const std::string& newCatName, const std::string& targetDir);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline void GetDBaseExportName(std::string& name)
-{
-    GetDBaseExportName(state(), state(), name);
-}
-inline bool CreateDBaseExportFile(const std::string& path, int16_t& handle, int16_t& fieldCount)
-{
-    return CreateDBaseExportFile(dbaseLayer(), state(), path, handle, fieldCount);
-}
-inline bool CreateDBaseExportFile(
-    const CatalogSession& catalog, const std::string& path, int16_t& handle, int16_t& fieldCount)
-{
-    return CreateDBaseExportFile(dbaseLayer(), catalog, path, handle, fieldCount);
-}
-inline bool WriteDBaseRecord(const EntryRecord& entry, int16_t handle, int16_t fieldCount)
-{
-    return WriteDBaseRecord(dbaseLayer(), entry, handle, fieldCount);
-}
-inline bool CloseDBaseFile(int16_t handle)
-{
-    return CloseDBaseFile(dbaseLayer(), handle);
-}
-inline void DiscardDBaseExport(int16_t handle)
-{
-    DiscardDBaseExport(dbaseLayer(), handle);
-}
 
 } // namespace qiv

@@ -30,8 +30,4 @@ struct DBaseLayerState
     std::array<int8_t, kFieldCount> ColumnField {}; // catalogue field of column k + 1
 };
 
-// Transitional: for callers not yet given their pieces; goes with state().
-// The one export layer of the callers that do not own theirs yet.
-DBaseLayerState& dbaseLayer();
-
 } // namespace qiv

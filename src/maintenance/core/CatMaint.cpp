@@ -5,12 +5,13 @@
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
 #include "store/CatalogSettings.h"
 #include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
 #include "store/Prompts.h"
+#include "store/Records.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 #include "store/SwitchOver.h"
 
 #include <algorithm>

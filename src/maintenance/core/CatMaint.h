@@ -37,22 +37,6 @@ public:
     {
     }
 
-    // Transitional: for callers not yet given their pieces; goes with state().
-    // A hook that takes none of the arguments, or only the first, reads the
-    // rest through state() itself.
-    template <typename F>
-    requires(!std::is_invocable_r_v<R, F&, Args...> && std::is_invocable_r_v<R, F&>) CatalogHook(F f)
-        : m_fn([g = std::move(f)](Args...) mutable -> R { return g(); })
-    {
-    }
-    template <typename F, typename First = std::tuple_element_t<0, std::tuple<Args...>>>
-    requires(sizeof...(Args) > 1
-        && !std::is_invocable_r_v<R, F&,
-            Args...> && !std::is_invocable_r_v<R, F&> && std::is_invocable_r_v<R, F&, First>) CatalogHook(F f)
-        : m_fn([g = std::move(f)](First first, auto&&...) mutable -> R { return g(first); })
-    {
-    }
-
     explicit operator bool() const { return static_cast<bool>(m_fn); }
     R operator()(Args... args) const { return m_fn(std::forward<Args>(args)...); }
 

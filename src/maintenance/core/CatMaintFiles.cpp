@@ -2,8 +2,8 @@
 
 #include "platform/Files.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogNames.h"
 #include "store/KeyIndex.h"
-#include "store/State.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "CatSetup.h"
 
 #include "platform/UserInterface.h"
-#include "store/State.h"
+#include "store/Records.h"
 
 #include <algorithm>
 

@@ -11,8 +11,9 @@
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogSession.h"
+#include "store/Records.h"
 #include "store/SafeOpen.h"
-#include "store/State.h"
 #include "store/SwitchOver.h"
 
 #include <algorithm>

@@ -18,9 +18,6 @@ namespace qiv {
 
 namespace {
 
-// The set-up of the callers that do not own theirs yet (see the header).
-CopyEntriesState g_copy;
-
 int64_t fileLength(const std::string& path)
 {
     struct stat st;
@@ -35,11 +32,6 @@ bool isOpenCatalog(const CatalogSession& st, const std::string& name)
 }
 
 } // namespace
-
-CopyEntriesState& copyEntriesState()
-{
-    return g_copy;
-}
 
 bool IsCopyableCatalog(const std::string& dir, const std::string& name, FieldDefs& fields, CatalogHeader& header)
 {

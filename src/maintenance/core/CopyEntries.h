@@ -85,8 +85,4 @@ enum class CopyOutcome { Copied, Cancelled, Failed };
 CopyOutcome CopyEntries(
     CatalogSession& catalog, const std::string& source, const std::string& dest, const CopyMapArray& map);
 
-// Transitional: for callers not yet given their pieces; goes with state().
-// The one copy set-up of the callers that do not own theirs yet.
-CopyEntriesState& copyEntriesState();
-
 } // namespace qiv

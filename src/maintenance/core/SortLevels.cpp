@@ -7,18 +7,6 @@
 
 namespace qiv {
 
-namespace {
-
-// The levels of the callers that do not own theirs yet (see the header).
-SortSetupState g_sortSetup;
-
-} // namespace
-
-SortSetupState& sortSetup()
-{
-    return g_sortSetup;
-}
-
 AddLevelResult AddSortLevel(SortSetupState& s, int16_t fieldNo)
 {
     if (s.SortLevels >= kMaxSortLevels) {

@@ -44,8 +44,4 @@ void ClearSortLevels(SortSetupState& levels, CatalogSession& catalog);
 // the answer is then false.
 bool MarkCatalogUnsorted(CatalogSession& catalog);
 
-// Transitional: for callers not yet given their pieces; goes with state().
-// The one set of levels of the callers that do not own theirs yet.
-SortSetupState& sortSetup();
-
 } // namespace qiv

@@ -4,11 +4,10 @@
 // pointer go through the user interface.
 
 #include "search/core/Match.h"
+#include "search/core/SearchSettings.h"
 #include "store/BrowseCursor.h"
 #include "store/CatalogSession.h"
 #include "store/Records.h"
-#include "store/SearchSettings.h"
-#include "store/State.h"
 
 #include <string>
 
@@ -50,17 +49,5 @@ int32_t DeletedPrev(const BrowseContext& ctx, EntryRecord& entry);
 // browse mode to Edit (the caller updates the panel).
 int32_t BrowseNext(const BrowseContext& ctx, EntryRecord& entry);
 int32_t BrowsePrevious(const BrowseContext& ctx, EntryRecord& entry);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline int32_t BrowseNext(EntryRecord& entry)
-{
-    ProgramState& s = state();
-    return BrowseNext(BrowseContext {s, s, s}, entry);
-}
-inline int32_t BrowsePrevious(EntryRecord& entry)
-{
-    ProgramState& s = state();
-    return BrowsePrevious(BrowseContext {s, s, s}, entry);
-}
 
 } // namespace qiv

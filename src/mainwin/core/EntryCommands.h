@@ -7,7 +7,6 @@
 #include "store/BrowseCursor.h"
 #include "store/CatalogSession.h"
 #include "store/Records.h"
-#include "store/State.h"
 
 #include <array>
 #include <optional>
@@ -62,31 +61,5 @@ std::optional<EntryRecord> readEntryCopy(const CatalogSession& cat, int32_t n);
 // Parses a typed entry number; nullopt when it is not a number from 1 to
 // EntryCount (numbers too long to hold included).
 std::optional<int32_t> entryNumberInRange(const CatalogSession& cat, const std::string& typed);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline bool isNewEntry()
-{
-    return isNewEntry(state(), state());
-}
-inline SaveOutcome SaveCurrentEntry(const ScreenTexts& screen)
-{
-    return SaveCurrentEntry(state(), state(), screen);
-}
-inline DeleteOutcome DeleteCurrentEntry()
-{
-    return DeleteCurrentEntry(state(), state());
-}
-inline bool UndeleteCurrentEntry()
-{
-    return UndeleteCurrentEntry(state(), state());
-}
-inline std::optional<EntryRecord> readEntryCopy(int32_t n)
-{
-    return readEntryCopy(state(), n);
-}
-inline std::optional<int32_t> entryNumberInRange(const std::string& typed)
-{
-    return entryNumberInRange(state(), typed);
-}
 
 } // namespace qiv

@@ -4,7 +4,6 @@
 
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
-#include "store/State.h"
 
 #include <cstdint>
 
@@ -21,15 +20,5 @@ bool CloseCatalogAtShutDown(CatalogSession& cat);
 // QIVLOCK.SET. When the write fails, one message says why, and the code in
 // memory stays as it was. True when it was saved.
 bool StoreSecurityCode(ProgramSettings& program, int16_t code);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline bool CloseCatalogAtShutDown()
-{
-    return CloseCatalogAtShutDown(state());
-}
-inline bool StoreSecurityCode(int16_t code)
-{
-    return StoreSecurityCode(state(), code);
-}
 
 } // namespace qiv

@@ -9,10 +9,9 @@
 // in slot order, no header. A record is the text filled up to 68 bytes with
 // blanks, then the little-endian 16-bit number 2 (ignored when read).
 
+#include "media/core/MacroTable.h"
 #include "platform/IoResult.h"
 #include "store/CatalogSession.h"
-#include "store/MacroTable.h"
-#include "store/State.h"
 
 #include <array>
 #include <cstdint>
@@ -65,23 +64,5 @@ IoResult SaveMacros(const MacroTable& macros, const CatalogSession& cat);
 // is rewritten. On failure the slot keeps its old text, as the file does,
 // and one message says why. True when saved.
 bool StoreMacro(MacroTable& macros, const CatalogSession& cat, int slot, const std::string& stored);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline void InitMacroKeys()
-{
-    InitMacroKeys(state());
-}
-inline bool LoadMacros()
-{
-    return LoadMacros(state(), state());
-}
-inline IoResult SaveMacros()
-{
-    return SaveMacros(state(), state());
-}
-inline bool StoreMacro(int slot, const std::string& stored)
-{
-    return StoreMacro(state(), state(), slot, stored);
-}
 
 } // namespace qiv

@@ -9,7 +9,6 @@
 
 #include "store/BrowseCursor.h"
 #include "store/CatalogSession.h"
-#include "store/State.h"
 
 #include <cstdint>
 #include <string>
@@ -70,15 +69,5 @@ MemoStatus SaveMemo(const CatalogSession& cat, BrowseCursor& cursor, const std::
 // all or nothing as SaveMemo. NoMemo (after the "No memo to delete." box)
 // when there is none.
 MemoStatus RemoveMemo(const CatalogSession& cat, BrowseCursor& cursor);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline MemoStatus SaveMemo(const std::string& text)
-{
-    return SaveMemo(state(), state(), text);
-}
-inline MemoStatus RemoveMemo()
-{
-    return RemoveMemo(state(), state());
-}
 
 } // namespace qiv

@@ -4,7 +4,6 @@
 // catalogue directory.
 
 #include "store/CatalogSession.h"
-#include "store/State.h"
 
 #include <QString>
 
@@ -20,12 +19,6 @@ namespace qiv {
 std::optional<std::string> CatalogFilePath(const CatalogSession& cat, const std::string& name);
 // The same as a QString for the toolkit's file functions; empty when refused.
 QString CatalogFileQPath(const CatalogSession& cat, const std::string& name);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline QString CatalogFileQPath(const std::string& name)
-{
-    return CatalogFileQPath(state(), name);
-}
 
 // The picture and sound names in a 21st field's text; empty when none.
 std::string WavNameOf(const std::string& field21);

@@ -18,7 +18,6 @@
 
 #include "store/CatalogSession.h"
 #include "store/Records.h"
-#include "store/State.h"
 
 #include <array>
 #include <cstdint>
@@ -129,15 +128,5 @@ void InitReportFormat(ReportFormat& format, const CatalogHeader& header);
 // report selected." and CurReportName emptied. Answers whether a format is
 // selected and loaded afterwards.
 bool CheckSelectedReportFormat(CatalogSession& catalog, const std::string& progDir, ReportFormat& current);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline bool LoadReportFormat(const std::string& name, ReportFormat& format)
-{
-    return LoadReportFormat(state().ProgDir, name, format);
-}
-inline bool SaveReportFormat(const std::string& name, ReportFormat& format)
-{
-    return SaveReportFormat(state().ProgDir, name, format);
-}
 
 } // namespace qiv

@@ -30,7 +30,6 @@
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
 #include "store/Records.h"
-#include "store/State.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,16 +47,6 @@ public:
     // must outlive the run.
     ReportRun(ReportState& reports, const CatalogSession& catalog, const ProgramSettings& program);
     ReportRun(ReportState& reports, const CatalogSession& catalog, const ProgramSettings& program, int dest);
-
-    // Transitional: for callers not yet given their pieces; goes with state().
-    ReportRun()
-        : ReportRun(reportState(), state(), state())
-    {
-    }
-    explicit ReportRun(int dest)
-        : ReportRun(reportState(), state(), state(), dest)
-    {
-    }
 
     ~ReportRun();
     ReportRun(const ReportRun&) = delete;

@@ -4,20 +4,6 @@
 
 namespace qiv {
 
-namespace {
-ReportState g_reports;
-}
-
-ReportState& reportState()
-{
-    return g_reports;
-}
-
-void resetReportState()
-{
-    g_reports = ReportState {};
-}
-
 PageOptions currentPageOptions(const CatalogSettings& s)
 {
     PageOptions o;

@@ -78,11 +78,6 @@ struct ReportState
     PrinterFont Font;
 };
 
-// The instance callers not yet given their own use; goes with state().
-ReportState& reportState();
-// Back to the state of a fresh start (tests of those callers).
-void resetReportState();
-
 // The report options of a catalogue's settings as printing uses them: each
 // value read from the setup file put into its range first.
 struct PageOptions

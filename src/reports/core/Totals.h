@@ -7,7 +7,6 @@
 #include "ReportState.h"
 #include "store/CatalogSession.h"
 #include "store/Records.h"
-#include "store/State.h"
 
 #include <functional>
 #include <string>
@@ -53,19 +52,5 @@ void DisplayTotals(const FieldDefs& fields, const SumTotals& totals, const std::
 // it with one message and no totals.
 void ShowAllTotals(
     SumTotals& totals, const CatalogSession& catalog, const std::function<void(bool)>& setMainWindowEnabled);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline void InitTotals()
-{
-    InitTotals(reportState().FieldTotals);
-}
-inline void AddToTotals(const EntryRecord& entry)
-{
-    AddToTotals(reportState().FieldTotals, state().Fields, entry);
-}
-inline void DisplayTotals(const std::string& text)
-{
-    DisplayTotals(state().Fields, reportState().FieldTotals, text);
-}
 
 } // namespace qiv

@@ -4,10 +4,9 @@
 // the start of an alphabetical walk in the key field's index. The runs and
 // the main window's Next and Previous share them. Widget-free.
 
+#include "search/core/SearchSettings.h"
 #include "store/CatalogSession.h"
 #include "store/Records.h"
-#include "store/SearchSettings.h"
-#include "store/State.h"
 
 #include <string>
 
@@ -33,23 +32,5 @@ bool IsBeyondRange(const SearchSettings& search, const EntryRecord& entry);
 int32_t AlphaSearchFirst(const CatalogSession& cat, const SearchSettings& search, int keyField, int16_t& handle);
 // Cuts a search key to the key field's width, at most 24 characters.
 void GetSearchKey(const CatalogHeader& header, int keyField, std::string& key);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline bool IsSeqMatch(const EntryRecord& entry)
-{
-    return IsSeqMatch(state(), entry);
-}
-inline int IsIndexMatch(const EntryRecord& entry)
-{
-    return IsIndexMatch(state(), state().KeyField, entry);
-}
-inline bool IsBeyondRange(const EntryRecord& entry)
-{
-    return IsBeyondRange(state(), entry);
-}
-inline int32_t AlphaSearchFirst(int16_t& handle)
-{
-    return AlphaSearchFirst(state(), state(), state().KeyField, handle);
-}
 
 } // namespace qiv

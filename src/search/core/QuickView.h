@@ -11,7 +11,6 @@
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
 #include "store/Records.h"
-#include "store/State.h"
 
 #include <cstdint>
 #include <string>
@@ -30,12 +29,6 @@ public:
     // edits into cat, except in a read-only run of program, and adds the
     // sum fields of its rows to totals.
     QuickView(CatalogSession& cat, const ProgramSettings& program, SumTotals& totals);
-
-    // Transitional: for callers not yet given their pieces; goes with state().
-    QuickView()
-        : QuickView(state(), state(), reportState().FieldTotals)
-    {
-    }
 
     // The most rows a run puts in the grid: the catalogue's QVMaxLines,
     // which a damaged setup file may leave below 1 (taken as 2000) or above

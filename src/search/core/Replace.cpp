@@ -17,8 +17,6 @@ namespace qiv {
 
 namespace {
 
-ReplaceSettings g_replace;
-
 void replaceRun(const RunContext& ctx, const ReplaceSettings& r, RunHost& host, bool allFields)
 {
     CatalogSession& s = ctx.cat;
@@ -88,11 +86,6 @@ void replaceRun(const RunContext& ctx, const ReplaceSettings& r, RunHost& host, 
 }
 
 } // namespace
-
-ReplaceSettings& replaceSettings()
-{
-    return g_replace;
-}
 
 std::optional<std::string> ReplaceInField(
     const std::string& text, const std::string& find, const std::string& repl, bool matchCase, int width)

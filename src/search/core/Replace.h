@@ -41,17 +41,4 @@ std::optional<std::string> ReplaceInField(
 void FieldReplace(const RunContext& ctx, const ReplaceSettings& settings, RunHost& host);
 void GlobalReplace(const RunContext& ctx, const ReplaceSettings& settings, RunHost& host);
 
-// Transitional: for callers not yet given their pieces; goes with state().
-// The one ReplaceSettings they share until the search windows and the main
-// window own theirs.
-ReplaceSettings& replaceSettings();
-inline void FieldReplace(RunHost& host)
-{
-    FieldReplace(stateRunContext(), replaceSettings(), host);
-}
-inline void GlobalReplace(RunHost& host)
-{
-    GlobalReplace(stateRunContext(), replaceSettings(), host);
-}
-
 } // namespace qiv

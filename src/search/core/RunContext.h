@@ -6,11 +6,10 @@
 // and the totals added up).
 
 #include "reports/core/ReportState.h"
+#include "search/core/SearchSettings.h"
 #include "store/BrowseCursor.h"
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
-#include "store/SearchSettings.h"
-#include "store/State.h"
 
 namespace qiv {
 
@@ -22,11 +21,5 @@ struct RunContext
     const ProgramSettings& program;
     ReportState& report;
 };
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline RunContext stateRunContext()
-{
-    return RunContext {state(), state(), state(), state(), reportState()};
-}
 
 } // namespace qiv

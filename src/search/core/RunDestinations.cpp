@@ -141,7 +141,7 @@ public:
     ~DBaseDestination() override
     {
         if (m_handle != 0)
-            DiscardDBaseExport(m_handle);
+            DiscardDBaseExport(m_layer, m_handle);
     }
 
     bool prepare() override
@@ -153,7 +153,8 @@ public:
         if (name.empty())
             return false;
         int16_t columns = 0;
-        if (!CreateDBaseExportFile(m_ctx.cat, m_ctx.program.ProgDir + "/" + name + ".DBF", m_handle, columns)) {
+        if (!CreateDBaseExportFile(
+                m_layer, m_ctx.cat, m_ctx.program.ProgDir + "/" + name + ".DBF", m_handle, columns)) {
             m_handle = 0;
             return false;
         }
@@ -164,7 +165,7 @@ public:
     Take take(int32_t, const EntryRecord& entry) override
     {
         AddToTotals(m_ctx.report.FieldTotals, m_ctx.cat.Fields, entry);
-        if (!WriteDBaseRecord(entry, m_handle, m_columns))
+        if (!WriteDBaseRecord(m_layer, entry, m_handle, m_columns))
             return Take::Failed;
         ++m_count;
         return Take::More;
@@ -174,29 +175,29 @@ public:
     {
         const int16_t handle = m_handle;
         m_handle = 0;
-        const bool kept = CloseDBaseFile(handle);
+        const bool kept = CloseDBaseFile(m_layer, handle);
         ClearBusyPointer();
         if (kept)
             DisplayTotals(m_ctx.cat.Fields, m_ctx.report.FieldTotals,
-                "Wrote " + std::to_string(dbaseLayer().DBaseRecNo)
-                    + " entries to DBASE III file: " + dbaseLayer().ExportPath);
+                "Wrote " + std::to_string(m_layer.DBaseRecNo) + " entries to DBASE III file: " + m_layer.ExportPath);
     }
 
     void finishEmpty() override
     {
-        DiscardDBaseExport(m_handle);
+        DiscardDBaseExport(m_layer, m_handle);
         m_handle = 0;
     }
 
     void abandon() override
     {
         // The failed write has been shown; closing drops the table.
-        CloseDBaseFile(m_handle);
+        CloseDBaseFile(m_layer, m_handle);
         m_handle = 0;
     }
 
 private:
     RunContext m_ctx;
+    DBaseLayerState m_layer; // the export this run writes
     int16_t m_handle = 0;
     int16_t m_columns = 0;
 };

@@ -5,10 +5,9 @@
 
 #include "Replace.h"
 
+#include "search/core/SearchSettings.h"
 #include "store/CatalogSession.h"
 #include "store/ProgramSettings.h"
-#include "store/SearchSettings.h"
-#include "store/State.h"
 
 #include <cstdint>
 #include <string>
@@ -50,25 +49,5 @@ DialogCheck CheckGlobalSearch(SearchSettings& search, const std::string& text);
 // of program, which keeps it in memory only. False, after a message, when
 // the file could not be written.
 bool SetCaseSensitive(CatalogSession& cat, const ProgramSettings& program, bool on);
-
-// Transitional: for callers not yet given their pieces; goes with state().
-inline DialogCheck CheckListRange(const std::string& startText, const std::string& endText)
-{
-    return CheckListRange(state(), state(), startText, endText);
-}
-inline DialogCheck CheckSearchReplace(const std::string& searchText, const std::string& replaceText,
-    const std::string& startText, int field, bool allFields)
-{
-    return CheckSearchReplace(
-        state(), state(), replaceSettings(), searchText, replaceText, startText, field, allFields);
-}
-inline DialogCheck CheckGlobalSearch(const std::string& text)
-{
-    return CheckGlobalSearch(state(), text);
-}
-inline bool SetCaseSensitive(bool on)
-{
-    return SetCaseSensitive(state(), state(), on);
-}
 
 } // namespace qiv

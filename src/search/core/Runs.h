@@ -50,26 +50,4 @@ void RunGlobalSearch(const RunContext& ctx, RunHost& host);
 // Deleted Records Found".
 void RunFindDeleted(const RunContext& ctx, RunHost& host);
 
-// Transitional: for callers not yet given their pieces; goes with state().
-inline void RunSearch(RunHost& host)
-{
-    RunSearch(stateRunContext(), host);
-}
-inline void RunListRange(RunHost& host)
-{
-    RunListRange(stateRunContext(), host);
-}
-inline void RunListAlpha(RunHost& host)
-{
-    RunListAlpha(stateRunContext(), host);
-}
-inline void RunGlobalSearch(RunHost& host)
-{
-    RunGlobalSearch(stateRunContext(), host);
-}
-inline void RunFindDeleted(RunHost& host)
-{
-    RunFindDeleted(stateRunContext(), host);
-}
-
 } // namespace qiv

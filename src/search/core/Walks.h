@@ -8,9 +8,9 @@
 #include "EntryBatches.h"
 #include "TextFinder.h"
 
+#include "search/core/SearchSettings.h"
 #include "store/CatalogSession.h"
 #include "store/Records.h"
-#include "store/SearchSettings.h"
 
 #include <cstdint>
 #include <memory>

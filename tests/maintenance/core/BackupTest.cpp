@@ -7,7 +7,7 @@
 #include "maintenance/core/CatMaintFiles.h"
 #include "platform/IndexEngine.h"
 #include "store/CatalogFiles.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
 #include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"

@@ -5,7 +5,7 @@
 #include "dbase/core/DbfFixture.h"
 #include "maintenance/core/CatMaintImport.h"
 #include "store/CatalogFiles.h"
-#include "store/State.h"
+#include "store/Records.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 

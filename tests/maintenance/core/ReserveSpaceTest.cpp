@@ -7,7 +7,7 @@
 #include "maintenance/core/CatMaintSpace.h"
 #include "platform/Files.h"
 #include "store/CatalogFiles.h"
-#include "store/State.h"
+#include "store/Records.h"
 #include "support/Bytes.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"

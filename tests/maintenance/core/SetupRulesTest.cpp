@@ -3,7 +3,6 @@
 
 #include "MaintFixture.h"
 #include "maintenance/core/CatSetup.h"
-#include "store/State.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 

@@ -9,7 +9,7 @@
 #include "maintenance/frmCatMaint.h"
 #include "maintenance/frmCatMaintLists.h"
 #include "mainwin/MainWindowFixture.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
 
 #include <QApplication>
 #include <QListWidget>

@@ -8,7 +8,9 @@
 #include "reports/core/ReportState.h"
 
 #include "store/CatalogFiles.h"
-#include "store/State.h"
+#include "store/CatalogSession.h"
+#include "store/ProgramSettings.h"
+#include "store/Records.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"

@@ -13,7 +13,6 @@
 #include "reports/core/ReportState.h"
 #include "store/CatalogFiles.h"
 #include "store/Records.h"
-#include "store/State.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"

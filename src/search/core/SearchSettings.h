@@ -3,7 +3,7 @@
 // text of Global Search, and the range of a list by number. Next and
 // Previous go on with them.
 
-#include "Records.h"
+#include "store/Records.h"
 
 #include <cstdint>
 #include <string>
