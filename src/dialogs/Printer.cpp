@@ -207,34 +207,16 @@ bool ProgramPrinter::endJob()
     return ok;
 }
 
-ProgramPrinter& programPrinter()
+bool EndDoc(ProgramPrinter& printer)
 {
-    static ProgramPrinter printer;
-    return printer;
-}
-
-QPainter* activePrintJob()
-{
-    return programPrinter().activeJob();
-}
-
-QPainter* beginPrintJob()
-{
-    return programPrinter().beginJob();
-}
-
-bool EndDoc()
-{
-    ProgramPrinter& printer = programPrinter();
     if (printer.endJob())
         return true;
     MsgBox(printer.failure());
     return false;
 }
 
-int PrintSetup(QWidget* owner, const ProgramSettings& program)
+int PrintSetup(QWidget* owner, ProgramPrinter& current, const ProgramSettings& program)
 {
-    ProgramPrinter& current = programPrinter();
     const std::unique_ptr<QPrinter> printer = ProgramPrinter::makePrinter(current.settings());
     QPrintDialog dialog(printer.get(), owner);
     dialog.setObjectName(QStringLiteral("PrintSetup"));

@@ -83,24 +83,17 @@ private:
     std::string m_failure;
 };
 
-// The one printer of the program's run.
-ProgramPrinter& programPrinter();
+// File > Eject Page, and the end of the program: ends the job in progress
+// on printer, sending its last page out. No job: nothing. When the document
+// could not be finished, one message says why (ProgramPrinter::failure) and
+// the answer is false.
+bool EndDoc(ProgramPrinter& printer);
 
-// The print job of programPrinter(): in progress (nullptr when none), begun
-// when none is in progress (nullptr when it could not start), and ended.
-QPainter* activePrintJob();
-QPainter* beginPrintJob();
-// File > Eject Page, and the end of the program: ends the job in progress,
-// sending its last page out. No job: nothing. When the document could not
-// be finished, one message says why (ProgramPrinter::failure) and the
-// answer is false.
-bool EndDoc();
-
-// The printer set-up dialog, on a printer made from the current settings. OK
-// keeps the choice for the next print jobs and writes it to QIV.INI (one
-// message when that fails; the choice then holds for this run). Answers the
-// dialog's result.
-int PrintSetup(QWidget* owner, const ProgramSettings& program);
+// The printer set-up dialog, on a printer made from printer's settings. OK
+// keeps the choice in printer for the next print jobs and writes it to
+// QIV.INI (one message when that fails; the choice then holds for this
+// run). Answers the dialog's result.
+int PrintSetup(QWidget* owner, ProgramPrinter& printer, const ProgramSettings& program);
 
 // The parts of a font description the program uses: face, weight (700 =
 // bold), italic and underline. Texts are Windows-1252.

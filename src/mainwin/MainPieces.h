@@ -3,6 +3,7 @@
 // the window owns them and hands them over; the window passes each of its
 // commands the pieces that command reads or writes.
 
+#include "dialogs/Printer.h"
 #include "media/core/MacroTable.h"
 #include "reports/core/ReportState.h"
 #include "search/core/SearchSettings.h"
@@ -22,6 +23,7 @@ struct MainPieces
     FontMeasures& fonts;
     MacroTable& macros;
     ReportState& reports;
+    ProgramPrinter& printer;
 };
 
 // The run's state as one owner holds it: the program's start keeps one for
@@ -40,9 +42,12 @@ struct MainState
     FontMeasures fonts;
     MacroTable macros;
     ReportState reports;
+    // The print settings of the run and the print job that stays open from
+    // command to command until File > Eject Page or the program's end.
+    ProgramPrinter printer;
 
     // References to every member, for the window built on this state.
-    MainPieces pieces() { return {catalog, program, cursor, search, fonts, macros, reports}; }
+    MainPieces pieces() { return {catalog, program, cursor, search, fonts, macros, reports, printer}; }
 };
 
 } // namespace qiv

@@ -88,10 +88,11 @@ bool frmQIVMain::Form_Load()
     InitPaths(program, m_pieces.catalog, m_pieces.macros);
     // The reports print on the program's printer, ask for titles over this
     // window and show a new destination in its status bar.
-    InstallReportWindows(this, program, [window = QPointer<frmQIVMain>(this)](int dest) {
-        if (window)
-            window->setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(dest)));
-    });
+    m_reportPrinter
+        = InstallReportWindows(this, program, m_pieces.printer, [window = QPointer<frmQIVMain>(this)](int dest) {
+              if (window)
+                  window->setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(dest)));
+          });
     program.ReportDest = GetReportDest(program);
     InitFontMetrics(m_pieces.fonts, font());
     LoadLockFile(program);
@@ -120,7 +121,7 @@ bool frmQIVMain::Form_Load()
     if (const std::string refused = OpenCurrentCatalog(program, m_pieces.catalog); !refused.empty()) {
         // The last catalogue is there but was refused: say why, once,
         // rather than starting as if there were none.
-        if (const std::string why = OpenCatalogRefusal(); !why.empty())
+        if (const std::string& why = m_pieces.catalog.OpenRefusal; !why.empty())
             MsgBox("The catalog " + refused + " could not be opened. " + why, MsgButtons::OK, MsgIcon::Exclamation);
     }
     if (s.CatName.empty()) {
@@ -181,7 +182,7 @@ void frmQIVMain::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    EndDoc(); // a print job in progress ends with the program
+    EndDoc(m_pieces.printer); // a print job in progress ends with the program
     CloseSoundPlayer();
     BrowseCursor& cursor = m_pieces.cursor;
     if (cursor.IndexHandle > -1) {

@@ -274,12 +274,12 @@ void frmQIVMain::focusFirstShownBox()
 
 void frmQIVMain::mnuFPrintSetup_Click()
 {
-    PrintSetup(this, m_pieces.program);
+    PrintSetup(this, m_pieces.printer, m_pieces.program);
 }
 
 void frmQIVMain::mnuFEjectPage_Click()
 {
-    EndDoc();
+    EndDoc(m_pieces.printer);
 }
 
 void frmQIVMain::bringToFront()

@@ -15,6 +15,7 @@
 #include "StartupSteps.h"
 #include "core/CommandState.h"
 #include "core/EntryCommands.h"
+#include "reports/ReportCommands.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -169,6 +170,7 @@ private:
     void fitToFieldScreen();
 
     MainPieces m_pieces;
+    InstalledPrinterDevice m_reportPrinter; // the reports' device over m_pieces.printer
     FieldScreen* m_screen = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_buttonRow = nullptr;

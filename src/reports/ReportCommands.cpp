@@ -14,30 +14,30 @@
 
 namespace qiv {
 
-namespace {
-
-// The report printer draws on the program's one print job, so File > Eject
-// Page (EndDoc) ends what the reports printed. A run that ends the job
-// reports a failure itself, in its one message.
-PaintPrinterDevice& programReportPrinter()
+void UninstallPrinterDevice::operator()(ReportDevice* device) const
 {
-    static PaintPrinterDevice device(
-        PaintPrinterDevice::Job {[] { return activePrintJob(); }, [] { return beginPrintJob(); },
-            [] { return programPrinter().endJob(); }, [] { return programPrinter().failure(); }});
-    return device;
+    // Another device put in place since stays; this one goes out of use.
+    if (ReportDevice* const current = setPrinterDevice(nullptr); current != device)
+        setPrinterDevice(current);
+    delete device;
 }
 
-} // namespace
-
-void InstallReportWindows(
-    QWidget* mainWindow, const ProgramSettings& program, std::function<void(int dest)> destChanged)
+InstalledPrinterDevice InstallReportWindows(QWidget* mainWindow, const ProgramSettings& program,
+    ProgramPrinter& printer, std::function<void(int dest)> destChanged)
 {
     // The printer takes the Print Setup choice kept in QIV.INI.
-    programPrinter().setSettings(loadPrintSettings(program.IniPath));
-    setPrinterDevice(&programReportPrinter());
+    printer.setSettings(loadPrintSettings(program.IniPath));
+    // The report printer draws on the program's one print job, so File >
+    // Eject Page (EndDoc) ends what the reports printed. A run that ends the
+    // job reports a failure itself, in its one message.
+    InstalledPrinterDevice device(new PaintPrinterDevice(
+        PaintPrinterDevice::Job {[&printer] { return printer.activeJob(); }, [&printer] { return printer.beginJob(); },
+            [&printer] { return printer.endJob(); }, [&printer] { return printer.failure(); }}));
+    setPrinterDevice(device.get());
     QPointer<QWidget> owner(mainWindow);
     setReportTitlePrompt([owner] { return AskReportTitleWindow(owner.data()); });
     setReportDestListener(std::move(destChanged));
+    return device;
 }
 
 void mnuVPrintEntry_Click(

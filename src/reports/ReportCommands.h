@@ -4,8 +4,8 @@
 // command reads, to the commands.
 //
 // At start-up, once the main window is up:
-//     InstallReportWindows(mainWindow, program, [](int dest) { ...show dest in the status bar... });
-//   (the printer device over the program's printer with the Print Setup
+//     device = InstallReportWindows(mainWindow, program, printer, [](int dest) { ...status bar... });
+//   (the printer device over the main window's printer with the Print Setup
 //   choice kept in QIV.INI, the report title window,
 //   and the listener that keeps the status panel "RptDest" in step), then,
 //   after the last catalogue is opened,
@@ -17,9 +17,11 @@
 //     Reports > Setup              mnuOSetup_Click(mainWindow, catalog, program, reports.Font)
 //     Reports > Report Maintenance mnuRSelectLayout_Click(mainWindow, reports, catalog, program, fonts)
 // File > Eject Page and the end of the program end the print job
-// (EndPrintJob, reports/core/Printing.h, or EndDoc of dialogs/Printer.h:
-// the report printer draws on that same job).
+// (EndPrintJob, reports/core/Printing.h, or EndDoc(printer) of
+// dialogs/Printer.h: the report printer draws on that same job).
 
+#include "dialogs/Printer.h"
+#include "reports/core/ReportDevice.h"
 #include "reports/core/ReportFormat.h"
 #include "reports/core/ReportState.h"
 #include "store/BrowseCursor.h"
@@ -28,13 +30,24 @@
 #include "store/ProgramSettings.h"
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
 namespace qiv {
 
-void InstallReportWindows(
-    QWidget* mainWindow, const ProgramSettings& program, std::function<void(int dest)> destChanged);
+// Takes an installed printer device out of place (unless another was put
+// in place since) and deletes it.
+struct UninstallPrinterDevice
+{
+    void operator()(ReportDevice* device) const;
+};
+using InstalledPrinterDevice = std::unique_ptr<ReportDevice, UninstallPrinterDevice>;
+
+// Answers the printer device it put in place, drawing on printer: the
+// caller keeps it while the reports may print, and printer outlives it.
+InstalledPrinterDevice InstallReportWindows(QWidget* mainWindow, const ProgramSettings& program,
+    ProgramPrinter& printer, std::function<void(int dest)> destChanged);
 
 void mnuVPrintEntry_Click(
     ReportState& reports, const CatalogSession& catalog, const ProgramSettings& program, const BrowseCursor& cursor);

@@ -30,12 +30,10 @@ void resetCatalogSetup(FieldDefs& fields, CatalogHeader& header)
     fields = defaultFieldDefs();
 }
 
-std::string g_refusal;
-
-// Records why OpenCatalog refuses and answers 0.
-int refuse(std::string why)
+// Records in the session why OpenCatalog refuses and answers 0.
+int refuse(CatalogSession& session, std::string why)
 {
-    g_refusal = std::move(why);
+    session.OpenRefusal = std::move(why);
     return 0;
 }
 
@@ -65,9 +63,9 @@ private:
 
 int OpenCatalog(CatalogSession& session, const std::string& dir, const std::string& name)
 {
-    g_refusal.clear();
+    session.OpenRefusal.clear();
     if (!isValidCatalogName(name))
-        return refuse(NotACatalogNameText(name));
+        return refuse(session, NotACatalogNameText(name));
     CatalogSession& st = session;
     // A command on the folder's files that was cut short is finished or
     // undone first: this catalogue may be one it was changing.
@@ -78,10 +76,10 @@ int OpenCatalog(CatalogSession& session, const std::string& dir, const std::stri
     // Missing or empty files: refused, the records keep what they held.
     const int64_t datSize = FileExists(datPath) ? fileSize(datPath) : -1;
     if (datSize <= 0)
-        return refuse(name + (datSize < 0 ? ".DAT is missing." : ".DAT is empty."));
+        return refuse(session, name + (datSize < 0 ? ".DAT is missing." : ".DAT is empty."));
     const int64_t setSize = FileExists(setPath) ? fileSize(setPath) : -1;
     if (setSize <= 0)
-        return refuse(name + (setSize < 0 ? ".SET is missing." : ".SET is empty."));
+        return refuse(session, name + (setSize < 0 ? ".SET is missing." : ".SET is empty."));
 
     // Files too short to hold a header or the definitions, and formats that
     // cannot be read, are refused with the records reset.
@@ -92,23 +90,24 @@ int OpenCatalog(CatalogSession& session, const std::string& dir, const std::stri
         why = name + ".SET is too short to hold the field definitions: it is damaged.";
     if (!why.empty() || !ReadCatalogFormat(dir, name, st.Fields, st.CatHeader, why)) {
         resetCatalogSetup(st.Fields, st.CatHeader);
-        return refuse(why);
+        return refuse(session, why);
     }
 
     // A negative count is refused with the records as read.
     if (st.CatHeader.EntryCount < 0)
-        return refuse("The header of " + name + ".DAT is damaged: its entry count is negative.");
+        return refuse(session, "The header of " + name + ".DAT is damaged: its entry count is negative.");
 
     // Widths that do not fit the slot length would make every slot overlap
     // its neighbour: refused like a catalogue with a bad first entry.
     if (!isUsableLayout(st.CatHeader)) {
         resetCatalogSetup(st.Fields, st.CatHeader);
-        return refuse("The header of " + name + ".DAT is damaged: its field widths do not fit its record length.");
+        return refuse(
+            session, "The header of " + name + ".DAT is damaged: its field widths do not fit its record length.");
     }
 
     const int fileNo = SafeOpen(datPath, FileBinary);
     if (fileNo == 0)
-        return refuse(OpenFailureText(datPath));
+        return refuse(session, OpenFailureText(datPath));
 
     // A change that was cut short is undone before anything is read: the
     // first entry may be the one that was being written. A catalogue whose
@@ -131,12 +130,7 @@ int OpenCatalog(CatalogSession& session, const std::string& dir, const std::stri
     }
     files::close(fileNo);
     resetCatalogSetup(st.Fields, st.CatHeader);
-    return refuse(why);
-}
-
-std::string OpenCatalogRefusal()
-{
-    return g_refusal;
+    return refuse(session, why);
 }
 
 IoResult CloseCatalog(const CatalogSession& session, int fileNo)

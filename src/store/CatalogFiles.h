@@ -16,16 +16,10 @@ namespace qiv {
 
 // Opens dir/NAME.DAT for byte access and fills the session's CatHeader
 // and Fields. Answers the file number, 0 when the catalogue is refused;
-// OpenCatalogRefusal() then says why. A change of an entry that was cut
-// short (the program killed while saving) is undone here, before anything
-// is read (see store/EntryUpdate.h).
+// the session's OpenRefusal then says why (see CatalogSession.h). A change
+// of an entry that was cut short (the program killed while saving) is
+// undone here, before anything is read (see store/EntryUpdate.h).
 int OpenCatalog(CatalogSession& session, const std::string& dir, const std::string& name);
-
-// Why the last OpenCatalog refused its catalogue, as one or two sentences
-// for a message ("BOOKS.DAT is missing.", "The header of BOOKS.DAT is
-// damaged: ..."); empty when it opened it, and when a "File Error" box has
-// told the user why already (a file that could not be opened).
-std::string OpenCatalogRefusal();
 
 // Writes the session's CatHeader into the entries file and closes it (closed
 // also when the write fails).

@@ -25,6 +25,13 @@ struct CatalogSession
 
     // Key index slots in use by the current command.
     int KeyIndexCount = 0;
+
+    // Why the last OpenCatalog into this session refused its catalogue, as
+    // one or two sentences for a message ("BOOKS.DAT is missing.", "The
+    // header of BOOKS.DAT is damaged: ..."); empty when it opened it, and
+    // when a "File Error" box has told the user why already (a file that
+    // could not be opened).
+    std::string OpenRefusal;
 };
 
 } // namespace qiv

@@ -56,7 +56,7 @@ std::string GetCurrentCatalog(const ProgramSettings& program, CatalogSession& se
 // Opens the last catalogue into the session with its settings, or leaves
 // the session's CatName empty (no message) when there is none or it is
 // refused. Answers the name of a last catalogue that was there but refused
-// (OpenCatalogRefusal() says why), empty otherwise.
+// (the session's OpenRefusal says why), empty otherwise.
 std::string OpenCurrentCatalog(const ProgramSettings& program, CatalogSession& session);
 
 // [Search] SearchMode: 0 alphabetical, 1 sequential; 1 when missing, empty

@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     s.CatName = "BOOKS";
     s.DatFile = OpenCatalog(s, dir, "BOOKS");
     if (s.DatFile == 0) {
-        return failed("could not open the sample catalogue: " + OpenCatalogRefusal(), dir);
+        return failed("could not open the sample catalogue: " + s.OpenRefusal, dir);
     }
     KeyIndexSlots slots {};
     if (const IoResult r = CreateKeyIndexes(s, slots, s.Fields, s.CatHeader); !r)

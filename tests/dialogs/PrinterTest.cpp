@@ -65,7 +65,7 @@ TEST(PrintSetupDialog, TheChoiceIsKeptInTheGivenProgramsSettingsFile)
     const std::string runIniBefore = runIniExisted ? test::TempProgramDir::readFile(runIni) : std::string();
     ProgramSettings program;
     program.IniPath = dir.file("OTHER.INI");
-    const PrintSettings before = programPrinter().settings();
+    ProgramPrinter printer;
 
     const QString path = QString::fromStdString(dir.file("setup.pdf"));
     test::ModalScript script("PrintSetup", [path](QWidget* w) {
@@ -79,9 +79,8 @@ TEST(PrintSetupDialog, TheChoiceIsKeptInTheGivenProgramsSettingsFile)
         fileName->setText(path);
         static_cast<QDialog*>(w)->accept();
     });
-    EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, program));
-    const PrintSettings chosen = programPrinter().settings();
-    programPrinter().setSettings(before);
+    EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, printer, program));
+    const PrintSettings chosen = printer.settings();
 
     EXPECT_TRUE(chosen.toFile);
     EXPECT_EQ(path, chosen.fileName);

@@ -78,7 +78,7 @@ void MainWindowTest::installBooks(const std::vector<EntryRecord>& records, int s
 
 MainPieces MainWindowTest::windowPieces()
 {
-    return {st, st, st, st, st, st, reports};
+    return {st, st, st, st, st, st, reports, mainPrinter};
 }
 
 bool MainWindowTest::load()

@@ -64,6 +64,7 @@ protected:
     // asked for the program-wide one.
     TestState ownState;
     ReportState ownReports;
+    ProgramPrinter mainPrinter; // the window's printer
     TestState& st;
     ReportState& reports;
     std::unique_ptr<CatalogFixture> books;

@@ -85,8 +85,7 @@ protected:
     }
     ~PdfPrint() override
     {
-        EndDoc();
-        programPrinter().setSettings({});
+        EndDoc(mainPrinter);
         setReportTitlePrompt({});
         setPrinterDevice(old);
     }
@@ -95,7 +94,7 @@ protected:
     // asked through the scripted interface.
     void installProgramPrinter()
     {
-        InstallReportWindows(nullptr, s, {});
+        installed = InstallReportWindows(nullptr, s, mainPrinter, {});
         setReportTitlePrompt({});
     }
 
@@ -117,6 +116,8 @@ protected:
     QString pdfPath;
     PaintPrinterDevice device {PaintPrinterDevice::ownJob(&pdf)};
     ReportDevice* old = nullptr;
+    ProgramPrinter mainPrinter; // the program's printer, as the main window owns it
+    InstalledPrinterDevice installed; // its report device, once installed
     test::TestState s;
     ReportState reports;
 };
@@ -148,21 +149,21 @@ TEST_F(PdfPrint, EjectPageEndsWhatTheProgramsPrinterDrew)
     // The program's printer, writing a PDF instead of paper.
     installProgramPrinter();
     const QString first = QString::fromStdString(dir.file("first.pdf"));
-    programPrinter().setSettings(toFile(first));
+    mainPrinter.setSettings(toFile(first));
     s.CurEntry = cat.entry({"Printed alone"});
     s.CurEntryNo = 1;
     s.CatHeader.EntryCount = 1;
     PrintCurrentEntry(reports, s, s, s);
-    ASSERT_NE(nullptr, activePrintJob()) << "the entry waits on the open sheet";
-    EndDoc(); // File > Eject Page
+    ASSERT_NE(nullptr, mainPrinter.activeJob()) << "the entry waits on the open sheet";
+    EndDoc(mainPrinter); // File > Eject Page
     EXPECT_EQ(1, pdfPages(first));
 
     // The next print begins a new job at the top of a new sheet.
     const QString second = QString::fromStdString(dir.file("second.pdf"));
-    programPrinter().setSettings(toFile(second));
+    mainPrinter.setSettings(toFile(second));
     PrintCurrentEntry(reports, s, s, s);
     EXPECT_TRUE(EndPrintJob());
-    EXPECT_EQ(nullptr, activePrintJob());
+    EXPECT_EQ(nullptr, mainPrinter.activeJob());
     EXPECT_EQ(1, pdfPages(second));
 }
 
@@ -197,11 +198,11 @@ TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
     const QString path = QString::fromStdString(dir.file("report.pdf"));
     {
         test::ModalScript script("PrintSetup", [path](QWidget* w) { choosePrintToFile(w, path); });
-        EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, s));
+        EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, mainPrinter, s));
     }
-    EXPECT_TRUE(programPrinter().settings().toFile);
-    EXPECT_EQ(path, programPrinter().settings().fileName);
-    EXPECT_EQ(programPrinter().settings(), loadPrintSettings(s.IniPath)) << "kept in QIV.INI";
+    EXPECT_TRUE(mainPrinter.settings().toFile);
+    EXPECT_EQ(path, mainPrinter.settings().fileName);
+    EXPECT_EQ(mainPrinter.settings(), loadPrintSettings(s.IniPath)) << "kept in QIV.INI";
 
     printEntries(50);
     EXPECT_EQ(3, pdfPages(path)) << "20, 20 and 10 entries with the totals";
@@ -213,7 +214,7 @@ TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
         EXPECT_EQ(path, fileName->text());
         static_cast<QDialog*>(w)->reject();
     });
-    EXPECT_EQ(QDialog::Rejected, PrintSetup(nullptr, s));
+    EXPECT_EQ(QDialog::Rejected, PrintSetup(nullptr, mainPrinter, s));
 }
 
 struct StartFailure
@@ -232,7 +233,7 @@ TEST_P(PrintStartFailure, SaysWhyOnceAndLeavesTheNextPrintUnharmed)
     installProgramPrinter();
     PrintSettings bad = GetParam().settings;
     bad.fileName.replace(QLatin1Char('@'), QString::fromStdString(dir.path()));
-    programPrinter().setSettings(bad);
+    mainPrinter.setSettings(bad);
     s.CurEntry = cat.entry({"Printed alone"});
     s.CurEntryNo = 1;
     s.CatHeader.EntryCount = 1;
@@ -241,12 +242,12 @@ TEST_P(PrintStartFailure, SaysWhyOnceAndLeavesTheNextPrintUnharmed)
                      .toStdString(),
         AnsOK);
     PrintCurrentEntry(reports, s, s, s); // File > Print Current Entry
-    EXPECT_EQ(nullptr, activePrintJob());
+    EXPECT_EQ(nullptr, mainPrinter.activeJob());
 
     const QString good = QString::fromStdString(dir.file("good.pdf"));
-    programPrinter().setSettings(toFile(good));
+    mainPrinter.setSettings(toFile(good));
     PrintCurrentEntry(reports, s, s, s);
-    EndDoc();
+    EndDoc(mainPrinter);
     EXPECT_EQ(1, pdfPages(good));
 }
 
@@ -304,7 +305,7 @@ protected:
         target = folder + "/out.pdf";
         test::TempProgramDir::writeFile(target, "%PDF an older print");
         installProgramPrinter();
-        programPrinter().setSettings(toFile(QString::fromStdString(target)));
+        mainPrinter.setSettings(toFile(QString::fromStdString(target)));
     }
 
     std::string folder;
@@ -326,7 +327,7 @@ TEST_P(PdfFinishFailure, SaysWhyOnceNamingTheFileAndKeepsTheOlderPdf)
         for (int i = 1; i <= 30; ++i)
             ASSERT_TRUE(run.addEntry(i, cat.entry({"Entry number " + std::to_string(i)})));
     }
-    ASSERT_NE(nullptr, activePrintJob());
+    ASSERT_NE(nullptr, mainPrinter.activeJob());
 
     std::optional<test::FailWrite> diskFull;
     if (c.removeFolder)
@@ -337,11 +338,11 @@ TEST_P(PdfFinishFailure, SaysWhyOnceNamingTheFileAndKeepsTheOlderPdf)
         = QString::fromLatin1(c.cause).replace(QLatin1Char('@'), QString::fromStdString(target)).toStdString();
     ui.expectBox(message, AnsOK);
     if (c.ejectPage)
-        EXPECT_FALSE(EndDoc());
+        EXPECT_FALSE(EndDoc(mainPrinter));
     else
         EXPECT_FALSE(run.finish()) << "no closing text";
     diskFull.reset();
-    EXPECT_EQ(nullptr, activePrintJob());
+    EXPECT_EQ(nullptr, mainPrinter.activeJob());
 
     if (c.removeFolder) {
         EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
@@ -377,7 +378,7 @@ TEST_F(PdfPrint, APdfTheSystemRefusesToCompleteIsNeverReportedAsPrinted)
     installProgramPrinter();
     const std::string target = dir.file("big.pdf");
     test::TempProgramDir::writeFile(target, "%PDF an older print");
-    programPrinter().setSettings(toFile(QString::fromStdString(target)));
+    mainPrinter.setSettings(toFile(QString::fromStdString(target)));
     const std::string expected = "The PDF file " + target
         + " could not be written: big.pdf has grown to the largest size allowed. The file of that name is as it was "
           "before this print.";
@@ -410,7 +411,7 @@ TEST_F(PdfPrint, AKillAtAnyMomentLeavesTheOlderPdfOrTheWholeNewOne)
     const std::string target = dir.file("kill.pdf");
     const std::string older = "%PDF an older print";
     test::TempProgramDir::writeFile(target, older);
-    programPrinter().setSettings(toFile(QString::fromStdString(target)));
+    mainPrinter.setSettings(toFile(QString::fromStdString(target)));
     const std::function<int()> print = [this] {
         test::ScriptedUi child;
         child.expectName("Report Title", "Stamps");

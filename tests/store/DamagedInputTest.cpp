@@ -187,7 +187,7 @@ TEST_P(DamagedCatalog, IsRefusedOrOpensWithoutChangingAByte)
         break;
     }
     // A refusal says why; an open says nothing.
-    EXPECT_EQ(fileNo == 0, !OpenCatalogRefusal().empty()) << OpenCatalogRefusal();
+    EXPECT_EQ(fileNo == 0, !st.OpenRefusal.empty()) << st.OpenRefusal;
     EXPECT_EQ(1, files::freeFile()) << "a file was left open";
     EXPECT_EQ(setBefore, TempProgramDir::readFile(cat.setPath()));
     EXPECT_EQ(datBefore, TempProgramDir::readFile(cat.datPath()));
@@ -229,7 +229,7 @@ TEST_P(CatalogRefusals, SayWhy)
     ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"})}, st));
     GetParam().spoil(cat, dir.path());
     EXPECT_EQ(0, OpenCatalog(st, dir.path(), "BOOKS"));
-    EXPECT_EQ(GetParam().text, OpenCatalogRefusal());
+    EXPECT_EQ(GetParam().text, st.OpenRefusal);
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -265,7 +265,7 @@ TEST(CatalogRefusal, NotACatalogueNameAndAnUnreadableFile)
     TempProgramDir dir;
     TestState st;
     EXPECT_EQ(0, OpenCatalog(st, dir.path(), "../BOOKS"));
-    EXPECT_EQ("\"../BOOKS\" is not a catalogue name: a name has 1 to 8 letters and digits.", OpenCatalogRefusal());
+    EXPECT_EQ("\"../BOOKS\" is not a catalogue name: a name has 1 to 8 letters and digits.", st.OpenRefusal);
 
     CatalogFixture cat(dir.path(), "BOOKS", {10});
     ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st));
@@ -276,8 +276,8 @@ TEST(CatalogRefusal, NotACatalogueNameAndAnUnreadableFile)
         ScriptedUi ui; // the open shows no box of its own: the refusal says why
         if (OpenCatalog(st, dir.path(), "BOOKS") != 0)
             return "an unreadable catalogue opened";
-        if (OpenCatalogRefusal() != "You have no permission to read BOOKS.DAT.")
-            return "the refusal said: " + OpenCatalogRefusal();
+        if (st.OpenRefusal != "You have no permission to read BOOKS.DAT.")
+            return "the refusal said: " + st.OpenRefusal;
         return ui.shown.empty() ? std::string() : "a box was shown";
     });
     EXPECT_EQ("", outcome);

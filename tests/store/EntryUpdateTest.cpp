@@ -65,7 +65,7 @@ protected:
         st.DataDir = dir.path();
         st.CatName = "BOOKS";
         st.DatFile = OpenCatalog(st, dir.path(), "BOOKS");
-        ASSERT_NE(0, st.DatFile) << OpenCatalogRefusal();
+        ASSERT_NE(0, st.DatFile) << st.OpenRefusal;
     }
 
     // Every file let go, the logs written into the index files.

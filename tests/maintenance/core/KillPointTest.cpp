@@ -140,7 +140,7 @@ protected:
         s.CatName = name;
         s.DatFile = OpenCatalog(ts, dir.path(), name);
         if (s.DatFile == 0)
-            return name + " does not open: " + OpenCatalogRefusal();
+            return name + " does not open: " + s.OpenRefusal;
         if (!ui.prompts.empty())
             return "opening " + name + " said: " + ui.prompts.front();
         read.clear();

@@ -251,7 +251,7 @@ TEST(CrashTest, KilledAtRandomMomentsLeavesEveryEntryWholeAndItsKeysInStep)
         cutShort += inFlight != 0;
 
         // Open again, as the next start does, and check.
-        ASSERT_TRUE(openCrash(s, dir.path())) << OpenCatalogRefusal();
+        ASSERT_TRUE(openCrash(s, dir.path())) << s.OpenRefusal;
         EXPECT_FALSE(RecoveryPending(s));
         EXPECT_TRUE(knownCount == s.CatHeader.EntryCount
             || (inFlight == knownCount + 1 && s.CatHeader.EntryCount == knownCount + 1))

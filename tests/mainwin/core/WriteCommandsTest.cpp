@@ -103,7 +103,7 @@ protected:
         setProgramDir(s, s, dir.path());
         s.CatName = "BOOKS";
         s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
-        ASSERT_NE(0, s.DatFile) << OpenCatalogRefusal();
+        ASSERT_NE(0, s.DatFile) << s.OpenRefusal;
         ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", s.CatSettings));
         ASSERT_TRUE(LoadLockFile(s));
         LoadMacros(s, s);
@@ -307,7 +307,7 @@ TEST(ReadOnlyCatalogue, EachCommandGivesOneMessageAndShutDownNone)
         s.CatName = "BOOKS";
         s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
         if (s.DatFile == 0)
-            return "the catalogue did not open for reading: " + OpenCatalogRefusal();
+            return "the catalogue did not open for reading: " + s.OpenRefusal;
         ScriptedUi ui;
         const std::string refused = "you have no permission to change BOOKS.DAT. Nothing was changed.";
         ui.expectBox(std::string(kSaveFailed) + ": " + refused, AnsOK);
