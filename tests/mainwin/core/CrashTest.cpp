@@ -169,6 +169,122 @@ struct Known
     int32_t status = 0;
 };
 
+// What the children's finished commands have made of the catalogue.
+struct Ledger
+{
+    std::map<int32_t, Known> known; // entry -> its last finished version
+    int32_t count = kEntries;
+    int commands = 0;
+};
+
+// Takes in what a child said it did; answers the entry of the command it
+// was killed in (0 when it was killed between commands).
+int32_t takeReport(const std::string& said, Ledger& ledger)
+{
+    std::istringstream lines(said);
+    std::string line;
+    int32_t inFlight = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        char kind = 0;
+        int32_t r = 0;
+        words >> kind >> r;
+        if (kind == 'S') {
+            inFlight = r;
+        } else if (kind == 'D' && line.size() > 2) {
+            Known k;
+            words >> k.version >> k.status >> ledger.count;
+            ledger.known[r] = k;
+            inFlight = 0;
+            ++ledger.commands;
+        }
+    }
+    return inFlight;
+}
+
+// Starts a child on the commands, lets it run a random while once it has
+// started, kills it, and answers what it said.
+std::string runAndKill(const std::string& dir, std::mt19937& rng)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const unsigned seed = static_cast<unsigned>(rng());
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "no child";
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        runCommands(dir, fds[1], seed);
+    }
+    ::close(fds[1]);
+    std::string said;
+    bool started = false;
+    char c = 0;
+    while (!started && ::read(fds[0], &c, 1) == 1) {
+        said.push_back(c);
+        started = said.ends_with("R\n");
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(1000 + rng() % 25000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the child ended by itself, status " << WEXITSTATUS(status);
+    EXPECT_TRUE(started) << "the child did not start";
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        said.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    return said;
+}
+
+// Opens the catalogue again, as the next start does, and checks every entry
+// against the ledger: whole, and as its last finished command left it. The
+// entry cut short may be old or new, but whole; from then on it is known as
+// it is.
+void checkAfterKill(TestState& s, const std::string& dir, Ledger& ledger, int32_t inFlight)
+{
+    ASSERT_TRUE(openCrash(s, dir)) << s.OpenRefusal;
+    EXPECT_FALSE(RecoveryPending(s));
+    EXPECT_TRUE(ledger.count == s.CatHeader.EntryCount
+        || (inFlight == ledger.count + 1 && s.CatHeader.EntryCount == ledger.count + 1))
+        << "count " << s.CatHeader.EntryCount << ", known " << ledger.count;
+    for (int32_t r = 1; r <= s.CatHeader.EntryCount; ++r) {
+        EntryRecord e;
+        ASSERT_TRUE(ReadEntry(e, s.CatHeader, r, s.DatFile));
+        int32_t er = 0;
+        int32_t v = 0;
+        ASSERT_TRUE(versionOf(e, er, v) && er == r) << "entry " << r << " is torn";
+        const auto it = ledger.known.find(r);
+        if (it == ledger.known.end() || r == inFlight)
+            continue; // untouched, or cut short: old or new, both whole
+        EXPECT_EQ(it->second.version, v) << "entry " << r << " lost a finished save";
+        EXPECT_EQ(it->second.status, e.Status) << "entry " << r;
+    }
+    if (inFlight != 0 && inFlight <= s.CatHeader.EntryCount) {
+        EntryRecord e;
+        ASSERT_TRUE(ReadEntry(e, s.CatHeader, inFlight, s.DatFile));
+        int32_t er = 0;
+        Known k;
+        ASSERT_TRUE(versionOf(e, er, k.version));
+        k.status = e.Status;
+        ledger.known[inFlight] = k;
+    }
+    ledger.count = s.CatHeader.EntryCount;
+    EXPECT_EQ("", checkKeysInStep(s));
+    EXPECT_FALSE(std::filesystem::exists(JournalPath(dir, "CRASH")));
+}
+
+// A fixed number of kills, whatever the machine's speed: a slow machine
+// takes longer but tests as much.
+constexpr int kTrials = 12;
+
 TEST(CrashTest, KilledAtRandomMomentsLeavesEveryEntryWholeAndItsKeysInStep)
 {
     TempProgramDir dir;
@@ -188,110 +304,23 @@ TEST(CrashTest, KilledAtRandomMomentsLeavesEveryEntryWholeAndItsKeysInStep)
     files::closeAll();
     entries.clear(); // less for each child to copy
 
-    // What the finished commands have made of each entry.
-    std::map<int32_t, Known> known;
-    int32_t knownCount = kEntries;
+    Ledger ledger;
     std::mt19937 rng(20260613);
-    const auto start = std::chrono::steady_clock::now();
-    int trials = 0;
-    int commands = 0;
     int cutShort = 0;
-    for (; trials < 30; ++trials) {
-        SCOPED_TRACE("trial " + std::to_string(trials));
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(8))
-            break; // bounded in time on a slow machine
-        int fds[2];
-        ASSERT_EQ(0, ::pipe(fds));
-        const unsigned seed = static_cast<unsigned>(rng());
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            runCommands(dir.path(), fds[1], seed);
-        }
-        ::close(fds[1]);
-        // Wait until the child has started, then let it run a random while.
-        std::string said;
-        bool started = false;
-        char c = 0;
-        while (!started && ::read(fds[0], &c, 1) == 1) {
-            said.push_back(c);
-            started = said.ends_with("R\n");
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(1000 + rng() % 25000));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself, status " << WEXITSTATUS(status);
-
-        ASSERT_TRUE(started) << "the child did not start";
-        // What the child said it did.
-        char buf[4096];
-        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-            said.append(buf, static_cast<size_t>(n));
-        ::close(fds[0]);
-        std::istringstream lines(said);
-        std::string line;
-        int32_t inFlight = 0;
-        while (std::getline(lines, line)) {
-            std::istringstream words(line);
-            char kind = 0;
-            int32_t r = 0;
-            words >> kind >> r;
-            if (kind == 'S') {
-                inFlight = r;
-            } else if (kind == 'D' && line.size() > 2) {
-                Known k;
-                words >> k.version >> k.status >> knownCount;
-                known[r] = k;
-                inFlight = 0;
-                ++commands;
-            }
-        }
-        cutShort += inFlight != 0;
-
-        // Open again, as the next start does, and check.
-        ASSERT_TRUE(openCrash(s, dir.path())) << s.OpenRefusal;
-        EXPECT_FALSE(RecoveryPending(s));
-        EXPECT_TRUE(knownCount == s.CatHeader.EntryCount
-            || (inFlight == knownCount + 1 && s.CatHeader.EntryCount == knownCount + 1))
-            << "count " << s.CatHeader.EntryCount << ", known " << knownCount;
-        for (int32_t r = 1; r <= s.CatHeader.EntryCount; ++r) {
-            EntryRecord e;
-            ASSERT_TRUE(ReadEntry(e, s.CatHeader, r, s.DatFile));
-            int32_t er = 0;
-            int32_t v = 0;
-            ASSERT_TRUE(versionOf(e, er, v) && er == r) << "entry " << r << " is torn";
-            const auto it = known.find(r);
-            if (it == known.end() || r == inFlight)
-                continue; // untouched, or cut short: old or new, both whole
-            EXPECT_EQ(it->second.version, v) << "entry " << r << " lost a finished save";
-            EXPECT_EQ(it->second.status, e.Status) << "entry " << r;
-        }
-        if (inFlight != 0 && inFlight <= s.CatHeader.EntryCount) {
-            // The entry cut short is afterwards what it is, as a whole:
-            // its texts and status are taken as known from now on.
-            EntryRecord e;
-            ASSERT_TRUE(ReadEntry(e, s.CatHeader, inFlight, s.DatFile));
-            int32_t er = 0;
-            Known k;
-            ASSERT_TRUE(versionOf(e, er, k.version));
-            k.status = e.Status;
-            known[inFlight] = k;
-        }
-        knownCount = s.CatHeader.EntryCount;
-        EXPECT_EQ("", checkKeysInStep(s));
-        EXPECT_FALSE(std::filesystem::exists(JournalPath(dir.path(), "CRASH")));
-        CloseAllIndexes();
-        files::closeAll();
+    for (int trial = 0; trial < kTrials && !HasFailure(); ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const std::string said = runAndKill(dir.path(), rng);
         if (HasFailure())
             break;
+        const int32_t inFlight = takeReport(said, ledger);
+        cutShort += inFlight != 0;
+        checkAfterKill(s, dir.path(), ledger, inFlight);
+        CloseAllIndexes();
+        files::closeAll();
     }
-    RecordProperty("trials", trials);
-    RecordProperty("commands", commands);
+    RecordProperty("commands", ledger.commands);
     RecordProperty("cutShort", cutShort);
-    EXPECT_GE(trials, 8);
-    EXPECT_GT(commands, trials) << "the children hardly ran: the kills test little";
+    EXPECT_GT(ledger.commands, kTrials) << "the children hardly ran: the kills test little";
     EXPECT_GT(cutShort, 0) << "no command was cut short";
 }
 
