@@ -17,32 +17,10 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace qiv {
-
-// A hook that is given what it reads of the open catalogue as arguments.
-template <typename Sig> class CatalogHook;
-
-template <typename R, typename... Args> class CatalogHook<R(Args...)>
-{
-public:
-    CatalogHook() = default;
-    template <typename F>
-    requires std::is_invocable_r_v<R, F&, Args...> CatalogHook(F f) // implicit: a hook is set like a std::function
-        : m_fn(std::move(f))
-    {
-    }
-
-    explicit operator bool() const { return static_cast<bool>(m_fn); }
-    R operator()(Args... args) const { return m_fn(std::forward<Args>(args)...); }
-
-private:
-    std::function<R(Args...)> m_fn;
-};
 
 // What the main window does when the open catalogue changes. Each is
 // optional; the main window sets them before it shows the maintenance
@@ -56,11 +34,11 @@ struct CatalogHooks
     std::function<void()> disableCatalogCommands;
     // Loads the report format of that name, its widths fitted to the
     // catalogue's header; false when it is missing or bad.
-    CatalogHook<bool(const std::string& reportName, const CatalogHeader& header)> loadReportFormat;
+    std::function<bool(const std::string& reportName, const CatalogHeader& header)> loadReportFormat;
     // The Sorted panel: true "SORTED", false "UNSORTED".
     std::function<void(bool sorted)> showSorted;
     // Reads the catalogue's DataDir/CatName.MCR into the macro table.
-    CatalogHook<void(const CatalogSession& catalog)> loadMacros;
+    std::function<void(const CatalogSession& catalog)> loadMacros;
 };
 
 // What the maintenance window is given by the main window: the open
