@@ -17,18 +17,9 @@
 namespace qiv::test {
 
 MainWindowTest::MainWindowTest()
-    : MainWindowTest(ownState, ownReports)
-{
-}
-
-MainWindowTest::MainWindowTest(TestState& run, ReportState& runReports)
-    : st(run)
-    , reports(runReports)
 {
     frmQIVMain::setStartPictureMs(0);
     // The run starts afresh in the temporary program directory.
-    st = TestState {};
-    reports = ReportState {};
     setProgramDir(st, st, dir.path());
 }
 

@@ -30,8 +30,6 @@ class MainWindowTest : public ::testing::Test
 {
 protected:
     MainWindowTest();
-    // A window on a state the test keeps elsewhere.
-    MainWindowTest(TestState& run, ReportState& runReports);
     ~MainWindowTest() override;
 
     // BOOKS: field 0 "Title" (10, key), field 1 "Author" (8, plain),
@@ -60,13 +58,10 @@ protected:
 
     TempProgramDir dir;
     ScriptedUi ui;
-    // The run's state the window is built on: the test's own, unless it
-    // asked for the program-wide one.
-    TestState ownState;
-    ReportState ownReports;
+    // The run's state the window is built on, the test's own.
+    TestState st;
+    ReportState reports;
     ProgramPrinter mainPrinter; // the window's printer
-    TestState& st;
-    ReportState& reports;
     std::unique_ptr<CatalogFixture> books;
     std::unique_ptr<frmQIVMain> window;
 };
