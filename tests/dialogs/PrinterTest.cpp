@@ -68,17 +68,7 @@ TEST(PrintSetupDialog, TheChoiceIsKeptInTheGivenProgramsSettingsFile)
     ProgramPrinter printer;
 
     const QString path = QString::fromStdString(dir.file("setup.pdf"));
-    test::ModalScript script("PrintSetup", [path](QWidget* w) {
-        auto* printers = w->findChild<QComboBox*>(QStringLiteral("printers"));
-        auto* fileName = w->findChild<QLineEdit*>(QStringLiteral("filename"));
-        ASSERT_NE(nullptr, printers);
-        ASSERT_NE(nullptr, fileName);
-        const int pdf = printers->findText(QStringLiteral("Print to File (PDF)"));
-        ASSERT_GE(pdf, 0);
-        printers->setCurrentIndex(pdf);
-        fileName->setText(path);
-        static_cast<QDialog*>(w)->accept();
-    });
+    test::ModalScript script("PrintSetup", [path](QWidget* w) { test::choosePrintToFile(w, path); });
     EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, printer, program));
     const PrintSettings chosen = printer.settings();
 

@@ -167,21 +167,6 @@ TEST_F(PdfPrint, EjectPageEndsWhatTheProgramsPrinterDrew)
     EXPECT_EQ(1, pdfPages(second));
 }
 
-// The set-up dialog, driven as a user would: Print to File (PDF) chosen in
-// the printer list and a file name typed.
-void choosePrintToFile(QWidget* dialog, const QString& path)
-{
-    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-    auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-    ASSERT_NE(nullptr, printers);
-    ASSERT_NE(nullptr, fileName);
-    const int pdf = printers->findText(QStringLiteral("Print to File (PDF)"));
-    ASSERT_GE(pdf, 0);
-    printers->setCurrentIndex(pdf);
-    fileName->setText(path);
-    static_cast<QDialog*>(dialog)->accept();
-}
-
 TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
 {
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
@@ -197,7 +182,7 @@ TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
 
     const QString path = QString::fromStdString(dir.file("report.pdf"));
     {
-        test::ModalScript script("PrintSetup", [path](QWidget* w) { choosePrintToFile(w, path); });
+        test::ModalScript script("PrintSetup", [path](QWidget* w) { test::choosePrintToFile(w, path); });
         EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, mainPrinter, s));
     }
     EXPECT_TRUE(mainPrinter.settings().toFile);

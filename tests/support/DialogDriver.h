@@ -6,8 +6,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -124,6 +126,21 @@ inline void mouseOnItem(QListWidget* list, QListWidgetItem* item, bool twice)
         send(QEvent::MouseButtonDblClick);
         send(QEvent::MouseButtonRelease);
     }
+}
+
+// The print set-up dialog, driven as a user would: Print to File (PDF) chosen in
+// the printer list and a file name typed.
+inline void choosePrintToFile(QWidget* dialog, const QString& path)
+{
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_NE(nullptr, printers);
+    ASSERT_NE(nullptr, fileName);
+    const int pdf = printers->findText(QStringLiteral("Print to File (PDF)"));
+    ASSERT_GE(pdf, 0);
+    printers->setCurrentIndex(pdf);
+    fileName->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
 }
 
 } // namespace qiv::test
