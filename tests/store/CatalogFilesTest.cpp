@@ -1,5 +1,7 @@
-#include "store/CatalogFiles.h"
+#include "FormatBuilders.h"
+
 #include "platform/Files.h"
+#include "store/CatalogFiles.h"
 #include "store/CatalogSession.h"
 #include "store/Records.h"
 #include "store/SafeOpen.h"
@@ -28,23 +30,8 @@ using test::raw;
 
 const std::string kMbf7 = raw({0x00, 0x00, 0x60, 0x83});
 
-FieldDefs titleFields()
-{
-    FieldDefs f = defaultFieldDefs();
-    f[0] = FieldDef {padded("Title", 14), AttrKey};
-    return f;
-}
-
-CatalogHeader header(std::initializer_list<int> widths, int32_t count = 0)
-{
-    CatalogHeader h;
-    size_t i = 0;
-    for (const int w : widths)
-        h.FieldLen[i++] = static_cast<int16_t>(w);
-    h.RecLen = static_cast<int16_t>(recordLengthFor(h.FieldLen));
-    h.EntryCount = count;
-    return h;
-}
+using test::header;
+using test::titleFields;
 
 // Sets CatHeader and Fields to values no catalogue operation would produce,
 // so a test can tell whether they were left alone.

@@ -1,9 +1,11 @@
 // The bytes of a catalogue on disk: the setup file's definitions, the
 // entries file's header and its slots, written and read back.
 
-#include "store/CatalogFormat.h"
+#include "FormatBuilders.h"
+
 #include "platform/Files.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogFormat.h"
 #include "store/Records.h"
 #include "store/SafeOpen.h"
 #include "support/Bytes.h"
@@ -59,23 +61,8 @@ const std::string kMbf7 = raw({0x00, 0x00, 0x60, 0x83});
 const std::string kMbf9 = raw({0x00, 0x00, 0x10, 0x84});
 const std::string kMbfHalf = raw({0x00, 0x00, 0x00, 0x80});
 
-FieldDefs titleFields()
-{
-    FieldDefs f = defaultFieldDefs();
-    f[0] = FieldDef {padded("Title", 14), AttrKey};
-    return f;
-}
-
-CatalogHeader header(std::initializer_list<int> widths, int32_t count = 0)
-{
-    CatalogHeader h;
-    size_t i = 0;
-    for (const int w : widths)
-        h.FieldLen[i++] = static_cast<int16_t>(w);
-    h.RecLen = static_cast<int16_t>(recordLengthFor(h.FieldLen));
-    h.EntryCount = count;
-    return h;
-}
+using test::header;
+using test::titleFields;
 
 // ---------------------------------------------------------------- format
 
