@@ -71,12 +71,13 @@ int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode)
 
     const std::string real = files::resolveCase(path);
     struct stat st;
-    const bool exists = ::stat(real.c_str(), &st) == 0;
+    const bool exists = ::lstat(real.c_str(), &st) == 0;
     if (!exists && errno != ENOENT)
         return failed(real, errno);
     r.dropStale(real, exists ? &st : nullptr);
+    // A link is not followed and a pipe or device not opened.
     if (exists && !S_ISREG(st.st_mode))
-        return failed(real, kErrDamaged);
+        return failed(real, S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? kErrDamaged : kErrNotOrdinary);
     ConnPtr c = exists ? r.findConn(st.st_dev, st.st_ino) : nullptr;
     if (c && c->handles == 0 && c->path != real) {
         // The file was renamed, or is reached by another name: an idle
@@ -85,7 +86,7 @@ int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode)
         // afresh under the name in use now.
         r.dropConn(c);
         c = nullptr;
-        if (::stat(real.c_str(), &st) != 0)
+        if (::lstat(real.c_str(), &st) != 0)
             return failed(real, errno);
     }
 

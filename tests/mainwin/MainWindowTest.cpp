@@ -12,6 +12,7 @@
 #include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
 #include "store/Records.h"
+#include "store/SwitchOver.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -388,10 +389,13 @@ TEST_F(MainWindowTest, LeftoversOfACommandCutShortGoAtStartUpWithOneBox)
 {
     makeBooks(kThree);
     TempProgramDir::writeFile(dir.file("BOOKS.DAT.tmp"), "half made");
+    ASSERT_TRUE(WriteSwitchRecord(
+        dir.path(), "BOOKS", SwitchRecord {SwitchCommand::EliminateDeleted, "BOOKS", {"BOOKS.DAT.tmp"}, {}}));
     TempProgramDir::writeFile(dir.file("QIV.INI.new"), "half made");
     ::mkdir(dir.file("BACKUP").c_str(), 0755);
     ::mkdir(dir.file("BACKUP/BOOKS-20240302-130405.partial").c_str(), 0755);
     TempProgramDir::writeFile(dir.file("BACKUP/BOOKS-20240302-130405.partial/BOOKS.DAT"), "half copied");
+    TempProgramDir::writeFile(dir.file("BACKUP/BOOKS-20240302-130405.partial/.qivback"), kBackupMark);
     ui.expectBox(std::nullopt, AnsOK);
     ASSERT_TRUE(load());
     ASSERT_EQ(1u, ui.shown.size());
