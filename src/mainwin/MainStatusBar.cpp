@@ -42,7 +42,7 @@ QStringList widestPanelTexts(const QString& key, const QFontMetrics& fm)
         for (char c = '1'; c <= '9'; ++c)
             if (fm.horizontalAdvance(QLatin1Char(c)) > fm.horizontalAdvance(digit))
                 digit = QLatin1Char(c);
-        texts << QStringLiteral("Entry # ") + QString(8, digit);
+        texts << QStringLiteral("Entry # ") + QString(8, digit) << QString::fromLatin1(kCatalogFullPanel);
     } else if (key == QLatin1String("CatName")) {
         texts << QStringLiteral("WWWWWWWW"); // a name of 8 characters
     } else if (key == QLatin1String("Deleted")) {

@@ -205,6 +205,7 @@ TEST_P(PanelTest, HoldsItsWidestTextInTheFontInUse)
 const PanelCase kPanelCases[] = {
     {"Entry", "Entry # 10000011"},
     {"Entry", "Entry # 99999999"},
+    {"Entry", "CATALOG FULL"},
     {"Deleted", "SEE MEMO"},
     {"Sorted", "UNSORTED"},
     {"RptDest", "MAIN WINDOW"},
