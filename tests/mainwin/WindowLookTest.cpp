@@ -206,6 +206,7 @@ const PanelCase kPanelCases[] = {
     {"Entry", "Entry # 10000011"},
     {"Entry", "Entry # 99999999"},
     {"Entry", "CATALOG FULL"},
+    {"PrintJob", "PAGE OPEN"},
     {"Deleted", "SEE MEMO"},
     {"Sorted", "UNSORTED"},
     {"RptDest", "MAIN WINDOW"},
