@@ -136,7 +136,7 @@ void DbImportReader::read(int32_t recNo, std::vector<std::string>& values)
     int16_t err = 0;
     int16_t count = 0;
     int badDates = 0;
-    DbGetFieldsBlankingBadDates(m_handle, err, count, values, recNo, badDates);
+    DbGetFieldsKeepingBadDates(m_handle, err, count, values, recNo, badDates);
     const std::string context = " When Reading DBaseIII File: " + m_dbfPath;
     std::string& errText = m_layer.DBaseErrText;
     if (err != 0) {
@@ -174,7 +174,7 @@ std::string DbImportReader::closingNote() const
     if (m_moreBadDateEntries > 0)
         lines.push_back(counted(m_moreBadDateEntries, "more entry had a date", "more entries had dates")
             + " that could not be read; "
-            + (m_moreBadDateEntries == 1 ? "that date was imported blank." : "those dates were imported blank."));
+            + (m_moreBadDateEntries == 1 ? "that date was kept as stored." : "those dates were kept as stored."));
     if (const int64_t lost = m_converter->lost(); lost > 0)
         lines.push_back(
             counted(lost, "character", "characters") + " could not be stored in the catalogue and became \"?\".");
