@@ -4,7 +4,7 @@
 
 namespace qiv {
 
-bool ChainPieces::make(std::vector<int32_t>& marks, int32_t first, int32_t last)
+bool ChainPieces::make(std::span<int32_t> marks, int32_t first, int32_t last)
 {
     m_pieces.clear();
     const auto entries = static_cast<int32_t>(marks.size()) - 1;
@@ -21,7 +21,7 @@ bool ChainPieces::make(std::vector<int32_t>& marks, int32_t first, int32_t last)
     return false;
 }
 
-bool ChainPieces::follow(const std::vector<int32_t>& marks, int32_t last)
+bool ChainPieces::follow(std::span<const int32_t> marks, int32_t last)
 {
     // Where each piece has got to, and the pieces not yet at their end. A
     // step of every piece in turn: the memory fetches the entries the next

@@ -13,6 +13,7 @@
 // be a hit. make() sets kStart on the entries where pieces begin.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace qiv {
@@ -40,7 +41,7 @@ public:
     // no pieces, when the links cannot be cut into pieces that share no
     // entry (two pieces run into the same entries, or a circle holds no
     // piece's first entry): the chain is then walked link by link.
-    bool make(std::vector<int32_t>& marks, int32_t first, int32_t last);
+    bool make(std::span<int32_t> marks, int32_t first, int32_t last);
 
     // The piece that begins at entry r, nullptr when none does.
     Piece* at(int32_t r);
@@ -48,7 +49,7 @@ public:
 private:
     // Follows every piece to its end, many side by side; false when more
     // steps were taken than there are entries (a circle without a start).
-    bool follow(const std::vector<int32_t>& marks, int32_t last);
+    bool follow(std::span<const int32_t> marks, int32_t last);
     // False when two pieces end with the same entry: they share the links
     // that lead there.
     bool disjoint() const;

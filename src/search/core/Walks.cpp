@@ -146,7 +146,7 @@ void ChainWalk::takeSnapshot()
     m_snapshot = !batches.failed();
     m_piecesLast = m_cat.CatSettings.LastRec;
     m_alongPieces = m_snapshot && m_mayHitLeft > 0 && m_mayHitLeft <= kMostPieceHits
-        && m_pieces.make(m_marks, m_next, m_piecesLast);
+        && m_pieces.make(m_marks.span(), m_next, m_piecesLast);
     // Along the pieces only the few slots that may be hits are read, one
     // read each; link by link the slots are read through a map.
     if (!m_alongPieces && !(m_snapshot && m_mayHitLeft == 0))

@@ -10,6 +10,7 @@
 #include "EntryBatches.h"
 #include "SlotFilter.h"
 
+#include "platform/SystemMemory.h"
 #include "search/core/SearchSettings.h"
 #include "store/CatalogSession.h"
 #include "store/Records.h"
@@ -127,8 +128,9 @@ private:
     // By entry number: kVisited once the chain has reached it link by link;
     // before, from the pass in entry order, its link (0 for one outside the
     // entries) with ChainPieces' flags. One array, so that each step of the
-    // chain looks at one place in memory.
-    std::vector<int32_t> m_marks;
+    // chain looks at one place in memory, given back to the system with the
+    // walk.
+    SystemArray<int32_t> m_marks;
     // The pass's links and chances are used while the file's change count
     // is what it was before that pass.
     bool m_snapshotTaken = false;
