@@ -531,9 +531,10 @@ bool makeCatalogSetUp(const CatalogSession& session, NewCatalog& cat, const std:
 }
 
 // Copies records 1 to recordCount into the entries file as active entries,
-// each text cut or filled to its field's width. False when a batch cannot
-// be written (no message).
-bool copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBuild& build)
+// each text cut or filled to its field's width, under the gauge. False when
+// a batch cannot be written (no message) or after the gauge's Cancel
+// (cancelled set).
+bool copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBuild& build, bool& cancelled)
 {
     // Entries go to the file a batch at a time; each entry of the batch
     // keeps its texts' room from one batch to the next.
@@ -542,7 +543,12 @@ bool copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBuild&
     std::vector<EntryRecord> batch;
     std::vector<std::string> values;
     int32_t batchStart = 1;
+    ShowProgress(static_cast<float>(recordCount), "Importing Records....", true);
     for (int32_t r = 1; r <= recordCount; ++r) {
+        if (StepProgress()) {
+            cancelled = true;
+            break;
+        }
         const size_t j = static_cast<size_t>(r - batchStart);
         if (batch.size() <= j)
             batch.resize(j + 1);
@@ -561,11 +567,12 @@ bool copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBuild&
         if (j + 1 == batchSize || r == recordCount) {
             batch.resize(j + 1);
             if (!WriteEntries(batch, header, batchStart, build.fileNo))
-                return false;
+                break;
             batchStart = r + 1;
         }
     }
-    return true;
+    HideProgress();
+    return !cancelled && batchStart == recordCount + 1;
 }
 
 // Puts the entry count in the header and closes the entries file. False
@@ -608,9 +615,16 @@ bool ImportDBase(DBaseLayerState& layer, const CatalogSession& session, const st
 
     DbImportReader reader(layer, table.handle, dbfPath);
     ImportBuild build;
+    bool cancelled = false;
     if (!makeCatalogSetUp(session, cat, targetDir, table, reader, build)
-        || !copyRecords(reader, table.recordCount, build) || !finishEntriesFile(cat, table.recordCount, build)) {
-        showCatalogWriteError(newCatName, targetDir, cat.failure() ? std::string() : writeFailureText(cat.failure()));
+        || !copyRecords(reader, table.recordCount, build, cancelled)
+        || !finishEntriesFile(cat, table.recordCount, build)) {
+        // What was made under the build name goes with cat.
+        if (cancelled)
+            MsgBox("Import aborted. Nothing was imported.");
+        else
+            showCatalogWriteError(
+                newCatName, targetDir, cat.failure() ? std::string() : writeFailureText(cat.failure()));
         return false;
     }
     if (const IoResult r = cat.publish(); !r) {

@@ -7,6 +7,7 @@
 #include "CatMaint.h"
 #include "CatMaintFiles.h"
 #include "CatSetup.h"
+#include "EntryBatch.h"
 #include "platform/Files.h"
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
@@ -39,7 +40,9 @@ struct Failure
     std::string cause;
     // The catalogue could not be put back as it was.
     bool damaged = false;
-    bool failed() const { return !cause.empty(); }
+    // The gauge's Cancel stopped the rebuild before anything was replaced.
+    bool cancelled = false;
+    bool failed() const { return cancelled || !cause.empty(); }
     bool set(std::string text)
     {
         if (cause.empty())
@@ -170,17 +173,27 @@ bool copyEntries(const std::string& dir, const std::string& name, const CatalogH
     }
     EntryRecord in;
     EntryRecord out;
+    EntryBatch batch(newHeader, newNo);
+    const std::string unwritten
+        = "the temporary file " + std::string(kRebuildName) + ".DAT could not be written (the disk may be full)";
+    ShowProgress(static_cast<float>(count), "Rebuilding Catalog....", true);
     bool ok = true;
     for (int32_t r = 1; r <= count && ok; ++r) {
+        if (StepProgress()) {
+            failure.cancelled = true;
+            ok = false;
+            break;
+        }
         if (!ReadEntry(in, oldHeader, r, oldNo)) {
             ok = failure.set("entry " + std::to_string(r) + " could not be read");
             break;
         }
         convertEntry(in, oldHeader, newHeader, out);
-        if (!WriteEntry(out, newHeader, r, newNo))
-            ok = failure.set(
-                "the temporary file " + std::string(kRebuildName) + ".DAT could not be written (the disk may be full)");
+        if (!batch.add(out, r))
+            ok = failure.set(unwritten);
     }
+    ok = ok && (batch.flush() || failure.set(unwritten));
+    HideProgress();
     ok = ok && (files::sync(newNo) || failure.set("the temporary file could not be written to the disk"));
     const bool closedNew = files::close(newNo);
     files::close(oldNo);
@@ -323,7 +336,9 @@ bool ChangeFormat(CatalogSession& session, const std::string& dir, const std::st
             rewriteCatalog(dir, name, current, edited, rebuild, failure);
         }
     }
-    if (failure.failed())
+    if (failure.cancelled)
+        MsgBox("Change Format aborted. Catalog " + shown + " was left as it was.");
+    else if (failure.failed())
         MsgBox("Change Format failed: " + failure.cause + "."
                 + (failure.damaged ? std::string() : " Catalog " + shown + " was not changed."),
             MsgButtons::OK, MsgIcon::Exclamation);

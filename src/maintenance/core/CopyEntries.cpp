@@ -164,6 +164,8 @@ private:
         return false;
     }
     bool openFiles();
+    bool keepOverwrittenSlots();
+    void putBackOverwrittenSlots();
     bool copyAll(bool& cancelled);
     void closeOwn()
     {
@@ -189,6 +191,8 @@ private:
     bool m_dstOwned = false;
     CatalogLock m_destLock;
     std::string m_failure;
+    int64_t m_lengthBefore = -1; // of the destination's entries file
+    std::string m_overwritten; // its bytes after the last entry that the copies go over
 };
 
 bool CopyRun::openFiles()
@@ -227,6 +231,42 @@ bool CopyRun::openFiles()
             return fail(m_source + " could not be opened");
     }
     return true;
+}
+
+// The slots after the destination's last entry may hold something (space
+// reserved for new entries, entries left there by Eliminate Deleted): what
+// the copies will write over is kept, so that a Cancel or a failure can put
+// the file back byte for byte.
+bool CopyRun::keepOverwrittenSlots()
+{
+    m_lengthBefore = files::length(m_dstNo);
+    if (m_lengthBefore < 0)
+        return fail(m_dest + " could not be read");
+    const int64_t recLen = m_dstHeader.RecLen;
+    const int64_t first = (static_cast<int64_t>(m_dstHeader.EntryCount) + 1) * recLen;
+    const int64_t end = std::min(m_lengthBefore, first + static_cast<int64_t>(m_srcHeader.EntryCount) * recLen);
+    m_overwritten.clear();
+    if (end <= first)
+        return true;
+    m_overwritten.resize(static_cast<size_t>(end - first));
+    if (files::readAt(m_dstNo, first, m_overwritten.data(), m_overwritten.size())
+        != static_cast<int64_t>(m_overwritten.size()))
+        return fail(m_dest + " could not be read");
+    return true;
+}
+
+// Puts back what the copies wrote over and the file's former length.
+void CopyRun::putBackOverwrittenSlots()
+{
+    if (m_lengthBefore < 0)
+        return;
+    if (!m_overwritten.empty()) {
+        const int64_t first = (static_cast<int64_t>(m_dstHeader.EntryCount) + 1) * m_dstHeader.RecLen;
+        static_cast<void>(files::writeAt(m_dstNo, first, m_overwritten.data(), m_overwritten.size()));
+    }
+    // Copies written past the former end are no part of the catalogue.
+    if (files::length(m_dstNo) > m_lengthBefore)
+        files::truncate(m_dstNo, m_lengthBefore);
 }
 
 bool CopyRun::copyAll(bool& cancelled)
@@ -270,17 +310,9 @@ CopyOutcome CopyRun::run()
 {
     SetBusyPointer();
     bool cancelled = false;
-    bool ok = openFiles();
-    int64_t lengthBefore = -1;
-    if (ok) {
-        lengthBefore = files::length(m_dstNo);
-        ok = lengthBefore >= 0 ? copyAll(cancelled) : fail(m_dest + " could not be read");
-    }
-    if (!ok && lengthBefore >= 0 && files::length(m_dstNo) > lengthBefore) {
-        // Copies written after the last entry are no part of the catalogue;
-        // the file goes back to its former length.
-        files::truncate(m_dstNo, lengthBefore);
-    }
+    bool ok = openFiles() && keepOverwrittenSlots() && copyAll(cancelled);
+    if (!ok)
+        putBackOverwrittenSlots();
     closeOwn();
 
     // The open catalogue's header and definitions as they are now on disk.
@@ -291,8 +323,10 @@ CopyOutcome CopyRun::run()
     }
     ClearBusyPointer();
 
-    if (cancelled)
+    if (cancelled) {
+        MsgBox("Copying aborted. " + m_dest + " was left as it was.");
         return CopyOutcome::Cancelled;
+    }
     if (!ok) {
         MsgBox("The entries could not be copied: " + m_failure + ". " + m_dest + " was left as it was.");
         return CopyOutcome::Failed;

@@ -107,13 +107,49 @@ private:
         return false;
     }
     bool writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogHeader& compacted);
+    bool copyKeptEntries(WorkFile& work, KeyIndexRebuild& rebuild, int32_t& kept);
     bool putInPlace(WorkFile& work, KeyIndexRebuild& rebuild, const std::string& datPath,
         const CatalogHeader& compacted, CommandWork& command);
 
     CatalogSession& m_catalog;
     std::string m_failure;
     std::string m_unfinished; // why the switch-over stopped part way
+    bool m_cancelled = false; // the gauge's Cancel stopped the copy
 };
+
+// Copies the entries that are not deleted into the work file at numbers
+// from 1, and their keys into the new indexes, under the gauge; kept gets
+// their number. False after a failure (m_failure set) or a Cancel
+// (m_cancelled set): nothing but the work files has been written then.
+bool PurgeRun::copyKeptEntries(WorkFile& work, KeyIndexRebuild& rebuild, int32_t& kept)
+{
+    const CatalogSession& st = m_catalog;
+    const CatalogHeader& header = st.CatHeader;
+    ShowProgress(static_cast<float>(header.EntryCount), "Purging deleted entries....", true);
+    EntryRecord entry;
+    EntryBatch batch(header, work.no());
+    int32_t w = 1;
+    bool ok = true;
+    for (int32_t r = 1; r <= header.EntryCount && ok; ++r) {
+        if (StepProgress()) {
+            m_cancelled = true;
+            ok = false;
+        } else if (!ReadEntry(entry, header, r, st.DatFile)) {
+            ok = fail("entry " + std::to_string(r) + " could not be read");
+        } else if (entry.Status != StatusDeleted) {
+            if (!batch.add(entry, w))
+                ok = fail("the work file could not be written");
+            else if (!rebuild.add(entry, w))
+                ok = fail("the key indexes could not be built");
+            ++w;
+        }
+    }
+    if (ok && !batch.flush())
+        ok = fail("the work file could not be written");
+    HideProgress();
+    kept = w - 1;
+    return ok;
+}
 
 bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogHeader& compacted)
 {
@@ -128,33 +164,14 @@ bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogH
     if (!copyRange(st.DatFile, work.no(), 0, std::min(recLen, oldLength)))
         return fail("the work file could not be written");
 
-    ShowProgress(static_cast<float>(header.EntryCount), "Purging deleted entries....", false);
-    EntryRecord entry;
-    EntryBatch batch(header, work.no());
-    int32_t w = 1;
-    bool ok = true;
-    for (int32_t r = 1; r <= header.EntryCount && ok; ++r) {
-        StepProgress(); // this command cannot be cancelled
-        if (!ReadEntry(entry, header, r, st.DatFile)) {
-            ok = fail("entry " + std::to_string(r) + " could not be read");
-        } else if (entry.Status != StatusDeleted) {
-            if (!batch.add(entry, w))
-                ok = fail("the work file could not be written");
-            else if (!rebuild.add(entry, w))
-                ok = fail("the key indexes could not be built");
-            ++w;
-        }
-    }
-    if (ok && !batch.flush())
-        ok = fail("the work file could not be written");
-    HideProgress();
-    if (!ok)
+    int32_t kept = 0;
+    if (!copyKeptEntries(work, rebuild, kept))
         return false;
 
     // The slots after the last kept entry keep what they held, as they
     // would have if the entries had been moved down in place.
     compacted = header;
-    compacted.EntryCount = w - 1;
+    compacted.EntryCount = kept;
     const int64_t tailStart = (static_cast<int64_t>(compacted.EntryCount) + 1) * recLen;
     if (!copyRange(st.DatFile, work.no(), tailStart, oldLength) || !WriteCatalogHeader(work.no(), compacted)
         || !files::sync(work.no()))
@@ -251,6 +268,10 @@ PurgeOutcome PurgeRun::run()
     if (!ok) {
         rebuild.discard();
         work.drop();
+        if (m_cancelled) {
+            MsgBox("Purging aborted. The catalog was left as it was.");
+            return PurgeOutcome::Cancelled;
+        }
         MsgBox("Deleted entries could not be eliminated: " + m_failure + ". Nothing was changed.");
         return PurgeOutcome::Failed;
     }
