@@ -62,8 +62,7 @@ int main(int argc, char** argv)
     // The lock of the program that started this one, when it handed one over.
     const char* fd = std::getenv(qiv::kBackupLockFdVariable);
     const int lockFd = fd && *fd ? std::atoi(fd) : -1;
-    const qiv::BackupResult result
-        = qiv::BackupCatalogFiles(argv[1], std::time(nullptr), printProgress, lockFd);
+    const qiv::BackupResult result = qiv::BackupCatalogFiles(argv[1], std::time(nullptr), printProgress, lockFd);
     if (result.status != qiv::BackupDone) {
         std::fprintf(stderr, "%s\n", result.error.c_str());
         return result.status;

@@ -28,8 +28,7 @@ namespace {
 
 constexpr int32_t kEntries = 1000; // a gauge of 100 steps of 10 entries
 constexpr int kCancelTurn = 40; // the turn of the message loop, in the gauge named, at which Cancel is pressed
-constexpr const char* kPurgeQuestion
-    = "This operation will PERMANENTLY erase all\rrecords marked as deleted. Proceed?";
+constexpr const char* kPurgeQuestion = "This operation will PERMANENTLY erase all\rrecords marked as deleted. Proceed?";
 constexpr const char* kSortAborted = "Sorting aborted. The index files and the sort order were left as they were.";
 
 // BOOKS, sorted on its Title, with its key indexes and some entries
@@ -46,8 +45,8 @@ public:
         books.setField(0, "Title", 10, AttrKey).setField(1, "Author", 12, AttrKey).setField(2, "Year", 4);
         std::vector<EntryRecord> entries;
         for (int32_t r = 1; r <= kEntries; ++r)
-            entries.push_back(books.entry({"T" + std::to_string(r * 7919 % 1009), "A" + std::to_string(r % 37),
-                                              std::to_string(1900 + r % 100)},
+            entries.push_back(books.entry(
+                {"T" + std::to_string(r * 7919 % 1009), "A" + std::to_string(r % 37), std::to_string(1900 + r % 100)},
                 r % 7 == 3 ? StatusDeleted : StatusActive));
         ASSERT_TRUE(books.write(entries, ts));
         ASSERT_TRUE(openAsCurrent(ts, books));
@@ -61,7 +60,8 @@ public:
         ASSERT_TRUE(music.write(std::vector<EntryRecord>(30, music.entry({"Song", "Singer", "1970"})), ts));
         // Room reserved after the last entry, holding what it holds.
         TempProgramDir::writeFile(music.datPath(),
-            TempProgramDir::readFile(music.datPath()) + std::string(40 * static_cast<size_t>(music.header.RecLen), 'r'));
+            TempProgramDir::readFile(music.datPath())
+                + std::string(40 * static_cast<size_t>(music.header.RecLen), 'r'));
 
         const std::vector<FieldSpec> columns = {{"NAME", 'C', 10}, {"YEAR", 'C', 4}};
         DbfSpec table {columns, {}};
