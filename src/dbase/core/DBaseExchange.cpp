@@ -193,7 +193,7 @@ std::string unusableDirectory(const std::string& dir)
     if (::stat(resolved.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return dbPlatformErrorText(files::ErrPathNotFound);
     if (::access(resolved.c_str(), W_OK | X_OK) != 0)
-        return dbPlatformErrorText(files::ErrPathFileAccess);
+        return writeFailureText(IoResult::failed(errno, resolved));
     return {};
 }
 
@@ -500,14 +500,15 @@ bool openImportTable(const std::string& dbfPath, ImportTable& table)
 
 // The set-up of the new catalogue under its build name: default settings
 // in its setup file (with the session's report name and case flag), then
-// one plain field per column, and its entries file opened. False when a file cannot be written (no message).
-bool makeCatalogSetUp(const CatalogSession& session, NewCatalog& cat, const std::string& targetDir,
+// one plain field per column, and its entries file opened. The failure
+// when a file cannot be written (no message).
+IoResult makeCatalogSetUp(const CatalogSession& session, NewCatalog& cat, const std::string& targetDir,
     const ImportTable& table, DbImportReader& reader, ImportBuild& build)
 {
     build.columns = std::min(table.fieldCount, static_cast<int16_t>(kImportFields));
     cat.begin();
-    if (!SaveCatalogSettings(session, cat.buildName(), CatalogSettings {}, targetDir))
-        return false;
+    if (IoResult r = SaveCatalogSettings(session, cat.buildName(), CatalogSettings {}, targetDir); !r)
+        return r;
     CatalogHeader& header = build.header;
     for (int i = 0; i < kFieldCount; ++i) {
         FieldDef& f = build.fields[static_cast<size_t>(i)];
@@ -527,19 +528,19 @@ bool makeCatalogSetUp(const CatalogSession& session, NewCatalog& cat, const std:
     // the catalogue never claims entries that are not there.
     header.EntryCount = 0;
     const std::string pathNoExt = targetDir + "/" + cat.buildName();
-    if (!WriteCatalogFormat(pathNoExt, build.fields, header))
-        return false;
-    build.fileNo = SafeOpen(cat.datPath(), FileBinary);
+    if (IoResult r = WriteCatalogFormat(pathNoExt, build.fields, header); !r)
+        return r;
+    build.fileNo = OpenQuietly(cat.datPath(), FileBinary);
     if (build.fileNo == 0)
-        return false;
+        return LastSafeOpenFailure();
     cat.setFileNo(build.fileNo);
-    return true;
+    return IoResult::done();
 }
 
 // Copies records 1 to recordCount into the entries file as active entries,
-// each text cut or filled to its field's width. False when a batch cannot
-// be written (no message).
-bool copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBuild& build)
+// each text cut or filled to its field's width. The failure when a batch
+// cannot be written (no message).
+IoResult copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBuild& build)
 {
     // Entries go to the file a batch at a time; each entry of the batch
     // keeps its texts' room from one batch to the next.
@@ -566,23 +567,26 @@ bool copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBuild&
         }
         if (j + 1 == batchSize || r == recordCount) {
             batch.resize(j + 1);
-            if (!WriteEntries(batch, header, batchStart, build.fileNo))
-                return false;
+            if (IoResult written = WriteEntries(batch, header, batchStart, build.fileNo); !written)
+                return written;
             batchStart = r + 1;
         }
     }
-    return true;
+    return IoResult::done();
 }
 
-// Puts the entry count in the header and closes the entries file. False
-// when either fails (no message).
-bool finishEntriesFile(NewCatalog& cat, int32_t recordCount, ImportBuild& build)
+// Puts the entry count in the header and closes the entries file. The
+// failure when either fails (no message).
+IoResult finishEntriesFile(NewCatalog& cat, int32_t recordCount, ImportBuild& build)
 {
     build.header.EntryCount = recordCount;
-    if (!WriteCatalogHeader(build.fileNo, build.header))
-        return false;
+    if (IoResult r = WriteCatalogHeader(build.fileNo, build.header); !r)
+        return r;
     cat.setFileNo(0);
-    return files::close(build.fileNo);
+    const std::string path = files::pathOf(build.fileNo);
+    if (!files::close(build.fileNo))
+        return IoResult::failed(files::lastError(), path);
+    return IoResult::done();
 }
 
 } // namespace
@@ -617,9 +621,13 @@ bool ImportDBase(DBaseLayerState& layer, const CatalogSession& session, const st
 
     DbImportReader reader(layer, table.handle, dbfPath);
     ImportBuild build;
-    if (!makeCatalogSetUp(session, cat, targetDir, table, reader, build)
-        || !copyRecords(reader, table.recordCount, build) || !finishEntriesFile(cat, table.recordCount, build)) {
-        showCatalogWriteError(newCatName, targetDir);
+    IoResult written = makeCatalogSetUp(session, cat, targetDir, table, reader, build);
+    if (written)
+        written = copyRecords(reader, table.recordCount, build);
+    if (written)
+        written = finishEntriesFile(cat, table.recordCount, build);
+    if (!written) {
+        showCatalogWriteError(newCatName, targetDir, writeFailureText(written));
         return false;
     }
     if (const IoResult r = cat.publish(); !r) {

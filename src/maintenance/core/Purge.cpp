@@ -13,6 +13,7 @@
 #include "store/SwitchOver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 #include <vector>
@@ -25,17 +26,23 @@ constexpr const char* kQuestion = "This operation will PERMANENTLY erase all\rre
 constexpr const char* kWorkSuffix = ".tmp";
 
 // Copies bytes [from, to) of one open file into another at the same
-// offsets.
-bool copyRange(int src, int dst, int64_t from, int64_t to)
+// offsets. The failure names the file that could not be read or written,
+// and whether it was the read (readFailed).
+IoResult copyRange(int src, int dst, int64_t from, int64_t to, bool& readFailed)
 {
     std::vector<char> buf(1 << 20);
+    readFailed = false;
     for (int64_t pos = from; pos < to;) {
         const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(buf.size()), to - pos));
-        if (files::readAt(src, pos, buf.data(), n) < 0 || !files::writeAt(dst, pos, buf.data(), n))
-            return false;
+        if (files::readAt(src, pos, buf.data(), n) < 0) {
+            readFailed = true;
+            return LastFileFailure(src);
+        }
+        if (!files::writeAt(dst, pos, buf.data(), n))
+            return LastFileFailure(dst);
         pos += static_cast<int64_t>(n);
     }
-    return true;
+    return IoResult::done();
 }
 
 // The new entries file while it is written; deleted again unless it took
@@ -51,16 +58,17 @@ public:
     WorkFile(const WorkFile&) = delete;
     WorkFile& operator=(const WorkFile&) = delete;
 
-    bool open(const std::string& like)
+    // The command's message tells a failure: no box here.
+    IoResult open(const std::string& like)
     {
         files::removePath(m_path); // left over from a run that did not end
-        m_no = SafeOpen(m_path, FileBinary);
+        m_no = OpenQuietly(m_path, FileBinary);
         if (m_no == 0)
-            return false;
+            return LastSafeOpenFailure();
         struct stat st;
         if (::stat(like.c_str(), &st) == 0)
             ::chmod(m_path.c_str(), st.st_mode & 07777);
-        return files::truncate(m_no, 0);
+        return files::truncate(m_no, 0) ? IoResult::done() : LastFileFailure(m_no);
     }
     int no() const { return m_no; }
     const std::string& path() const { return m_path; }
@@ -98,11 +106,13 @@ public:
     PurgeOutcome run();
 
 private:
-    bool fail(std::string cause)
+    // What could not be done, and why: the cause names the file.
+    bool fail(const std::string& what, const IoResult& r, bool reading = false)
     {
-        m_failure = std::move(cause);
+        m_failure = what + ": " + (reading ? readFailureText(r) : writeFailureText(r));
         return false;
     }
+    bool failWriting(const IoResult& r) { return fail("the work file could not be written", r); }
     bool writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogHeader& compacted);
     bool putInPlace(
         WorkFile& work, KeyIndexRebuild& rebuild, const std::string& datPath, const CatalogHeader& compacted);
@@ -119,11 +129,12 @@ bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogH
     const int64_t recLen = header.RecLen;
     const int64_t oldLength = files::length(st.DatFile);
     if (oldLength < 0)
-        return fail("the entries file could not be read");
+        return fail("the entries file could not be read", LastFileFailure(st.DatFile), true);
 
     // Slot 0 as it was (the header is written last, with the new count).
-    if (!copyRange(st.DatFile, work.no(), 0, std::min(recLen, oldLength)))
-        return fail("the work file could not be written");
+    bool readFailed = false;
+    if (const IoResult r = copyRange(st.DatFile, work.no(), 0, std::min(recLen, oldLength), readFailed); !r)
+        return readFailed ? fail("the entries file could not be read", r, true) : failWriting(r);
 
     ShowProgress(static_cast<float>(header.EntryCount), "Purging deleted entries....", false);
     EntryRecord entry;
@@ -133,17 +144,17 @@ bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogH
     for (int32_t r = 1; r <= header.EntryCount && ok; ++r) {
         StepProgress(); // this command cannot be cancelled
         if (!ReadEntry(entry, header, r, st.DatFile)) {
-            ok = fail("entry " + std::to_string(r) + " could not be read");
+            ok = fail("entry " + std::to_string(r) + " could not be read", LastFileFailure(st.DatFile), true);
         } else if (entry.Status != StatusDeleted) {
             if (!batch.add(entry, w))
-                ok = fail("the work file could not be written");
+                ok = failWriting(batch.failure());
             else if (!rebuild.add(entry, w))
-                ok = fail("the key indexes could not be built");
+                ok = fail("the key indexes could not be built", LastIndexFailure());
             ++w;
         }
     }
     if (ok && !batch.flush())
-        ok = fail("the work file could not be written");
+        ok = failWriting(batch.failure());
     HideProgress();
     if (!ok)
         return false;
@@ -153,11 +164,14 @@ bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogH
     compacted = header;
     compacted.EntryCount = w - 1;
     const int64_t tailStart = (static_cast<int64_t>(compacted.EntryCount) + 1) * recLen;
-    if (!copyRange(st.DatFile, work.no(), tailStart, oldLength) || !WriteCatalogHeader(work.no(), compacted)
-        || !files::sync(work.no()))
-        return fail("the work file could not be written");
+    if (const IoResult r = copyRange(st.DatFile, work.no(), tailStart, oldLength, readFailed); !r)
+        return readFailed ? fail("the entries file could not be read", r, true) : failWriting(r);
+    if (const IoResult r = WriteCatalogHeader(work.no(), compacted); !r)
+        return failWriting(r);
+    if (!files::sync(work.no()))
+        return failWriting(LastFileFailure(work.no()));
     if (!rebuild.finish())
-        return fail("the key indexes could not be written");
+        return fail("the key indexes could not be written", rebuild.failure());
     return true;
 }
 
@@ -172,30 +186,34 @@ bool PurgeRun::putInPlace(
     CatalogSession& st = m_catalog;
     const CatalogSettings before = st.CatSettings;
     st.CatSettings.Sorted = 0;
-    if (!SaveCatalogSettings(st, st.CatName, st.CatSettings, st.DataDir)) {
+    if (const IoResult saved = SaveCatalogSettings(st, st.CatName, st.CatSettings, st.DataDir); !saved) {
         st.CatSettings = before;
         // The save writes nothing when it fails; the second one only makes sure.
         static_cast<void>(SaveCatalogSettings(st, st.CatName, st.CatSettings, st.DataDir));
-        return fail("the catalog settings could not be saved");
+        return fail("the catalog settings could not be saved", saved);
     }
     const std::string dir = files::resolveCase(st.DataDir);
     SwitchRecord rec {"Eliminate Deleted", st.CatName, {}};
     rec.steps.push_back(moveStep(dir, FileTitle(work.path()), FileTitle(datPath)));
-    bool settled = true;
+    IoResult settled; // every new index file whole on its own, or why not
     const auto indexes = rebuild.handOver();
     for (const auto& [temp, target] : indexes) {
         // The new index file is whole on its own, without a log beside it.
-        settled = settled && SettleIndexFile(temp) == kNdxOk;
+        if (settled && SettleIndexFile(temp) != kNdxOk) {
+            settled = LastIndexFailure();
+            settled.err = settled.err == 0 ? EIO : settled.err;
+            settled.path = temp;
+        }
         rec.steps.push_back(moveStep(dir, FileTitle(temp), FileTitle(target)));
     }
-    const IoResult r = settled ? SwitchOver(dir, st.CatName, rec) : IoResult::failed(EIO, {});
+    const IoResult r = settled ? SwitchOver(dir, st.CatName, rec) : settled;
     if (!r && !r.changed) {
         for (const auto& paths : indexes)
             RemoveIndexFile(paths.first);
         st.CatSettings = before;
         static_cast<void>(SaveCatalogSettings(st, st.CatName, st.CatSettings, st.DataDir));
-        return fail(settled ? "the new files could not be put in place: " + writeFailureText(r)
-                            : "the new index files could not be completed");
+        return settled ? fail("the new files could not be put in place", r)
+                       : fail("the new index files could not be completed", settled);
     }
     if (!r) {
         // The switch stopped part way and its record stays: the open that
@@ -235,8 +253,11 @@ PurgeOutcome PurgeRun::run()
     CatalogHeader compacted;
 
     SetBusyPointer();
-    bool ok = work.open(datPath) || fail("a work file could not be made in the catalog directory");
-    ok = ok && (!rebuild.hasKeyFields() || rebuild.create(true) || fail("the key indexes could not be created"));
+    const IoResult opened = work.open(datPath);
+    bool ok = opened || fail("a work file could not be made in the catalog directory", opened);
+    ok = ok
+        && (!rebuild.hasKeyFields() || rebuild.create()
+            || fail("the key indexes could not be created", rebuild.failure()));
     ok = ok && writeCompacted(work, rebuild, compacted);
     ok = ok && putInPlace(work, rebuild, datPath, compacted);
     ClearBusyPointer();

@@ -1,6 +1,7 @@
 #include "Printing.h"
 
 #include "ReportDevice.h"
+#include "ReportFiles.h"
 #include "ReportFormat.h"
 #include "Totals.h"
 
@@ -204,7 +205,8 @@ bool outputFailed(const PrintContext& ctx)
     if (toPrinter(ctx))
         MsgBox(printerFailureMessage("Printer Error"));
     else
-        MsgBox("The ASCII file " + ctx.reports.Print.AsciiPath + " could not be written.");
+        MsgBox(failureMessage("The ASCII file " + ctx.reports.Print.AsciiPath + " could not be written",
+            LastFileFailure(ctx.reports.Print.AsciiPath), {}));
     return true;
 }
 

@@ -341,7 +341,10 @@ TEST_F(ReIndexTest, FolderThatMayNotBeWrittenGivesABoxNamingTheCause)
             setUi(&ui);
             if (ReIndexCatalog(ts) != ReIndexOutcome::Failed)
                 return 1;
-            return ui.prompts == std::vector<std::string> {"You have no permission to change BOOKSX00.WDX."} ? 0 : 2;
+            const std::string expected
+                = "The indexes could not be rebuilt: you have no permission to change BOOKSX00.WDX."
+                + std::string(kLeftAsTheyWere);
+            return ui.prompts == std::vector<std::string> {expected} ? 0 : 2;
         },
         0, dir.path());
     EXPECT_EQ(rc, 0);
