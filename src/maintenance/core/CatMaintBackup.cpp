@@ -530,7 +530,7 @@ bool RunBackup(CatalogSession& session, const std::string& program, const std::s
         return false;
     }
     const bool open = isOpenCatalog(session, dir, name);
-    if (open && !closeOpenCatalog(session)) {
+    if (open && !closeOpenCatalog(session, "No backup was made.")) {
         reopenOpenCatalog(session);
         return false;
     }

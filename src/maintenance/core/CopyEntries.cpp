@@ -11,6 +11,7 @@
 #include "store/SafeOpen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <numeric>
 #include <sys/stat.h>
@@ -163,6 +164,11 @@ private:
         m_failure = std::move(cause);
         return false;
     }
+    // What could not be done, and why (the cause names the file).
+    bool fail(const std::string& what, const IoResult& r, bool reading = false)
+    {
+        return fail(what + ": " + (reading ? readFailureText(r) : writeFailureText(r)));
+    }
     bool openFiles();
     bool keepOverwrittenSlots();
     void putBackOverwrittenSlots();
@@ -190,6 +196,7 @@ private:
     bool m_srcOwned = false;
     bool m_dstOwned = false;
     CatalogLock m_destLock;
+    bool m_headerKept = true; // the destination's header is the one it had
     std::string m_failure;
     int64_t m_lengthBefore = -1; // of the destination's entries file
     std::string m_overwritten; // its bytes after the last entry that the copies go over
@@ -215,20 +222,20 @@ bool CopyRun::openFiles()
     if (isOpenCatalog(st, m_dest)) {
         m_dstNo = st.DatFile;
     } else {
-        m_dstNo = SafeOpen(catalogPath(st.DataDir, m_dest, ".DAT"), FileBinary);
+        m_dstNo = OpenQuietly(catalogPath(st.DataDir, m_dest, ".DAT"), FileBinary);
         m_dstOwned = true;
         if (m_dstNo == 0)
-            return fail(m_dest + " could not be opened");
+            return fail(m_dest + " could not be opened", LastSafeOpenFailure());
     }
     if (isOpenCatalog(st, m_source)) {
         m_srcNo = st.DatFile;
     } else if (ansiUpper(m_source) == ansiUpper(m_dest)) {
         m_srcNo = m_dstNo;
     } else {
-        m_srcNo = SafeOpen(catalogPath(st.DataDir, m_source, ".DAT"), FileInput);
+        m_srcNo = OpenQuietly(catalogPath(st.DataDir, m_source, ".DAT"), FileInput);
         m_srcOwned = true;
         if (m_srcNo == 0)
-            return fail(m_source + " could not be opened");
+            return fail(m_source + " could not be opened", LastSafeOpenFailure(), true);
     }
     return true;
 }
@@ -284,7 +291,8 @@ bool CopyRun::copyAll(bool& cancelled)
             break;
         }
         if (!ReadEntry(in, m_srcHeader, n, m_srcNo)) {
-            ok = fail("entry " + std::to_string(n) + " of " + m_source + " could not be read");
+            ok = fail("entry " + std::to_string(n) + " of " + m_source + " could not be read", LastFileFailure(m_srcNo),
+                true);
             break;
         }
         MapCopiedEntry(in, m_srcHeader, m_dstHeader, m_map, out);
@@ -292,16 +300,17 @@ bool CopyRun::copyAll(bool& cancelled)
             break;
     }
     if (ok && !cancelled && !batch.flush())
-        ok = fail("entry " + std::to_string(batch.failedAt()) + " of " + m_dest + " could not be written");
+        ok = fail(
+            "entry " + std::to_string(batch.failedAt()) + " of " + m_dest + " could not be written", batch.failure());
     HideProgress();
     if (!ok || cancelled)
         return false;
     CatalogHeader raised = m_dstHeader;
     raised.EntryCount = base + count;
-    if (!WriteCatalogHeader(m_dstNo, raised)) {
+    if (const IoResult r = WriteCatalogHeader(m_dstNo, raised); !r) {
         // Part of the header may have gone out: the old one goes back.
-        static_cast<void>(WriteCatalogHeader(m_dstNo, m_dstHeader));
-        return fail("the header of " + m_dest + " could not be written");
+        m_headerKept = static_cast<bool>(WriteCatalogHeader(m_dstNo, m_dstHeader));
+        return fail("the header of " + m_dest + " could not be written", r);
     }
     return true;
 }
@@ -328,7 +337,8 @@ CopyOutcome CopyRun::run()
         return CopyOutcome::Cancelled;
     }
     if (!ok) {
-        MsgBox("The entries could not be copied: " + m_failure + ". " + m_dest + " was left as it was.");
+        MsgBox("The entries could not be copied: " + m_failure + ". "
+            + (m_headerKept ? m_dest + " was left as it was." : "Its old header could not be put back either."));
         return CopyOutcome::Failed;
     }
     MsgBox(std::to_string(m_srcHeader.EntryCount) + " entries were copied from " + m_source + " to " + m_dest + ".");

@@ -12,6 +12,7 @@
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WriteFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,42 @@ TEST_F(BackupTest, TheBackupProgramIsStartedWithTheCataloguePathAndWaitedFor)
     EXPECT_EQ(6u, snapshot(folder.substr(0, folder.size() - 1)).size());
     EXPECT_GT(s.DatFile, 0); // opened again
     EXPECT_FALSE(ui.busy);
+}
+
+// A catalogue in a folder the user may not write: closing it before the
+// copy writes nothing (its count did not change), so the one box is the
+// backup program's, saying why no backup was made and where.
+TEST_F(BackupTest, ACatalogueInAFolderThatMayNotBeWrittenGetsOneBoxNamingTheCause)
+{
+    const auto before = snapshot(dir.path());
+    letOthersThrough(dir.path());
+    std::string wrong;
+    {
+        ReadOnlyFolder readOnly(dir.path());
+        wrong = runUnprivileged([&] {
+            RecordingUi ui;
+            setUi(&ui);
+            CatalogSession& s = ts;
+            s.DataDir = dir.path();
+            s.CatName = "BOOKS";
+            s.DatFile = OpenCatalog(ts, dir.path(), "BOOKS");
+            if (s.DatFile == 0)
+                return std::string("BOOKS was not opened");
+            if (RunBackup(ts, QIVBACK_PATH, dir.path(), "BOOKS"))
+                return std::string("a backup was made");
+            if (s.DatFile == 0)
+                return std::string("BOOKS was not opened again");
+            const std::vector<std::string> expected {
+                "Backup of catalog BOOKS failed: you have no permission to change BACKUP."};
+            std::string said;
+            for (const std::string& p : ui.prompts)
+                said += "\n  " + p;
+            return ui.prompts == expected ? std::string() : "the boxes were:" + said;
+        });
+    }
+    EXPECT_EQ("", wrong);
+    EXPECT_EQ(before, snapshot(dir.path()));
+    EXPECT_NE(0, ::access(dir.file("BACKUP").c_str(), F_OK));
 }
 
 TEST_F(BackupTest, AMissingOrFailingProgramIsReported)

@@ -311,7 +311,8 @@ TEST_F(CopyEntriesTest, DiskFullLeavesTheDestinationAsItWas)
         if (CopyEntries(ts, "BOOKS", "MUSIC", map) != CopyOutcome::Failed)
             return 11;
         const std::vector<std::string> expected {
-            "The entries could not be copied: entry 31 of MUSIC could not be written. MUSIC was left as it was."};
+            "The entries could not be copied: entry 31 of MUSIC could not be written: MUSIC.DAT has grown to the "
+            "largest size allowed. MUSIC was left as it was."};
         return ui.prompts == expected ? 0 : 12;
     });
     EXPECT_EQ(rc, 0);

@@ -264,7 +264,8 @@ TEST_F(PurgeTest, DiskFullChangesNothing)
         if (EliminateDeleted(ts) != PurgeOutcome::Failed)
             return 11;
         const std::vector<std::string> expected {kQuestion,
-            "Deleted entries could not be eliminated: the work file could not be written. Nothing was changed."};
+            "Deleted entries could not be eliminated: the work file could not be written: BOOKS.DAT.tmp has grown to "
+            "the largest size allowed. Nothing was changed."};
         return ui.prompts == expected ? 0 : 12;
     });
     EXPECT_EQ(rc, 0);
