@@ -136,6 +136,42 @@ TEST(ProgramSettings, LeftoversInBothFoldersAreRemovedWithOneBox)
     EXPECT_EQ("BOOKS", st.CatName);
 }
 
+// A rename of the last catalogue cut short is finished at start-up, and the
+// start opens the catalogue under its new name (QIV.INI now names it); a
+// delete finished there leaves no catalogue to open, which its message said.
+TEST(ProgramSettings, ARenameOrDeleteOfTheLastCatalogueFinishedAtStartUpIsFollowed)
+{
+    for (const bool rename : {true, false}) {
+        SCOPED_TRACE(rename ? "rename" : "delete");
+        TempProgramDir dir;
+        TestState st;
+        setProgramDir(st, st, dir.path());
+        makeDir(dir.file("coll"));
+        CatalogFixture cat(dir.file("coll"), "BOOKS", {10});
+        ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st));
+        setCurrentDB(st, dir.file("coll/BOOKS"));
+        SwitchRecord record {rename ? SwitchCommand::Rename : SwitchCommand::Delete, "BOOKS", {}, {}};
+        if (rename) {
+            record.steps = {moveStep(dir.file("coll"), "BOOKS.DAT", "NOVELS.DAT"),
+                moveStep(dir.file("coll"), "BOOKS.SET", "NOVELS.SET")};
+            ASSERT_EQ(0, ::rename(dir.file("coll/BOOKS.DAT").c_str(), dir.file("coll/NOVELS.DAT").c_str()));
+        } else {
+            record.steps = {removeStep("BOOKS.DAT"), removeStep("BOOKS.SET")};
+            ASSERT_EQ(0, ::unlink(dir.file("coll/BOOKS.DAT").c_str()));
+        }
+        ASSERT_TRUE(WriteSwitchRecord(dir.file("coll"), "BOOKS", record));
+        ScriptedUi ui;
+        ui.expectBox(
+            std::string(rename ? "Rename" : "Delete") + " of catalog BOOKS was cut short; it has now been finished.",
+            AnsOK);
+        EXPECT_EQ("", OpenCurrentCatalog(st, st));
+        EXPECT_EQ(rename ? "NOVELS" : "", st.CatName);
+        EXPECT_EQ(rename ? dir.file("coll/NOVELS") : "", GetProfileString("Database", "CurrentDB", "x", st.IniPath));
+        st.Lock.release();
+        files::closeAll();
+    }
+}
+
 TEST(ProgramSettings, BareNameIsLookedUpInTheProgramDirectory)
 {
     TempProgramDir dir;
