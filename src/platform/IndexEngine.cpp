@@ -69,9 +69,15 @@ int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode)
     if (h == 0)
         return kNdxTooMany;
 
-    const std::string real = files::resolveCase(path);
+    // The name as given is looked up first: only a name that is not there
+    // is looked for in another case, in a listing of its folder.
     struct stat st;
-    const bool exists = ::stat(real.c_str(), &st) == 0;
+    std::string real = path;
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (!exists) {
+        real = files::resolveCase(path);
+        exists = ::stat(real.c_str(), &st) == 0;
+    }
     if (!exists && errno != ENOENT)
         return failed(real, errno);
     r.dropStale(real, exists ? &st : nullptr);
