@@ -229,18 +229,18 @@ bool fileExists(const std::string& path, off_t* size)
     return true;
 }
 
-// Settings of every connection: a page cache big enough for a bulk build,
-// and a cap on the log file left behind after a big transaction. SQLite
-// never waits for the disk (synchronous off): the entries file beside the
-// index files is not synced either, and the program's guarantee is against
-// the program being killed, which loses nothing the system already holds;
-// what a power loss can cost is said in the README.
-void configure(sqlite3* db)
+// Settings of every connection: the everyday page cache (IndexCache.cpp),
+// and a cap on the log file left behind after a big transaction. SQLite never waits for the disk
+// (synchronous off): the entries file beside the index files is not synced
+// either, and the program's guarantee is against the program being killed,
+// which loses nothing the system already holds; what a power loss can cost
+// is said in the README.
+void configure(Connection& c)
 {
-    sqlite3_busy_timeout(db, 2000);
-    execOnce(db, "PRAGMA synchronous=OFF");
-    execOnce(db, "PRAGMA cache_size=-65536");
-    execOnce(db, "PRAGMA journal_size_limit=8388608");
+    sqlite3_busy_timeout(c.db, kBusyWaitMs);
+    execOnce(c.db, "PRAGMA synchronous=OFF");
+    setCacheSize(c, false);
+    execOnce(c.db, "PRAGMA journal_size_limit=8388608");
 }
 
 sqlite3* openDb(const std::string& path, int flags)
@@ -306,7 +306,7 @@ ConnPtr openExisting(const std::string& path, const struct stat& st)
         failed(path);
         return nullptr;
     }
-    configure(c->db);
+    configure(*c);
     // Our marker table, read through SQLite: a damaged schema fails here.
     // Nothing here writes: a file that is only read stays as it was.
     int64_t layout = queryNumber(c->db, "SELECT layout FROM qiv_wdx_info");
@@ -324,7 +324,7 @@ ConnPtr openExisting(const std::string& path, const struct stat& st)
             failed(path);
             return nullptr;
         }
-        configure(c->db);
+        configure(*c);
         layout = queryNumber(c->db, "SELECT layout FROM qiv_wdx_info");
         c->writeRefusal = refusal;
     }
@@ -384,7 +384,7 @@ ConnPtr createNew(const std::string& path)
         removeFileAndLogs(path);
         return nullptr;
     }
-    configure(c->db);
+    configure(*c);
     c->wal = true;
     if (!fillIdentity(*c)) {
         failed(path);
@@ -450,6 +450,7 @@ bool readyToWrite(Connection& c)
 // Inserts the keys one by one; false at the first that fails.
 bool insertKeys(Connection& c, const std::vector<IndexKey>& keys)
 {
+    noteKeyChanges(c, keys.size());
     for (const IndexKey& k : keys)
         if (!insertKey(c, KeyPos {std::string(k.text.data(), k.length), k.order, k.entry, 0}))
             return false;

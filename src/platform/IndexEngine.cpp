@@ -157,6 +157,9 @@ int32_t PrepareIndexFile(const std::string& path)
     bool ok = true;
     for (const StmtId id : {StBegin, StDeleteEntry, StInsert, StDupMax, StCommit, StRollback})
         ok = c.stmt(id) != nullptr && ok;
+    // The cache filled now, not in the first Save.
+    if (ok)
+        warmUp(c);
     const int32_t closed = CloseNDX(handle);
     return ok ? closed : failed(path);
 }
@@ -225,6 +228,7 @@ int32_t DeleteKey(int16_t handle, const std::string& key, int32_t entryNo)
         return rc;
     if (!readyToWrite(*c) || !ensureEntryIndex(*c))
         return failed(c->path);
+    noteKeyChanges(*c, 1);
     KeyPos p;
     {
         const std::string fold = FoldIndexKey(key);
@@ -257,6 +261,7 @@ int32_t DeleteEntryKeysOf(int16_t handle, int32_t entryNo)
         return rc;
     if (!readyToWrite(*c) || !ensureEntryIndex(*c))
         return failed(c->path);
+    noteKeyChanges(*c, 1);
     sqlite3_stmt* del = c->stmt(StDeleteEntry);
     if (!del)
         return failed(c->path);

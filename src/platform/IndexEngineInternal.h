@@ -1,8 +1,8 @@
 // Internal declarations shared by the files of the key-index engine
-// (IndexVfs, IndexConnection, IndexTransaction, IndexLog, IndexCursor and
-// IndexEngine .cpp): the failure notes, the constants, the connection,
-// handle and cursor records and the registry that owns them. Only the
-// engine's own files include it.
+// (IndexVfs, IndexConnection, IndexCache, IndexTransaction, IndexLog,
+// IndexCursor and IndexEngine .cpp): the failure notes, the constants, the
+// connection, handle and cursor records and the registry that owns them.
+// Only the engine's own files include it.
 #pragma once
 
 #include "IndexEngine.h"
@@ -29,6 +29,22 @@ constexpr std::array<const char*, 4> kCompanions = {"-wal", "-shm", "-journal", 
 constexpr size_t kMaxIdleFiles = 16;
 
 constexpr int kMaxHandle = 32767;
+
+// How long a connection waits for another program that holds its file.
+constexpr int kBusyWaitMs = 2000;
+
+// The page cache of a connection, in pages. A Save touches a few pages of
+// each of the file's two b-trees, a look-up and a short walk fewer: a cache
+// of this many keeps most of the interior pages they pass through, and once
+// it is full a page read reuses the memory of a page let go. New memory
+// costs several times what the read of a page costs, so PrepareIndexFile
+// fills the cache before the first Save (fillCache).
+constexpr int kCachePages = 256;
+// A transaction that changes more keys than this (a file emptied in place
+// and filled again key by key) has a cache the size of a build's, in KiB,
+// until it ends.
+constexpr size_t kLargeChange = 4096;
+constexpr int kLargeCacheKiB = 65536;
 
 // The name the file layer under SQLite is registered under.
 constexpr const char* kVfsName = "qiv";
@@ -110,6 +126,10 @@ struct Connection
     bool bulk = false;
     std::vector<IndexKey> pending;
     bool entryIndexMissing = false;
+    // Keys changed in the transaction under way, and whether that made the
+    // page cache large (noteKeyChanges).
+    size_t changedKeys = 0;
+    bool largeCache = false;
     uint64_t lastUse = 0;
     // Counts the times every statement on the connection was stopped
     // (quiesce), so a handle's walk knows it no longer stands anywhere.
@@ -221,7 +241,7 @@ KeyPos readPos(sqlite3_stmt* s);
 bool execOnce(sqlite3* db, const char* sql);
 bool runStmt(sqlite3_stmt* s);
 bool fileExists(const std::string& path, off_t* size = nullptr);
-void configure(sqlite3* db);
+void configure(Connection& c);
 sqlite3* openDb(const std::string& path, int flags);
 bool fillIdentity(Connection& c);
 // Runs a one-row query that answers a number; -1 when it fails.
@@ -238,6 +258,22 @@ bool readyToWrite(Connection& c);
 bool insertKeys(Connection& c, const std::vector<IndexKey>& keys);
 // True when the connection's path no longer names its file.
 bool fileMoved(const Connection& c);
+
+// ---- the page cache (IndexCache.cpp) -------------------------------------------------
+
+// Sets the everyday page cache, or the large one of a build.
+void setCacheSize(Connection& c, bool large);
+// Counts keys changed in the transaction; past kLargeChange the page cache
+// grows to the size of a build's.
+void noteKeyChanges(Connection& c, size_t keys);
+// The end of a transaction (commit or rollback): the count starts again and
+// the cache goes back to its everyday size.
+void endOfTransaction(Connection& c);
+// Fills the page cache of a file just opened with pages of both b-trees, as
+// look-ups spread over the file read them: the first Save then finds them at
+// hand. Nothing of the file changes; a file it cannot read is left to the
+// operation that needs it.
+void warmUp(Connection& c);
 
 // ---- transactions (IndexTransaction.cpp) -------------------------------------------
 

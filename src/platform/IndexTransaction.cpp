@@ -49,7 +49,7 @@ bool reopen(Connection& c)
     c.db = openDb(c.path, SQLITE_OPEN_READWRITE);
     if (!c.db)
         return false;
-    configure(c.db);
+    configure(c);
     return fillIdentity(c);
 }
 
@@ -147,6 +147,7 @@ void rollback(Connection& c)
     c.wrote = false;
     c.pending.clear();
     c.bulk = false;
+    endOfTransaction(c);
 }
 
 bool commit(Connection& c)
@@ -167,6 +168,7 @@ bool commit(Connection& c)
     if (ensureEntryIndex(c) && runStmt(c.stmt(StCommit))) {
         c.inTxn = false;
         c.wrote = false;
+        endOfTransaction(c);
         return true;
     }
     // A commit that cannot be made is given up, so the file stays as it was

@@ -1,0 +1,85 @@
+// The page cache of a connection: its size, and its filling before the
+// first Save.
+//
+// What a Save costs is mostly what it asks of the system: its reads and
+// writes, and above all memory it touches for the first time, which the
+// system has to map page by page. So a connection keeps a small cache whose
+// memory is taken once, when the file is prepared, and reused from then on.
+#include "IndexEngineInternal.h"
+
+#include <string>
+
+namespace qiv::ndx {
+
+namespace {
+
+// Reads pages of both b-trees as look-ups spread over the file do, until
+// as many as the cache holds have been read from the file: the entry index
+// at entry numbers spread over its range, the keys at the key of each entry
+// found there. The interior pages come first, as every look-up passes them.
+void fillCache(Connection& c)
+{
+    int read = 0;
+    int highest = 0;
+    sqlite3_db_status(c.db, SQLITE_DBSTATUS_CACHE_MISS, &read, &highest, 1);
+    const int64_t lastEntry = queryNumber(c.db, "SELECT max(entry) FROM qiv_keys");
+    sqlite3_stmt* byEntry = nullptr;
+    sqlite3_stmt* byKey = c.stmt(StSeek);
+    if (lastEntry > 0 && byKey
+        && sqlite3_prepare_v2(c.db,
+               "SELECT fold FROM qiv_keys INDEXED BY qiv_keys_entry WHERE entry >= ?1 ORDER BY entry LIMIT 1", -1,
+               &byEntry, nullptr)
+            == SQLITE_OK) {
+        for (int i = 0; i < kCachePages && read < kCachePages; ++i) {
+            sqlite3_bind_int64(byEntry, 1, 1 + lastEntry * i / kCachePages);
+            if (sqlite3_step(byEntry) != SQLITE_ROW)
+                break;
+            sqlite3_bind_value(byKey, 1, sqlite3_column_value(byEntry, 0));
+            const int rc = sqlite3_step(byKey);
+            sqlite3_reset(byKey);
+            sqlite3_reset(byEntry);
+            if (rc != SQLITE_ROW)
+                break;
+            sqlite3_db_status(c.db, SQLITE_DBSTATUS_CACHE_MISS, &read, &highest, 0);
+        }
+    }
+    sqlite3_finalize(byEntry);
+    sqlite3_clear_bindings(byKey);
+}
+
+} // namespace
+
+void setCacheSize(Connection& c, bool large)
+{
+    // A negative size is in KiB.
+    const std::string sql = "PRAGMA cache_size=" + std::to_string(large ? -kLargeCacheKiB : kCachePages);
+    execOnce(c.db, sql.c_str());
+}
+
+void noteKeyChanges(Connection& c, size_t keys)
+{
+    c.changedKeys += keys;
+    if (!c.largeCache && c.changedKeys > kLargeChange) {
+        setCacheSize(c, true);
+        c.largeCache = true;
+    }
+}
+
+void endOfTransaction(Connection& c)
+{
+    c.changedKeys = 0;
+    if (c.largeCache && c.db) {
+        // The pages beyond the everyday number are let go now, not at the
+        // next Save.
+        setCacheSize(c, false);
+        c.largeCache = false;
+    }
+}
+
+void warmUp(Connection& c)
+{
+    fillCache(c);
+    clearNotes(); // a damaged file is met, and told, by the work that needs it
+}
+
+} // namespace qiv::ndx
