@@ -1,5 +1,5 @@
 // The page cache of a connection: its size, and its filling before the
-// first Save.
+// first Save, with a rehearsal of the Save's statements.
 //
 // What a Save costs is mostly what it asks of the system: its reads and
 // writes, and above all memory it touches for the first time, which the
@@ -7,11 +7,16 @@
 // memory is taken once, when the file is prepared, and reused from then on.
 #include "IndexEngineInternal.h"
 
+#include <climits>
 #include <string>
 
 namespace qiv::ndx {
 
 namespace {
+
+// The entry number of the key the rehearsal of a Save adds and removes: no
+// key of the engine's has it (entry numbers are 32-bit).
+constexpr int64_t kRehearsalEntry = INT64_MIN;
 
 // Reads pages of both b-trees as look-ups spread over the file do, until
 // as many as the cache holds have been read from the file: the entry index
@@ -47,6 +52,35 @@ void fillCache(Connection& c)
     sqlite3_clear_bindings(byKey);
 }
 
+// Runs the statements of a Save once, undone: a key of its own goes in and
+// out again (the insert and the delete of each b-tree), and the rollback
+// drops even that. Nothing reaches the file or its log; the Save after it
+// finds the statements, their memory and SQLite's code for a change at
+// hand. Only for a file in write-ahead log mode that can be written (in the
+// older mode even an undone change writes a journal), and never waiting
+// for another program that is writing the file.
+void rehearseChange(Connection& c)
+{
+    if (!c.wal || c.writeRefusal != 0 || c.inTxn || c.bulk || c.entryIndexMissing)
+        return;
+    sqlite3_busy_timeout(c.db, 0);
+    if (runStmt(c.stmt(StBegin))) {
+        const KeyPos key {std::string(), 0, kRehearsalEntry, 0};
+        if (sqlite3_stmt* ins = c.stmt(StInsert)) {
+            StmtUse use(ins);
+            bindPos(ins, key);
+            sqlite3_step(ins);
+        }
+        if (sqlite3_stmt* del = c.stmt(StDeleteEntry)) {
+            StmtUse use(del);
+            sqlite3_bind_int64(del, 1, kRehearsalEntry);
+            sqlite3_step(del);
+        }
+        rollback(c);
+    }
+    sqlite3_busy_timeout(c.db, kBusyWaitMs);
+}
+
 } // namespace
 
 void setCacheSize(Connection& c, bool large)
@@ -79,6 +113,7 @@ void endOfTransaction(Connection& c)
 void warmUp(Connection& c)
 {
     fillCache(c);
+    rehearseChange(c);
     clearNotes(); // a damaged file is met, and told, by the work that needs it
 }
 

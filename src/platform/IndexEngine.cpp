@@ -157,7 +157,7 @@ int32_t PrepareIndexFile(const std::string& path)
     bool ok = true;
     for (const StmtId id : {StBegin, StDeleteEntry, StInsert, StDupMax, StCommit, StRollback})
         ok = c.stmt(id) != nullptr && ok;
-    // The cache filled now, not in the first Save.
+    // The cache filled and the change rehearsed now, not in the first Save.
     if (ok)
         warmUp(c);
     const int32_t closed = CloseNDX(handle);

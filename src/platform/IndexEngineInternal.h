@@ -270,8 +270,9 @@ void noteKeyChanges(Connection& c, size_t keys);
 // the cache goes back to its everyday size.
 void endOfTransaction(Connection& c);
 // Fills the page cache of a file just opened with pages of both b-trees, as
-// look-ups spread over the file read them: the first Save then finds them at
-// hand. Nothing of the file changes; a file it cannot read is left to the
+// look-ups spread over the file read them, and runs the statements of a
+// Save once on it, undone: the first Save then finds what it needs at hand.
+// Nothing of the file changes; a file it cannot read is left to the
 // operation that needs it.
 void warmUp(Connection& c);
 

@@ -98,6 +98,9 @@ namespace {
 // can make index writes fail as they make entry writes fail) and keeps the
 // errno of every failed call, which SQLite itself does not pass up.
 
+// The size of the memory pages the system maps files in.
+constexpr int kMemoryPage = 4096;
+
 sqlite3_vfs* g_realVfs = nullptr;
 sqlite3_vfs g_vfs;
 
@@ -209,9 +212,20 @@ int shimDeviceCharacteristics(sqlite3_file* f)
 
 int shimShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out)
 {
-    return forwardNoting(f, [&](sqlite3_file* r) {
+    const int rc = forwardNoting(f, [&](sqlite3_file* r) {
         return r->pMethods->iVersion >= 2 ? r->pMethods->xShmMap(r, page, size, extend, out) : SQLITE_IOERR;
     });
+    if (rc == SQLITE_OK && *out) {
+        // Every memory page of the region written once now, when the file
+        // is opened: SQLite's first write to each (when the log starts,
+        // in the first Save) would otherwise fault it in then, one page at
+        // a time. Adding 0 atomically leaves every value as it is, whoever
+        // else uses the region.
+        auto* words = static_cast<volatile uint32_t*>(*out);
+        for (int at = 0; at < size; at += kMemoryPage)
+            __atomic_fetch_add(words + at / 4, 0u, __ATOMIC_RELAXED);
+    }
+    return rc;
 }
 
 int shimShmLock(sqlite3_file* f, int offset, int n, int flags)
@@ -329,6 +343,11 @@ bool registerVfs()
         g_realVfs = nullptr;
         return false;
     }
+    // SQLite seeds its random numbers (each new log file's header takes
+    // some) from the system at their first use: now, rather than in the
+    // first Save.
+    unsigned char seed = 0;
+    sqlite3_randomness(1, &seed);
     return true;
 }
 
