@@ -1,10 +1,13 @@
-// The page cache of a connection: its size, and its filling before the
-// first Save, with a rehearsal of the Save's statements.
+// The page cache and the log of a connection: the size of the cache, its
+// filling before the first Save (with a rehearsal of the Save's
+// statements), and when the log is written into the file.
 //
 // What a Save costs is mostly what it asks of the system: its reads and
 // writes, and above all memory it touches for the first time, which the
 // system has to map page by page. So a connection keeps a small cache whose
-// memory is taken once, when the file is prepared, and reused from then on.
+// memory is taken once, when the file is prepared, and reused from then on,
+// and it writes its log into the file a little at a time, never a thousand
+// pages in one Save.
 #include "IndexEngineInternal.h"
 
 #include <climits>
@@ -81,6 +84,12 @@ void rehearseChange(Connection& c)
     sqlite3_busy_timeout(c.db, kBusyWaitMs);
 }
 
+int noteLogPages(void* connection, sqlite3*, const char*, int pages)
+{
+    static_cast<Connection*>(connection)->logPages = pages;
+    return SQLITE_OK;
+}
+
 } // namespace
 
 void setCacheSize(Connection& c, bool large)
@@ -115,6 +124,28 @@ void warmUp(Connection& c)
     fillCache(c);
     rehearseChange(c);
     clearNotes(); // a damaged file is met, and told, by the work that needs it
+}
+
+void watchLog(Connection& c)
+{
+    // Takes the place of SQLite's own checkpoints after a commit.
+    sqlite3_wal_hook(c.db, noteLogPages, &c);
+}
+
+void settleLog(Connection& c)
+{
+    Registry& r = reg();
+    ++r.commits;
+    if (c.logPages < kCheckpointPages)
+        return;
+    if (c.logPages < kLogPagesAtMost && r.commits - r.lastCheckpoint <= kCheckpointSpacing)
+        return;
+    r.lastCheckpoint = r.commits;
+    // The commit is complete with the pages in the log: a checkpoint that
+    // fails (a write error) leaves them there, to be written later.
+    if (sqlite3_wal_checkpoint_v2(c.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK)
+        clearNotes();
+    c.logPages = 0;
 }
 
 } // namespace qiv::ndx

@@ -229,8 +229,9 @@ bool fileExists(const std::string& path, off_t* size)
     return true;
 }
 
-// Settings of every connection: the everyday page cache (IndexCache.cpp),
-// and a cap on the log file left behind after a big transaction. SQLite never waits for the disk
+// Settings of every connection: the everyday page cache and the writing
+// of the log into the file (IndexCache.cpp), and a cap on the log file left
+// behind after a big transaction. SQLite never waits for the disk
 // (synchronous off): the entries file beside the index files is not synced
 // either, and the program's guarantee is against the program being killed,
 // which loses nothing the system already holds; what a power loss can cost
@@ -241,6 +242,7 @@ void configure(Connection& c)
     execOnce(c.db, "PRAGMA synchronous=OFF");
     setCacheSize(c, false);
     execOnce(c.db, "PRAGMA journal_size_limit=8388608");
+    watchLog(c);
 }
 
 sqlite3* openDb(const std::string& path, int flags)

@@ -45,6 +45,14 @@ constexpr int kCachePages = 256;
 // until it ends.
 constexpr size_t kLargeChange = 4096;
 constexpr int kLargeCacheKiB = 65536;
+// The log of a file is written into the file (a checkpoint) once it holds
+// this many pages, at a cost that grows with them; so that the key indexes
+// a Save commits together do not all do it in the same Save, one commit
+// does it only when kCheckpointSpacing others came after the last one that
+// did, or when the log has grown to kLogPagesAtMost.
+constexpr int kCheckpointPages = 16;
+constexpr uint64_t kCheckpointSpacing = 2;
+constexpr int kLogPagesAtMost = 256;
 
 // The name the file layer under SQLite is registered under.
 constexpr const char* kVfsName = "qiv";
@@ -130,6 +138,8 @@ struct Connection
     // page cache large (noteKeyChanges).
     size_t changedKeys = 0;
     bool largeCache = false;
+    // Pages in the log after the last commit (watchLog).
+    int logPages = 0;
     uint64_t lastUse = 0;
     // Counts the times every statement on the connection was stopped
     // (quiesce), so a handle's walk knows it no longer stands anywhere.
@@ -259,7 +269,7 @@ bool insertKeys(Connection& c, const std::vector<IndexKey>& keys);
 // True when the connection's path no longer names its file.
 bool fileMoved(const Connection& c);
 
-// ---- the page cache (IndexCache.cpp) -------------------------------------------------
+// ---- the page cache and the log (IndexCache.cpp) ---------------------------------
 
 // Sets the everyday page cache, or the large one of a build.
 void setCacheSize(Connection& c, bool large);
@@ -275,6 +285,12 @@ void endOfTransaction(Connection& c);
 // Nothing of the file changes; a file it cannot read is left to the
 // operation that needs it.
 void warmUp(Connection& c);
+// Keeps count of the pages in the connection's log after each commit, in
+// place of SQLite's own writing of the log into the file.
+void watchLog(Connection& c);
+// After a commit: writes the log into the file when its turn has come
+// (kCheckpointPages).
+void settleLog(Connection& c);
 
 // ---- transactions (IndexTransaction.cpp) -------------------------------------------
 
@@ -300,6 +316,10 @@ public:
     std::vector<ConnPtr> conns; // every connection whose file is not deleted
     std::vector<std::optional<HandleRec>> handles {1};
     uint64_t clock = 0;
+    // Commits of any connection, and the count at the last one that wrote
+    // its log into its file (settleLog).
+    uint64_t commits = 0;
+    uint64_t lastCheckpoint = 0;
 
     HandleRec* find(int16_t h)
     {

@@ -169,6 +169,7 @@ bool commit(Connection& c)
         c.inTxn = false;
         c.wrote = false;
         endOfTransaction(c);
+        settleLog(c);
         return true;
     }
     // A commit that cannot be made is given up, so the file stays as it was
