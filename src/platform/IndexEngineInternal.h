@@ -33,13 +33,14 @@ constexpr int kMaxHandle = 32767;
 // How long a connection waits for another program that holds its file.
 constexpr int kBusyWaitMs = 2000;
 
-// The page cache of a connection, in pages. A Save touches a few pages of
-// each of the file's two b-trees, a look-up and a short walk fewer: a cache
-// of this many keeps most of the interior pages they pass through, and once
-// it is full a page read reuses the memory of a page let go. New memory
-// costs several times what the read of a page costs, so PrepareIndexFile
-// fills the cache before the first Save (fillCache).
-constexpr int kCachePages = 256;
+// The page cache of a connection, in pages: 2 MiB, as much as SQLite gives
+// a connection by default. A Save touches a few pages of each of the file's
+// two b-trees, a look-up and a short walk fewer: a cache of this many keeps
+// the interior pages they pass through and many leaves, and once it is full
+// a page read reuses the memory of a page let go. New memory costs several
+// times what the read of a page costs, so PrepareIndexFile fills the cache
+// before the first Save (fillCache).
+constexpr int kCachePages = 512;
 // A transaction that changes more keys than this (a file emptied in place
 // and filled again key by key) has a cache the size of a build's, in KiB,
 // until it ends.
