@@ -190,17 +190,16 @@ void bindPos(sqlite3_stmt* s, const KeyPos& p)
     sqlite3_bind_int64(s, 4, p.dup);
 }
 
-KeyPos readPos(sqlite3_stmt* s)
+void readPos(sqlite3_stmt* s, KeyPos& p)
 {
-    KeyPos p;
+    // Into the text p holds already, which has room for a key after the
+    // first: a cursor stepping on takes no memory.
     const auto* b = static_cast<const char*>(sqlite3_column_blob(s, 0));
     const int n = sqlite3_column_bytes(s, 0);
-    if (b && n > 0)
-        p.fold.assign(b, static_cast<size_t>(n));
+    p.fold.assign(b && n > 0 ? b : "", b && n > 0 ? static_cast<size_t>(n) : 0);
     p.ord = sqlite3_column_int64(s, 1);
     p.entry = sqlite3_column_int64(s, 2);
     p.dup = sqlite3_column_int64(s, 3);
-    return p;
 }
 
 bool execOnce(sqlite3* db, const char* sql)
@@ -414,6 +413,7 @@ void quiesce(Connection& c)
 {
     if (!c.db)
         return;
+    keepPlaces(c);
     for (sqlite3_stmt* s = sqlite3_next_stmt(c.db, nullptr); s; s = sqlite3_next_stmt(c.db, s))
         if (sqlite3_stmt_busy(s))
             sqlite3_reset(s);
@@ -425,6 +425,7 @@ void quiesce(Connection& c)
 // between transactions, before its first change), inside a transaction.
 bool readyToWrite(Connection& c)
 {
+    keepPlaces(c);
     if (c.writeRefusal != 0) {
         noteSysError(c.writeRefusal, c.path.c_str());
         noteRc(SQLITE_READONLY);

@@ -243,7 +243,7 @@ int32_t DeleteKey(int16_t handle, const std::string& key, int32_t entryNo)
             return kNdxNoKey;
         if (rc != SQLITE_ROW)
             return failed(c->path);
-        p = readPos(s);
+        readPos(s, p);
     }
     sqlite3_stmt* del = c->stmt(StDelete);
     if (!del)

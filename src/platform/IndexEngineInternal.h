@@ -192,6 +192,11 @@ struct Cursor
 {
     enum State { Unset, At, PastEnd } state = Unset;
     KeyPos pos;
+    // The key is the row the handle's walk stands on, and pos is not read
+    // yet: it is read when it is needed, or before anything could move the
+    // walk or change the row (keepPlaces), so that stepping on costs no
+    // more than reading the entry number.
+    bool onWalk = false;
 };
 
 struct StmtFree
@@ -248,7 +253,8 @@ int step(sqlite3_stmt* s);
 void bindBlob(sqlite3_stmt* s, int i, const std::string& b);
 void bindBlob(sqlite3_stmt* s, int i, std::string&& b) = delete; // would not outlive the step
 void bindPos(sqlite3_stmt* s, const KeyPos& p);
-KeyPos readPos(sqlite3_stmt* s);
+// The key of the row s stands on, into p.
+void readPos(sqlite3_stmt* s, KeyPos& p);
 bool execOnce(sqlite3* db, const char* sql);
 bool runStmt(sqlite3_stmt* s);
 bool fileExists(const std::string& path, off_t* size = nullptr);
@@ -405,5 +411,9 @@ Registry& reg();
 // The handle's record and its connection, ready for work; the answer is
 // kNdxOk, or the code the operation returns (IndexCursor.cpp).
 int32_t useHandle(int16_t handle, HandleRec*& h, Connection*& c, bool adding = false);
+// Reads the key of every cursor on the connection that stands on its walk's
+// row (Cursor::onWalk): called before the connection's statements are
+// stopped and before it changes its file.
+void keepPlaces(const Connection& c);
 
 } // namespace qiv::ndx
