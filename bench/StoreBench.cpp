@@ -1,10 +1,11 @@
 // Speed of the catalogue store at 10^5 and 10^6 entries: writing and reading
 // the entries file (beside a plain read of the same file in 1 MiB blocks),
-// building a key index, a key look-up with a short walk, the index work of
-// one Save, and one Save as the user makes it (StoreEntry: the journal, the
-// slot and every key index, all or nothing) in a catalogue of three key
-// fields, the first after the catalogue is opened and later ones. Data goes
-// into a temporary directory that is removed at exit.
+// building a key index, a key look-up with a short walk (and at 10^3 to
+// 10^6 keys beside a plain SQLite query, compared entry by entry), the
+// index work of one Save, and one Save as the user makes it (StoreEntry:
+// the journal, the slot and every key index, all or nothing) in a catalogue
+// of three key fields, the first after the catalogue is opened and later
+// ones. Data goes into a temporary directory that is removed at exit.
 
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
@@ -465,10 +466,68 @@ void BM_SaveInFreshProcess(benchmark::State& st)
     st.counters["later_of_aim"] = l.max / 1000;
 }
 
+// The search texts of the look-up benchmark: a third the whole text of some
+// entry's key field (a key that is there), a third six letters drawn at
+// random (a text that falls between two keys), and a third past the last
+// key (no key starts with a character after Z), each kind every third text.
+std::vector<std::string> lookupTexts(int64_t n, int count)
+{
+    std::vector<std::string> texts;
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int32_t> pick(1, static_cast<int32_t>(n));
+    for (int i = 0; i < count; ++i) {
+        switch (i % 3) {
+        case 0: {
+            const int32_t r = pick(rng);
+            texts.push_back(TextFor(r, 0, ws().versions[n][static_cast<size_t>(r)], kWidths[0]));
+            break;
+        }
+        case 1: texts.push_back(bench::Letters(rng(), 6, 6)); break;
+        default:
+            texts.push_back(bench::Letters(rng(), 3, 3));
+            texts.back()[0] = '[';
+            break;
+        }
+    }
+    return texts;
+}
+
+// Look-ups [from, to) of the texts through the engine: each the entry found
+// and those of up to ten GetNext, noted in seen and ended by a 0 (-1 after
+// a failure).
+void ourLookups(int16_t h, const std::vector<std::string>& texts, size_t from, size_t to, std::vector<int32_t>& seen)
+{
+    for (size_t t = from; t < to; ++t) {
+        int32_t e = NdxFindKey(h, texts[t]);
+        for (int i = 0; i < 10 && e > 0; ++i) {
+            seen.push_back(e);
+            e = NdxNext(h);
+        }
+        if (e > 0)
+            seen.push_back(e);
+        seen.push_back(e < 0 ? -1 : 0);
+    }
+}
+
+// The same by the plain query q, bound to the folded texts.
+void plainLookups(
+    sqlite3_stmt* q, const std::vector<std::string>& folds, size_t from, size_t to, std::vector<int32_t>& seen)
+{
+    for (size_t t = from; t < to; ++t) {
+        sqlite3_bind_blob(q, 1, folds[t].data(), static_cast<int>(folds[t].size()), SQLITE_STATIC);
+        for (int i = 0; i < 11 && sqlite3_step(q) == SQLITE_ROW; ++i)
+            seen.push_back(static_cast<int32_t>(sqlite3_column_int64(q, 2)));
+        sqlite3_reset(q);
+        seen.push_back(0);
+    }
+}
+
 // A key look-up and ten GetNext beside the same rows stepped by a plain
 // SQLite query on the same file (in a read transaction, as the engine
-// reads): lookup_of_plain is the ratio of the medians of 7 rounds
-// (processor times).
+// reads), for the search texts of lookupTexts, in turns of 250 look-ups so
+// that both sides meet the same load of the machine. Both note every entry
+// they step to, and the two sequences must be equal. lookup_of_plain is the
+// ratio of the medians of the rounds (processor times).
 void BM_KeyLookupWalk10BesidePlainQuery(benchmark::State& st)
 {
     const int64_t n = st.range(0);
@@ -488,48 +547,49 @@ void BM_KeyLookupWalk10BesidePlainQuery(benchmark::State& st)
     }
     const bench::BenchState& s = ws().pieces;
     const int16_t h = OpenFieldIndex(s, 0, s.CatHeader, s.CatName, NdxOpenOrCreate);
-    constexpr int kLookups = 2000;
-    std::vector<std::string> texts;
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int32_t> pick(1, static_cast<int32_t>(n));
-    for (int i = 0; i < kLookups; ++i)
-        texts.push_back(TextFor(pick(rng), 0, 0, kWidths[0]).substr(0, 4));
+    constexpr size_t kLookups = 6000;
+    constexpr size_t kTurn = 250;
+    const std::vector<std::string> texts = lookupTexts(n, kLookups);
+    std::vector<std::string> folds;
+    for (const std::string& text : texts)
+        folds.push_back(FoldIndexKey(text));
+    std::vector<int32_t> seenOurs;
+    std::vector<int32_t> seenPlain;
+    seenOurs.reserve(12 * kLookups);
+    seenPlain.reserve(12 * kLookups);
     std::vector<double> ours, plain;
-    int64_t sum = 0;
+    bool same = true;
     for (auto _ : st) {
-        double t0 = bench::CpuSeconds();
-        for (const std::string& text : texts) {
-            int32_t e = NdxFindKey(h, text);
-            for (int i = 0; i < 10 && e != 0; ++i)
-                e = NdxNext(h);
-            sum += e;
-        }
-        ours.push_back((bench::CpuSeconds() - t0) / kLookups);
-        t0 = bench::CpuSeconds();
+        seenOurs.clear();
+        seenPlain.clear();
+        double oursSecs = 0;
+        double plainSecs = 0;
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const std::string& text : texts) {
-            const std::string fold = FoldIndexKey(text);
-            sqlite3_bind_blob(q, 1, fold.data(), static_cast<int>(fold.size()), SQLITE_STATIC);
-            int64_t e = 0;
-            for (int i = 0; i < 11 && sqlite3_step(q) == SQLITE_ROW; ++i)
-                e = sqlite3_column_int64(q, 2);
-            sqlite3_reset(q);
-            sum -= e;
+        for (size_t from = 0; from < kLookups; from += kTurn) {
+            const double t0 = bench::CpuSeconds();
+            ourLookups(h, texts, from, from + kTurn, seenOurs);
+            const double t1 = bench::CpuSeconds();
+            plainLookups(q, folds, from, from + kTurn, seenPlain);
+            plainSecs += bench::CpuSeconds() - t1;
+            oursSecs += t1 - t0;
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        plain.push_back((bench::CpuSeconds() - t0) / kLookups);
+        ours.push_back(oursSecs / kLookups);
+        plain.push_back(plainSecs / kLookups);
+        same = same && seenOurs == seenPlain;
     }
     sqlite3_finalize(q);
     sqlite3_close_v2(db);
     if (!NdxClose(h))
         st.SkipWithError("close failed");
-    if (sum != 0)
-        st.SkipWithError("the look-ups and the plain query found different entries");
+    if (!same)
+        st.SkipWithError("the look-ups and the plain query stepped to different entries");
     const bench::Spread o = bench::SpreadOf(ours);
     const bench::Spread p = bench::SpreadOf(plain);
     bench::ReportSpread(st, "lookup_us", o, 1e6);
     bench::ReportSpread(st, "plain_us", p, 1e6);
     st.counters["lookup_of_plain"] = p.median > 0 ? o.median / p.median : 0;
+    st.counters["entries_stepped"] = static_cast<double>(seenOurs.size() - texts.size());
 }
 
 constexpr int64_t kSmall = 100000;
@@ -544,7 +604,13 @@ BENCHMARK(BM_SaveIndexUpdate)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicros
 BENCHMARK(BM_SaveIndexUpdateColdOpen)->Arg(kSmall)->Arg(kLarge)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveEntry)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveEntryFirstAfterOpen)->Arg(kLarge)->Iterations(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeyLookupWalk10BesidePlainQuery)->Arg(kLarge)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyLookupWalk10BesidePlainQuery)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(kSmall)
+    ->Arg(kLarge)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveInFreshProcess)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
