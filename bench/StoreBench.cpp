@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -353,6 +354,9 @@ bool openSaveCatalog(int64_t n)
     s.DataDir = ws().dir;
     s.CatName = catName(n, 3);
     s.DatFile = OpenCatalog(s, ws().dir, s.CatName);
+    // As the main window does once it is shown, before the user's first Save.
+    if (s.DatFile != 0)
+        PrepareKeyIndexes(s.DataDir, s.CatName, s.Fields);
     return s.DatFile != 0;
 }
 
@@ -381,6 +385,11 @@ bool saveOne(int64_t n, std::mt19937& rng)
     return true;
 }
 
+// Saves one after the other in one process, each timed on its own
+// (processor time), so that the rare slow one shows: save_us_med,
+// save_us_p99 and save_us_max, and over_1ms, the share of Saves over a
+// millisecond. A thousand Saves take every key index's log through
+// several checkpoints.
 void BM_SaveEntry(benchmark::State& st)
 {
     const int64_t n = st.range(0);
@@ -391,13 +400,24 @@ void BM_SaveEntry(benchmark::State& st)
     std::mt19937 rng(11);
     if (!saveOne(n, rng)) // the first after the open is measured below
         st.SkipWithError("save failed");
+    std::vector<double> secs;
     for (auto _ : st) {
+        const double t0 = bench::CpuSeconds();
         if (!saveOne(n, rng)) {
             st.SkipWithError("save failed");
             break;
         }
+        secs.push_back(bench::CpuSeconds() - t0);
     }
     closeSaveCatalog();
+    if (secs.empty())
+        return;
+    std::sort(secs.begin(), secs.end());
+    st.counters["save_us_med"] = secs[secs.size() / 2] * 1e6;
+    st.counters["save_us_p99"] = secs[secs.size() * 99 / 100] * 1e6;
+    st.counters["save_us_max"] = secs.back() * 1e6;
+    st.counters["over_1ms"] = static_cast<double>(secs.end() - std::upper_bound(secs.begin(), secs.end(), 1e-3))
+        / static_cast<double>(secs.size());
 }
 
 void BM_SaveEntryFirstAfterOpen(benchmark::State& st)
@@ -419,10 +439,12 @@ void BM_SaveEntryFirstAfterOpen(benchmark::State& st)
 
 // The first Save in a process of its own (qiv_save_probe), as after the
 // program starts, then 50 more, in the catalogue of three key fields; five
-// processes. The aims: the first under 5 ms, every later one under 1 ms;
-// first_of_aim and later_of_aim are the worst processor times' share of
-// their aim (the wall clock, *_wall_ms, mostly counts the waiting for a
-// processor on a loaded machine).
+// processes. The aim: every Save, the first too, under 1 ms; first_of_aim
+// and later_of_aim are the worst processor times' share of it (the wall
+// clock, *_wall_ms, mostly counts the waiting for a processor on a loaded
+// machine). first_faults and later_faults_max count the memory pages a Save
+// touched for the first time (minor page faults), which cost far more than
+// a read of a page.
 void BM_SaveInFreshProcess(benchmark::State& st)
 {
     const int64_t n = st.range(0);
@@ -432,7 +454,7 @@ void BM_SaveInFreshProcess(benchmark::State& st)
     }
     closeSaveCatalog();
     constexpr int kSaves = 51;
-    std::vector<double> firstWall, first, laterWall, later;
+    std::vector<double> firstWall, first, laterWall, later, firstFaults, laterFaults;
     uint32_t seed = 1;
     for (auto _ : st) {
         // QIV_PROBE_WRAP, when set, goes before the probe's command (perf
@@ -441,19 +463,21 @@ void BM_SaveInFreshProcess(benchmark::State& st)
         const std::string cmd = std::string(wrap ? wrap : "") + " " + QIV_SAVE_PROBE + " '" + ws().dir + "' "
             + catName(n, 3) + " " + std::to_string(n) + " " + std::to_string(seed++) + " " + std::to_string(kSaves);
         FILE* p = ::popen(cmd.c_str(), "r");
-        std::vector<double> times; // wall, processor; per Save
+        std::vector<double> times; // wall, processor, faults; per Save
         double t = 0;
         while (p && std::fscanf(p, "%lf", &t) == 1)
             times.push_back(t);
-        if (!p || ::pclose(p) != 0 || times.size() != 2 * kSaves) {
+        if (!p || ::pclose(p) != 0 || times.size() != 3 * kSaves) {
             st.SkipWithError("the probe failed");
             return;
         }
         firstWall.push_back(times[0]);
         first.push_back(times[1]);
-        for (size_t i = 2; i < times.size(); i += 2) {
+        firstFaults.push_back(times[2]);
+        for (size_t i = 3; i < times.size(); i += 3) {
             laterWall.push_back(times[i]);
             later.push_back(times[i + 1]);
+            laterFaults.push_back(times[i + 2]);
         }
     }
     const bench::Spread f = bench::SpreadOf(first);
@@ -462,8 +486,10 @@ void BM_SaveInFreshProcess(benchmark::State& st)
     bench::ReportSpread(st, "later_ms", l, 1e-3);
     st.counters["first_wall_ms_med"] = bench::SpreadOf(firstWall).median * 1e-3;
     st.counters["later_wall_ms_med"] = bench::SpreadOf(laterWall).median * 1e-3;
-    st.counters["first_of_aim"] = f.max / 5000;
+    st.counters["first_of_aim"] = f.max / 1000;
     st.counters["later_of_aim"] = l.max / 1000;
+    st.counters["first_faults"] = bench::SpreadOf(firstFaults).max;
+    st.counters["later_faults_max"] = bench::SpreadOf(laterFaults).max;
 }
 
 // The search texts of the look-up benchmark: a third the whole text of some
@@ -602,7 +628,7 @@ BENCHMARK(BM_IndexBuild)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmar
 BENCHMARK(BM_KeyLookupWalk10)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveIndexUpdate)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveIndexUpdateColdOpen)->Arg(kSmall)->Arg(kLarge)->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveEntry)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveEntry)->Arg(kLarge)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveEntryFirstAfterOpen)->Arg(kLarge)->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeyLookupWalk10BesidePlainQuery)
     ->Arg(1000)
