@@ -110,15 +110,26 @@ std::string immutableUri(const std::string& path)
     return uri + "?immutable=1";
 }
 
+// Binds a key's text, order value and entry number to ?1 to ?3 of s. The
+// text is bound where it lies (the key outlives the step; StmtUse unbinds
+// it afterwards).
+void bindKey(sqlite3_stmt* s, const IndexKey& k)
+{
+    sqlite3_bind_blob(s, 1, k.text.data(), k.length, SQLITE_STATIC);
+    sqlite3_bind_int64(s, 2, k.order);
+    sqlite3_bind_int64(s, 3, k.entry);
+}
+
 // Inserts one key: as copy 0, or after the copies already there.
-bool insertKey(Connection& c, KeyPos p)
+bool insertKey(Connection& c, const IndexKey& k)
 {
     sqlite3_stmt* ins = c.stmt(StInsert);
     if (!ins)
         return false;
     {
         StmtUse use(ins);
-        bindPos(ins, p);
+        bindKey(ins, k);
+        sqlite3_bind_int64(ins, 4, 0);
         const int rc = sqlite3_step(ins);
         if (rc == SQLITE_DONE)
             return true;
@@ -127,20 +138,20 @@ bool insertKey(Connection& c, KeyPos p)
             return false;
         }
     }
+    int64_t dup = 0;
     {
         sqlite3_stmt* s = c.stmt(StDupMax);
         if (!s)
             return false;
         StmtUse use(s);
-        bindBlob(s, 1, p.fold);
-        sqlite3_bind_int64(s, 2, p.ord);
-        sqlite3_bind_int64(s, 3, p.entry);
+        bindKey(s, k);
         if (step(s) != SQLITE_ROW)
             return false;
-        p.dup = sqlite3_column_int64(s, 0);
+        dup = sqlite3_column_int64(s, 0);
     }
     StmtUse use(ins);
-    bindPos(ins, p);
+    bindKey(ins, k);
+    sqlite3_bind_int64(ins, 4, dup);
     return step(ins) == SQLITE_DONE;
 }
 
@@ -451,11 +462,11 @@ bool readyToWrite(Connection& c)
 }
 
 // Inserts the keys one by one; false at the first that fails.
-bool insertKeys(Connection& c, const std::vector<IndexKey>& keys)
+bool insertKeys(Connection& c, std::span<const IndexKey> keys)
 {
     noteKeyChanges(c, keys.size());
     for (const IndexKey& k : keys)
-        if (!insertKey(c, KeyPos {std::string(k.text.data(), k.length), k.order, k.entry, 0}))
+        if (!insertKey(c, k))
             return false;
     return true;
 }

@@ -197,7 +197,17 @@ int32_t AddKey(int16_t handle, const std::string& key, int32_t entryNo, int32_t 
     FoldIndexKeyInto(key, k);
     k.order = order;
     k.entry = entryNo;
-    return AddKeys(handle, {k});
+    HandleRec* h = nullptr;
+    Connection* c = nullptr;
+    if (const int32_t rc = useHandle(handle, h, c, true); rc != kNdxOk)
+        return rc;
+    if (c->bulk) {
+        c->pending.push_back(k);
+        return kNdxOk;
+    }
+    if (!readyToWrite(*c) || !insertKeys(*c, std::span(&k, 1)))
+        return failed(c->path);
+    return kNdxOk;
 }
 
 int32_t AddKeys(int16_t handle, std::vector<IndexKey>&& keys)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -272,7 +273,7 @@ void quiesce(Connection& c);
 // Makes the connection ready to change its file.
 bool readyToWrite(Connection& c);
 // Inserts the keys one by one; false at the first that fails.
-bool insertKeys(Connection& c, const std::vector<IndexKey>& keys);
+bool insertKeys(Connection& c, std::span<const IndexKey> keys);
 // True when the connection's path no longer names its file.
 bool fileMoved(const Connection& c);
 

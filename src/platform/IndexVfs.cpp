@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace qiv::ndx {
@@ -104,10 +105,15 @@ constexpr int kMemoryPage = 4096;
 sqlite3_vfs* g_realVfs = nullptr;
 sqlite3_vfs g_vfs;
 
+// The record of an open file, in the memory SQLite provides for it: made
+// (placement new) when the file opens and ended when it closes. The real
+// file's record follows it.
 struct ShimFile
 {
     sqlite3_file base;
-    const char* path; // SQLite keeps the name alive until the file closes
+    // The name, kept as the file layer's hooks take it, so that a write
+    // passes it to them without making a copy each time.
+    std::string path;
 };
 
 sqlite3_file* realOf(sqlite3_file* f)
@@ -115,7 +121,7 @@ sqlite3_file* realOf(sqlite3_file* f)
     return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(ShimFile));
 }
 
-const char* shimPath(sqlite3_file* f)
+const std::string& shimPath(sqlite3_file* f)
 {
     return reinterpret_cast<ShimFile*>(f)->path;
 }
@@ -127,7 +133,7 @@ template <typename Call> int forwardNoting(sqlite3_file* f, Call call, bool shor
     const int rc = call(realOf(f));
     if (rc != SQLITE_OK && !(shortReadIsFine && rc == SQLITE_IOERR_SHORT_READ)) {
         const int err = errno;
-        noteSysError(rc == SQLITE_FULL && err == 0 ? ENOSPC : err, shimPath(f));
+        noteSysError(rc == SQLITE_FULL && err == 0 ? ENOSPC : err, shimPath(f).c_str());
     }
     return rc;
 }
@@ -135,7 +141,9 @@ template <typename Call> int forwardNoting(sqlite3_file* f, Call call, bool shor
 int shimClose(sqlite3_file* f)
 {
     sqlite3_file* r = realOf(f);
-    return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+    const int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+    reinterpret_cast<ShimFile*>(f)->~ShimFile();
+    return rc;
 }
 
 int shimRead(sqlite3_file* f, void* buf, int amt, sqlite3_int64 off)
@@ -152,7 +160,7 @@ int shimWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off)
         sqlite3_file* r = realOf(f);
         if (amt / 2 > 0)
             r->pMethods->xWrite(r, buf, amt / 2, off);
-        noteSysError(err, shimPath(f));
+        noteSysError(err, shimPath(f).c_str());
         return err == ENOSPC || err == EDQUOT || err == EFBIG ? SQLITE_FULL : SQLITE_IOERR_WRITE;
     }
     return forwardNoting(f, [&](sqlite3_file* r) { return r->pMethods->xWrite(r, buf, amt, off); });
@@ -286,9 +294,7 @@ const sqlite3_io_methods kShimMethods = {
 
 int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
 {
-    auto* shim = reinterpret_cast<ShimFile*>(f);
-    shim->base.pMethods = nullptr;
-    shim->path = name ? name : "";
+    auto* shim = new (f) ShimFile {{nullptr}, name ? name : ""};
     sqlite3_file* r = realOf(f);
     r->pMethods = nullptr;
     errno = 0;
@@ -304,9 +310,12 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, in
             if (::access(dir.c_str(), F_OK) == 0 && ::access(dir.c_str(), W_OK) != 0)
                 err = errno;
         }
-        noteSysError(err, shim->path);
+        noteSysError(err, shim->path.c_str());
         if (r->pMethods)
             r->pMethods->xClose(r);
+        // Without methods SQLite does not close the file: its record ends
+        // here.
+        shim->~ShimFile();
         return rc;
     }
     shim->base.pMethods = &kShimMethods;
