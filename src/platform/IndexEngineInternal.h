@@ -40,7 +40,7 @@ constexpr int kBusyWaitMs = 2000;
 // the interior pages they pass through and many leaves, and once it is full
 // a page read reuses the memory of a page let go. New memory costs several
 // times what the read of a page costs, so PrepareIndexFile fills the cache
-// before the first Save (fillCache).
+// before the first Save (warmUp).
 constexpr int kCachePages = 512;
 // A transaction that changes more keys than this (a file emptied in place
 // and filled again key by key) has a cache the size of a build's, in KiB,
