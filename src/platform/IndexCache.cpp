@@ -4,12 +4,12 @@
 //
 // What a Save costs is mostly what it asks of the system: its reads and
 // writes, and above all memory it touches for the first time, which the
-// system has to map page by page. So a connection keeps a small cache whose
-// memory is taken once, when the file is prepared, and reused from then on,
-// and it writes its log into the file a little at a time, never a thousand
-// pages in one Save.
+// system has to map page by page. So a change reuses the memory of the
+// cache it finds, which preparing the file fills, and the log is written
+// into the file a little at a time, never a thousand pages in one Save.
 #include "IndexEngineInternal.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -92,30 +92,40 @@ int noteLogPages(void* connection, sqlite3*, const char*, int pages)
 
 } // namespace
 
-void setCacheSize(Connection& c, bool large)
+void letCacheGrow(Connection& c)
 {
     // A negative size is in KiB.
-    const std::string sql = "PRAGMA cache_size=" + std::to_string(large ? -kLargeCacheKiB : kCachePages);
+    static const std::string sql = "PRAGMA cache_size=-" + std::to_string(kLargeCacheKiB);
     execOnce(c.db, sql.c_str());
+}
+
+void holdCache(Connection& c)
+{
+    if (c.cacheHeld)
+        return;
+    int used = 0;
+    int highest = 0;
+    sqlite3_db_status(c.db, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    const int pages = std::max(kCachePages, used / kCachedPageBytes);
+    execOnce(c.db, ("PRAGMA cache_size=" + std::to_string(pages)).c_str());
+    c.cacheHeld = true;
 }
 
 void noteKeyChanges(Connection& c, size_t keys)
 {
     c.changedKeys += keys;
-    if (!c.largeCache && c.changedKeys > kLargeChange) {
-        setCacheSize(c, true);
-        c.largeCache = true;
+    if (c.cacheHeld && c.changedKeys > kLargeChange) {
+        letCacheGrow(c);
+        c.cacheHeld = false;
     }
 }
 
 void endOfTransaction(Connection& c)
 {
     c.changedKeys = 0;
-    if (c.largeCache && c.db) {
-        // The pages beyond the everyday number are let go now, not at the
-        // next Save.
-        setCacheSize(c, false);
-        c.largeCache = false;
+    if (c.cacheHeld && c.db) {
+        letCacheGrow(c);
+        c.cacheHeld = false;
     }
 }
 

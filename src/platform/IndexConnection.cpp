@@ -239,18 +239,19 @@ bool fileExists(const std::string& path, off_t* size)
     return true;
 }
 
-// Settings of every connection: the everyday page cache and the writing
-// of the log into the file (IndexCache.cpp), and a cap on the log file left
-// behind after a big transaction. SQLite never waits for the disk
-// (synchronous off): the entries file beside the index files is not synced
-// either, and the program's guarantee is against the program being killed,
-// which loses nothing the system already holds; what a power loss can cost
-// is said in the README.
+// Settings of every connection: the page cache and the writing of the log
+// into the file (IndexCache.cpp), and a cap on the log file left behind
+// after a big transaction. SQLite never waits for the disk (synchronous
+// off): the entries file beside the index files is not synced either, and
+// the program's guarantee is against the program being killed, which loses
+// nothing the system already holds; what a power loss can cost is said in
+// the README.
 void configure(Connection& c)
 {
     sqlite3_busy_timeout(c.db, kBusyWaitMs);
     execOnce(c.db, "PRAGMA synchronous=OFF");
-    setCacheSize(c, false);
+    letCacheGrow(c);
+    c.cacheHeld = false;
     execOnce(c.db, "PRAGMA journal_size_limit=8388608");
     watchLog(c);
 }
@@ -457,6 +458,7 @@ bool readyToWrite(Connection& c)
     }
     if (!beginIfNeeded(c))
         return false;
+    holdCache(c);
     c.wrote = true;
     return true;
 }

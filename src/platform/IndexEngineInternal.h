@@ -34,19 +34,22 @@ constexpr int kMaxHandle = 32767;
 // How long a connection waits for another program that holds its file.
 constexpr int kBusyWaitMs = 2000;
 
-// The page cache of a connection, in pages: 2 MiB, as much as SQLite gives
-// a connection by default. A Save touches a few pages of each of the file's
-// two b-trees, a look-up and a short walk fewer: a cache of this many keeps
-// the interior pages they pass through and many leaves, and once it is full
-// a page read reuses the memory of a page let go. New memory costs several
-// times what the read of a page costs, so PrepareIndexFile fills the cache
-// before the first Save (warmUp).
+// The page cache of a connection. Look-ups and walks may grow it to
+// kLargeCacheKiB, so that the pages they read stay for the next ones. A
+// change does not: while it runs the cache keeps the size it had (at least
+// kCachePages), and a page it reads takes the memory of one let go. New
+// memory costs several times what the read of a page costs (a Save that
+// takes new memory for the pages it reads costs about twice as much), so
+// PrepareIndexFile also fills the cache with kCachePages pages (2 MiB)
+// before the first Save (warmUp). A change of more than
+// kLargeChange keys key by key (a file emptied in place and filled again)
+// lets the cache grow again, as a build needs it.
 constexpr int kCachePages = 512;
-// A transaction that changes more keys than this (a file emptied in place
-// and filled again key by key) has a cache the size of a build's, in KiB,
-// until it ends.
 constexpr size_t kLargeChange = 4096;
 constexpr int kLargeCacheKiB = 65536;
+// The memory a page of a file of 4 KiB pages (every index file's size)
+// takes in the cache, about: the page and SQLite's records of it.
+constexpr int kCachedPageBytes = 4096 + 256;
 // The log of a file is written into the file (a checkpoint) once it holds
 // this many pages, at a cost that grows with them; so that the key indexes
 // a Save commits together do not all do it in the same Save, one commit
@@ -136,10 +139,10 @@ struct Connection
     bool bulk = false;
     std::vector<IndexKey> pending;
     bool entryIndexMissing = false;
-    // Keys changed in the transaction under way, and whether that made the
-    // page cache large (noteKeyChanges).
+    // Keys changed in the transaction under way, and whether the page cache
+    // is held at its size for it (holdCache).
     size_t changedKeys = 0;
-    bool largeCache = false;
+    bool cacheHeld = false;
     // Pages in the log after the last commit (watchLog).
     int logPages = 0;
     uint64_t lastUse = 0;
@@ -279,13 +282,15 @@ bool fileMoved(const Connection& c);
 
 // ---- the page cache and the log (IndexCache.cpp) ---------------------------------
 
-// Sets the everyday page cache, or the large one of a build.
-void setCacheSize(Connection& c, bool large);
+// Sets the page cache's size to what look-ups may grow it to.
+void letCacheGrow(Connection& c);
+// At the start of a change: the page cache keeps the size it has.
+void holdCache(Connection& c);
 // Counts keys changed in the transaction; past kLargeChange the page cache
-// grows to the size of a build's.
+// may grow again.
 void noteKeyChanges(Connection& c, size_t keys);
 // The end of a transaction (commit or rollback): the count starts again and
-// the cache goes back to its everyday size.
+// the cache may grow again.
 void endOfTransaction(Connection& c);
 // Fills the page cache of a file just opened with pages of both b-trees, as
 // look-ups spread over the file read them, and runs the statements of a
