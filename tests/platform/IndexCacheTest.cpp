@@ -3,7 +3,8 @@
 // rehearsed and undone) is unchanged, log and all; the log of a file that
 // takes many small commits stays short; a checkpoint that fails does not
 // undo the commit before it; and a change of thousands of keys made key by
-// key, which takes a larger cache for its time, comes out whole.
+// key, past the point where the cache held for a change may grow again,
+// comes out whole.
 
 #include "IndexEngineFixture.h"
 
@@ -144,8 +145,8 @@ TEST_F(IndexCacheTest, ACheckpointThatFailsLeavesTheCommitsComplete)
 }
 
 // A file emptied in place (another handle holds it) and filled again key by
-// key: past a few thousand keys the transaction takes a larger page cache,
-// and the everyday one again once it is committed.
+// key: the page cache, held at its size when the change starts, may grow
+// again past a few thousand keys.
 TEST_F(IndexCacheTest, ThousandsOfKeysAddedOneByOneComeOutWhole)
 {
     const std::string path = build("REFILL.WDX", 100);
