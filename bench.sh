@@ -8,14 +8,17 @@
 # ratio of the two (of_sort).
 # Some runs are timed side by side with a plain anchor in the same pass and
 # print the least, median and greatest processor time of each (_min, _med,
-# _max) and the ratio of the medians: a Sequential Search along the sort
-# chain beside the same search in entry order and a raw read
-# (sorted_of_unsorted), an ASCII report beside a plain buffered write of
+# _max) and the ratio of the medians: the searches beside a raw read
+# (unsorted_of_raw, run_of_raw) with a text found nowhere and one found in
+# other fields (NoHit, NearHit), a Sequential Search along the sort chain
+# beside the same search in entry order (sorted_of_unsorted), the memory
+# kept after searches, lists and quick views (MemoryKept, _kept_kb), an
+# ASCII report beside a plain buffered write of
 # its bytes (report_of_plain), a key look-up and ten Next beside a plain
 # SQLite query at 10^3 to 10^6 keys (lookup_of_plain), and the first Save in
 # a fresh process and the 50 after it against their aim of 1 ms
 # (first_of_aim, later_of_aim). Those alone:
-#   nice ./bench.sh --benchmark_filter='Beside|FreshProcess'
+#   nice ./bench.sh --benchmark_filter='Beside|FreshProcess|MemoryKept'
 set -euo pipefail
 cd "$(dirname "$0")"
 build=build-bench

@@ -1,13 +1,21 @@
-// Speed of the searches and lists over a catalogue of 10^6 entries: a
-// sequential search, a Global Search and a Find Deleted that find nothing,
-// so each reads and tests the whole catalogue. Each pass is paired with a
-// plain read of the same entries file just before it (1 MiB blocks), and the
-// best of each is compared ("of_raw"). An alphabetical search without key
-// text, which walks the whole key index, is timed at 10^5 entries. The
-// catalogue is linked in a sort chain of its own (a shuffled order, as a
-// sort by random texts leaves it), so the same search runs once in entry
-// order and once along the chain, each beside a raw read.
+// Speed of the searches and lists over a catalogue of 10^6 entries, each
+// timed beside a raw read of the same entries file in the same pass (1 MiB
+// blocks), three passes, the least, median and greatest of each printed
+// with the ratio of the medians. Each search runs with a text no entry holds
+// (no_hit) and with a text that nearly every slot holds in another field
+// than the one searched (near_hit: the sixth field holds a year, and one
+// Author in 10^4 holds the year's first digits, so that a few entries are
+// hits); the
+// sequential searches run in entry order and along a sort chain of their
+// own (a shuffled order, as a sort by random texts leaves it), the chain
+// walked to its end by the near-hit search. unsorted_of_raw is the raw
+// read's time over the search's (the share of the raw read's speed),
+// sorted_of_unsorted the chain's time over entry order's. An alphabetical
+// search without key text, which walks the whole key index, is timed at
+// 10^5 entries. The memory the program holds is measured before and after
+// searches, lists and quick views at 10^6 entries (kept_kb).
 
+#include "maintenance/core/ReIndex.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
 #include "platform/UserInterface.h"
@@ -35,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <map>
 #include <numeric>
 #include <random>
@@ -46,10 +55,35 @@ namespace {
 using namespace qiv;
 using Clock = std::chrono::steady_clock;
 
-// A catalogue of six fields (the first a key field), like the store's.
+// A catalogue of six fields (the first a key field), like the store's; the
+// last holds a year, the others letters.
 constexpr int kWidths[] = {30, 25, 20, 15, 10, 10};
+constexpr int kYearField = 5;
 // A text no entry holds: letters around a digit.
 constexpr const char* kNowhere = "QXJ7ZWK";
+// A text in every entry's year, and in the Author (field 1) of one entry in
+// kAuthorHitEvery.
+constexpr const char* kNearHit = "19";
+constexpr int32_t kAuthorHitEvery = 10007;
+// A text that runs from the blanks at the end of field 5 into every year,
+// and lies wholly within no field.
+constexpr const char* kAcrossFields = " 19";
+
+// Text of field f of entry r: letters, a year in the year field, and in
+// the Author of every kAuthorHitEvery-th entry the year's first digits.
+std::string fieldText(int32_t r, size_t f)
+{
+    const int width = kWidths[f];
+    if (static_cast<int>(f) == kYearField) {
+        std::string year = "19" + std::to_string(10 + r % 90);
+        year.resize(static_cast<size_t>(width), ' ');
+        return year;
+    }
+    std::string text = bench::TextFor(r, static_cast<int>(f), 0, width);
+    if (f == 1 && r % kAuthorHitEvery == 0)
+        text.replace(2, 2, kNearHit);
+    return text;
+}
 
 using bench::QuietUi;
 
@@ -139,7 +173,7 @@ bool openCatalog(int64_t n)
             e.NextRec = next[static_cast<size_t>(r)];
             e.PrevRec = prev[static_cast<size_t>(r)];
             for (size_t f = 0; f < std::size(kWidths); ++f)
-                e.Text[f] = bench::TextFor(r, static_cast<int>(f), 0, kWidths[f]);
+                e.Text[f] = fieldText(r, f);
             batch.push_back(std::move(e));
             if (batch.size() == 10000 || r == n) {
                 if (!WriteEntries(batch, header, r - static_cast<int32_t>(batch.size()) + 1, fileNo))
@@ -159,74 +193,65 @@ bool openCatalog(int64_t n)
     return s.DatFile != 0 && s.CatHeader.EntryCount == n;
 }
 
-// Times passes of a run that finds nothing over the whole catalogue, each
-// beside a raw read of the same file.
-void timeRun(benchmark::State& st, void (*run)(const RunContext&, RunHost&),
-    const std::function<void(bench::BenchState&)>& setUp)
+// Seconds of a raw read of the file (bench::RawReadSeconds) after one
+// untimed: the runs give their free memory back to the system as they end,
+// and the timed read is to find its buffer's memory at hand, as a read in a
+// loop would, rather than fault it in anew.
+double rawReadSeconds(const std::string& path)
 {
-    const int64_t n = st.range(0);
-    if (!openCatalog(n)) {
-        st.SkipWithError("the catalogue could not be made");
-        return;
-    }
-    bench::BenchState& s = ws().pieces;
-    s.ReportDest = 0;
-    setUp(s);
-    const std::string path = ws().dir + "/" + catName(n) + ".DAT";
-    const double bytes = static_cast<double>(n) * s.CatHeader.RecLen;
-    NoWindow host;
-    const RunContext ctx = runContext();
+    bench::RawReadSeconds(path);
+    return bench::RawReadSeconds(path);
+}
+
+// A search's text and how many entries it finds (checked, so that a change
+// of results shows).
+struct SearchText
+{
+    const char* text;
+    int32_t hits;
+};
+
+// The pieces set up for a run to the quick view (whose window does
+// nothing here), and the hits of the last run.
+class QuickViewCount : public NoWindow
+{
+public:
+    void showQuickView(QuickView& grid) override { rows = grid.rowCount(); }
+    int rows = 0;
+};
+
+// Runs run(ctx) once and answers its processor time; hits gets the rows
+// it put in the quick view, 0 when it said it found nothing.
+double timedRun(void (*run)(const RunContext&, RunHost&), int32_t& hits)
+{
+    QuickViewCount host;
     const int boxesBefore = ws().ui.boxes;
-    double raw = 0;
-    double best = 0;
-    for (auto _ : st) {
-        st.PauseTiming();
-        raw = std::max(raw, bench::RawReadRate(path));
-        st.ResumeTiming();
-        const auto t0 = Clock::now();
-        run(ctx, host);
-        const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (secs > 0)
-            best = std::max(best, bytes / secs);
+    const double t0 = bench::CpuSeconds();
+    run(runContext(), host);
+    const double secs = bench::CpuSeconds() - t0;
+    hits = ws().ui.boxes != boxesBefore ? 0 : host.rows;
+    return secs;
+}
+
+// Prints the spreads of the raw read and of each timed run beside it, and
+// each run's share of the raw read's speed (NAME_of_raw: raw median over
+// the run's median).
+void reportBesideRaw(benchmark::State& st, const std::vector<double>& raw,
+    const std::vector<std::pair<std::string, std::vector<double>>>& runs)
+{
+    const bench::Spread r = bench::SpreadOf(raw);
+    bench::ReportSpread(st, "raw_ms", r, 1e3);
+    for (const auto& [name, times] : runs) {
+        const bench::Spread t = bench::SpreadOf(times);
+        bench::ReportSpread(st, name + "_ms", t, 1e3);
+        st.counters[name + "_of_raw"] = t.median > 0 ? r.median / t.median : 0;
     }
-    if (host.handOvers != 0 || ws().ui.boxes - boxesBefore != static_cast<int>(st.iterations()))
-        st.SkipWithError("the run found something");
-    st.SetBytesProcessed(static_cast<int64_t>(static_cast<double>(st.iterations()) * bytes));
-    st.counters["MB/s"] = best / 1e6;
-    st.counters["raw_MB/s"] = raw / 1e6;
-    st.counters["of_raw"] = raw > 0 ? best / raw : 0;
 }
 
-void BM_SeqSearchNothing(benchmark::State& st)
-{
-    timeRun(st, RunSearch, [](bench::BenchState& s) {
-        s.SearchMode = 1;
-        s.SearchCriteria = {SearchCriterion {1, kNowhere}};
-    });
-}
-
-void BM_GlobalSearchNothing(benchmark::State& st)
-{
-    timeRun(st, RunGlobalSearch, [](bench::BenchState& s) { s.FindText = kNowhere; });
-}
-
-void BM_GlobalSearchNothingWithCase(benchmark::State& st)
-{
-    timeRun(st, RunGlobalSearch, [](bench::BenchState& s) {
-        s.FindText = kNowhere;
-        s.CaseSensitive = true;
-    });
-}
-
-void BM_FindDeletedNothing(benchmark::State& st)
-{
-    timeRun(st, RunFindDeleted, [](bench::BenchState&) {});
-}
-
-// A sequential search that finds nothing, along the sort chain and in entry
-// order, each pass beside a raw read of the file: sorted_of_unsorted and
-// sorted_of_raw are the ratios of the medians. Times are processor times.
-void BM_SeqSearchSortedBesideUnsorted(benchmark::State& st)
+// A sequential search in Author (field 1), in entry order and along the
+// sort chain, each pass beside a raw read of the file: unsorted_of_raw and
+// sorted_of_unsorted are the ratios of the medians (processor times).
+void seqSearchBesideRaw(benchmark::State& st, SearchText text)
 {
     const int64_t n = st.range(0);
     if (!openCatalog(n)) {
@@ -234,38 +259,98 @@ void BM_SeqSearchSortedBesideUnsorted(benchmark::State& st)
         return;
     }
     bench::BenchState& s = ws().pieces;
-    s.ReportDest = 0;
+    s.ReportDest = DestQuickView;
     s.SearchMode = 1;
-    s.SearchCriteria = {SearchCriterion {1, kNowhere}};
+    s.SearchCriteria = {SearchCriterion {1, text.text}};
     const std::string path = ws().dir + "/" + catName(n) + ".DAT";
-    NoWindow host;
-    const RunContext ctx = runContext();
-    const int boxesBefore = ws().ui.boxes;
     std::vector<double> raw, unsorted, sorted;
+    bool same = true;
     auto timed = [&](bool chain) {
         s.CatSettings.Sorted = chain ? 1 : 0;
         s.CatSettings.FirstRec = chain ? ws().chainEnds[n].first : 0;
         s.CatSettings.LastRec = chain ? ws().chainEnds[n].second : 0;
-        const double t0 = bench::CpuSeconds();
-        RunSearch(ctx, host);
-        return bench::CpuSeconds() - t0;
+        int32_t hits = 0;
+        const double secs = timedRun(RunSearch, hits);
+        same = same && hits == (n >= kAuthorHitEvery ? text.hits : 0);
+        return secs;
     };
     for (auto _ : st) {
-        raw.push_back(bench::RawReadSeconds(path));
+        raw.push_back(rawReadSeconds(path));
         unsorted.push_back(timed(false));
         sorted.push_back(timed(true));
     }
     s.CatSettings = CatalogSettings {};
-    if (host.handOvers != 0 || ws().ui.boxes - boxesBefore != 2 * static_cast<int>(st.iterations()))
-        st.SkipWithError("the run found something");
-    const bench::Spread r = bench::SpreadOf(raw);
-    const bench::Spread u = bench::SpreadOf(unsorted);
-    const bench::Spread c = bench::SpreadOf(sorted);
-    bench::ReportSpread(st, "raw_ms", r, 1e3);
-    bench::ReportSpread(st, "unsorted_ms", u, 1e3);
-    bench::ReportSpread(st, "sorted_ms", c, 1e3);
-    st.counters["sorted_of_unsorted"] = u.median > 0 ? c.median / u.median : 0;
-    st.counters["sorted_of_raw"] = r.median > 0 ? c.median / r.median : 0;
+    if (!same)
+        st.SkipWithError("the search found other entries than it should");
+    reportBesideRaw(st, raw, {{"unsorted", unsorted}, {"sorted", sorted}});
+    const double u = bench::SpreadOf(unsorted).median;
+    st.counters["sorted_of_unsorted"] = u > 0 ? bench::SpreadOf(sorted).median / u : 0;
+}
+
+void BM_SeqSearchBesideRaw_NoHit(benchmark::State& st)
+{
+    seqSearchBesideRaw(st, {kNowhere, 0});
+}
+
+void BM_SeqSearchBesideRaw_NearHit(benchmark::State& st)
+{
+    seqSearchBesideRaw(st, {kNearHit, 99});
+}
+
+// A run over the whole catalogue (Global Search, Find Deleted) beside a
+// raw read in each pass: run_of_raw is the ratio of the medians.
+void wholeRunBesideRaw(benchmark::State& st, void (*run)(const RunContext&, RunHost&),
+    const std::function<void(bench::BenchState&)>& setUp, int32_t expectedHits)
+{
+    const int64_t n = st.range(0);
+    if (!openCatalog(n)) {
+        st.SkipWithError("the catalogue could not be made");
+        return;
+    }
+    bench::BenchState& s = ws().pieces;
+    s.ReportDest = DestQuickView;
+    setUp(s);
+    const std::string path = ws().dir + "/" + catName(n) + ".DAT";
+    std::vector<double> raw, times;
+    bool same = true;
+    for (auto _ : st) {
+        raw.push_back(rawReadSeconds(path));
+        int32_t hits = 0;
+        times.push_back(timedRun(run, hits));
+        same = same && hits == expectedHits;
+    }
+    if (!same)
+        st.SkipWithError("the run found other entries than it should");
+    reportBesideRaw(st, raw, {{"run", times}});
+}
+
+void BM_GlobalSearchBesideRaw_NoHit(benchmark::State& st)
+{
+    wholeRunBesideRaw(
+        st, RunGlobalSearch, [](bench::BenchState& s) { s.FindText = kNowhere; }, 0);
+}
+
+void BM_GlobalSearchBesideRaw_NoHitWithCase(benchmark::State& st)
+{
+    wholeRunBesideRaw(
+        st, RunGlobalSearch,
+        [](bench::BenchState& s) {
+            s.FindText = kNowhere;
+            s.CaseSensitive = true;
+        },
+        0);
+}
+
+void BM_GlobalSearchBesideRaw_NearHit(benchmark::State& st)
+{
+    wholeRunBesideRaw(
+        st, RunGlobalSearch, [](bench::BenchState& s) { s.FindText = kAcrossFields; }, 0);
+}
+
+void BM_FindDeletedBesideRaw_NoHit(benchmark::State& st)
+{
+    wholeRunBesideRaw(
+        st, RunFindDeleted, [](bench::BenchState&) {}, 0);
 }
 
 // The interface of an ASCII export: the name asked is kName, an existing
@@ -402,14 +487,106 @@ void BM_AlphaSearchWithoutKeyText(benchmark::State& st)
         = benchmark::Counter(static_cast<double>(st.iterations() * n), benchmark::Counter::kIsRate);
 }
 
+// Resident memory of the process in bytes.
+int64_t residentBytes()
+{
+    std::ifstream in("/proc/self/statm");
+    int64_t size = 0;
+    int64_t resident = 0;
+    in >> size >> resident;
+    return resident * static_cast<int64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The memory the program holds after each search, list and quick view
+// beside what it held just before it, over three passes of them all at
+// 10^6 entries: NAME_kept_kb is the most a pass kept (negative: gave back
+// more than it took). The quick views hold 2,000 rows (List Range and
+// List Alphabetically from the first entry); the searches are the near-hit
+// one in entry order and along the chain, and the no-hit one along it.
+void BM_MemoryKeptAfterRuns(benchmark::State& st)
+{
+    const int64_t n = st.range(0);
+    if (!openCatalog(n)) {
+        st.SkipWithError("the catalogue could not be made");
+        return;
+    }
+    bench::BenchState& s = ws().pieces;
+    if (std::find(ws().indexed.begin(), ws().indexed.end(), n) == ws().indexed.end()) {
+        if (ReIndexCatalog(s) != ReIndexOutcome::Rebuilt) {
+            st.SkipWithError("the key index could not be built");
+            return;
+        }
+        ws().indexed.push_back(n);
+    }
+    const auto sorted = [&s, n](bool on) {
+        s.CatSettings.Sorted = on ? 1 : 0;
+        s.CatSettings.FirstRec = on ? ws().chainEnds[n].first : 0;
+        s.CatSettings.LastRec = on ? ws().chainEnds[n].second : 0;
+    };
+    const auto search = [&](bool chain, const char* text) {
+        sorted(chain);
+        s.SearchMode = 1;
+        s.SearchCriteria = {SearchCriterion {1, text}};
+        int32_t hits = 0;
+        timedRun(RunSearch, hits);
+        sorted(false);
+    };
+    const std::pair<const char*, std::function<void()>> runs[] = {
+        {"seq_unsorted", [&] { search(false, kNearHit); }},
+        {"seq_sorted", [&] { search(true, kNearHit); }},
+        {"seq_sorted_no_hit", [&] { search(true, kNowhere); }},
+        {"global",
+            [&] {
+                s.FindText = kAcrossFields;
+                int32_t hits = 0;
+                timedRun(RunGlobalSearch, hits);
+            }},
+        {"list_range_qv",
+            [&] {
+                s.ListStartRec = 1;
+                s.ListEndRec = static_cast<int32_t>(n);
+                int32_t hits = 0;
+                timedRun(RunListRange, hits);
+            }},
+        {"list_alpha_qv",
+            [&] {
+                s.KeyField = 0;
+                s.AlphaStartCriteria.clear();
+                s.AlphaEndCriteria.clear();
+                int32_t hits = 0;
+                timedRun(RunListAlpha, hits);
+            }},
+    };
+    s.ReportDest = DestQuickView;
+    std::map<std::string, int64_t> kept;
+    for (auto _ : st) {
+        for (const auto& [name, run] : runs) {
+            // What the program holds before the run, without the free
+            // memory that earlier work (making the catalogue, the runs
+            // before) left in the heap: as a program that has just started.
+            ::malloc_trim(0);
+            const int64_t before = residentBytes();
+            run();
+            const int64_t now = residentBytes() - before;
+            const auto [it, added] = kept.emplace(name, now);
+            if (!added)
+                it->second = std::max(it->second, now);
+        }
+    }
+    for (const auto& [name, bytes] : kept)
+        st.counters[name + "_kept_kb"] = static_cast<double>(bytes) / 1024.0;
+}
+
 constexpr int64_t kSmall = 100000;
 constexpr int64_t kLarge = 1000000;
 
-BENCHMARK(BM_SeqSearchNothing)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlobalSearchNothing)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlobalSearchNothingWithCase)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SeqSearchSortedBesideUnsorted)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindDeletedNothing)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeqSearchBesideRaw_NoHit)->Arg(kLarge)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeqSearchBesideRaw_NearHit)->Arg(kLarge)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobalSearchBesideRaw_NoHit)->Arg(kLarge)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobalSearchBesideRaw_NoHitWithCase)->Arg(kLarge)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobalSearchBesideRaw_NearHit)->Arg(kLarge)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindDeletedBesideRaw_NoHit)->Arg(kLarge)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryKeptAfterRuns)->Arg(kLarge)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AsciiReportBesidePlainWrite)->Arg(kSmall)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlphaSearchWithoutKeyText)->Arg(kSmall)->Iterations(2)->Unit(benchmark::kMillisecond);
 

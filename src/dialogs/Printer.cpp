@@ -50,6 +50,21 @@ std::string fileFailure(const QString& path, int err)
     return text + ". Choose another file name for Print to File (PDF)" + kThenAgain;
 }
 
+// Whether two choices send the print to the same place on the same paper.
+// They are compared as the printers they set up, so that a printer left
+// empty (the default printer) or paper left to the printer (-1) equals the
+// one the print dialog names, and a file name the path it stands for.
+bool sameChoice(const PrintSettings& a, const PrintSettings& b)
+{
+    auto effective = [](const PrintSettings& s) {
+        PrintSettings e = ProgramPrinter::settingsOf(*ProgramPrinter::makePrinter(s));
+        if (e.toFile)
+            e.fileName = QFileInfo(e.fileName).absoluteFilePath();
+        return e;
+    };
+    return effective(a) == effective(b);
+}
+
 } // namespace
 
 PrintSettings loadPrintSettings(const std::string& iniPath)
@@ -117,6 +132,26 @@ PrintSettings ProgramPrinter::settingsOf(const QPrinter& printer)
     return s;
 }
 
+std::string ProgramPrinter::outputFile() const
+{
+    if (m_pdf)
+        return toAnsi(QFile::decodeName(QByteArray::fromStdString(m_pdf->targetPath())));
+    if (m_printer || !m_settings.toFile || m_settings.fileName.trimmed().isEmpty())
+        return {};
+    return toAnsi(QFileInfo(m_settings.fileName).absoluteFilePath());
+}
+
+std::string ProgramPrinter::outputText() const
+{
+    if (const std::string file = outputFile(); !file.empty())
+        return "the PDF file " + file;
+    if (!m_printer && m_settings.toFile)
+        return "a PDF file without a name";
+    const QString chosen = m_printer ? m_printer->printerName() : m_settings.printerName;
+    const QString name = chosen.isEmpty() ? QPrinterInfo::defaultPrinterName() : chosen;
+    return name.isEmpty() ? std::string("the printer") : "the printer " + toAnsi(name);
+}
+
 QPainter* ProgramPrinter::activeJob()
 {
     return m_painter && m_painter->isActive() ? m_painter.get() : nullptr;
@@ -182,11 +217,14 @@ QPainter* ProgramPrinter::beginJob()
     else
         m_printer = std::move(printer);
     m_painter = std::move(painter);
+    if (m_listener)
+        m_listener(true);
     return m_painter.get();
 }
 
 bool ProgramPrinter::endJob()
 {
+    const bool hadJob = m_painter || m_pdf || m_printer;
     const bool ended = !m_painter || !m_painter->isActive() || m_painter->end();
     m_painter.reset();
     bool ok = ended;
@@ -204,6 +242,8 @@ bool ProgramPrinter::endJob()
     }
     m_pdf.reset();
     m_printer.reset();
+    if (hadJob && m_listener)
+        m_listener(false);
     return ok;
 }
 
@@ -225,7 +265,17 @@ int PrintSetup(QWidget* owner, ProgramPrinter& current, const ProgramSettings& p
     if (answer != QDialog::Accepted)
         return answer;
     const PrintSettings chosen = ProgramPrinter::settingsOf(*printer);
+    // A job in progress was begun for the old choice. It is finished there
+    // now, so that what is printed next goes where the user has just chosen
+    // rather than after the old pages.
+    const bool endOpenJob = current.activeJob() != nullptr && !sameChoice(chosen, current.settings());
+    const std::string before = endOpenJob ? current.outputText() : std::string();
+    const bool ended = !endOpenJob || current.endJob();
     current.setSettings(chosen);
+    if (endOpenJob)
+        MsgBox(ended ? "The page printed so far was finished and went to " + before + ". What is printed next goes to "
+                    + current.outputText() + "."
+                     : current.failure());
     if (const IoResult r = savePrintSettings(chosen, program.IniPath); !r)
         MsgBox(failureMessage(
             "The print settings could not be kept for the next start", r, "They hold until the program ends."));

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,8 +52,20 @@ public:
     ProgramPrinter& operator=(const ProgramPrinter&) = delete;
 
     const PrintSettings& settings() const { return m_settings; }
-    // Taken by the next job; a job in progress goes on as it began.
+    // Taken by the next job; a job in progress goes on as it began (Print
+    // Setup ends it first, PrintSetup below).
     void setSettings(const PrintSettings& s) { m_settings = s; }
+
+    // Where the job in progress goes, else where the next one will go:
+    // "the PDF file PATH" or "the printer NAME" (Windows-1252).
+    std::string outputText() const;
+    // The PDF file of the job in progress, else of the next job; empty when
+    // it goes to a printer. Windows-1252, as the user knows the path.
+    std::string outputFile() const;
+
+    // Called with true when a job begins and with false when it ends, so
+    // that the window can show while a page is open. Empty: nobody told.
+    void setJobListener(std::function<void(bool open)> listener) { m_listener = std::move(listener); }
 
     // A new Qt printer set up from s.
     static std::unique_ptr<QPrinter> makePrinter(const PrintSettings& s);
@@ -81,6 +94,7 @@ private:
     std::unique_ptr<PdfJobFile> m_pdf; // of a Print to File job in progress
     std::unique_ptr<QPainter> m_painter;
     std::string m_failure;
+    std::function<void(bool open)> m_listener;
 };
 
 // File > Eject Page, and the end of the program: ends the job in progress
@@ -92,7 +106,10 @@ bool EndDoc(ProgramPrinter& printer);
 // The printer set-up dialog, on a printer made from printer's settings. OK
 // keeps the choice in printer for the next print jobs and writes it to
 // QIV.INI (one message when that fails; the choice then holds for this
-// run). Answers the dialog's result.
+// run). A choice that differs from the one in force ends a job still in
+// progress first, so that nothing printed from then on goes to the old
+// printer or file: one message says where that job's pages went (or why
+// they could not be finished). Answers the dialog's result.
 int PrintSetup(QWidget* owner, ProgramPrinter& printer, const ProgramSettings& program);
 
 // The parts of a font description the program uses: face, weight (700 =

@@ -92,6 +92,7 @@ void frmEnterName::setUp(const NamePrompt& prompt)
     txtName->setMaxLength(prompt.maxLength > 0 ? prompt.maxLength : 32767);
     txtName->setText(fromAnsi(prompt.defaultText));
     Tag = prompt.tag;
+    m_emptyMessage = prompt.emptyMessage;
 }
 
 bool frmEnterName::keyPasses(int key) const
@@ -112,7 +113,10 @@ void frmEnterName::txtName_KeyPress(int& keyAscii)
 void frmEnterName::cmdOK_Click()
 {
     if (txtName->text().isEmpty()) {
-        MsgBox(windowTitle() == QLatin1String("Set Security Code") ? "Invalid Code" : "Invalid name");
+        if (!m_emptyMessage.empty())
+            MsgBox(m_emptyMessage);
+        else
+            MsgBox(windowTitle() == QLatin1String("Set Security Code") ? "Invalid Code" : "Invalid name");
         return;
     }
     Tag = toAnsi(txtName->text());

@@ -25,7 +25,8 @@ public:
     explicit frmEnterName(QWidget* parent = nullptr);
 
     // What every caller sets before showing the prompt: caption, prompt
-    // line, MaxLength (0: no limit), default text and key filter.
+    // line, MaxLength (0: no limit), default text, key filter and the
+    // message for OK on an empty box.
     void setUp(const NamePrompt& prompt);
 
     QLabel* lblUserAction;
@@ -42,6 +43,9 @@ public:
 
     // Whether a key passes the filter that Tag chooses.
     bool keyPasses(int keyAscii) const;
+
+private:
+    std::string m_emptyMessage; // Windows-1252; empty: the usual one
 };
 
 // The numeric value of a text the way the filter reads Tag: leading blanks,

@@ -82,11 +82,13 @@ void BrowsingCommands::speedSearch(int field, const std::function<void()>& run)
     SearchSettings& s = m_pieces.search;
     if (field == -1 || !run)
         return;
+    const std::string label = toAnsi(m_screen.fieldScreen()->label(field)->text());
     NamePrompt prompt;
-    prompt.caption = "Search for " + toAnsi(m_screen.fieldScreen()->label(field)->text());
+    prompt.caption = "Search for " + label;
     prompt.prompt = "Enter search criteria";
     prompt.maxLength = m_pieces.catalog.CatHeader.FieldLen[static_cast<size_t>(field)];
     prompt.tag = "1";
+    prompt.emptyMessage = speedSearchEmptyMessage(label);
     const auto text = EnterName(prompt);
     if (!text || !m_editing.confirmLeaveEntry())
         return;

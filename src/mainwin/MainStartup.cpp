@@ -93,6 +93,11 @@ bool frmQIVMain::Form_Load()
               if (window)
                   window->setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(dest)));
           });
+    // The status bar shows while a print job holds a page open.
+    m_pieces.printer.setJobListener([window = QPointer<frmQIVMain>(this)](bool open) {
+        if (window)
+            window->showPrintJob(open);
+    });
     program.ReportDest = GetReportDest(program);
     InitFontMetrics(m_pieces.fonts, font());
     LoadLockFile(program);
@@ -183,6 +188,7 @@ void frmQIVMain::Form_Unload()
         return;
     m_unloaded = true;
     EndDoc(m_pieces.printer); // a print job in progress ends with the program
+    m_pieces.printer.setJobListener({});
     CloseSoundPlayer();
     BrowseCursor& cursor = m_pieces.cursor;
     if (cursor.IndexHandle > -1) {

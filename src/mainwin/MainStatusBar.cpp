@@ -26,6 +26,7 @@ const PanelDef kPanels[] = {
     {"Deleted", 1200},
     {"Sorted", 1300},
     {"RptDest", 1600},
+    {"PrintJob", 1300},
     {"SearchMode", 0},
 };
 
@@ -42,7 +43,7 @@ QStringList widestPanelTexts(const QString& key, const QFontMetrics& fm)
         for (char c = '1'; c <= '9'; ++c)
             if (fm.horizontalAdvance(QLatin1Char(c)) > fm.horizontalAdvance(digit))
                 digit = QLatin1Char(c);
-        texts << QStringLiteral("Entry # ") + QString(8, digit);
+        texts << QStringLiteral("Entry # ") + QString(8, digit) << QString::fromLatin1(kCatalogFullPanel);
     } else if (key == QLatin1String("CatName")) {
         texts << QStringLiteral("WWWWWWWW"); // a name of 8 characters
     } else if (key == QLatin1String("Deleted")) {
@@ -52,6 +53,8 @@ QStringList widestPanelTexts(const QString& key, const QFontMetrics& fm)
     } else if (key == QLatin1String("RptDest")) {
         for (int dest = 0; dest <= 4; ++dest)
             texts << QString::fromStdString(reportDestText(dest));
+    } else if (key == QLatin1String("PrintJob")) {
+        texts << QString::fromLatin1(kPageOpenPanel);
     } else if (key == QLatin1String("SearchMode")) {
         for (int mode = BrowseEdit; mode <= BrowseFindDeleted; ++mode)
             texts << QString::fromStdString(browseModeText(mode));
@@ -103,6 +106,12 @@ void MainStatusBar::setPanel(const QString& key, const QString& text)
     m_bar->clearMessage();
     if (QLabel* l = m_panels.value(key))
         l->setText(text);
+}
+
+void MainStatusBar::setPanelTip(const QString& key, const QString& tip)
+{
+    if (QLabel* l = m_panels.value(key))
+        l->setToolTip(tip);
 }
 
 QString MainStatusBar::panel(const QString& key) const

@@ -1,7 +1,8 @@
 #pragma once
-// The status bar of the main window: six panels (the entry's number, the
-// catalogue, Deleted, Sorted, the report destination and the search mode),
-// and a note that covers them for a few seconds.
+// The status bar of the main window: seven panels (the entry's number, the
+// catalogue, Deleted, Sorted, the report destination, whether a printed
+// page is still open and the search mode), and a note that covers them for
+// a few seconds.
 
 #include <QMap>
 #include <QString>
@@ -22,6 +23,8 @@ public:
     // A panel's text; a command that changes what the panels say brings
     // them back at once from under a note.
     void setPanel(const QString& key, const QString& text);
+    // The tip a panel shows under the mouse; empty: none.
+    void setPanelTip(const QString& key, const QString& tip);
     QString panel(const QString& key) const;
     void showNote(const QString& note);
     // The note shown now; empty when the panels show.

@@ -43,6 +43,11 @@ void MaintenanceCommands::catalogMaintenance()
     setCatalogHooks(hooks);
     showCatalogMaintenance(CatMaintContext {m_catalog, m_program, m_fonts}, m_screen.dialogParent());
     setCatalogHooks({});
+    // A catalogue without a report format has no current report: the
+    // format of the catalogue open before must not lay out this one's
+    // entries.
+    if (m_catalog.CurReportName.empty())
+        m_reports.Current = ReportFormat {};
 
     m_screen.setPanel(QStringLiteral("CatName"), QString::fromStdString(s.CatName));
     if (s.CatName.empty())

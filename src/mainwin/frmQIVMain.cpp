@@ -279,7 +279,20 @@ void frmQIVMain::mnuFPrintSetup_Click()
 
 void frmQIVMain::mnuFEjectPage_Click()
 {
-    EndDoc(m_pieces.printer);
+    // A note names where the page went: a PDF file is not seen come out.
+    const std::string where = m_pieces.printer.activeJob() ? m_pieces.printer.outputText() : std::string();
+    if (EndDoc(m_pieces.printer) && !where.empty())
+        showNote(fromAnsi("The page went to " + where + "."));
+}
+
+void frmQIVMain::showPrintJob(bool open)
+{
+    const QString key = QStringLiteral("PrintJob");
+    setPanel(key, open ? QString::fromLatin1(kPageOpenPanel) : QString());
+    m_status->setPanelTip(key,
+        open ? fromAnsi("A printed page is open on " + m_pieces.printer.outputText()
+            + "; File > Eject Page finishes it, and what is printed next joins it until then.")
+             : QString());
 }
 
 void frmQIVMain::bringToFront()

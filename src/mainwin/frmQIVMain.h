@@ -111,6 +111,9 @@ public:
     }
     void setPanel(const QString& key, const QString& text) override { m_status->setPanel(key, text); }
     QString panel(const QString& key) const { return m_status->panel(key); }
+    // The PrintJob panel: "PAGE OPEN" while the printer's job holds a page
+    // (its tip names where the page goes), empty once it is ended.
+    void showPrintJob(bool open);
     // A note across the status bar, over the panels, for a few seconds.
     void showNote(const QString& note) { m_status->showNote(note); }
     // The note shown now; empty when the panels show.

@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include "IoResult.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -343,7 +345,10 @@ int freeFile()
 
 namespace {
 
-int openFile(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode_t perms, bool lookUpCase)
+// How an open finds or makes its file.
+enum class Find { AnyCase, AsSpelled, NewOnly };
+
+int openFile(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode_t perms, Find find)
 {
     g_lastError = EINVAL;
     if (fileNo < 1 || fileNo > kMaxFiles || rawPath.empty())
@@ -364,12 +369,17 @@ int openFile(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode
             return code;
         }
     }
-    const std::string path = lookUpCase ? resolveCase(rawPath) : rawPath;
+    const std::string path = find == Find::AnyCase ? resolveCase(rawPath) : rawPath;
 
     // A file held open for output may not be opened again, nor may a file
-    // held open in any way be opened for output.
+    // held open in any way be opened for output. What is there must be an
+    // ordinary file: a link is not followed, a pipe or device not opened.
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (find == Find::NewOnly) {
+            g_lastError = EEXIST;
+            return ErrPathFileAccess;
+        }
         for (int n = 1; n <= kMaxFiles; ++n) {
             const OpenFile& f = g_files[static_cast<size_t>(n)];
             if (f.fd >= 0 && f.dev == st.st_dev && f.ino == st.st_ino
@@ -382,9 +392,19 @@ int openFile(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode
             g_lastError = EISDIR;
             return ErrPathFileAccess;
         }
+        if (S_ISLNK(st.st_mode)) {
+            g_lastError = ELOOP;
+            return ErrPathFileAccess;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            g_lastError = kErrNotOrdinary;
+            return ErrPathFileAccess;
+        }
     }
 
-    int flags = O_CLOEXEC;
+    // O_NONBLOCK: a pipe put in the file's place between the look above and
+    // the open below must not block it; the check after the open refuses it.
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     switch (mode) {
     case Output: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case Input: flags |= O_RDONLY; break;
@@ -392,17 +412,20 @@ int openFile(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode
     case Random:
     case Binary: flags |= O_RDWR | O_CREAT; break;
     }
-    if (mode == Output)
+    if (find == Find::NewOnly)
+        flags = (flags & ~O_TRUNC) | O_CREAT | O_EXCL;
+    if (mode == Output || find == Find::NewOnly)
         noteChange(Change::Truncate, path); // made, or emptied
     int fd = ::open(path.c_str(), flags, perms);
     int refusal = 0;
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS) && (mode == Random || mode == Binary)) {
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS) && (mode == Random || mode == Binary)
+        && find != Find::NewOnly) {
         // Read and write access is tried first, then reading alone, so a
         // write-protected catalogue can still be read. Its writes then fail
         // with the reason of the refusal, not with a bad descriptor; and
         // when reading fails too, that reason is the one reported.
         refusal = errno;
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             errno = refusal;
     }
@@ -411,11 +434,12 @@ int openFile(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode
         g_lastError = err;
         return errorFromErrno(err, !dirExists(parentOf(path)));
     }
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        g_lastError = EISDIR;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        g_lastError = S_ISDIR(st.st_mode) ? EISDIR : kErrNotOrdinary;
         ::close(fd);
         return ErrPathFileAccess;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     OpenFile& f = g_files[static_cast<size_t>(fileNo)];
     f.fd = fd;
     f.mode = mode;
@@ -432,12 +456,76 @@ int openFile(int fileNo, const std::string& rawPath, Mode mode, int recLen, mode
 
 int open(int fileNo, const std::string& path, Mode mode, int recLen, mode_t perms)
 {
-    return openFile(fileNo, path, mode, recLen, perms, true);
+    return openFile(fileNo, path, mode, recLen, perms, Find::AnyCase);
 }
 
 int openAsSpelled(int fileNo, const std::string& path, Mode mode, int recLen, mode_t perms)
 {
-    return openFile(fileNo, path, mode, recLen, perms, false);
+    return openFile(fileNo, path, mode, recLen, perms, Find::AsSpelled);
+}
+
+int openNew(int fileNo, const std::string& path, Mode mode, int recLen, mode_t perms)
+{
+    return openFile(fileNo, path, mode, recLen, perms, Find::NewOnly);
+}
+
+int readSmallFile(const std::string& path, size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    if (g_hook) {
+        if (const int code = g_hook(path, Input))
+            return errnoForCode(code);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = kErrNotOrdinary;
+    else if (static_cast<uint64_t>(st.st_size) > maxBytes)
+        err = EFBIG;
+    if (err == 0) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        const int64_t got = preadFull(fd, bytes.data(), bytes.size(), 0);
+        if (got < 0)
+            err = errno;
+        else
+            bytes.resize(static_cast<size_t>(got));
+    }
+    ::close(fd);
+    if (err != 0)
+        bytes.clear();
+    return err;
+}
+
+std::vector<FolderEntry> listFolder(const std::string& dir)
+{
+    std::vector<FolderEntry> entries;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return entries;
+    while (const dirent* e = ::readdir(d)) {
+        FolderEntry entry;
+        entry.name = e->d_name;
+        if (entry.name == "." || entry.name == "..")
+            continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (::lstat((dir + "/" + entry.name).c_str(), &st) == 0)
+                type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : 0;
+        }
+        entry.kind = type == DT_REG ? EntryKind::File
+            : type == DT_DIR        ? EntryKind::Folder
+            : type == DT_LNK        ? EntryKind::Link
+                                    : EntryKind::Other;
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    return entries;
 }
 
 bool close(int fileNo)

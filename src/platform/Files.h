@@ -13,12 +13,19 @@
 // Paths are file-system strings with "/" between names. An existing file is
 // found whatever the case of its name; a new one is created in the spelling
 // given.
+//
+// Only ordinary files are opened: a symbolic link under the last name is not
+// followed (the open fails with ELOOP) and a named pipe, device or socket is
+// refused without blocking (kErrNotOrdinary, platform/IoResult.h), so a file
+// planted in a folder can neither lead a write outside it nor hang the
+// program.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace qiv::files {
 
@@ -62,6 +69,11 @@ int open(int fileNo, const std::string& path, Mode mode, int recLen = 0, mode_t 
 // spelling: no other case of its names is looked for, so the folder is not
 // listed when the file does not exist yet.
 int openAsSpelled(int fileNo, const std::string& path, Mode mode, int recLen = 0, mode_t perms = 0666);
+// As openAsSpelled, for a file that must not exist yet: it is created, and
+// the open fails with EEXIST (ErrPathFileAccess) when any file or link of
+// that name is there. The program's temporary files, records and journals
+// are made this way, so it never writes into a file it did not make.
+int openNew(int fileNo, const std::string& path, Mode mode, int recLen = 0, mode_t perms = 0666);
 bool close(int fileNo);
 void closeAll();
 bool isOpen(int fileNo);
@@ -160,6 +172,24 @@ int writeRefusal(int fileNo);
 
 // The error code for an errno value met while opening.
 int errorFromErrno(int err, bool parentMissing);
+
+// Reads the whole of a small ordinary file (a record, a journal, a settings
+// file) into bytes: 0, or the errno of the failure (ENOENT when there is
+// none, ELOOP for a link, kErrNotOrdinary for a pipe or device, EFBIG when
+// it holds more than maxBytes, which is refused before anything is read).
+// The file is found as spelled; the open-failure hook is asked as by open.
+int readSmallFile(const std::string& path, size_t maxBytes, std::string& bytes);
+
+// What a name in a folder is, as lstat tells it: links are not followed.
+enum class EntryKind { File, Folder, Link, Other };
+struct FolderEntry
+{
+    std::string name;
+    EntryKind kind = EntryKind::Other;
+};
+// The names in a folder (not "." and ".."), in the order the system gives
+// them; empty when the folder cannot be read.
+std::vector<FolderEntry> listFolder(const std::string& dir);
 
 // Case-insensitive look-up of an existing path: each name that does not
 // exist as spelled is matched against its directory ignoring case. A name

@@ -185,7 +185,7 @@ public:
     bool open(mode_t mode)
     {
         files::removePath(m_path); // left over from a run that did not end
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (m_fd < 0)
             return fail(errno);
         return true;

@@ -47,7 +47,7 @@ HeaderCheck checkHeader(const std::string& path, const struct stat& st, bool& wa
 {
     if (st.st_size < 512)
         return HeaderCheck::NotOurs;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         noteSysError(errno, path.c_str());
         return HeaderCheck::Unreadable;
@@ -232,7 +232,7 @@ bool runStmt(sqlite3_stmt* s)
 bool fileExists(const std::string& path, off_t* size)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
+    if (::lstat(path.c_str(), &st) != 0)
         return false;
     if (size)
         *size = st.st_size;

@@ -73,16 +73,17 @@ int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode)
     // is looked for in another case, in a listing of its folder.
     struct stat st;
     std::string real = path;
-    bool exists = ::stat(path.c_str(), &st) == 0;
+    bool exists = ::lstat(path.c_str(), &st) == 0;
     if (!exists) {
         real = files::resolveCase(path);
-        exists = ::stat(real.c_str(), &st) == 0;
+        exists = ::lstat(real.c_str(), &st) == 0;
     }
     if (!exists && errno != ENOENT)
         return failed(real, errno);
     r.dropStale(real, exists ? &st : nullptr);
+    // A link is not followed and a pipe or device not opened.
     if (exists && !S_ISREG(st.st_mode))
-        return failed(real, kErrDamaged);
+        return failed(real, S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? kErrDamaged : kErrNotOrdinary);
     ConnPtr c = exists ? r.findConn(st.st_dev, st.st_ino) : nullptr;
     if (c && c->handles == 0 && c->path != real) {
         // The file was renamed, or is reached by another name: an idle
@@ -91,7 +92,7 @@ int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode)
         // afresh under the name in use now.
         r.dropConn(c);
         c = nullptr;
-        if (::stat(real.c_str(), &st) != 0)
+        if (::lstat(real.c_str(), &st) != 0)
             return failed(real, errno);
     }
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qiv::ndx {
@@ -34,9 +35,14 @@ bool readSmallFile(const std::string& path, std::string& bytes, off_t limit)
     off_t size = 0;
     if (!fileExists(path, &size) || size > limit)
         return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     bytes.assign(static_cast<size_t>(size), '\0');
     const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), 0);
     ::close(fd);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 
 namespace qiv::ndx {
 
@@ -297,6 +298,15 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, in
     auto* shim = new (f) ShimFile {{nullptr}, name ? name : ""};
     sqlite3_file* r = realOf(f);
     r->pMethods = nullptr;
+    // An index file or log that is a link or not an ordinary file is not
+    // opened: a link planted under its name would lead the writes outside
+    // the folder, a pipe would hang the open.
+    struct stat st;
+    if (name && ::lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+        noteSysError(S_ISLNK(st.st_mode) ? ELOOP : kErrNotOrdinary, shim->path.c_str());
+        shim->~ShimFile();
+        return SQLITE_CANTOPEN;
+    }
     errno = 0;
     const int rc = g_realVfs->xOpen(g_realVfs, name, r, flags, outFlags);
     if (rc != SQLITE_OK) {

@@ -13,6 +13,15 @@ std::string IoResult::fileName() const
 
 namespace {
 
+// A catalogue's lock file stands for its catalogue.
+std::string lockedName(const IoResult& r)
+{
+    const std::string name = r.fileName();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".LCK") == 0)
+        return "catalog " + name.substr(0, name.size() - 4);
+    return name.empty() ? std::string("the file") : name;
+}
+
 std::string nameOf(const IoResult& r)
 {
     const std::string name = r.fileName();
@@ -28,6 +37,11 @@ std::string writeFailureText(const IoResult& r)
     case 0: return {};
     case kErrDamaged: return f + " is damaged";
     case kErrRefused: return f + " was not changed";
+    case kErrNotOrdinary:
+        return f + " is not an ordinary file (a pipe, a device or a socket), which the program does not open";
+    case kErrInUse: return lockedName(r) + " is in use by another copy of the program";
+    case ELOOP: return f + " is a symbolic link, which the program does not follow";
+    case EEXIST: return "a file named " + f + " is in the way (the program did not make it)";
     case ENOSPC:
     case EDQUOT: return "the disk holding " + f + " is full";
     case EFBIG: return f + " has grown to the largest size allowed";
@@ -48,6 +62,11 @@ std::string readFailureText(const IoResult& r)
     case 0: return {};
     case kErrDamaged: return f + " is damaged";
     case kErrRefused: return f + " was not read";
+    case kErrNotOrdinary:
+        return f + " is not an ordinary file (a pipe, a device or a socket), which the program does not open";
+    case kErrInUse: return lockedName(r) + " is in use by another copy of the program";
+    case ELOOP: return f + " is a symbolic link, which the program does not follow";
+    case EFBIG: return f + " is far larger than it can be";
     case EACCES:
     case EPERM: return "you have no permission to read " + f;
     case ENOENT:

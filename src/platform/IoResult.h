@@ -26,6 +26,11 @@ constexpr int kErrDamaged = -1;
 // Refused before any file was touched: a bad argument, nothing open, a
 // read-only run. Such results are normally reported where they arise.
 constexpr int kErrRefused = -2;
+// Not an ordinary file (a named pipe, a device, a socket): the program opens
+// none, so a file planted under one of its names cannot stop or steer it.
+constexpr int kErrNotOrdinary = -3;
+// Held by another copy of the program (a catalogue's lock).
+constexpr int kErrInUse = -4;
 
 struct [[nodiscard]] IoResult
 {

@@ -2,9 +2,6 @@
 
 #include "Files.h"
 
-#include <QByteArray>
-#include <QFile>
-
 #include <cerrno>
 #include <string_view>
 #include <sys/stat.h>
@@ -17,37 +14,20 @@ namespace {
 
 // A settings file is a few hundred bytes; anything far larger is not one of
 // ours and is neither read nor rewritten.
-constexpr qint64 kMaxIniSize = 4 * 1024 * 1024;
+constexpr size_t kMaxIniSize = 4 * 1024 * 1024;
 
 enum class ReadResult { Ok, Missing, Failed };
 
 int g_readErr = 0; // errno of the last read that failed
 
-QString fsName(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
+// A settings file that is a link is not followed, and one that is a pipe
+// or device not read: either reads as a failure, never as a hang.
 ReadResult readIni(const std::string& path, std::string& bytes)
 {
-    bytes.clear();
-    g_readErr = EIO;
-    QFile file(fsName(files::resolveCase(path)));
-    if (!file.exists())
+    g_readErr = files::readSmallFile(files::resolveCase(path), kMaxIniSize, bytes);
+    if (g_readErr == ENOENT)
         return ReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly)) {
-        g_readErr = file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
-        return ReadResult::Failed;
-    }
-    if (file.size() > kMaxIniSize) {
-        g_readErr = EFBIG;
-        return ReadResult::Failed;
-    }
-    const QByteArray data = file.read(kMaxIniSize + 1);
-    if (data.size() > kMaxIniSize || file.error() != QFileDevice::NoError)
-        return ReadResult::Failed;
-    bytes = data.toStdString();
-    return ReadResult::Ok;
+    return g_readErr == 0 ? ReadResult::Ok : ReadResult::Failed;
 }
 
 // Lines without their line ends; CR LF and LF both end a line.
@@ -137,11 +117,14 @@ IoResult replaceFile(const std::string& path, const std::string& bytes)
 {
     const std::string temp = path + ".new";
     struct stat old;
-    const bool existed = ::stat(path.c_str(), &old) == 0;
+    const bool existed = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     const int no = files::freeFile();
     if (no == 0)
         return IoResult::failed(EMFILE, path);
-    if (files::open(no, temp, files::Output, 0, existed ? (old.st_mode & 07777) : 0644) != 0)
+    // The new file is made new: what a run killed while writing it left
+    // under the program's own name goes first.
+    if (!files::removePath(temp)
+        || files::openNew(no, temp, files::Output, 0, existed ? (old.st_mode & 07777) : 0644) != 0)
         return IoResult::failed(files::lastError(), path);
     const bool written = files::writeAt(no, 0, bytes.data(), bytes.size()) && files::sync(no);
     const int writeErr = files::lastError();

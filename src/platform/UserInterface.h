@@ -22,8 +22,9 @@ bool answerOffered(MsgButtons buttons, int answer);
 int cancelAnswer(MsgButtons buttons);
 
 // The name prompt: a caption, a prompt line, a length limit, a text to start
-// with and the key filter (numeric value 1: any character; anything else:
-// only letters, digits and Backspace).
+// with, the key filter (numeric value 1: any character; anything else: only
+// letters, digits and Backspace) and what OK on an empty box says (empty:
+// "Invalid name", "Invalid Code" under the caption "Set Security Code").
 struct NamePrompt
 {
     std::string caption;
@@ -31,6 +32,7 @@ struct NamePrompt
     int maxLength = 8;
     std::string defaultText;
     std::string tag = "0";
+    std::string emptyMessage;
 };
 
 // The number prompt: digits only. maxLength 0 = no limit of its own;

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace qiv {
@@ -56,6 +57,7 @@ PaintPrinterDevice::Job PaintPrinterDevice::ownJob(QPaintDevice* device)
         painter->reset();
         return ended;
     };
+    job.columns = [device](const QFont& font) { return columnsAcross(*device, font); };
     return job;
 }
 
@@ -65,6 +67,19 @@ QFont PaintPrinterDevice::defaultFont()
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);
     f.setPointSize(kDefaultPointSize);
+    return f;
+}
+
+QFont PaintPrinterDevice::fontOf(const PrinterFont& font)
+{
+    if (font.Name.empty())
+        return defaultFont();
+    QFont f(fromAnsi(font.Name));
+    if (font.Size > 0)
+        f.setPointSize(font.Size);
+    f.setBold(font.Bold);
+    f.setItalic(font.Italic);
+    f.setUnderline(font.Underline);
     return f;
 }
 
@@ -99,6 +114,25 @@ double PaintPrinterDevice::columnStep(const QFontMetricsF& fm)
 {
     static const QString sample = printableAscii();
     return fm.horizontalAdvance(sample) / static_cast<double>(sample.size());
+}
+
+int PaintPrinterDevice::columnsAcross(const QPaintDevice& device, const QFont& font)
+{
+    const double step = columnStep(QFontMetricsF(font, &device));
+    if (!(step > 0))
+        return 0;
+    // A hair of slack, so that a width of exactly n steps holds n columns.
+    return static_cast<int>(std::floor(textArea(device).width() / step + 1e-6));
+}
+
+int PaintPrinterDevice::pageColumns(const PrinterFont& font) const
+{
+    return m_job.columns ? m_job.columns(fontOf(font)) : 0;
+}
+
+std::string PaintPrinterDevice::outputFile() const
+{
+    return m_job.file ? m_job.file() : std::string();
 }
 
 QPainter* PaintPrinterDevice::painter()
@@ -197,13 +231,7 @@ bool PaintPrinterDevice::endDocument()
 
 bool PaintPrinterDevice::setFont(const PrinterFont& font)
 {
-    QFont f(fromAnsi(font.Name));
-    if (font.Size > 0)
-        f.setPointSize(font.Size);
-    f.setBold(font.Bold);
-    f.setItalic(font.Italic);
-    f.setUnderline(font.Underline);
-    m_font = f;
+    m_font = fontOf(font);
     if (QPainter* p = m_job.active ? m_job.active() : nullptr)
         p->setFont(m_font);
     return true;

@@ -29,15 +29,20 @@ public:
     // How the device reaches the print job: the painter of the job in
     // progress (nullptr: none), one that begins a job when none is in
     // progress (nullptr: the printer failed), the end of the job (false:
-    // the document could not be finished), and why the last begin or end
-    // failed (a whole message; empty: not known). The program's printer
-    // keeps one job that File > Eject Page also ends.
+    // the document could not be finished), why the last begin or end
+    // failed (a whole message; empty: not known), how many columns of a
+    // font fit across the page of the job in progress or else of the next
+    // one (columnsAcross on that page), and the PDF file the job writes
+    // (empty for a printer). The program's printer keeps one job that
+    // File > Eject Page also ends.
     struct Job
     {
         std::function<QPainter*()> active;
         std::function<QPainter*()> begin;
         std::function<bool()> end;
         std::function<std::string()> failure;
+        std::function<int(const QFont&)> columns;
+        std::function<std::string()> file;
     };
 
     static constexpr double kMarginMm = 15;
@@ -51,6 +56,8 @@ public:
 
     // The font used when none was chosen: the system's fixed-pitch font.
     static QFont defaultFont();
+    // The font a printer font stands for: the default when none is named.
+    static QFont fontOf(const PrinterFont& font);
 
     // Where lines go on device, in its painter's coordinates: the area
     // inside margins of kMarginMm, or the paged device's own where they are
@@ -60,6 +67,11 @@ public:
     // device: the mean advance of the printable ASCII characters, which in
     // a fixed-pitch font is the advance of every one of them.
     static double columnStep(const QFontMetricsF& fm);
+    // How many columns of font fit across the text area of device, each
+    // column's character wholly inside it: the page's right edge for the
+    // report lines, the one measure that the layout editor shows and the
+    // print checks against.
+    static int columnsAcross(const QPaintDevice& device, const QFont& font);
 
     bool open() override;
     bool printLine(const std::string& line) override;
@@ -67,6 +79,8 @@ public:
     bool endDocument() override;
     bool setFont(const PrinterFont& font) override;
     std::string failureText() const override { return m_failure; }
+    int pageColumns(const PrinterFont& font) const override;
+    std::string outputFile() const override;
 
     // Sheets begun in the current job (the first counts as 1).
     int sheets() const { return m_sheets; }

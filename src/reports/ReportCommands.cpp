@@ -10,7 +10,9 @@
 #include "reports/core/ReportSetup.h"
 #include "reports/core/Totals.h"
 
+#include <QPainter>
 #include <QPointer>
+#include <QPrinter>
 
 namespace qiv {
 
@@ -30,9 +32,21 @@ InstalledPrinterDevice InstallReportWindows(QWidget* mainWindow, const ProgramSe
     // The report printer draws on the program's one print job, so File >
     // Eject Page (EndDoc) ends what the reports printed. A run that ends the
     // job reports a failure itself, in its one message.
-    InstalledPrinterDevice device(new PaintPrinterDevice(
-        PaintPrinterDevice::Job {[&printer] { return printer.activeJob(); }, [&printer] { return printer.beginJob(); },
-            [&printer] { return printer.endJob(); }, [&printer] { return printer.failure(); }}));
+    PaintPrinterDevice::Job job;
+    job.active = [&printer] { return printer.activeJob(); };
+    job.begin = [&printer] { return printer.beginJob(); };
+    job.end = [&printer] { return printer.endJob(); };
+    job.failure = [&printer] { return printer.failure(); };
+    // The page of the job in progress, else a printer set up as the next
+    // job's will be: the paper, orientation and margins chosen.
+    job.columns = [&printer](const QFont& font) {
+        if (QPainter* p = printer.activeJob())
+            return PaintPrinterDevice::columnsAcross(*p->device(), font);
+        const std::unique_ptr<QPrinter> next = ProgramPrinter::makePrinter(printer.settings());
+        return PaintPrinterDevice::columnsAcross(*next, font);
+    };
+    job.file = [&printer] { return printer.outputFile(); };
+    InstalledPrinterDevice device(new PaintPrinterDevice(std::move(job)));
     setPrinterDevice(device.get());
     QPointer<QWidget> owner(mainWindow);
     setReportTitlePrompt([owner] { return AskReportTitleWindow(owner.data()); });

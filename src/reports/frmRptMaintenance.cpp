@@ -6,6 +6,7 @@
 #include "dialogs/WindowHelpers.h"
 
 #include "platform/CodePage.h"
+#include "reports/core/Printing.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -18,8 +19,12 @@ frmRptMaintenance::frmRptMaintenance(ReportState& reports, CatalogSession& catal
     const FontMeasures& fonts, QWidget* parent)
     : QDialog(parent)
     // The editor outlives this constructor: it keeps the pieces' addresses.
-    , m_logic([this, cat = &catalog, measures = &fonts](ReportFormat& format,
-                  const std::string& suffix) { return EditReportLayout(this, format, suffix, *cat, *measures); },
+    // It shows the printer's page edge for the printer font in force.
+    , m_logic(
+          [this, cat = &catalog, measures = &fonts, font = &reports.Font](
+              ReportFormat& format, const std::string& suffix) {
+              return EditReportLayout(this, format, suffix, *cat, *measures, PageColumns(*font));
+          },
           reports, catalog, program)
 {
     setObjectName("frmRptMaintenance");

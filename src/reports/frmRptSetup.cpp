@@ -25,7 +25,7 @@ namespace qiv {
 namespace {
 
 constexpr int kFormWidthTw = 9600;
-constexpr int kPanelHeightTw = 1860;
+constexpr int kPanelHeightTw = 2160;
 constexpr int kGridMark = 10; // every tenth column line is drawn darker
 
 // The layout area: the band of the entry's print lines, drawn as a framed
@@ -107,11 +107,11 @@ QLabel* makeReadout(QWidget* parent, const char* name, int left, int top, int wi
 } // namespace
 
 frmRptSetup::frmRptSetup(ReportFormat& format, const std::string& captionSuffix, const CatalogSession& catalog,
-    const FontMeasures& fonts, QWidget* parent)
+    const FontMeasures& fonts, int pageColumns, QWidget* parent)
     : ValueDialog(parent)
     , m_target(format)
     , m_work(format)
-    , m_layout(m_work, catalog.CatHeader, catalog.Fields)
+    , m_layout(m_work, catalog.CatHeader, catalog.Fields, pageColumns)
 {
     setObjectName("frmRptSetup");
     setWindowTitle(tr("Edit Report Format") + fromAnsi(captionSuffix));
@@ -186,6 +186,17 @@ frmRptSetup::frmRptSetup(ReportFormat& format, const std::string& captionSuffix,
     lblHint = MakeLabelTw(Panel3D3, "lblHint",
         tr("Click in the framed band to place the field chosen in Name; arrows move it, Width sizes it."), 120, 1500,
         kFormWidthTw - 240, 300);
+    lblPageEdge = MakeLabelTw(Panel3D3, "lblPageEdge", QString(), 120, 1800, kFormWidthTw - 240, 300);
+    linPageEdge = new QFrame(layoutArea);
+    linPageEdge->setObjectName("linPageEdge");
+    linPageEdge->setFrameShape(QFrame::VLine);
+    linPageEdge->setFrameShadow(QFrame::Plain);
+    QPalette edge = linPageEdge->palette();
+    edge.setColor(QPalette::WindowText, Qt::red);
+    linPageEdge->setPalette(edge);
+    // Clicks go through it to the label or the band beneath.
+    linPageEdge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    linPageEdge->hide();
 
     connect(cboFieldName, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
@@ -263,6 +274,18 @@ void frmRptSetup::DrawLayout()
         DrawFieldLabel(i, i == m_layout.curItem());
         lblField[static_cast<size_t>(i)]->setVisible(m_layout.item(i).Row > 0);
     }
+    DrawPageEdge();
+}
+
+void frmRptSetup::DrawPageEdge()
+{
+    // The edge falls after the last column that fits, and scrolls with the
+    // layout; it stands over the labels, so a field that crosses it shows.
+    const int columns = m_layout.pageColumns();
+    const int x = (columns + m_layout.scrollOffset()) * columnPx();
+    linPageEdge->setGeometry(x - 1, 0, 3, layoutArea->height());
+    linPageEdge->setVisible(columns > 0 && x >= 0 && x < layoutArea->width());
+    linPageEdge->raise();
 }
 
 void frmRptSetup::SelectFieldLabel(int item)
@@ -281,6 +304,22 @@ void frmRptSetup::UpdateFieldPosition()
     panFieldLength->setText(QString::number(f.Width));
     lblField[static_cast<size_t>(m_layout.curItem())]->setVisible(f.Row > 0);
     DrawFieldLabel(m_layout.curItem(), true);
+
+    const int columns = m_layout.pageColumns();
+    const int past = m_layout.columnsPastEdge(m_layout.curItem());
+    QString text;
+    if (columns > 0 && past > 0)
+        text = tr("%1 runs %2 past the page's edge (the red line): the page holds %3 columns in the printer's font.")
+                   .arg(fromAnsi(std::string(rtrim(m_layout.itemName(m_layout.curItem())))),
+                       past == 1 ? tr("1 column") : tr("%1 columns").arg(past))
+                   .arg(columns);
+    else if (columns > 0)
+        text = tr("The page holds %1 columns in the printer's font, up to the red line.").arg(columns);
+    lblPageEdge->setText(text);
+    QPalette pal = Panel3D3->palette();
+    if (past > 0)
+        pal.setColor(QPalette::WindowText, Qt::red);
+    lblPageEdge->setPalette(pal);
 }
 
 void frmRptSetup::SetReportEnd()
@@ -289,6 +328,7 @@ void frmRptSetup::SetReportEnd()
     panNumLines->setText(QString::number(m_layout.lines()));
     layoutArea->setGeometry(0, 0, width(), endPx);
     linRptEnd->setGeometry(0, endPx, width(), 1);
+    DrawPageEdge();
 }
 
 void frmRptSetup::cboFieldName_Click()
@@ -416,9 +456,9 @@ void frmRptSetup::cmdCancel_Click()
 }
 
 bool EditReportLayout(QWidget* parent, ReportFormat& format, const std::string& captionSuffix,
-    const CatalogSession& catalog, const FontMeasures& fonts)
+    const CatalogSession& catalog, const FontMeasures& fonts, int pageColumns)
 {
-    frmRptSetup editor(format, captionSuffix, catalog, fonts, parent ? parent : QtUi::dialogParent());
+    frmRptSetup editor(format, captionSuffix, catalog, fonts, pageColumns, parent ? parent : QtUi::dialogParent());
     editor.exec();
     return editor.DlgCancelled == 0;
 }

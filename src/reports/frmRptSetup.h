@@ -31,8 +31,10 @@ class frmRptSetup : public ValueDialog
 public:
     // Edits format for the catalogue's fields; captionSuffix is appended to
     // the caption. fonts: the main window's character measures, the grid.
+    // pageColumns: the columns that fit across the printer's page, drawn as
+    // the page's right edge (0: not known, no edge drawn).
     frmRptSetup(ReportFormat& format, const std::string& captionSuffix, const CatalogSession& catalog,
-        const FontMeasures& fonts, QWidget* parent = nullptr);
+        const FontMeasures& fonts, int pageColumns = 0, QWidget* parent = nullptr);
 
     QWidget* layoutArea;
     std::array<QLabel*, kReportItems> lblField {};
@@ -65,6 +67,11 @@ public:
     QPushButton* cmdCancel;
     // One line under the buttons on how fields are placed, moved and sized.
     QLabel* lblHint;
+    // The page's right edge across the band, and a line under the hint on
+    // how many columns the page holds and whether the chosen item runs
+    // past it.
+    QFrame* linPageEdge;
+    QLabel* lblPageEdge;
 
     // The grid in pixels: one column, one line.
     int columnPx() const;
@@ -99,6 +106,7 @@ private:
     void SelectFieldLabel(int item);
     void UpdateFieldPosition();
     void SetReportEnd();
+    void DrawPageEdge();
 
     ReportFormat& m_target;
     ReportFormat m_work;
@@ -110,6 +118,6 @@ private:
 // Shows the layout editor modally on format; true when it was closed with
 // OK (format then holds the result, else it is as it was).
 bool EditReportLayout(QWidget* parent, ReportFormat& format, const std::string& captionSuffix,
-    const CatalogSession& catalog, const FontMeasures& fonts);
+    const CatalogSession& catalog, const FontMeasures& fonts, int pageColumns = 0);
 
 } // namespace qiv

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -301,8 +302,15 @@ void frmQView::reject()
 
 void showQuickView(QuickView& grid, const FontMeasures& font, QWidget* parent)
 {
-    frmQView view(grid, font, parent);
-    view.exec();
+    {
+        frmQView view(grid, font, parent);
+        view.exec();
+    }
+    // The style keeps what it drew for the window's cells, headers and
+    // frames in the program's pixmap cache, keyed by the window's own
+    // palette, which no later window shares: each grid would leave its
+    // pixmaps there (up to the cache's limit of megabytes).
+    QPixmapCache::clear();
 }
 
 } // namespace qiv

@@ -116,7 +116,8 @@ private:
     bool m_closing = false;
 };
 
-// Shows the grid modally and returns once the user has closed it.
+// Shows the grid modally and returns once the user has closed it, with the
+// window and what the style drew for it gone.
 void showQuickView(QuickView& grid, const FontMeasures& font, QWidget* parent);
 
 } // namespace qiv

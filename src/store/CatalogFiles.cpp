@@ -2,8 +2,8 @@
 
 #include "CatalogSettings.h"
 #include "EntryUpdate.h"
+#include "FolderRecovery.h"
 #include "SafeOpen.h"
-#include "SwitchOver.h"
 #include "platform/Files.h"
 #include "platform/UserInterface.h"
 
@@ -64,9 +64,17 @@ private:
 int OpenCatalog(CatalogSession& session, const std::string& dir, const std::string& name)
 {
     session.OpenRefusal.clear();
+    session.OpenHeldElsewhere = false;
     if (!isValidCatalogName(name))
         return refuse(session, NotACatalogNameText(name));
     CatalogSession& st = session;
+    // The catalogue is this copy's from here on; another copy that has it
+    // open keeps it.
+    CatalogLock lock;
+    if (const IoResult locked = LockCatalog(dir, name, lock); !locked) {
+        session.OpenHeldElsewhere = locked.err == kErrInUse;
+        return refuse(session, lockFailureText(name, locked));
+    }
     // A command on the folder's files that was cut short is finished or
     // undone first: this catalogue may be one it was changing.
     RecoveryNote said(recoveryMessage(RecoverFolder(dir)));
@@ -114,16 +122,22 @@ int OpenCatalog(CatalogSession& session, const std::string& dir, const std::stri
     // change cannot be undone now (a write-protected disk) still opens for
     // reading; its next change tries again first.
     std::string note;
-    static_cast<void>(RecoverCatalog(dir, name, fileNo, st.Fields, st.CatHeader, &note));
+    if (const IoResult r = RecoverCatalog(dir, name, fileNo, st.Fields, st.CatHeader, &note);
+        !r && (r.err == ELOOP || r.err == kErrNotOrdinary))
+        note = "The journal " + FileTitle(r.path) + " of catalog " + name + " cannot be used: " + readFailureText(r)
+            + ". The catalog can be read, but no change to it can be saved until that file is moved away.";
     said.add(note);
 
-    if (st.CatHeader.EntryCount == 0)
-        return fileNo;
-
     EntryRecord first;
+    if (st.CatHeader.EntryCount == 0) {
+        session.Lock = std::move(lock);
+        return fileNo;
+    }
     if (ReadEntry(first, st.CatHeader, 1, fileNo)) {
-        if (first.Status == StatusActive || first.Status == StatusDeleted)
+        if (first.Status == StatusActive || first.Status == StatusDeleted) {
+            session.Lock = std::move(lock);
             return fileNo;
+        }
         why = "The first entry of " + name + ".DAT is neither active nor deleted: the file is damaged.";
     } else {
         why = ReadFailureSentence(IoResult::failed(files::lastError(), datPath));

@@ -80,19 +80,12 @@ IoResult removeJournal(const std::string& path)
     return IoResult::done();
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes)
+// True when bytes can be a journal of the program's, whole or cut short
+// while it was being written: empty, or beginning with the journal's mark.
+bool isJournalOrPart(const std::string& bytes)
 {
-    const int no = files::freeFile();
-    if (no == 0 || files::open(no, path, files::Input) != 0)
-        return false;
-    const int64_t len = files::length(no);
-    bool ok = len >= 0 && len < 1 << 20;
-    if (ok) {
-        bytes.assign(static_cast<size_t>(len), '\0');
-        ok = files::readAt(no, 0, bytes.data(), bytes.size()) == len;
-    }
-    files::close(no);
-    return ok;
+    const size_t n = std::min(bytes.size(), sizeof kMark);
+    return bytes.compare(0, n, kMark, n) == 0;
 }
 
 // The key index files of one change, opened through the engine without
@@ -308,6 +301,18 @@ std::string journalDisagreement(const Journal& j, const CatalogHeader& header, i
     return {};
 }
 
+// Sets a journal that cannot be applied aside as NAME.JNL.BAD, saying why
+// into note.
+IoResult setJournalAside(
+    const std::string& path, const std::string& name, const std::string& problem, std::string* note)
+{
+    const bool moved = files::renameNoReplace(path, path + ".BAD");
+    if (note)
+        *note = "The journal " + name + ".JNL of a change that was cut short " + problem + ". It was not applied"
+            + (moved ? "; it was set aside as " + name + ".JNL.BAD" : std::string()) + ".";
+    return moved ? IoResult::done() : IoResult::failed(files::lastError(), path);
+}
+
 } // namespace
 
 std::string JournalPath(const std::string& dir, const std::string& name)
@@ -319,7 +324,7 @@ bool RecoveryPending(const CatalogSession& session)
 {
     const CatalogSession& s = session;
     struct stat st;
-    return isValidCatalogName(s.CatName) && ::stat(JournalPath(s.DataDir, s.CatName).c_str(), &st) == 0;
+    return isValidCatalogName(s.CatName) && ::lstat(JournalPath(s.DataDir, s.CatName).c_str(), &st) == 0;
 }
 
 IoResult RecoverCatalog(const std::string& dir, const std::string& name, int fileNo, const FieldDefs& fields,
@@ -329,31 +334,37 @@ IoResult RecoverCatalog(const std::string& dir, const std::string& name, int fil
         return IoResult::failed(kErrRefused, {});
     const std::string path = JournalPath(dir, name);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
+    if (::lstat(path.c_str(), &st) != 0)
         return IoResult::done();
+    // A link or a special file is nobody's journal: it is not opened, and
+    // no change is made until it is gone.
+    if (!S_ISREG(st.st_mode))
+        return IoResult::failed(S_ISLNK(st.st_mode) ? ELOOP : kErrNotOrdinary, path);
+    // No journal of this catalogue can be longer than its header and one
+    // slot: a larger file is not read.
     std::string bytes;
+    const size_t largest = kFixedLen + static_cast<size_t>(std::max<int16_t>(header.RecLen, 0)) + 4;
+    const int err = files::readSmallFile(path, largest, bytes);
+    if (err != 0 && err != EFBIG)
+        return IoResult::failed(err, path);
     Journal j;
     std::string now;
+    // A file that is not a journal of the program's is set aside, never
+    // removed: it may be someone's.
+    if (err == EFBIG || !isJournalOrPart(bytes))
+        return setJournalAside(path, name, "is not a journal of this program", note);
     // A journal whose own write was cut short was written before any other
     // file was touched: there is nothing to undo. One that does not match
     // the entries file (its header neither as before the change nor with
     // the count one up, another slot length) is not this catalogue's.
-    if (!readWholeFile(path, bytes) || !decode(bytes, j) || !readHeaderBytes(fileNo, now)
-        || j.slot.size() != static_cast<size_t>(header.RecLen) || j.recNo < 1 || j.recNo > j.oldCount + 1
-        || (now != j.header && now != withCount(j.header, j.oldCount + 1)))
+    if (!decode(bytes, j) || !readHeaderBytes(fileNo, now) || j.slot.size() != static_cast<size_t>(header.RecLen)
+        || j.recNo < 1 || j.recNo > j.oldCount + 1 || (now != j.header && now != withCount(j.header, j.oldCount + 1)))
         return removeJournal(path);
     // A whole journal of this catalogue whose lengths or counts the entries
     // file cannot have had is not applied: it would cut the file short or
     // put a slot where none was. It is kept aside for a look and reported.
-    if (const std::string why = journalDisagreement(j, header, files::length(fileNo)); !why.empty()) {
-        const std::string aside = path + ".BAD";
-        const bool moved = files::renamePath(path, aside);
-        if (note)
-            *note = "The journal " + name + ".JNL of a change that was cut short does not agree with " + name + ".DAT ("
-                + why + "). It was not applied" + (moved ? "; it was set aside as " + name + ".JNL.BAD" : std::string())
-                + ".";
-        return moved ? IoResult::done() : IoResult::failed(files::lastError(), path);
-    }
+    if (const std::string why = journalDisagreement(j, header, files::length(fileNo)); !why.empty())
+        return setJournalAside(path, name, "does not agree with " + name + ".DAT (" + why + ")", note);
 
     IoResult r = restoreEntries(fileNo, j, header);
     if (!r)

@@ -32,12 +32,14 @@ IoResult lastFailure(const std::string& path)
 class OpenFile
 {
 public:
-    IoResult open(const std::string& path, files::Mode mode)
+    // A new file is made new (never over a file there); others are found.
+    IoResult open(const std::string& path, files::Mode mode, bool makeNew = false)
     {
         m_no = files::freeFile();
         if (m_no == 0)
             return IoResult::failed(EMFILE, path);
-        if (files::open(m_no, path, mode, 0, 0644) != 0) {
+        const int code = makeNew ? files::openNew(m_no, path, mode, 0, 0644) : files::open(m_no, path, mode, 0, 0644);
+        if (code != 0) {
             m_no = 0;
             return lastFailure(path);
         }
@@ -97,6 +99,11 @@ bool isLinkWalkRecord(const std::string& leaf)
     return endsWithNoCase(leaf, kRecordExt) && leaf.find('/') == std::string::npos;
 }
 
+size_t linkWalkRecordSize(const std::string& name, int32_t count)
+{
+    return sizeof kMark + 2 + name.size() + 4 + 4 * static_cast<size_t>(count < 0 ? 0 : count) + 4;
+}
+
 std::string encodeLinkWalk(const LinkWalkRecord& record)
 {
     ByteWriter w;
@@ -136,10 +143,12 @@ IoResult WriteLinkWalkRecord(const std::string& dir, const LinkWalkRecord& recor
     const std::string temp = dir + "/" + record.catalog + kRecordTempExt;
     const std::string path = LinkWalkRecordPath(dir, record.catalog);
     const std::string bytes = encodeLinkWalk(record);
-    IoResult r;
-    {
+    // What is left under the copy's name is the program's own: the caller
+    // holds the catalogue's lock.
+    IoResult r = files::removePath(temp) ? IoResult::done() : lastFailure(temp);
+    if (r) {
         OpenFile out;
-        r = out.open(temp, files::Output);
+        r = out.open(temp, files::Output, true);
         if (r && (!files::writeAt(out.no(), 0, bytes.data(), bytes.size()) || !files::sync(out.no())))
             r = lastFailure(temp);
         if (r && !out.close())

@@ -35,6 +35,8 @@ std::string LinkWalkRecordPath(const std::string& dir, const std::string& name);
 bool isLinkWalkRecord(const std::string& leaf);
 
 std::string encodeLinkWalk(const LinkWalkRecord& record);
+// The length of the record of a catalogue of that name and entry count.
+size_t linkWalkRecordSize(const std::string& name, int32_t count);
 bool decodeLinkWalk(const std::string& bytes, LinkWalkRecord& record);
 
 IoResult WriteLinkWalkRecord(const std::string& dir, const LinkWalkRecord& record);

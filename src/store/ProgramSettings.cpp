@@ -2,8 +2,8 @@
 
 #include "CatalogFiles.h"
 #include "CatalogSettings.h"
+#include "FolderRecovery.h"
 #include "SafeOpen.h"
-#include "SwitchOver.h"
 #include "WriteUndo.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -93,6 +94,23 @@ std::string currentCatalogDir(const std::string& path, const std::string& progDi
     return path.front() == '/' ? path.substr(0, slash) : progDir + "/" + path.substr(0, slash);
 }
 
+// When the recovery at start-up finished a rename of the last catalogue,
+// the catalogue to open is the renamed one; when it finished its delete,
+// there is none (the recovery's message said so).
+void followMovedCatalog(const ProgramSettings& program, const FolderRecovery& done)
+{
+    const std::string path = GetProfileString("Database", "CurrentDB", "", program.IniPath);
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (const auto& [from, to] : done.moved) {
+        if (name.empty() || ::strcasecmp(from.c_str(), name.c_str()) != 0)
+            continue;
+        const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+        static_cast<void>(SaveCurrentDB(program, to.empty() ? std::string() : prefix + to));
+        return;
+    }
+}
+
 } // namespace
 
 void setProgramDir(ProgramSettings& program, CatalogSession& session, const std::string& dir)
@@ -149,7 +167,8 @@ std::string OpenCurrentCatalog(const ProgramSettings& program, CatalogSession& s
         = currentCatalogDir(GetProfileString("Database", "CurrentDB", "", program.IniPath), progDir);
         !dir.empty())
         folders.push_back(dir);
-    RecoverFoldersAndSay(folders);
+    const FolderRecovery done = RecoverFoldersAndSay(folders, progDir);
+    followMovedCatalog(program, done);
     st.CatName = GetCurrentCatalog(program, st);
     if (st.CatName.empty())
         return {};

@@ -1,20 +1,15 @@
 #include "SwitchOver.h"
 
-#include "CatalogFormat.h"
 #include "CatalogNames.h"
-#include "LinkWalk.h"
+#include "SwitchRules.h"
 #include "platform/Checksum.h"
 #include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
-#include "platform/UserInterface.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <set>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -22,13 +17,20 @@ namespace qiv {
 
 namespace {
 
-// NAME.SWX: the mark, the command and catalogue (each a 16-bit length and
-// its bytes), the number of steps, each step (kind, from, to, from's
-// length as two 32-bit halves), then an FNV-1a checksum of all before it.
-constexpr char kMark[8] = {'Q', 'I', 'V', 'S', 'W', 'X', '1', '\0'};
+// NAME.SWX: the mark, the command (one byte), the catalogue (a 16-bit
+// length and its bytes), the number of temporaries and each name, the
+// number of steps and each step (kind, from, to, from's length as two
+// 32-bit halves), then an FNV-1a checksum of all before it. A record of the
+// first form (mark QIVSWX1: the command as its name, no temporaries) is
+// still read, so a switch cut short before an update is finished after it.
+constexpr char kMark[8] = {'Q', 'I', 'V', 'S', 'W', 'X', '2', '\0'};
+constexpr char kFirstMark[8] = {'Q', 'I', 'V', 'S', 'W', 'X', '1', '\0'};
 constexpr const char* kRecordExt = ".SWX";
 constexpr const char* kRecordTempExt = ".SW$";
-constexpr const char* kSetAsideExt = ".BAD";
+
+constexpr SwitchCommand kCommands[]
+    = {SwitchCommand::New, SwitchCommand::Import, SwitchCommand::Rename, SwitchCommand::Delete,
+        SwitchCommand::ChangeFormat, SwitchCommand::EliminateDeleted, SwitchCommand::Sort, SwitchCommand::ReIndex};
 
 void putText(ByteWriter& w, const std::string& s)
 {
@@ -48,11 +50,6 @@ bool endsWithNoCase(const std::string& s, const char* tail)
     return s.size() > n && ::strcasecmp(s.c_str() + s.size() - n, tail) == 0;
 }
 
-bool startsWithNoCase(const std::string& s, const char* head)
-{
-    return ::strncasecmp(s.c_str(), head, std::strlen(head)) == 0;
-}
-
 // A plain name of a file in the folder: no folder part, no way out of it.
 bool isLeaf(const std::string& name)
 {
@@ -60,10 +57,17 @@ bool isLeaf(const std::string& name)
         && name.find('\0') == std::string::npos;
 }
 
+// The length of an ordinary file (not a link), -1 when there is none.
 int64_t lengthOf(const std::string& path)
 {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+bool isThere(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 std::string inDir(const std::string& dir, const std::string& leaf)
@@ -71,24 +75,17 @@ std::string inDir(const std::string& dir, const std::string& leaf)
     return files::resolveCase(dir + "/" + leaf);
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes)
-{
-    const int64_t n = lengthOf(path);
-    const int no = files::freeFile();
-    if (n < 0 || n > (1 << 20) || no == 0 || files::open(no, path, files::Input) != 0)
-        return false;
-    bytes.assign(static_cast<size_t>(n), '\0');
-    const bool ok = files::readAt(no, 0, bytes.data(), bytes.size()) == n;
-    files::close(no);
-    return ok;
-}
-
+// Writes a record under its temporary name, made new: what the program
+// left under that name before is removed first (the caller holds the
+// catalogue's lock, so no other copy is writing it).
 IoResult writeRecordFile(const std::string& temp, const std::string& bytes)
 {
     const int no = files::freeFile();
     if (no == 0)
         return IoResult::failed(EMFILE, temp);
-    if (files::open(no, temp, files::Output, 0, 0644) != 0)
+    if (!files::removePath(temp))
+        return IoResult::failed(files::lastError(), temp);
+    if (files::openNew(no, temp, files::Output, 0, 0644) != 0)
         return IoResult::failed(files::lastError(), temp);
     IoResult r;
     if (!files::writeAt(no, 0, bytes.data(), bytes.size()))
@@ -125,7 +122,42 @@ IoResult doStep(const std::string& dir, const SwitchStep& step)
     return files::renamePath(from, to) ? IoResult::done() : IoResult::failed(files::lastError(), to);
 }
 
+bool decodeSteps(ByteReader& r, std::vector<SwitchStep>& steps)
+{
+    const auto count = static_cast<uint16_t>(r.le16());
+    for (uint16_t i = 0; i < count && r.ok(); ++i) {
+        SwitchStep s;
+        const std::string kind = r.bytes(1);
+        s.kind = static_cast<SwitchStep::Kind>(kind.empty() ? 0 : static_cast<uint8_t>(kind[0]));
+        s.from = getText(r);
+        s.to = getText(r);
+        const auto low = static_cast<uint32_t>(r.le32());
+        const auto high = static_cast<uint32_t>(r.le32());
+        s.length = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
+        const bool valid = (s.kind == SwitchStep::Move && isLeaf(s.to)) || (s.kind == SwitchStep::Remove);
+        if (!valid || !isLeaf(s.from))
+            return false;
+        steps.push_back(std::move(s));
+    }
+    return r.ok();
+}
+
 } // namespace
+
+std::string commandName(SwitchCommand command)
+{
+    switch (command) {
+    case SwitchCommand::New: return "New";
+    case SwitchCommand::Import: return "Import";
+    case SwitchCommand::Rename: return "Rename";
+    case SwitchCommand::Delete: return "Delete";
+    case SwitchCommand::ChangeFormat: return "Change Format";
+    case SwitchCommand::EliminateDeleted: return "Eliminate Deleted";
+    case SwitchCommand::Sort: return "Sort";
+    case SwitchCommand::ReIndex: return "ReIndex";
+    }
+    return {};
+}
 
 std::string SwitchRecordPath(const std::string& dir, const std::string& name)
 {
@@ -151,8 +183,11 @@ std::string encodeSwitchRecord(const SwitchRecord& record)
 {
     ByteWriter w;
     w.bytes(std::string(kMark, sizeof kMark));
-    putText(w, record.command);
+    w.bytes(std::string(1, static_cast<char>(record.command)));
     putText(w, record.catalog);
+    w.le16(static_cast<int16_t>(record.temporaries.size()));
+    for (const std::string& leaf : record.temporaries)
+        putText(w, leaf);
     w.le16(static_cast<int16_t>(record.steps.size()));
     for (const SwitchStep& s : record.steps) {
         w.bytes(std::string(1, static_cast<char>(s.kind)));
@@ -166,31 +201,36 @@ std::string encodeSwitchRecord(const SwitchRecord& record)
 
 bool decodeSwitchRecord(const std::string& bytes, SwitchRecord& record)
 {
-    if (bytes.size() < sizeof kMark + 4 || bytes.compare(0, sizeof kMark, kMark, sizeof kMark) != 0)
+    if (bytes.size() < sizeof kMark + 4 || !isSealedRecord(bytes))
         return false;
-    if (!isSealedRecord(bytes))
+    const bool first = bytes.compare(0, sizeof kFirstMark, kFirstMark, sizeof kFirstMark) == 0;
+    if (!first && bytes.compare(0, sizeof kMark, kMark, sizeof kMark) != 0)
         return false;
     ByteReader r(std::string_view(bytes).substr(0, bytes.size() - 4));
     r.seek(sizeof kMark);
     SwitchRecord out;
-    out.command = getText(r);
-    out.catalog = getText(r);
-    const auto count = static_cast<uint16_t>(r.le16());
-    for (uint16_t i = 0; i < count && r.ok(); ++i) {
-        SwitchStep s;
-        const std::string kind = r.bytes(1);
-        s.kind = static_cast<SwitchStep::Kind>(kind.empty() ? 0 : static_cast<uint8_t>(kind[0]));
-        s.from = getText(r);
-        s.to = getText(r);
-        const auto low = static_cast<uint32_t>(r.le32());
-        const auto high = static_cast<uint32_t>(r.le32());
-        s.length = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
-        const bool valid = (s.kind == SwitchStep::Move && isLeaf(s.to)) || (s.kind == SwitchStep::Remove);
-        if (!valid || !isLeaf(s.from))
+    if (first) {
+        // The command by its name.
+        const std::string name = getText(r);
+        const auto* known = std::find_if(
+            std::begin(kCommands), std::end(kCommands), [&](SwitchCommand c) { return commandName(c) == name; });
+        if (known == std::end(kCommands))
             return false;
-        out.steps.push_back(std::move(s));
+        out.command = *known;
+    } else {
+        const std::string code = r.bytes(1);
+        out.command = static_cast<SwitchCommand>(code.empty() ? 0 : static_cast<uint8_t>(code[0]));
     }
-    if (!r.ok() || r.pos() != bytes.size() - 4)
+    out.catalog = getText(r);
+    if (!first) {
+        const auto count = static_cast<uint16_t>(r.le16());
+        for (uint16_t i = 0; i < count && r.ok(); ++i) {
+            out.temporaries.push_back(getText(r));
+            if (!isLeaf(out.temporaries.back()))
+                return false;
+        }
+    }
+    if (!decodeSteps(r, out.steps) || r.pos() != bytes.size() - 4)
         return false;
     record = std::move(out);
     return true;
@@ -201,13 +241,33 @@ std::string switchRecordDisagreement(const std::string& dir, const SwitchRecord&
     for (const SwitchStep& s : record.steps) {
         if (s.kind != SwitchStep::Move)
             continue;
-        const int64_t now = lengthOf(inDir(dir, s.from));
+        const std::string from = inDir(dir, s.from);
+        const int64_t now = lengthOf(from);
+        if (now < 0 && isThere(from))
+            return s.from + " is not an ordinary file";
         if (now < 0 && lengthOf(inDir(dir, s.to)) < 0)
             return "neither " + s.from + " nor " + s.to + " is there";
         if (now >= 0 && s.length >= 0 && now != s.length)
             return s.from + " holds " + std::to_string(now) + " bytes, not " + std::to_string(s.length);
+        // A rename takes names that were free: it never moves a file over
+        // one that is there.
+        if (record.command == SwitchCommand::Rename && now >= 0 && isThere(inDir(dir, s.to)))
+            return s.to + " is there already";
     }
     return {};
+}
+
+bool removeTemporary(const std::string& dir, const std::string& leaf)
+{
+    const std::string path = dir + "/" + leaf;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return true;
+    if (!S_ISREG(st.st_mode))
+        return false;
+    if (endsWithNoCase(leaf, ".WDX.tmp") || endsWithNoCase(leaf, ".WDX"))
+        return RemoveIndexFile(path) == kNdxOk;
+    return files::removePath(path);
 }
 
 IoResult CompleteSwitch(const std::string& dir, const SwitchRecord& record, const std::string& recordPath)
@@ -219,6 +279,10 @@ IoResult CompleteSwitch(const std::string& dir, const SwitchRecord& record, cons
             return r;
         }
     }
+    // What the command made and the switch did not take (a set-up kept
+    // aside in case the switch had to be put back) goes with the record.
+    for (const std::string& leaf : record.temporaries)
+        static_cast<void>(removeTemporary(dir, leaf));
     if (!files::removePath(recordPath)) {
         IoResult r = IoResult::failed(files::lastError(), recordPath);
         r.changed = true;
@@ -252,38 +316,68 @@ IoResult SwitchOver(const std::string& dir, const std::string& name, const Switc
     return CompleteSwitch(dir, record, SwitchRecordPath(dir, name));
 }
 
-bool isProgramTemporary(const std::string& leaf)
+// ---- one command's work ------------------------------------------------------
+
+CommandWork::CommandWork(std::string dir, SwitchCommand command, std::string catalog)
+    : m_dir(files::resolveCase(dir))
 {
-    if (!isLeaf(leaf))
-        return false;
-    if (leaf[0] == '.') // a report format being written: .NAME.FMT.part
-        return leaf.size() > 10 && endsWithNoCase(leaf, ".FMT.part");
-    // An index temporary's own log files go with it.
-    for (const char* log : {"-wal", "-shm", "-journal", "-build"})
-        if (endsWithNoCase(leaf, log) && leaf.size() > std::strlen(log)
-            && isProgramTemporary(leaf.substr(0, leaf.size() - std::strlen(log))))
-            return true;
-    for (const char* name : {"TMP$$$", "NEW$$$"}) {
-        if (!startsWithNoCase(leaf, name))
-            continue;
-        const std::string rest = leaf.substr(std::strlen(name));
-        if (rest.size() > 1 && rest[0] == '.')
-            return true;
-        if (rest.size() >= 6 && std::isdigit(static_cast<unsigned char>(rest[0]))
-            && std::isdigit(static_cast<unsigned char>(rest[1])) && startsWithNoCase(rest.substr(2), ".WDX"))
-            return true;
-    }
-    if (endsWithNoCase(leaf, ".DAT.tmp") || endsWithNoCase(leaf, ".WDX.tmp") || endsWithNoCase(leaf, ".WDX-build")
-        || endsWithNoCase(leaf, kRecordTempExt) || endsWithNoCase(leaf, ".LW$"))
-        return true;
-    if (::strcasecmp(leaf.c_str(), "QIV.INI.new") == 0)
-        return true;
-    if (leaf.size() == 12 && startsWithNoCase(leaf, "QIV") && endsWithNoCase(leaf, ".$$$"))
-        return std::all_of(leaf.begin() + 3, leaf.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
-    return false;
+    m_record.command = command;
+    m_record.catalog = std::move(catalog);
 }
 
-bool isUnfinishedBackupFolder(const std::string& leaf)
+CommandWork::~CommandWork()
+{
+    if (m_begun)
+        abandon();
+}
+
+IoResult CommandWork::begin(const std::vector<std::string>& temporaries)
+{
+    m_record.temporaries = temporaries;
+    for (const std::string& name : switchRecordLocks(m_record)) {
+        CatalogLock lock;
+        if (IoResult r = LockCatalog(m_dir, name, lock); !r)
+            return r;
+        m_locks.push_back(std::move(lock));
+    }
+    // A file under a temporary's name that no record of the program names
+    // (recovery has removed those) is someone else's: it stays, and the
+    // command does not run.
+    for (const std::string& leaf : temporaries)
+        if (const std::string path = inDir(m_dir, leaf); isThere(path))
+            return IoResult::failed(EEXIST, path);
+    if (IoResult r = WriteSwitchRecord(m_dir, m_record.catalog, m_record); !r)
+        return r;
+    m_begun = true;
+    return IoResult::done();
+}
+
+IoResult CommandWork::switchOver(std::vector<SwitchStep> steps)
+{
+    m_record.steps = std::move(steps);
+    if (IoResult r = WriteSwitchRecord(m_dir, m_record.catalog, m_record); !r)
+        return r; // still begun: the destructor undoes the work
+    m_begun = false;
+    return CompleteSwitch(m_dir, m_record, SwitchRecordPath(m_dir, m_record.catalog));
+}
+
+void CommandWork::abandon()
+{
+    if (!m_begun)
+        return;
+    bool allGone = true;
+    for (const std::string& leaf : m_record.temporaries)
+        allGone = removeTemporary(m_dir, leaf) && allGone;
+    // Should a temporary stay, the record stays with it for the next
+    // recovery to remove.
+    if (allGone)
+        static_cast<void>(RemoveSwitchRecord(m_dir, m_record.catalog));
+    m_begun = false;
+}
+
+// ---- unfinished backups ----------------------------------------------------
+
+bool isUnfinishedBackupFolder(const std::string& leaf, std::string* name)
 {
     const size_t tail = std::strlen(kUnfinishedBackup);
     if (!isLeaf(leaf) || leaf.size() <= tail || leaf.compare(leaf.size() - tail, tail, kUnfinishedBackup) != 0)
@@ -308,194 +402,69 @@ bool isUnfinishedBackupFolder(const std::string& leaf)
     const size_t at = rest.size() - 16;
     if (rest[at] != '-' || !digitsAt(at + 1, 8) || rest[at + 9] != '-' || !digitsAt(at + 10, 6))
         return false;
-    return isValidCatalogName(rest.substr(0, at));
+    if (!isValidCatalogName(rest.substr(0, at)))
+        return false;
+    if (name)
+        *name = rest.substr(0, at);
+    return true;
 }
 
-bool removeBackupFolder(const std::string& folder)
+bool holdsBackupMark(const std::string& folder)
 {
-    std::vector<std::string> inside;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            inside.emplace_back(e->d_name);
-        ::closedir(d);
-    }
-    for (const std::string& leaf : inside) {
-        const std::string path = folder + "/" + leaf;
-        struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            files::removePath(path);
-    }
-    return files::removeDir(folder);
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    std::string bytes;
+    if (files::readSmallFile(folder + "/" + kBackupMarkFile, 64, bytes) == 0)
+        return bytes == kBackupMark;
+    return false;
 }
 
 namespace {
 
-// Removes the unfinished backup folders in dir/BACKUP, adding each removed
-// to done.removed.
-void removeUnfinishedBackups(const std::string& dir, FolderRecovery& done)
+// A folder the backup program made and was stopped in before its mark was
+// whole: nothing in it but the mark's file, empty or cut short, if that.
+bool isMarkOnlyFolder(const std::string& folder)
 {
-    const std::string backupDir = files::resolveCase(dir + "/" + kBackupFolder);
-    std::vector<std::string> left;
-    if (DIR* d = ::opendir(backupDir.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (isUnfinishedBackupFolder(e->d_name))
-                left.emplace_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(left.begin(), left.end());
-    for (const std::string& leaf : left) {
-        struct stat st;
-        const std::string path = backupDir + "/" + leaf;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && removeBackupFolder(path))
-            done.removed.push_back(std::string(kBackupFolder) + "/" + leaf);
-    }
-}
-
-// Finishes the link walk of every sort cut short in dir (leaves: the
-// folder's names); a record that does not fit its catalogue is set aside.
-void finishLinkWalks(const std::string& dir, const std::vector<std::string>& leaves, FolderRecovery& done)
-{
-    for (const std::string& leaf : leaves) {
-        const std::string path = dir + "/" + leaf;
-        if (!isLinkWalkRecord(leaf) || lengthOf(path) < 0)
-            continue;
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    for (const files::FolderEntry& e : files::listFolder(folder)) {
         std::string bytes;
-        LinkWalkRecord record;
-        std::string why;
-        const int64_t n = lengthOf(path);
-        const int no = files::freeFile();
-        if (n > (1 << 28) || no == 0 || files::open(no, path, files::Input) != 0) {
-            why = "it cannot be read";
-        } else {
-            bytes.assign(static_cast<size_t>(n), '\0');
-            const bool read = files::readAt(no, 0, bytes.data(), bytes.size()) == n;
-            files::close(no);
-            why = !read || !decodeLinkWalk(bytes, record) ? "it cannot be read" : linkWalkDisagreement(dir, record);
-        }
-        if (why.empty()) {
-            const std::string what = "Sort of catalog " + record.catalog;
-            if (const IoResult r = FinishLinkWalk(dir, record, path))
-                done.finished.push_back(what);
-            else
-                done.failures.push_back(what + " was cut short and could not be finished: " + writeFailureText(r)
-                    + ". It is tried again at the next open.");
-            continue;
-        }
-        const std::string aside = path + kSetAsideExt;
-        const bool moved = files::renamePath(path, aside);
-        done.setAside.push_back("The record " + leaf + " of a sort that was cut short does not agree with the files ("
-            + why + "). It was not applied" + (moved ? "; it was set aside as " + leaf + kSetAsideExt : std::string())
-            + ".");
+        if (e.name != kBackupMarkFile || e.kind != files::EntryKind::File
+            || files::readSmallFile(folder + "/" + e.name, 64, bytes) != 0
+            || std::string(kBackupMark).compare(0, bytes.size(), bytes) != 0)
+            return false;
     }
+    return true;
 }
 
 } // namespace
 
-std::string recoveryMessage(const FolderRecovery& done)
+int writeBackupMark(const std::string& folder)
 {
-    std::string text;
-    auto add = [&](const std::string& line) { text += (text.empty() ? "" : "\r") + line; };
-    for (const std::string& what : done.finished)
-        add(what + " was cut short; it has now been finished.");
-    for (const std::string& line : done.setAside)
-        add(line);
-    for (const std::string& line : done.failures)
-        add(line);
-    if (!done.removed.empty()) {
-        std::string names;
-        for (size_t i = 0; i < done.removed.size() && i < 6; ++i)
-            names += (i ? ", " : "") + done.removed[i];
-        if (done.removed.size() > 6)
-            names += " and " + std::to_string(done.removed.size() - 6) + " more";
-        add("A command that was cut short has been undone: its unfinished files were removed (" + names + ").");
-    }
-    return text;
+    const int no = files::freeFile();
+    if (no == 0)
+        return EMFILE;
+    if (files::openNew(no, folder + "/" + kBackupMarkFile, files::Output, 0, 0644) != 0)
+        return files::lastError();
+    const std::string mark = kBackupMark;
+    const bool written = files::writeAt(no, 0, mark.data(), mark.size());
+    const int err = written ? 0 : files::lastError();
+    if (!files::close(no) && written)
+        return files::lastError();
+    return err;
 }
 
-FolderRecovery RecoverFolder(const std::string& rawDir)
+bool removeBackupFolder(const std::string& folder, const std::string& name)
 {
-    FolderRecovery done;
-    const std::string dir = files::resolveCase(rawDir);
-    std::vector<std::string> leaves;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            leaves.emplace_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(leaves.begin(), leaves.end());
-    std::set<std::string> keep; // the files a set-aside record still names
-    for (const std::string& leaf : leaves) {
-        if (!endsWithNoCase(leaf, kRecordExt) || lengthOf(dir + "/" + leaf) < 0)
-            continue;
-        const std::string path = dir + "/" + leaf;
-        std::string bytes;
-        SwitchRecord record;
-        std::string why;
-        if (!readWholeFile(path, bytes) || !decodeSwitchRecord(bytes, record))
-            why = "it cannot be read";
-        else
-            why = switchRecordDisagreement(dir, record);
-        if (why.empty()) {
-            const IoResult r = CompleteSwitch(dir, record, path);
-            const std::string what = record.command + " of catalog " + record.catalog;
-            if (r)
-                done.finished.push_back(what);
-            else
-                done.failures.push_back(what + " was cut short and could not be finished: " + writeFailureText(r)
-                    + ". It is tried again at the next open.");
-            for (const SwitchStep& s : record.steps)
-                keep.insert(s.from); // until it is finished
-            continue;
-        }
-        for (const SwitchStep& s : record.steps)
-            keep.insert(s.from);
-        const std::string aside = path + kSetAsideExt;
-        const bool moved = files::renamePath(path, aside);
-        done.setAside.push_back("The record " + leaf
-            + " of a command that was cut short does not agree with the files (" + why + "). It was not applied"
-            + (moved ? "; it was set aside as " + leaf + kSetAsideExt : std::string()) + ".");
-    }
-    for (const std::string& leaf : leaves) {
-        if (!isProgramTemporary(leaf) || keep.count(leaf) || lengthOf(dir + "/" + leaf) < 0)
-            continue;
-        const std::string path = dir + "/" + leaf;
-        const bool gone = endsWithNoCase(leaf, ".WDX") || endsWithNoCase(leaf, ".WDX.tmp")
-            ? RemoveIndexFile(path) == kNdxOk
-            : files::removePath(path);
-        if (gone)
-            done.removed.push_back(leaf);
-    }
-    finishLinkWalks(dir, leaves, done);
-    removeUnfinishedBackups(dir, done);
-    return done;
-}
-
-void RecoverFoldersAndSay(const std::vector<std::string>& dirs)
-{
-    FolderRecovery all;
-    std::set<std::string> seen;
-    for (const std::string& dir : dirs) {
-        if (!seen.insert(files::resolveCase(dir)).second)
-            continue;
-        const FolderRecovery done = RecoverFolder(dir);
-        const auto add = [](std::vector<std::string>& to, const std::vector<std::string>& from) {
-            to.insert(to.end(), from.begin(), from.end());
-        };
-        add(all.finished, done.finished);
-        add(all.setAside, done.setAside);
-        add(all.removed, done.removed);
-        add(all.failures, done.failures);
-    }
-    const std::string text = recoveryMessage(all);
-    if (!text.empty())
-        MsgBox(text, MsgButtons::OK, MsgIcon::Exclamation);
-}
-
-void RecoverFolderAndSay(const std::string& dir)
-{
-    const std::string text = recoveryMessage(RecoverFolder(dir));
-    if (!text.empty())
-        MsgBox(text, MsgButtons::OK, MsgIcon::Exclamation);
+    if (!holdsBackupMark(folder) && !isMarkOnlyFolder(folder))
+        return false;
+    for (const files::FolderEntry& e : files::listFolder(folder))
+        if (e.kind == files::EntryKind::File && catalogFileKind(name, e.name) >= 0)
+            files::removePath(folder + "/" + e.name);
+    files::removePath(folder + "/" + kBackupMarkFile);
+    return files::removeDir(folder);
 }
 
 } // namespace qiv

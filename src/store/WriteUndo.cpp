@@ -57,9 +57,10 @@ IoResult WriteNewFile(const std::string& path, const std::string& bytes, mode_t 
     const int no = files::freeFile();
     if (no == 0)
         return IoResult::failed(EMFILE, path);
-    // Made in the spelling given, which is the one removed on a failure
-    // below and the one looked for later: no other case is looked up.
-    if (files::openAsSpelled(no, path, files::Output, 0, perms) != 0)
+    // Made new in the spelling given, which is the one removed on a failure
+    // below and the one looked for later: a file or link of that name that
+    // is there already is never written into.
+    if (files::openNew(no, path, files::Output, 0, perms) != 0)
         return IoResult::failed(files::lastError(), path);
     IoResult r;
     if (!files::writeAt(no, 0, bytes.data(), bytes.size()))

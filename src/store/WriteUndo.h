@@ -55,10 +55,11 @@ private:
 // is left changed.
 IoResult FinishFileWrites(int fileNo, WriteUndo& undo, IoResult r, bool existed);
 
-// Writes bytes as the whole of the file at path (in that spelling, no other
-// case of its name looked for), made anew with the given permissions,
-// through the file layer (so a test can make the write fail).
-// A file that could not be written whole is removed again.
+// Writes bytes as the whole of a new file at path (in that spelling, no
+// other case of its name looked for), made with the given permissions,
+// through the file layer (so a test can make the write fail). Fails with
+// EEXIST, writing nothing, when a file or link of that name is there. A
+// file that could not be written whole is removed again.
 IoResult WriteNewFile(const std::string& path, const std::string& bytes, mode_t perms);
 
 } // namespace qiv

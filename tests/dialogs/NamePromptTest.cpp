@@ -152,6 +152,22 @@ TEST(NamePrompt, EmptyNameIsRefusedAndThePromptStaysOpen)
     EXPECT_EQ(MsgButtons::OK, ui.shown[0].buttons);
 }
 
+TEST(NamePrompt, EmptyNameShowsTheCallersMessageWhenItGivesOne)
+{
+    test::TempProgramDir dir;
+    ScriptedUi ui;
+    ui.expectBox("Type the text to look for in Title, or press Cancel.", AnsOK);
+    NamePrompt p = prompt("1", 10, "Search for Title");
+    p.emptyMessage = "Type the text to look for in Title, or press Cancel.";
+    const auto answer = runPrompt(p, [](frmEnterName* f) {
+        test::click(f, "cmdOK");
+        ASSERT_TRUE(f->isVisible()) << "the prompt waits for the text";
+        test::typeText(f->txtName, "ma");
+        test::click(f, "cmdOK");
+    });
+    EXPECT_EQ(std::optional<std::string>("ma"), answer);
+}
+
 struct CaptionCase
 {
     const char* caption;

@@ -198,7 +198,7 @@ TEST_F(QtUiPrompts, WrappersAnswerTheDialogsOutcome)
             test::click(w, "cmdCancel");
             EXPECT_EQ(-1, static_cast<ValueDialog*>(w)->DlgCancelled);
         });
-        EXPECT_FALSE(EnterName(NamePrompt {"Rename Catalog", "Enter New Catalog Name", 8, "", "0"}));
+        EXPECT_FALSE(EnterName(NamePrompt {"Rename Catalog", "Enter New Catalog Name", 8, "", "0", ""}));
     }
     {
         ModalScript driver("frmEnterNumber", [](QWidget* w) {

@@ -74,6 +74,8 @@ TEST_F(MainWindowTest, SpeedSearchSetsOneCriterionAndHandsOver)
     EXPECT_EQ(0, s.SearchMode);
     EXPECT_EQ("1", ui.names.back().tag);
     EXPECT_EQ(10, ui.names.back().maxLength);
+    // OK on the empty box says what is wanted rather than "Invalid name".
+    EXPECT_EQ("Type the text to look for in Title, or press Cancel.", ui.names.back().emptyMessage);
 
     ui.expectName("Search for Title         ", ScriptedUi::Cancel);
     window->mnuVSpeed1_Click();

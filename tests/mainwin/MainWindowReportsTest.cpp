@@ -4,13 +4,17 @@
 
 #include "MainWindowFixture.h"
 
+#include "maintenance/frmCatMaint.h"
 #include "reports/core/ReportDevice.h"
 #include "reports/core/ReportFormat.h"
 #include "reports/core/ReportState.h"
 #include "store/CatalogSettings.h"
 #include "store/ProgramSettings.h"
+#include "store/SafeOpen.h"
 #include "support/DialogDriver.h"
 
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -73,11 +77,91 @@ TEST_F(MainWindowReports, PrintCurrentEntryPrintsTheEntryShownOnly)
     LineRecorder printer;
     setPrinterDevice(&printer);
     reports.Current = titleOnly();
+    st.CurReportName = "LIST";
     ASSERT_TRUE(window->trigger(Command::VPrintEntry));
     EXPECT_EQ("", printer.text()) << "the empty new-entry screen";
     showEntry(2);
     ASSERT_TRUE(window->trigger(Command::VPrintEntry));
     EXPECT_EQ("<open>\nBEGONIA    5\n", printer.text());
+}
+
+// COINS has no report format of its own: once it is selected, BOOKS'
+// layout is not its current report, and Print Current Entry prints nothing
+// but says where to choose one.
+TEST_F(MainWindowReports, ACatalogueWithoutAReportHasNoCurrentReportAfterTheSwitch)
+{
+    booksSelecting("LIST");
+    ReportFormat list = titleOnly();
+    ASSERT_TRUE(SaveReportFormat(st.ProgDir, "LIST", list));
+    CatalogFixture coins(dir.path(), "COINS", {});
+    coins.setField(0, "Metal", 10, AttrPlain);
+    ASSERT_TRUE(coins.write({coins.entry({"Steel"})}, st));
+    ASSERT_TRUE(load());
+    ASSERT_EQ("LIST", st.CurReportName);
+    ASSERT_EQ(titleOnly(), reports.Current);
+    LineRecorder printer;
+    setPrinterDevice(&printer);
+
+    ModalScript script("frmCatMaint", [&](QWidget* w) {
+        auto* m = static_cast<frmCatMaint*>(w);
+        m->lstDB->setCurrentRow(1);
+        click(m, "cmdSelect");
+        click(m, "cmdOK");
+    });
+    ASSERT_TRUE(window->trigger(Command::FCatalogMaintenance));
+    ASSERT_EQ("COINS", st.CatName);
+    EXPECT_EQ("", st.CurReportName);
+    EXPECT_EQ(ReportFormat {}, reports.Current) << "BOOKS' layout is not COINS' report";
+
+    showEntry(1);
+    ui.expectBox("Catalog COINS has no report format selected, and printing lays entries out by one. Select one in "
+                 "Reports > Report Maintenance, then print again.",
+        AnsOK);
+    ASSERT_TRUE(window->trigger(Command::VPrintEntry));
+    EXPECT_EQ("", printer.text()) << "no separator, no cut-off layout";
+}
+
+// The program's own printer, writing PDF files: the status bar shows while
+// a page is open, Print Setup finishes it where it began before another
+// file is used, and Eject Page says where the page went.
+TEST_F(MainWindowReports, AnOpenPageShowsInTheStatusBarUntilItIsFinished)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    reports.Current = titleOnly();
+    st.CurReportName = "LIST";
+    const std::string first = dir.file("first.pdf");
+    const std::string second = dir.file("second.pdf");
+    PrintSettings toFirst;
+    toFirst.toFile = true;
+    toFirst.fileName = QString::fromStdString(first);
+    mainPrinter.setSettings(toFirst);
+    const QString key = QStringLiteral("PrintJob");
+    EXPECT_EQ(QString(), window->panel(key));
+
+    showEntry(2);
+    ASSERT_TRUE(window->trigger(Command::VPrintEntry));
+    EXPECT_EQ(QStringLiteral("PAGE OPEN"), window->panel(key));
+    auto* panel = window->findChild<QLabel*>(QStringLiteral("panelPrintJob"));
+    ASSERT_NE(nullptr, panel);
+    EXPECT_TRUE(panel->toolTip().contains(QString::fromStdString(first)));
+
+    ui.expectBox("The page printed so far was finished and went to the PDF file " + first
+            + ". What is printed next goes to the PDF file " + second + ".",
+        AnsOK);
+    {
+        ModalScript setup("PrintSetup", [&](QWidget* w) { choosePrintToFile(w, QString::fromStdString(second)); });
+        ASSERT_TRUE(window->trigger(Command::FPrintSetup));
+    }
+    EXPECT_EQ(QString(), window->panel(key));
+    EXPECT_TRUE(FileExists(first));
+
+    ASSERT_TRUE(window->trigger(Command::VPrintEntry));
+    EXPECT_EQ(QStringLiteral("PAGE OPEN"), window->panel(key));
+    ASSERT_TRUE(window->trigger(Command::FEjectPage));
+    EXPECT_EQ(QString(), window->panel(key));
+    EXPECT_EQ(QString::fromStdString("The page went to the PDF file " + second + "."), window->note());
+    EXPECT_TRUE(FileExists(second));
 }
 
 TEST_F(MainWindowReports, TotalsAddsUpThePriceField)

@@ -8,10 +8,12 @@
 #include "platform/IndexEngine.h"
 #include "store/BrowseCursor.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogFormat.h"
 #include "store/CatalogSession.h"
 #include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
 #include "store/Records.h"
+#include "store/SwitchOver.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -91,6 +93,27 @@ TEST_F(MainWindowTest, SaveOfANewEntryRaisesTheCountAndIndexesIt)
     EXPECT_EQ(QStringLiteral("Entry # 5"), window->panel("Entry"));
     EXPECT_EQ(QStringLiteral("Make Entries"), window->panel("SearchMode"));
     EXPECT_TRUE(boxText(0).isEmpty());
+}
+
+// A catalogue at its limit: the new-entry screen offers no number that
+// cannot be stored, and Save says the catalogue is full rather than only
+// that the entry could not be saved.
+TEST_F(MainWindowTest, AFullCatalogueOffersNoNewEntryNumberAndSaveSaysWhy)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    st.CatHeader.EntryCount = kMaxWholeSingle; // the count such a catalogue holds
+    ASSERT_TRUE(window->trigger(Command::EEraseScreen));
+    EXPECT_EQ(QStringLiteral("CATALOG FULL"), window->panel("Entry"));
+    type(0, "ASTER");
+    ui.expectBox("Catalog BOOKS is full: it holds 16,777,216 entries, the most a catalog can hold, so the new entry "
+                 "was not saved. Nothing was changed.",
+        AnsOK);
+    ASSERT_TRUE(window->trigger(Command::ESaveEntry));
+    EXPECT_EQ(kMaxWholeSingle, st.CatHeader.EntryCount);
+    EXPECT_EQ(3, countOnDisk());
+    EXPECT_EQ(QStringLiteral("ASTER"), boxText(0)) << "the typing stays on the screen";
+    st.CatHeader.EntryCount = 3; // what the file holds, for the shut-down's write
 }
 
 TEST_F(MainWindowTest, SaveOfAnExistingEntryMovesItsKey)
@@ -356,6 +379,8 @@ TEST_F(MainWindowTest, WithoutACatalogueNothingIsWrittenAndCommandsAreGrey)
     EXPECT_FALSE(window->action(Command::ESaveEntry)->isEnabled());
     EXPECT_FALSE(window->button(Command::ButtonSave)->isEnabled());
     EXPECT_TRUE(window->action(Command::USetSecurityCode)->isEnabled());
+    // The macros belong to a catalogue: without one there is nothing to set up.
+    EXPECT_FALSE(window->action(Command::USetupMacro)->isEnabled());
     EXPECT_EQ(QString(), window->panel("Sorted"));
     window->close();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file(".SET"))));
@@ -388,10 +413,13 @@ TEST_F(MainWindowTest, LeftoversOfACommandCutShortGoAtStartUpWithOneBox)
 {
     makeBooks(kThree);
     TempProgramDir::writeFile(dir.file("BOOKS.DAT.tmp"), "half made");
+    ASSERT_TRUE(WriteSwitchRecord(
+        dir.path(), "BOOKS", SwitchRecord {SwitchCommand::EliminateDeleted, "BOOKS", {"BOOKS.DAT.tmp"}, {}}));
     TempProgramDir::writeFile(dir.file("QIV.INI.new"), "half made");
     ::mkdir(dir.file("BACKUP").c_str(), 0755);
     ::mkdir(dir.file("BACKUP/BOOKS-20240302-130405.partial").c_str(), 0755);
     TempProgramDir::writeFile(dir.file("BACKUP/BOOKS-20240302-130405.partial/BOOKS.DAT"), "half copied");
+    TempProgramDir::writeFile(dir.file("BACKUP/BOOKS-20240302-130405.partial/.qivback"), kBackupMark);
     ui.expectBox(std::nullopt, AnsOK);
     ASSERT_TRUE(load());
     ASSERT_EQ(1u, ui.shown.size());

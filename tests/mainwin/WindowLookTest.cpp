@@ -205,6 +205,8 @@ TEST_P(PanelTest, HoldsItsWidestTextInTheFontInUse)
 const PanelCase kPanelCases[] = {
     {"Entry", "Entry # 10000011"},
     {"Entry", "Entry # 99999999"},
+    {"Entry", "CATALOG FULL"},
+    {"PrintJob", "PAGE OPEN"},
     {"Deleted", "SEE MEMO"},
     {"Sorted", "UNSORTED"},
     {"RptDest", "MAIN WINDOW"},

@@ -154,6 +154,42 @@ TEST_F(LayoutWindow, ScrollingShiftsTheLayoutAndBeepsAtItsLimits)
     EXPECT_EQ(41, form.layout().item(1).Col);
 }
 
+// The red line stands after the last column the printer's page holds, as
+// the print run counts them, and moves with the scrolling; the line under
+// the buttons says how far the chosen field runs past it.
+TEST_F(LayoutWindow, ThePagesRightEdgeIsDrawnAndAFieldPastItIsNamed)
+{
+    s.CharAvgWidthTw = 90; // 6 pixels a column: 106 columns in view
+    s.CharHeightTw = 240;
+    ReportFormat f = start();
+    frmRptSetup form(f, "", s, s, 84);
+    ASSERT_EQ(6, form.columnPx());
+    EXPECT_FALSE(form.linPageEdge->isHidden());
+    EXPECT_EQ(84 * 6, form.linPageEdge->geometry().center().x());
+    EXPECT_EQ(form.layoutArea->height(), form.linPageEdge->height());
+    EXPECT_EQ("The page holds 84 columns in the printer's font, up to the red line.", form.lblPageEdge->text());
+
+    mouse(form.layoutArea, cell(form, 80, 1), Qt::LeftButton);
+    ASSERT_EQ(80, form.layout().item(0).Col);
+    EXPECT_EQ("Title runs 15 columns past the page's edge (the red line): the page holds 84 columns in the printer's "
+              "font.",
+        form.lblPageEdge->text());
+    EXPECT_EQ(Qt::red, form.lblPageEdge->palette().color(QPalette::WindowText));
+    tool(&form, "Spin2Down"); // 19 wide: 14 over
+    EXPECT_NE(std::string::npos, form.lblPageEdge->text().toStdString().find("runs 14 columns past"));
+
+    tool(&form, "cmdScrLeft");
+    EXPECT_EQ(83 * 6, form.linPageEdge->geometry().center().x()) << "the edge scrolls with the page";
+
+    // The entry number fits: the line goes back to the page's width alone.
+    form.cboFieldName->setCurrentIndex(kEntryNoItem);
+    EXPECT_EQ("The page holds 84 columns in the printer's font, up to the red line.", form.lblPageEdge->text());
+
+    frmRptSetup unknown(f, "", s, s);
+    EXPECT_TRUE(unknown.linPageEdge->isHidden()) << "no printer measured, no edge";
+    EXPECT_EQ("", unknown.lblPageEdge->text());
+}
+
 TEST_F(LayoutWindow, OkHandsTheFormatBackAndCancelLeavesIt)
 {
     ReportFormat f = start();

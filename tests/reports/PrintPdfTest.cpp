@@ -77,6 +77,7 @@ protected:
         EXPECT_TRUE(cat.write({}, s));
         s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
         s.CatName = "BOOKS";
+        s.CurReportName = "LIST";
         s.ReportDest = DestPrinter;
         ReportFormat& f = reports.Current;
         for (ReportField& r : f.Fields)
@@ -98,14 +99,18 @@ protected:
         setReportTitlePrompt({});
     }
 
-    void printEntries(int count)
+    // A report run of count entries; pdfFile: the file the closing message
+    // names, empty when it names none.
+    void printEntries(int count, const std::string& pdfFile = {})
     {
         ReportRun run(reports, s, s);
         ui.expectName("Report Title", std::nullopt);
         ASSERT_TRUE(run.start());
         for (int i = 1; i <= count; ++i)
             ASSERT_TRUE(run.addEntry(i, cat.entry({"Entry number " + std::to_string(i)})));
-        ui.expectBox("Printed " + std::to_string(count) + " entries.", AnsOK);
+        ui.expectBox("Printed " + std::to_string(count) + " entries"
+                + (pdfFile.empty() ? "" : " to the PDF file " + pdfFile) + ".",
+            AnsOK);
         ASSERT_TRUE(run.finish());
     }
 
@@ -189,7 +194,7 @@ TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
     EXPECT_EQ(path, mainPrinter.settings().fileName);
     EXPECT_EQ(mainPrinter.settings(), loadPrintSettings(s.IniPath)) << "kept in QIV.INI";
 
-    printEntries(50);
+    printEntries(50, path.toStdString());
     EXPECT_EQ(3, pdfPages(path)) << "20, 20 and 10 entries with the totals";
 
     // Print Setup offers the file chosen.
@@ -200,6 +205,43 @@ TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
         static_cast<QDialog*>(w)->reject();
     });
     EXPECT_EQ(QDialog::Rejected, PrintSetup(nullptr, mainPrinter, s));
+}
+
+// A page left open by Print Current Entry was begun for the file chosen
+// then. Choosing another file in Print Setup finishes it there, says where
+// it went, and the next report goes into the file now chosen, whose closing
+// message names it. Choosing the same file again leaves the page open.
+TEST_F(PdfPrint, ChoosingAnotherFileEndsTheOpenPageWhereItBeganAndTheNextPrintGoesToTheNewFile)
+{
+    installProgramPrinter();
+    const QString first = QString::fromStdString(dir.file("first.pdf"));
+    const QString second = QString::fromStdString(dir.file("second.pdf"));
+    mainPrinter.setSettings(toFile(first));
+    s.CurEntry = cat.entry({"Printed alone"});
+    s.CurEntryNo = 1;
+    s.CatHeader.EntryCount = 1;
+    PrintCurrentEntry(reports, s, s, s);
+    ASSERT_NE(nullptr, mainPrinter.activeJob());
+    {
+        test::ModalScript same("PrintSetup", [first](QWidget* w) { test::choosePrintToFile(w, first); });
+        EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, mainPrinter, s));
+    }
+    EXPECT_NE(nullptr, mainPrinter.activeJob()) << "the same choice: the page stays open, no message";
+
+    ui.expectBox("The page printed so far was finished and went to the PDF file " + first.toStdString()
+            + ". What is printed next goes to the PDF file " + second.toStdString() + ".",
+        AnsOK);
+    {
+        test::ModalScript other("PrintSetup", [second](QWidget* w) { test::choosePrintToFile(w, second); });
+        EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, mainPrinter, s));
+    }
+    EXPECT_EQ(nullptr, mainPrinter.activeJob());
+    EXPECT_EQ(1, pdfPages(first)) << "the entry, finished in the file it began in";
+
+    s.CatSettings.PageLength = 20;
+    printEntries(30, second.toStdString());
+    EXPECT_EQ(2, pdfPages(second)) << "the report alone, not after the entry";
+    EXPECT_EQ(1, pdfPages(first));
 }
 
 struct StartFailure
@@ -340,7 +382,7 @@ TEST_P(PdfFinishFailure, SaysWhyOnceNamingTheFileAndKeepsTheOlderPdf)
 
     // Once the cause is put right, the same print makes the PDF.
     QDir().mkpath(QString::fromStdString(folder));
-    printEntries(3);
+    printEntries(3, target);
     EXPECT_EQ(1, pdfPages(QString::fromStdString(target)));
 }
 
@@ -397,10 +439,10 @@ TEST_F(PdfPrint, AKillAtAnyMomentLeavesTheOlderPdfOrTheWholeNewOne)
     const std::string older = "%PDF an older print";
     test::TempProgramDir::writeFile(target, older);
     mainPrinter.setSettings(toFile(QString::fromStdString(target)));
-    const std::function<int()> print = [this] {
+    const std::function<int()> print = [this, &target] {
         test::ScriptedUi child;
         child.expectName("Report Title", "Stamps");
-        child.expectBox("Printed 40 entries.", AnsOK);
+        child.expectBox("Printed 40 entries to the PDF file " + target + ".", AnsOK);
         ReportRun run(reports, s, s);
         if (!run.start())
             return 1;
@@ -498,6 +540,27 @@ TEST_F(PaintedLine, ColumnsStepByTheGlyphsAdvanceNotTheAverageWidth)
     const int second = inkFrom(blankFrom(first));
     ASSERT_GT(second, first);
     EXPECT_NEAR(30 * advance, second - first, 2.0);
+}
+
+// The columns the page edge is drawn and checked at are those the printer
+// really fills: as many as fit print inside the text area, and one more
+// would not fit.
+TEST_F(PaintedLine, TheColumnsThatFitPrintInsideTheTextArea)
+{
+    const QFont font = PaintPrinterDevice::defaultFont();
+    const int columns = PaintPrinterDevice::columnsAcross(image, font);
+    const QRectF area = PaintPrinterDevice::textArea(image);
+    const double step = PaintPrinterDevice::columnStep(QFontMetricsF(font, &image));
+    ASSERT_GT(columns, 10);
+    EXPECT_LE(columns * step, area.width());
+    EXPECT_GT((columns + 1) * step, area.width());
+    print(std::string(static_cast<size_t>(columns), 'M'));
+    int right = -1;
+    for (int x = image.width() - 1; x >= 0 && right < 0; --x)
+        for (int y = 0; y < image.height() && right < 0; ++y)
+            if (qGray(image.pixel(x, y)) < 128)
+                right = x;
+    EXPECT_LE(right, area.right() + 1) << "the last column's ink ends inside the area";
 }
 
 TEST_F(PaintedLine, TextKeepsFifteenMillimetresFromTheEdges)

@@ -15,6 +15,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QPointer>
 
 namespace qiv {
 namespace {
@@ -198,6 +201,27 @@ TEST_F(QuickViewWindow, AnEmptyGridShowsNoEditBox)
         EXPECT_EQ(nullptr, f->editBox());
         test::sendKey(f, Qt::Key_Escape);
     });
+}
+
+// Once closed the window is gone with its table and model, and so is what
+// the style drew for it into the pixmap cache (keyed by the window's own
+// palette, which no later window would use).
+TEST_F(QuickViewWindow, GivesTheWindowAndWhatWasDrawnForItBack)
+{
+    QuickView grid = gridOf({1, 2, 3});
+    QPointer<frmQView> window;
+    QPointer<QuickViewModel> model;
+    QPixmapCache::Key drawn;
+    show(grid, [&](frmQView* f) {
+        window = f;
+        model = f->model();
+        drawn = QPixmapCache::insert(QPixmap(16, 16));
+        ASSERT_TRUE(QPixmapCache::find(drawn, nullptr));
+        f->cmdOK_Click();
+    });
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(model.isNull());
+    EXPECT_FALSE(QPixmapCache::find(drawn, nullptr));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "store/LinkWalk.h"
 
+#include "store/FolderRecovery.h"
+
 #include "platform/Files.h"
 #include "store/CatalogFiles.h"
 #include "store/CatalogSession.h"
@@ -14,6 +16,9 @@
 #include "support/TestState.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <unistd.h>
 
@@ -104,6 +109,36 @@ TEST_F(LinkWalkRecoveryTest, ARecordThatDoesNotFitItsCatalogueIsSetAside)
         ::unlink((LinkWalkRecordPath(dir.path(), bad.catalog) + ".BAD").c_str());
         EXPECT_EQ(links(), before);
     }
+}
+
+// A record is applied only to the catalogue it is named after, and only
+// when it is exactly as long as one for that catalogue: a record under
+// BOOKS naming another catalogue, and a vast file under the record's name,
+// are set aside at once (the vast one without being read), and the other
+// catalogue is not touched.
+TEST_F(LinkWalkRecoveryTest, ARecordIsAppliedOnlyToTheCatalogueItIsNamedAfter)
+{
+    CatalogFixture victim {dir.path(), "VICTIM", {}};
+    const std::string victimDat = TempProgramDir::readFile(dir.file("VICTIM.DAT"));
+    const std::string victimSet = TempProgramDir::readFile(dir.file("VICTIM.SET"));
+    TempProgramDir::writeFile(dir.file("BOOKS.LWK"), encodeLinkWalk(LinkWalkRecord {"VICTIM", {3, 2, 1}}));
+    const FolderRecovery forged = RecoverFolder(dir.path());
+    ASSERT_EQ(forged.setAside.size(), 1u) << recoveryMessage(forged);
+    EXPECT_TRUE(forged.finished.empty());
+    EXPECT_EQ(forged.setAside[0].find("VICTIM"), std::string::npos) << "nothing of the record is quoted";
+    EXPECT_EQ(TempProgramDir::readFile(dir.file("VICTIM.DAT")), victimDat);
+    EXPECT_EQ(TempProgramDir::readFile(dir.file("VICTIM.SET")), victimSet);
+    ::unlink(dir.file("BOOKS.LWK.BAD").c_str());
+
+    const int fd = ::open(dir.file("BOOKS.LWK").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t {256} << 20), 0); // sparse: nothing on the disk
+    ::close(fd);
+    const auto before = links();
+    const FolderRecovery vast = RecoverFolder(dir.path());
+    ASSERT_EQ(vast.setAside.size(), 1u) << recoveryMessage(vast);
+    EXPECT_EQ(::access(dir.file("BOOKS.LWK.BAD").c_str(), F_OK), 0);
+    EXPECT_EQ(links(), before);
 }
 
 } // namespace

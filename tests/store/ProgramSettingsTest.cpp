@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "store/CatalogSession.h"
+#include "store/SwitchOver.h"
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -123,11 +124,13 @@ TEST(ProgramSettings, LeftoversInBothFoldersAreRemovedWithOneBox)
     setCurrentDB(st, dir.file("coll/BOOKS"));
     TempProgramDir::writeFile(dir.file("QIV.INI.new"), "half made");
     TempProgramDir::writeFile(dir.file("coll/BOOKS.DAT.tmp"), "half made");
+    ASSERT_TRUE(WriteSwitchRecord(
+        dir.file("coll"), "BOOKS", SwitchRecord {SwitchCommand::EliminateDeleted, "BOOKS", {"BOOKS.DAT.tmp"}, {}}));
     ScriptedUi ui;
     ui.expectBox(std::nullopt, AnsOK);
     OpenCurrentCatalog(st, st);
     ASSERT_EQ(1u, ui.shown.size());
-    EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("(QIV.INI.new, BOOKS.DAT.tmp)")) << ui.shown[0].prompt;
+    EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("(BOOKS.DAT.tmp, QIV.INI.new)")) << ui.shown[0].prompt;
     EXPECT_FALSE(exists(dir.file("QIV.INI.new")));
     EXPECT_FALSE(exists(dir.file("coll/BOOKS.DAT.tmp")));
     EXPECT_EQ("BOOKS", st.CatName);

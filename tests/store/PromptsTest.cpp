@@ -19,7 +19,8 @@ TEST(Prompts, EachPromptGivesBackItsAnswer)
     ui.expectOpenFile("/data/a.dbf");
     ui.expectOpenFile(ScriptedUi::Cancel);
 
-    EXPECT_EQ(std::optional<std::string>("BOOKS"), EnterName({"New Catalog", "Enter New Catalog Name", 8, "", "0"}));
+    EXPECT_EQ(
+        std::optional<std::string>("BOOKS"), EnterName({"New Catalog", "Enter New Catalog Name", 8, "", "0", ""}));
     EXPECT_FALSE(EnterNumber({"Security Check", "Please Enter Password", 3, '*'}));
     EXPECT_EQ(std::optional<std::string>("/data/a.dbf"), OpenFileDialog({}));
     EXPECT_FALSE(OpenFileDialog({})) << "a cancelled dialog gives no file";
@@ -30,7 +31,7 @@ TEST(Prompts, EachPromptGivesBackItsAnswer)
 TEST(Prompts, WithoutAUserInterfaceEveryPromptIsCancelled)
 {
     test::TempProgramDir dir;
-    EXPECT_FALSE(EnterName({"New Report", "Enter New Report", 8, "", "0"}));
+    EXPECT_FALSE(EnterName({"New Report", "Enter New Report", 8, "", "0", ""}));
     EXPECT_FALSE(EnterNumber({}));
     EXPECT_FALSE(OpenFileDialog({}));
 }

@@ -124,18 +124,14 @@ public:
     NewCatalog(const std::string& dir, const std::string& name)
         : m_dir(dir)
         , m_name(name)
-        , m_set(catalogPath(dir, kBuildName, ".SET"))
-        , m_dat(catalogPath(dir, kBuildName, ".DAT"))
+        , m_work(dir, SwitchCommand::Import, name)
+        , m_dat(catalogPath(dir, kNewBuildName, ".DAT"))
     {
     }
     ~NewCatalog()
     {
         if (m_fileNo != 0)
             files::close(m_fileNo);
-        if (m_begun && !m_kept) {
-            files::removePath(m_set);
-            files::removePath(m_dat);
-        }
     }
     NewCatalog(const NewCatalog&) = delete;
     NewCatalog& operator=(const NewCatalog&) = delete;
@@ -144,37 +140,34 @@ public:
     {
         return FileExists(catalogPath(m_dir, m_name, ".SET")) || FileExists(catalogPath(m_dir, m_name, ".DAT"));
     }
-    // Starts the build: what an earlier one left under the temporary name goes.
-    void begin()
+    // Starts the build under the catalogue's record: false, with the cause
+    // kept, when another copy holds a name or a file is in the way.
+    bool begin()
     {
-        m_begun = true;
-        files::removePath(m_set);
-        files::removePath(m_dat);
+        const std::string build = kNewBuildName;
+        m_failure = m_work.begin({build + ".SET", build + ".DAT"});
+        return static_cast<bool>(m_failure);
     }
-    static std::string buildName() { return kBuildName; }
+    const IoResult& failure() const { return m_failure; }
+    static std::string buildName() { return kNewBuildName; }
     const std::string& datPath() const { return m_dat; }
     void setFileNo(int fileNo) { m_fileNo = fileNo; }
-    void keep() { m_kept = true; }
     // Gives the finished files the catalogue's name; the failure, if any.
+    // Once the switch began, the recovery owns the files.
     IoResult publish()
     {
-        SwitchRecord rec {"Import", m_name, {}};
-        rec.steps.push_back(moveStep(m_dir, FileTitle(m_set), m_name + ".SET"));
-        rec.steps.push_back(moveStep(m_dir, FileTitle(m_dat), m_name + ".DAT"));
-        IoResult r = SwitchOver(m_dir, m_name, rec);
-        m_kept = r || r.changed; // once the switch began, the recovery owns the files
-        return r;
+        const std::string build = kNewBuildName;
+        return m_work.switchOver({moveStep(m_work.dir(), build + ".SET", m_name + ".SET"),
+            moveStep(m_work.dir(), build + ".DAT", m_name + ".DAT")});
     }
 
 private:
-    static constexpr const char* kBuildName = "NEW$$$";
     std::string m_dir;
     std::string m_name;
-    std::string m_set;
+    CommandWork m_work;
     std::string m_dat;
+    IoResult m_failure;
     int m_fileNo = 0;
-    bool m_begun = false;
-    bool m_kept = false;
 };
 
 void showCatalogWriteError(const std::string& name, const std::string& dir, const std::string& cause = {})
@@ -505,7 +498,8 @@ bool makeCatalogSetUp(const CatalogSession& session, NewCatalog& cat, const std:
     const ImportTable& table, DbImportReader& reader, ImportBuild& build)
 {
     build.columns = std::min(table.fieldCount, static_cast<int16_t>(kImportFields));
-    cat.begin();
+    if (!cat.begin())
+        return false;
     if (!SaveCatalogSettings(session, cat.buildName(), CatalogSettings {}, targetDir))
         return false;
     CatalogHeader& header = build.header;
@@ -603,15 +597,12 @@ bool ImportDBase(DBaseLayerState& layer, const CatalogSession& session, const st
     if (cat.exists()) {
         MsgBox(
             "Catalogue " + newCatName + " already exists in " + targetDir + ".", MsgButtons::OK, MsgIcon::Exclamation);
-        cat.keep();
         return false;
     }
 
     ImportTable table(layer);
-    if (!openImportTable(dbfPath, table)) {
-        cat.keep(); // nothing was made
+    if (!openImportTable(dbfPath, table))
         return false;
-    }
 
     MsgBox("DBASE contains " + std::to_string(table.recordCount) + " Records");
 
@@ -619,7 +610,7 @@ bool ImportDBase(DBaseLayerState& layer, const CatalogSession& session, const st
     ImportBuild build;
     if (!makeCatalogSetUp(session, cat, targetDir, table, reader, build)
         || !copyRecords(reader, table.recordCount, build) || !finishEntriesFile(cat, table.recordCount, build)) {
-        showCatalogWriteError(newCatName, targetDir);
+        showCatalogWriteError(newCatName, targetDir, cat.failure() ? std::string() : writeFailureText(cat.failure()));
         return false;
     }
     if (const IoResult r = cat.publish(); !r) {

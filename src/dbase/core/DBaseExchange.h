@@ -94,7 +94,8 @@ bool OpenDBaseFile(DBaseLayerState& layer, const std::string& dbfPath, int16_t& 
 // Shows the record count first. A file that cannot be opened or whose
 // header promises more records than it holds makes no catalogue. A record
 // that cannot be read is reported and its entry written with what could be
-// read; a date that cannot be read is reported and imported blank. Only the
+// read; a date that cannot be read is reported and imported as its stored
+// characters (YYYYMMDD, "20240230"), so nothing the file held is lost. Only the
 // first of each is shown at once; the rest are counted and told in one note
 // at the end (DbImportText.h, which also picks the texts' code page). If the catalogue's files cannot be written, what
 // was made is removed. The new setup file takes the session's report name

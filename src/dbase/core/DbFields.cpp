@@ -107,7 +107,8 @@ namespace {
 
 // Cuts a record read from t into values[1..n]; values[0] gets the record
 // once every field is cut. With badDates, a date that cannot be converted
-// is left blank and counted there; without, it ends the cutting with 146.
+// keeps its stored characters and is counted there; without, it ends the
+// cutting with 146.
 int16_t cutRecord(int16_t handle, const DbfTable& t, const std::string& record, int32_t recNo,
     std::vector<std::string>& values, int* badDates)
 {
@@ -135,11 +136,10 @@ int16_t cutRecord(int16_t handle, const DbfTable& t, const std::string& record, 
             DbEvalExpression(err, head + value + kEnd + kEnd, recNo, record, converted);
             if (err != 0 && (err != DbErrDate || !badDates))
                 return err;
-            if (err != 0) {
-                ++*badDates;
-                converted.assign(width, ' ');
-            }
-            value = converted;
+            if (err != 0)
+                ++*badDates; // the value stays as stored
+            else
+                value = converted;
         }
     }
     values[0] = record;
@@ -169,7 +169,7 @@ void DbGetFields(int16_t handle, int16_t& err, int16_t& fieldCount, std::vector<
     getFields(handle, err, fieldCount, values, recNo, nullptr);
 }
 
-void DbGetFieldsBlankingBadDates(
+void DbGetFieldsKeepingBadDates(
     int16_t handle, int16_t& err, int16_t& fieldCount, std::vector<std::string>& values, int32_t& recNo, int& badDates)
 {
     badDates = 0;

@@ -24,9 +24,10 @@ namespace qiv {
 void DbGetFields(int16_t handle, int16_t& err, int16_t& fieldCount, std::vector<std::string>& values, int32_t& recNo);
 
 // As DbGetFields, except that a date field whose stored text names no
-// calendar date is made blank instead of ending the cutting; badDates says
-// how many of the record's dates were made blank (when err is 0).
-void DbGetFieldsBlankingBadDates(
+// calendar date keeps the characters as stored (say "20240230") instead of
+// ending the cutting, so nothing the table held is lost; badDates says how
+// many of the record's dates were kept so (when err is 0).
+void DbGetFieldsKeepingBadDates(
     int16_t handle, int16_t& err, int16_t& fieldCount, std::vector<std::string>& values, int32_t& recNo, int& badDates);
 
 // Evaluates a date-conversion request; result is left alone on an error.

@@ -38,26 +38,23 @@ bool sameIgnoringCase(std::string_view a, std::string_view b)
 // none: the one spelt with the table's own base first, else any spelling.
 std::string findCpg(const std::string& dir, const std::string& base)
 {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return {};
     const std::string wanted = base + ".cpg";
     std::string found;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view name = e->d_name;
+    for (const files::FolderEntry& e : files::listFolder(dir)) {
+        const std::string_view name = e.name;
         if (!sameIgnoringCase(name, wanted))
             continue;
         if (found.empty() || name.substr(0, base.size()) == base)
-            found = std::string(name);
+            found = e.name;
     }
-    ::closedir(d);
     return found;
 }
 
-// The first bytes of a regular file; nullopt when it cannot be read.
+// The first bytes of a regular file; nullopt when it cannot be read. A
+// link is not followed, and a pipe is not waited on.
 std::optional<std::string> readSmallFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat st;
@@ -139,7 +136,7 @@ void DbImportReader::read(int32_t recNo, std::vector<std::string>& values)
     int16_t err = 0;
     int16_t count = 0;
     int badDates = 0;
-    DbGetFieldsBlankingBadDates(m_handle, err, count, values, recNo, badDates);
+    DbGetFieldsKeepingBadDates(m_handle, err, count, values, recNo, badDates);
     const std::string context = " When Reading DBaseIII File: " + m_dbfPath;
     std::string& errText = m_layer.DBaseErrText;
     if (err != 0) {
@@ -177,7 +174,7 @@ std::string DbImportReader::closingNote() const
     if (m_moreBadDateEntries > 0)
         lines.push_back(counted(m_moreBadDateEntries, "more entry had a date", "more entries had dates")
             + " that could not be read; "
-            + (m_moreBadDateEntries == 1 ? "that date was imported blank." : "those dates were imported blank."));
+            + (m_moreBadDateEntries == 1 ? "that date was kept as stored." : "those dates were kept as stored."));
     if (const int64_t lost = m_converter->lost(); lost > 0)
         lines.push_back(
             counted(lost, "character", "characters") + " could not be stored in the catalogue and became \"?\".");

@@ -47,8 +47,8 @@ public:
 
     // Reads record recNo: values[1..] become its field values in the
     // Windows code page (values[0] the record as stored). A date that cannot
-    // be read is made blank; a record that cannot be read leaves what was
-    // read before the failure and blanks after it.
+    // be read keeps its characters as stored; a record that cannot be read
+    // leaves what was read before the failure and blanks after it.
     void read(int32_t recNo, std::vector<std::string>& values);
 
     // The closing note, empty when there is nothing to tell.

@@ -7,6 +7,7 @@
 #include "store/CatalogFiles.h"
 #include "store/CatalogSession.h"
 #include "store/CatalogSettings.h"
+#include "store/FolderRecovery.h"
 #include "store/KeyIndex.h"
 #include "store/ProgramSettings.h"
 #include "store/Prompts.h"
@@ -48,6 +49,7 @@ void dropOpenCatalog(CatalogSession& s)
 {
     s.CatName.clear();
     s.DatFile = 0;
+    s.Lock.release();
     s.Fields = defaultFieldDefs();
     s.CatHeader = CatalogHeader {};
     if (g_hooks.disableCatalogCommands)
@@ -72,43 +74,34 @@ std::string takenFileOf(const std::string& dir, const std::string& name)
     return firstExisting(dir, names);
 }
 
-// The name a new catalogue is built under before it takes its own.
-constexpr const char* kBuildName = "NEW$$$";
-
-void removeBuild(const std::string& dir)
-{
-    std::string ignored;
-    removeFile(onDiskPath(catalogPath(dir, kBuildName, ".SET")), ignored);
-    removeFile(onDiskPath(catalogPath(dir, kBuildName, ".DAT")), ignored);
-}
-
 // Writes a new catalogue: default settings, the format, an entries file with
-// its header, under the build name; then gives the files the catalogue's
-// name in one switch-over. On a failure the files written are removed
-// again, and a kill leaves no file of the new name that the next recovery
-// does not finish.
+// its header, under the build name NEW$$$; then gives the files the
+// catalogue's name in one switch-over. On a failure the files written are
+// removed again, and a kill leaves no file of the new name that the next
+// recovery does not finish.
 bool createCatalogFiles(
     const CatalogSession& session, const std::string& dir, const std::string& name, const CatalogFormat& format)
 {
     CatalogHeader header = format.Header;
     header.EntryCount = 0;
-    removeBuild(dir);
-    IoResult r = SaveCatalogSettings(session, kBuildName, CatalogSettings {}, dir);
+    const std::string build = kNewBuildName;
+    CommandWork work(dir, SwitchCommand::New, name);
+    IoResult r = work.begin({build + ".SET", build + ".DAT"});
     if (r)
-        r = WriteCatalogFormat(dir + "/" + kBuildName, format.Fields, header);
+        r = SaveCatalogSettings(session, build, CatalogSettings {}, dir);
+    if (r)
+        r = WriteCatalogFormat(dir + "/" + build, format.Fields, header);
     // Read back what was written, so that a file cut short by a full disk
     // is not left as a catalogue.
     FieldDefs readFields;
     CatalogHeader readHeader;
     if (r
-        && !(ReadCatalogFormat(dir, kBuildName, readFields, readHeader) && readHeader.EntryCount == 0
+        && !(ReadCatalogFormat(dir, build, readFields, readHeader) && readHeader.EntryCount == 0
             && !layoutDiffers(readHeader, header)))
         r = IoResult::failed(kErrDamaged, catalogPath(dir, name, ".DAT"));
     if (r) {
-        SwitchRecord rec {"New", name, {}};
-        rec.steps.push_back(moveStep(dir, std::string(kBuildName) + ".SET", name + ".SET"));
-        rec.steps.push_back(moveStep(dir, std::string(kBuildName) + ".DAT", name + ".DAT"));
-        r = SwitchOver(dir, name, rec);
+        r = work.switchOver(
+            {moveStep(work.dir(), build + ".SET", name + ".SET"), moveStep(work.dir(), build + ".DAT", name + ".DAT")});
         if (r)
             return true;
         if (r.changed) {
@@ -118,7 +111,7 @@ bool createCatalogFiles(
             return false;
         }
     }
-    removeBuild(dir);
+    work.abandon();
     const std::string cause
         = r.err == kErrDamaged ? std::string("it did not read back as written") : writeFailureText(r);
     MsgBox("Catalog " + name + " could not be written in " + dir + ": " + cause + ". NEW Aborted.", MsgButtons::OK,
@@ -153,17 +146,17 @@ std::string renamedPath(const std::string& dir, const std::string& leaf, const s
     return to;
 }
 
-// Moves every file of a rename, under an intent record NEWNAME.SWX: a kill
-// at any moment is finished by the next recovery, and a failure puts the
-// files moved so far back and drops the record. failedFile and error name a
-// failure.
-void moveCatalogFiles(const std::string& dir, const std::string& name, const std::string& newName,
+// Moves every file of a rename, under an intent record NAME.SWX: a kill at
+// any moment is finished by the next recovery, and a failure puts the files
+// moved so far back and drops the record. failedFile and error name a
+// failure. The caller holds the locks of both names.
+void moveCatalogFiles(const std::string& dir, const std::string& name,
     const std::vector<std::pair<std::string, std::string>>& moves, std::string& failedFile, std::string& error)
 {
-    SwitchRecord rec {"Rename", shownName(name), {}};
+    SwitchRecord rec {SwitchCommand::Rename, name, {}, {}};
     for (const auto& [from, to] : moves)
         rec.steps.push_back(moveStep(dir, fileName(from), fileName(to)));
-    if (const IoResult r = WriteSwitchRecord(dir, newName, rec); !r) {
+    if (const IoResult r = WriteSwitchRecord(dir, name, rec); !r) {
         failedFile = shownName(name);
         error = writeFailureText(r);
         return;
@@ -179,16 +172,16 @@ void moveCatalogFiles(const std::string& dir, const std::string& name, const std
     if (!failedFile.empty()) {
         // Back to the old names, last moved first, under a record of that:
         // a kill part way is then finished back to the old names.
-        SwitchRecord back {"Rename", shownName(name), {}};
+        SwitchRecord back {SwitchCommand::Rename, name, {}, {}};
         for (auto it = done.rbegin(); it != done.rend(); ++it)
             back.steps.push_back(moveStep(dir, fileName(it->second), fileName(it->first)));
-        static_cast<void>(WriteSwitchRecord(dir, newName, back));
+        static_cast<void>(WriteSwitchRecord(dir, name, back));
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
             std::string ignored;
             renameNoReplace(it->second, it->first, ignored);
         }
     }
-    static_cast<void>(RemoveSwitchRecord(dir, newName)); // left, the next recovery finishes the record
+    static_cast<void>(RemoveSwitchRecord(dir, name)); // left, the next recovery finishes the record
 }
 
 } // namespace
@@ -421,6 +414,16 @@ std::optional<std::string> RenameCatalog(
     const std::optional<std::string> newName = askNewCatalogName(dir, "Rename Catalog", "Rename");
     if (!newName)
         return std::nullopt;
+    // Both names are this copy's while the files move: no other copy opens
+    // the old name or makes the new one meanwhile.
+    std::vector<CatalogLock> locks(2);
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string& which = i == 0 ? name : *newName;
+        if (const IoResult r = LockCatalog(dir, which, locks[i]); !r) {
+            MsgBox(lockFailureText(which, r) + " Rename Aborted.", MsgButtons::OK, MsgIcon::Exclamation);
+            return std::nullopt;
+        }
+    }
 
     const bool open = isOpenCatalog(session, dir, name);
     if (open)
@@ -444,7 +447,7 @@ std::optional<std::string> RenameCatalog(
             moves.emplace_back(from, to);
         }
         if (failedFile.empty())
-            moveCatalogFiles(dir, name, *newName, moves, failedFile, error);
+            moveCatalogFiles(dir, name, moves, failedFile, error);
     }
 
     if (!failedFile.empty()) {
@@ -470,6 +473,12 @@ bool DeleteCatalog(
     if (MsgBox("Really want to delete catalog " + shownName(name) + "?", MsgButtons::YesNo, MsgIcon::Question)
         != AnsYes)
         return false;
+    CatalogLock lock;
+    if (const IoResult r = LockCatalog(dir, name, lock); !r) {
+        MsgBox(lockFailureText(name, r) + " Catalog " + shownName(name) + " was not deleted.", MsgButtons::OK,
+            MsgIcon::Exclamation);
+        return false;
+    }
 
     const bool open = isOpenCatalog(session, dir, name);
     if (open) {
@@ -489,7 +498,7 @@ bool DeleteCatalog(
         // The removals are recorded first: a kill part way is finished by
         // the next recovery.
         const std::vector<std::string> paths = existingCatalogFiles(dir, name);
-        SwitchRecord rec {"Delete", shownName(name), {}};
+        SwitchRecord rec {SwitchCommand::Delete, name, {}, {}};
         for (const std::string& path : paths)
             rec.steps.push_back(removeStep(fileName(path)));
         const IoResult recorded = WriteSwitchRecord(dir, name, rec);

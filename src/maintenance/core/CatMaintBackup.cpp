@@ -8,11 +8,13 @@
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogLock.h"
 #include "store/SafeOpen.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -81,17 +83,23 @@ int writeAll(int out, const std::string& to, const char* data, size_t size)
 // the disk before the answer.
 bool copyFile(const std::string& from, const std::string& to, const std::string& backupDir, std::string& error)
 {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // A catalogue file that is a link is not followed, nor a pipe read.
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0) {
         error = readText(errno, from);
         return false;
     }
     struct stat st;
-    const mode_t perms = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0644;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = readText(kErrNotOrdinary, from);
+        ::close(in);
+        return false;
+    }
+    const mode_t perms = st.st_mode & 0777;
     // Making the file is a change of the folder, announced as its first
     // write.
     files::noteChange(files::Change::Write, to);
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms | 0600);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perms | 0600);
     if (out < 0) {
         error = copyText(errno, backupDir, FileTitle(from));
         ::close(in);
@@ -145,20 +153,15 @@ int syncFolder(const std::string& path)
 }
 
 // Removes the unfinished backups of the catalogue that a run stopped before
-// its end left in backupDir.
+// its end left in backupDir: only folders that hold the backup's mark.
 void removeUnfinished(const std::string& backupDir, const std::string& name)
 {
-    std::vector<std::string> left;
-    if (DIR* d = ::opendir(backupDir.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string entry = e->d_name;
-            if (isUnfinishedBackupFolder(entry) && upperAscii(entry).rfind(upperAscii(name) + "-", 0) == 0)
-                left.push_back(backupDir + "/" + entry);
-        }
-        ::closedir(d);
+    for (const files::FolderEntry& e : files::listFolder(backupDir)) {
+        std::string of;
+        if (e.kind == files::EntryKind::Folder && isUnfinishedBackupFolder(e.name, &of)
+            && upperAscii(of) == upperAscii(name))
+            removeBackupFolder(backupDir + "/" + e.name, name);
     }
-    for (const std::string& folder : left)
-        removeBackupFolder(folder);
 }
 
 bool exists(const std::string& path)
@@ -179,6 +182,12 @@ bool makeUnfinishedFolder(
         if (exists(candidate))
             continue;
         if (files::makeDir(candidate + kUnfinished)) {
+            // The mark first: the folder is the backup's to remove.
+            if (const int err = writeBackupMark(candidate + kUnfinished); err != 0) {
+                files::removeDir(candidate + kUnfinished);
+                error = copyText(err, backupDir, kBackupMarkFile);
+                return false;
+            }
             folder = candidate;
             return true;
         }
@@ -231,13 +240,58 @@ bool copyInto(const std::string& dir, const std::string& name, const std::string
     }
     // The new name on the disk too; the backup is complete even if this
     // fails, and the folder's name says no more than the truth either way.
+    // The mark has done its work: a finished backup holds the catalogue's
+    // files alone.
+    files::removePath(folder + "/" + kBackupMarkFile);
+    static_cast<void>(syncFolder(folder));
     static_cast<void>(syncFolder(backupDir));
     return true;
 }
 
 } // namespace
 
-BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when)
+namespace {
+
+// The BACKUP folder of dir, made (with the backup's mark) when it is not
+// there. False with error set when it cannot be, or is a link or a file.
+bool backupFolder(const std::string& backupDir, bool& made, std::string& error)
+{
+    struct stat st;
+    made = false;
+    if (::lstat(backupDir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        error = std::string(kBackupFolder) + " in the catalog's folder is not a folder"
+            + (S_ISLNK(st.st_mode) ? " but a symbolic link, which the program does not follow" : "");
+        return false;
+    }
+    if (!files::makeDir(backupDir)) {
+        error = writeText(files::lastError(), backupDir);
+        return false;
+    }
+    made = true;
+    if (const int err = writeBackupMark(backupDir); err != 0) {
+        files::removeDir(backupDir);
+        error = writeText(err, backupDir);
+        return false;
+    }
+    return true;
+}
+
+// Gives up the BACKUP folder this run made: removed when nothing but its
+// mark is in it, else it is a folder of backups and stays, unmarked.
+void endBackupFolder(const std::string& backupDir, bool failed)
+{
+    files::removePath(backupDir + "/" + kBackupMarkFile);
+    if (failed)
+        files::removeDir(backupDir); // only when nothing else is in it
+    else
+        static_cast<void>(syncFolder(backupDir));
+}
+
+} // namespace
+
+BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when, int lockFd)
 {
     BackupResult result;
     const auto slash = pathNoExt.find_last_of('/');
@@ -256,15 +310,15 @@ BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when)
         }
     }
 
+    CatalogLock lock;
+    if (const IoResult r = inheritLock(dir, name, lockFd, lock); !r) {
+        result.error = lockFailureText(name, r);
+        return result;
+    }
     const std::string backupDir = onDiskPath(dir + "/" + kBackupFolder);
     bool madeBackupDir = false;
-    if (!exists(backupDir)) {
-        if (!files::makeDir(backupDir)) {
-            result.error = writeText(files::lastError(), backupDir);
-            return result;
-        }
-        madeBackupDir = true;
-    }
+    if (!backupFolder(backupDir, madeBackupDir, result.error))
+        return result;
     removeUnfinished(backupDir, name);
     std::string folder;
     if (makeUnfinishedFolder(backupDir, name, when, folder, result.error)) {
@@ -272,12 +326,14 @@ BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when)
         if (copyInto(dir, name, backupDir, unfinished, folder, result.error)) {
             result.status = BackupDone;
             result.folder = folder;
+            if (madeBackupDir)
+                endBackupFolder(backupDir, false);
             return result;
         }
-        removeBackupFolder(unfinished);
+        removeBackupFolder(unfinished, name);
     }
     if (madeBackupDir)
-        files::removeDir(backupDir); // only when nothing else is in it
+        endBackupFolder(backupDir, true);
     return result;
 }
 
@@ -297,6 +353,14 @@ bool RunBackup(CatalogSession& session, const std::string& program, const std::s
         return false;
     }
 
+    // The catalogue is this copy's while the backup copies it; the backup
+    // program holds the same lock through the descriptor it inherits.
+    CatalogLock lock;
+    if (const IoResult r = LockCatalog(dir, name, lock); !r) {
+        MsgBox("Backup of catalog " + shown + " failed: " + lockFailureText(name, r) + " No backup was made.",
+            MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
     const bool open = isOpenCatalog(session, dir, name);
     if (open && !closeOpenCatalog(session)) {
         reopenOpenCatalog(session);
@@ -306,12 +370,18 @@ bool RunBackup(CatalogSession& session, const std::string& program, const std::s
     FlushIndexes();
 
     SetBusyPointer();
+    const int inherited = lock.descriptor() >= 0 ? ::fcntl(lock.descriptor(), F_DUPFD, 3) : -1;
     QProcess process;
     process.setProgram(QFile::decodeName(QByteArray::fromStdString(program)));
     process.setArguments({QFile::decodeName(QByteArray::fromStdString(dir + "/" + name))});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kBackupLockFdVariable), QString::number(inherited));
+    process.setProcessEnvironment(env);
     process.start(QIODevice::ReadOnly);
     const bool started = process.waitForStarted(-1);
     const bool finished = started && process.waitForFinished(-1);
+    if (inherited >= 0)
+        ::close(inherited);
     ClearBusyPointer();
 
     std::string problem;

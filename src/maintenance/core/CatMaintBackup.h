@@ -39,7 +39,18 @@ struct BackupResult
 // removed at the start, as the recovery of the catalogue's folder
 // (RecoverFolder) removes those of every catalogue. error names the cause
 // and the file.
-BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when);
+//
+// The backup holds the catalogue's lock while it copies: the lock the
+// program that started it holds, handed over as the open descriptor
+// lockFd, or its own when there is none. The unfinished folder, and a
+// BACKUP folder it makes, get the backup program's mark first
+// (kBackupMarkFile), so only what a backup made is ever removed. A BACKUP
+// that is a link or not a folder is refused.
+BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when, int lockFd = -1);
+
+// The environment variable through which the window hands its lock's
+// descriptor to the backup program.
+inline constexpr const char* kBackupLockFdVariable = "QIV_LOCK_FD";
 
 // Where the window finds the backup program: beside the running program.
 std::string backupProgramPath();

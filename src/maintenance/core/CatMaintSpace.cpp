@@ -5,6 +5,7 @@
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogLock.h"
 #include "store/Prompts.h"
 #include "store/SafeOpen.h"
 
@@ -115,6 +116,11 @@ bool ReserveSpace(const std::string& dir, const std::string& name)
         return false;
     if (*count == 0)
         return true;
+    CatalogLock lock;
+    if (const IoResult r = LockCatalog(dir, name, lock); !r) {
+        MsgBox(lockFailureText(name, r) + " The catalog was not changed.", MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
 
     SetBusyPointer();
     const std::string path = onDiskPath(catalogPath(dir, name, ".DAT"));

@@ -6,6 +6,7 @@
 
 #include "store/CatalogSession.h"
 #include "store/Records.h"
+#include "store/SwitchOver.h" // kRebuildName: the temporary catalogue of a rebuild
 
 #include <functional>
 #include <string>
@@ -81,8 +82,5 @@ bool layoutDiffers(const CatalogHeader& a, const CatalogHeader& b);
 // its path) is closed first and opened again afterwards. True when a new
 // format was written.
 bool ChangeFormat(CatalogSession& session, const std::string& dir, const std::string& name, const EditFormat& edit);
-
-// The name of the temporary catalogue of a rebuild.
-inline constexpr const char* kRebuildName = "TMP$$$";
 
 } // namespace qiv

@@ -193,8 +193,8 @@ bool copyEntries(const std::string& dir, const std::string& name, const CatalogH
 // An intent record NAME.SWX names the renames while they are under way, so
 // a kill between them is finished by the next recovery; the putting back
 // replaces it with a record of its own.
-bool replaceFiles(
-    const std::string& dir, const std::string& name, bool withEntries, const std::string& oldSetup, Failure& failure)
+bool replaceFiles(const std::string& dir, const std::string& name, bool withEntries, const std::string& oldSetup,
+    CommandWork& work, Failure& failure)
 {
     const std::string setPath = onDiskPath(catalogPath(dir, name, ".SET"));
     const std::string datPath = onDiskPath(catalogPath(dir, name, ".DAT"));
@@ -205,13 +205,14 @@ bool replaceFiles(
         return failure.set("a copy of " + FileTitle(setPath) + " could not be kept");
 
     const std::string recordDir = onDiskPath(dir);
-    SwitchRecord rec {"Change Format", upperAscii(name), {}};
+    SwitchRecord rec {SwitchCommand::ChangeFormat, name, work.temporaries(), {}};
     rec.steps.push_back(moveStep(recordDir, FileTitle(tmpPath(dir, ".SET")), FileTitle(setPath)));
     if (withEntries)
         rec.steps.push_back(moveStep(recordDir, FileTitle(tmpPath(dir, ".DAT")), FileTitle(datPath)));
     if (withEntries) {
         if (const IoResult r = WriteSwitchRecord(recordDir, name, rec); !r)
             return failure.set("the record of the change could not be written: " + writeFailureText(r));
+        work.handOver();
     }
     std::string error;
     if (!renameReplacing(tmpPath(dir, ".SET"), setPath, error)) {
@@ -219,7 +220,7 @@ bool replaceFiles(
         return failure.set(FileTitle(setPath) + " could not be replaced: " + error);
     }
     if (withEntries && !renameReplacing(tmpPath(dir, ".DAT"), datPath, error)) {
-        SwitchRecord back {"Change Format", upperAscii(name), {}};
+        SwitchRecord back {SwitchCommand::ChangeFormat, name, work.temporaries(), {}};
         back.steps.push_back(moveStep(recordDir, FileTitle(keptSet), FileTitle(setPath)));
         std::string undo;
         const IoResult recorded = WriteSwitchRecord(recordDir, name, back);
@@ -230,24 +231,28 @@ bool replaceFiles(
             return failure.set(FileTitle(datPath) + " could not be replaced (" + error + ") and " + FileTitle(setPath)
                 + " could not be put back (" + undo + "); the old definitions are kept in " + FileTitle(keptSet));
         }
+        // The temporaries go before the record that names them.
+        static_cast<void>(removeTemporary(recordDir, FileTitle(tmpPath(dir, ".DAT"))));
         static_cast<void>(RemoveSwitchRecord(recordDir, name));
         return failure.set(FileTitle(datPath) + " could not be replaced: " + error);
     }
-    if (withEntries)
-        static_cast<void>(RemoveSwitchRecord(recordDir, name));
+    // The kept set-up goes before the record that names it.
     std::string ignored;
     removeFile(keptSet, ignored);
+    if (withEntries)
+        static_cast<void>(RemoveSwitchRecord(recordDir, name));
     return true;
 }
 
 bool rewriteCatalog(const std::string& dir, const std::string& name, const CatalogFormat& current,
     const CatalogFormat& edited, bool rebuild, Failure& failure)
 {
-    removeTemporaryFiles(dir);
-    for (const char* ext : {".SET", ".DAT", kOldSetupExt})
-        if (catalogFileExists(tmpPath(dir, ext)))
-            return failure.set(
-                "the old temporary file " + FileTitle(onDiskPath(tmpPath(dir, ext))) + " could not be removed");
+    // The temporary catalogue is made under this command's record; a file
+    // of its name that is there already is someone else's and stops it.
+    CommandWork work(dir, SwitchCommand::ChangeFormat, name);
+    const std::string build = kRebuildName;
+    if (const IoResult r = work.begin({build + ".SET", build + ".DAT", build + kOldSetupExt}); !r)
+        return failure.set(writeFailureText(r));
     std::string oldSetup;
     if (!readWholeFile(catalogPath(dir, name, ".SET"), oldSetup))
         return failure.set(FileTitle(catalogPath(dir, name, ".SET")) + " could not be read");
@@ -266,7 +271,7 @@ bool rewriteCatalog(const std::string& dir, const std::string& name, const Catal
         if (!rebuild && !removeFile(onDiskPath(tmpPath(dir, ".DAT")), error))
             ok = failure.set("the temporary file " + std::string(kRebuildName) + ".DAT could not be removed");
     }
-    ok = ok && replaceFiles(dir, name, rebuild, oldSetup, failure);
+    ok = ok && replaceFiles(dir, name, rebuild, oldSetup, work, failure);
     removeTemporaryFiles(dir, failure.damaged);
     return ok;
 }

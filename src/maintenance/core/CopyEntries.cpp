@@ -7,6 +7,7 @@
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogLock.h"
 #include "store/SafeOpen.h"
 
 #include <algorithm>
@@ -186,6 +187,7 @@ private:
     int m_dstNo = 0;
     bool m_srcOwned = false;
     bool m_dstOwned = false;
+    CatalogLock m_destLock;
     std::string m_failure;
 };
 
@@ -200,6 +202,9 @@ bool CopyRun::openFiles()
         return fail("the field map is not complete");
     if (static_cast<int64_t>(m_dstHeader.EntryCount) + m_srcHeader.EntryCount > kMaxWholeSingle)
         return fail(m_dest + " cannot hold that many entries");
+    // The destination is this copy's while entries go into it.
+    if (const IoResult r = LockCatalog(st.DataDir, m_dest, m_destLock); !r)
+        return fail(writeFailureText(r));
 
     // The open catalogue is read and written only through its own number,
     // so no second number ever holds bytes of it that are out of date.

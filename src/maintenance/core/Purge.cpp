@@ -51,12 +51,15 @@ public:
     WorkFile(const WorkFile&) = delete;
     WorkFile& operator=(const WorkFile&) = delete;
 
+    // Made new: the command's record names it, and a file of its name that
+    // is there is not the program's to write into.
     bool open(const std::string& like)
     {
-        files::removePath(m_path); // left over from a run that did not end
-        m_no = SafeOpen(m_path, FileBinary);
-        if (m_no == 0)
+        m_no = files::freeFile();
+        if (m_no == 0 || files::openNew(m_no, m_path, files::Binary) != 0) {
+            m_no = 0;
             return false;
+        }
         struct stat st;
         if (::stat(like.c_str(), &st) == 0)
             ::chmod(m_path.c_str(), st.st_mode & 07777);
@@ -104,8 +107,8 @@ private:
         return false;
     }
     bool writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogHeader& compacted);
-    bool putInPlace(
-        WorkFile& work, KeyIndexRebuild& rebuild, const std::string& datPath, const CatalogHeader& compacted);
+    bool putInPlace(WorkFile& work, KeyIndexRebuild& rebuild, const std::string& datPath,
+        const CatalogHeader& compacted, CommandWork& command);
 
     CatalogSession& m_catalog;
     std::string m_failure;
@@ -166,8 +169,8 @@ bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogH
 // the old entries with the old indexes or the new with the new); the open
 // entries file is then the new one. On a failure before the switch began
 // the settings are put back and the old files are untouched.
-bool PurgeRun::putInPlace(
-    WorkFile& work, KeyIndexRebuild& rebuild, const std::string& datPath, const CatalogHeader& compacted)
+bool PurgeRun::putInPlace(WorkFile& work, KeyIndexRebuild& rebuild, const std::string& datPath,
+    const CatalogHeader& compacted, CommandWork& command)
 {
     CatalogSession& st = m_catalog;
     const CatalogSettings before = st.CatSettings;
@@ -179,16 +182,15 @@ bool PurgeRun::putInPlace(
         return fail("the catalog settings could not be saved");
     }
     const std::string dir = files::resolveCase(st.DataDir);
-    SwitchRecord rec {"Eliminate Deleted", st.CatName, {}};
-    rec.steps.push_back(moveStep(dir, FileTitle(work.path()), FileTitle(datPath)));
+    std::vector<SwitchStep> steps {moveStep(dir, FileTitle(work.path()), FileTitle(datPath))};
     bool settled = true;
     const auto indexes = rebuild.handOver();
     for (const auto& [temp, target] : indexes) {
         // The new index file is whole on its own, without a log beside it.
         settled = settled && SettleIndexFile(temp) == kNdxOk;
-        rec.steps.push_back(moveStep(dir, FileTitle(temp), FileTitle(target)));
+        steps.push_back(moveStep(dir, FileTitle(temp), FileTitle(target)));
     }
-    const IoResult r = settled ? SwitchOver(dir, st.CatName, rec) : IoResult::failed(EIO, {});
+    const IoResult r = settled ? command.switchOver(std::move(steps)) : IoResult::failed(EIO, {});
     if (!r && !r.changed) {
         for (const auto& paths : indexes)
             RemoveIndexFile(paths.first);
@@ -233,12 +235,18 @@ PurgeOutcome PurgeRun::run()
     WorkFile work(datPath + kWorkSuffix);
     KeyIndexRebuild rebuild(st);
     CatalogHeader compacted;
+    // The work file and the new indexes are made under the command's record.
+    CommandWork command(st.DataDir, SwitchCommand::EliminateDeleted, st.CatName);
+    std::vector<std::string> temporaries = rebuild.temporaries();
+    temporaries.insert(temporaries.begin(), FileTitle(work.path()));
 
     SetBusyPointer();
-    bool ok = work.open(datPath) || fail("a work file could not be made in the catalog directory");
+    const IoResult begun = command.begin(temporaries);
+    bool ok = begun || fail(writeFailureText(begun));
+    ok = ok && (work.open(datPath) || fail("a work file could not be made in the catalog directory"));
     ok = ok && (!rebuild.hasKeyFields() || rebuild.create(true) || fail("the key indexes could not be created"));
     ok = ok && writeCompacted(work, rebuild, compacted);
-    ok = ok && putInPlace(work, rebuild, datPath, compacted);
+    ok = ok && putInPlace(work, rebuild, datPath, compacted, command);
     ClearBusyPointer();
     if (!ok) {
         rebuild.discard();

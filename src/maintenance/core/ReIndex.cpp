@@ -6,6 +6,7 @@
 #include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
 #include "store/KeyIndex.h"
+#include "store/SafeOpen.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,13 +31,6 @@ IoResult failureOf(const std::string& dataDir, int fieldNo, const std::string& c
 }
 
 } // namespace
-
-void RemoveIndexBuildLeftovers(const std::string& dataDir, const std::string& catName)
-{
-    for (int f = 0; f < kFieldCount; ++f)
-        if (const std::string temp = KeyIndexRebuild::tempPath(dataDir, f, catName); !temp.empty())
-            static_cast<void>(RemoveIndexFile(temp));
-}
 
 KeyIndexRebuild::KeyIndexRebuild(CatalogSession& catalog)
     : m_catalog(catalog)
@@ -111,20 +105,29 @@ bool KeyIndexRebuild::finish()
     return ok;
 }
 
-bool KeyIndexRebuild::commit()
+std::vector<std::string> KeyIndexRebuild::temporaries() const
 {
-    bool ok = true;
-    for (Slot& s : m_slots) {
-        if (ok && s.complete && ReplaceIndexFile(tempPath(s.fieldNo), finalPath(s.fieldNo)) == kNdxOk) {
-            s.made = s.complete = false;
-            continue;
+    std::vector<std::string> names;
+    for (const Slot& s : m_slots)
+        names.push_back(IndexFileName(s.fieldNo, m_catName) + kTempSuffix);
+    return names;
+}
+
+bool KeyIndexRebuild::commit(CommandWork& work)
+{
+    std::vector<SwitchStep> steps;
+    for (const auto& [temp, target] : handOver()) {
+        // The new file is whole on its own, without a log beside it, before
+        // its length goes into the record.
+        if (SettleIndexFile(temp) != kNdxOk) {
+            m_failure = failureOf(m_dataDir, 0, m_catName);
+            m_failure.path = target;
+            return false;
         }
-        if (ok)
-            m_failure = IoResult::failed(errno == 0 ? EIO : errno, finalPath(s.fieldNo));
-        ok = false;
+        steps.push_back(moveStep(work.dir(), FileTitle(temp), FileTitle(target)));
     }
-    discard(); // whatever did not go in its place
-    return ok;
+    m_failure = work.switchOver(std::move(steps));
+    return static_cast<bool>(m_failure);
 }
 
 std::vector<std::pair<std::string, std::string>> KeyIndexRebuild::handOver()
@@ -159,8 +162,14 @@ ReIndexOutcome ReIndexCatalog(CatalogSession& st)
         return ReIndexOutcome::NoKeyFields;
     if (st.DatFile == 0)
         return ReIndexOutcome::Failed;
-    // New files that a sort or re-index stopped before its end left.
-    RemoveIndexBuildLeftovers(st.DataDir, st.CatName);
+    // The new files are made under the command's record, never over a file
+    // that is there.
+    CommandWork work(st.DataDir, SwitchCommand::ReIndex, st.CatName);
+    if (const IoResult r = work.begin(rebuild.temporaries()); !r) {
+        MsgBox(failureMessage("The indexes could not be rebuilt", r, kLeftAsTheyWere), MsgButtons::OK,
+            MsgIcon::Exclamation);
+        return ReIndexOutcome::Failed;
+    }
     if (!rebuild.create())
         return ReIndexOutcome::Failed;
 
@@ -211,8 +220,10 @@ ReIndexOutcome ReIndexCatalog(CatalogSession& st)
             MsgIcon::Exclamation);
         return ReIndexOutcome::Failed;
     }
-    if (!rebuild.commit()) {
-        MsgBox(failureMessage("The new index files could not be put in place", rebuild.failure(), "Run ReIndex again."),
+    if (!rebuild.commit(work)) {
+        MsgBox(
+            failureMessage("The new index files could not be put in place", rebuild.failure(),
+                rebuild.failure().changed ? "This is finished the next time the catalog is opened." : kLeftAsTheyWere),
             MsgButtons::OK, MsgIcon::Exclamation);
         return ReIndexOutcome::Failed;
     }

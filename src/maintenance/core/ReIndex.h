@@ -11,6 +11,7 @@
 #include "platform/IoResult.h"
 #include "store/CatalogSession.h"
 #include "store/Records.h"
+#include "store/SwitchOver.h"
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,9 @@ public:
     KeyIndexRebuild& operator=(const KeyIndexRebuild&) = delete;
 
     bool hasKeyFields() const { return !m_slots.empty(); }
+    // The names of the temporary index files create() makes, for the
+    // record of the command that runs the rebuild.
+    std::vector<std::string> temporaries() const;
 
     // Creates the temporary index files, empty. False when one cannot be
     // created, after the index layer's "ERROR OPENING INDEX FILE" box unless
@@ -41,10 +45,12 @@ public:
     bool add(const EntryRecord& entry, int32_t entryNo);
     // Completes the temporary files; false when one could not be written.
     bool finish();
-    // Puts each finished file in the place of the catalogue's index file.
-    // False when a file could not be put in place; those not yet moved are
-    // thrown away.
-    bool commit();
+    // Puts every finished file in the place of the catalogue's index file
+    // in one switch-over under work's record: a kill leaves every index old
+    // or every index new. False when they could not be put in place
+    // (failure() says why; changed when the switch began and the next open
+    // finishes it).
+    bool commit(CommandWork& work);
     // Closes and deletes the temporary files.
     void discard();
     // Why create, finish or commit failed, told of the catalogue's index
@@ -77,11 +83,6 @@ private:
     KeyIndexSlots m_keySlots {};
     IoResult m_failure;
 };
-
-// Removes the new index files (tempPath) of every line, with their log
-// files, that a re-index or sort stopped before its end (killed) left in
-// dataDir. The catalogue's own index files are not touched.
-void RemoveIndexBuildLeftovers(const std::string& dataDir, const std::string& catName);
 
 enum class ReIndexOutcome { NoKeyFields, Rebuilt, Cancelled, Failed };
 

@@ -13,6 +13,8 @@
 #include "store/CatalogSettings.h"
 #include "store/KeyIndex.h"
 #include "store/LinkWalk.h"
+#include "store/SafeOpen.h"
+#include "store/SwitchOver.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -175,29 +177,35 @@ void discardBuilt(const std::vector<int16_t>& built, const CatalogSession& catal
         RemoveIndexFile(KeyIndexRebuild::tempPath(catalog.DataDir, f, catalog.CatName));
 }
 
-// Puts each level's new index file in the place of its index file, one
-// rename each. A file not yet renamed is whole, old or new: for a key line
-// either holds every entry's key once, and only the order values of equal
-// keys differ. False, with one message and the new files not yet put in
-// place removed, when a rename fails.
-bool putInPlace(const std::vector<int16_t>& built, const CatalogSession& catalog)
+// Puts every level's new index file in the place of its index file in one
+// switch-over under the sort's record, so a kill leaves every index old or
+// every index new. False, with one message, when they could not be put in
+// place (the new files are then removed, unless the switch began: the next
+// open finishes it).
+bool putInPlace(const std::vector<int16_t>& built, const CatalogSession& catalog, CommandWork& work)
 {
     const std::string& dir = catalog.DataDir;
     const std::string& name = catalog.CatName;
-    for (size_t i = 0; i < built.size(); ++i) {
-        const int16_t f = built[i];
-        if (ReplaceIndexFile(KeyIndexRebuild::tempPath(dir, f, name), KeyIndexRebuild::finalPath(dir, f, name))
-            == kNdxOk)
-            continue;
-        const int err = errno;
-        discardBuilt(std::vector<int16_t>(built.begin() + static_cast<std::ptrdiff_t>(i), built.end()), catalog);
-        const IoResult r = IoResult::failed(err == 0 ? EIO : err, KeyIndexRebuild::finalPath(dir, f, name));
-        MsgBox(failureMessage(
-                   "Sorting failed: the new index could not be put in place", r, "The sort order was left as it was."),
-            MsgButtons::OK, MsgIcon::Exclamation);
-        return false;
+    std::vector<SwitchStep> steps;
+    for (const int16_t f : built) {
+        const std::string temp = KeyIndexRebuild::tempPath(dir, f, name);
+        // Whole on its own, without a log beside it, before its length is
+        // recorded.
+        if (SettleIndexFile(temp) != kNdxOk) {
+            MsgBox("Sorting failed: " + indexFailure(f, catalog) + " " + kBuildsLeft, MsgButtons::OK,
+                MsgIcon::Exclamation);
+            return false;
+        }
+        steps.push_back(moveStep(work.dir(), FileTitle(temp), FileTitle(KeyIndexRebuild::finalPath(dir, f, name))));
     }
-    return true;
+    const IoResult r = work.switchOver(std::move(steps));
+    if (r)
+        return true;
+    MsgBox(
+        failureMessage("Sorting failed: the new indexes could not be put in place", r,
+            r.changed ? "This is finished the next time the catalog is opened." : "The sort order was left as it was."),
+        MsgButtons::OK, MsgIcon::Exclamation);
+    return false;
 }
 
 IoResult saveSettings(const CatalogSession& st)
@@ -341,9 +349,21 @@ SortOutcome SortCatalog(CatalogSession& st, const SortSetupState& levels)
         return SortOutcome::NothingToSort;
     }
 
+    // The levels' new index files are made under the sort's record, never
+    // over a file that is there.
+    CommandWork work(st.DataDir, SwitchCommand::Sort, st.CatName);
+    std::vector<std::string> temporaries;
+    for (int i = 0; i < levels.SortLevels; ++i) {
+        const std::string leaf
+            = FileTitle(KeyIndexRebuild::tempPath(st.DataDir, levels.SortKeys[static_cast<size_t>(i)], st.CatName));
+        if (!leaf.empty() && std::find(temporaries.begin(), temporaries.end(), leaf) == temporaries.end())
+            temporaries.push_back(leaf);
+    }
+    if (const IoResult r = work.begin(temporaries); !r) {
+        failed("Sorting failed", r, kBuildsLeft);
+        return SortOutcome::BuildStopped;
+    }
     SetBusyPointer();
-    // New files that a sort or re-index stopped before its end left.
-    RemoveIndexBuildLeftovers(st.DataDir, st.CatName);
     int k = levels.SortLevels - 1;
     SortOrder order;
     SortOrder next;
@@ -362,7 +382,7 @@ SortOutcome SortCatalog(CatalogSession& st, const SortSetupState& levels)
     SortOutcome outcome = SortOutcome::BuildStopped;
     if (result != SortBuildResult::Built)
         discardBuilt(built, st);
-    else if (putInPlace(built, st))
+    else if (putInPlace(built, st, work))
         outcome = linkEntries(st, order);
     ClearBusyPointer();
     return outcome;

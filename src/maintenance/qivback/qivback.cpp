@@ -7,6 +7,7 @@
 #include "maintenance/core/CatMaintBackup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -16,7 +17,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: qivback CATALOG_DIRECTORY/NAME\n");
         return qiv::BackupUsage;
     }
-    const qiv::BackupResult result = qiv::BackupCatalogFiles(argv[1], std::time(nullptr));
+    // The lock of the program that started this one, when it handed one over.
+    const char* fd = std::getenv(qiv::kBackupLockFdVariable);
+    const int lockFd = fd && *fd ? std::atoi(fd) : -1;
+    const qiv::BackupResult result = qiv::BackupCatalogFiles(argv[1], std::time(nullptr), lockFd);
     if (result.status != qiv::BackupDone) {
         std::fprintf(stderr, "%s\n", result.error.c_str());
         return result.status;

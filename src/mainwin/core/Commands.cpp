@@ -92,7 +92,7 @@ constexpr std::array<CommandDef, kCommandCount> kCommands {{
     item(C::UCopyEntries, "mnuUCopyEntries", Menu::Utilities, "Copy &Entries"),
     item(C::UEliminateDeleted, "mnuUEliminateDeleted", Menu::Utilities, "Eliminate Deleted", {}, kNeedsCatalogue),
     item(C::USetSecurityCode, "mnuUSetSecurityCode", Menu::Utilities, "Set Security &Code"),
-    item(C::USetupMacro, "mnuUSetupMacro", Menu::Utilities, "Setup &Macro"),
+    item(C::USetupMacro, "mnuUSetupMacro", Menu::Utilities, "Setup &Macro", {}, kNeedsCatalogue),
 
     item(C::HContents, "mnuHContents", Menu::Help, "Contents"),
     separator(C::HSeparator1, "mnuHSeperator1", Menu::Help),

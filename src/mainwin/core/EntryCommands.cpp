@@ -1,6 +1,8 @@
 #include "EntryCommands.h"
 
+#include "platform/UserInterface.h"
 #include "store/CatalogFiles.h"
+#include "store/CatalogFormat.h"
 #include "store/EntryFailure.h"
 #include "store/EntryUpdate.h"
 
@@ -23,11 +25,23 @@ void BuildEntryFromScreen(const CatalogHeader& header, EntryRecord& entry, const
     }
 }
 
+std::string catalogFullMessage(const std::string& catName)
+{
+    static_assert(kMaxWholeSingle == 16777216, "the limit the message names");
+    return "Catalog " + catName
+        + " is full: it holds 16,777,216 entries, the most a catalog can hold, so the new entry was not saved. "
+          "Nothing was changed.";
+}
+
 SaveOutcome SaveCurrentEntry(CatalogSession& cat, BrowseCursor& cursor, const ScreenTexts& screen)
 {
     if (cat.DatFile == 0 || cursor.CurEntryNo < 1 || cursor.CurEntryNo > cat.CatHeader.EntryCount + 1)
         return SaveOutcome::Failed;
     const bool wasNew = isNewEntry(cat, cursor);
+    if (wasNew && cat.CatHeader.EntryCount >= kMaxWholeSingle) {
+        MsgBox(catalogFullMessage(cat.CatName), MsgButtons::OK, MsgIcon::Exclamation);
+        return SaveOutcome::Failed;
+    }
     EntryRecord updated = cursor.CurEntry;
     BuildEntryFromScreen(cat.CatHeader, updated, screen);
     updated.Status = StatusActive;

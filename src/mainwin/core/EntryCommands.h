@@ -40,8 +40,13 @@ enum class SaveOutcome {
 // Stores the screen as the current entry at CurEntryNo and brings the key
 // indexes in step, all or nothing (store/EntryUpdate.h). A new entry raises
 // the catalogue's entry count. A failure shows one message naming the cause
-// and the file.
+// and the file; a new entry in a catalogue that holds the most entries it
+// can (kMaxWholeSingle) is refused with one message naming the catalogue
+// and that limit, before anything is touched.
 SaveOutcome SaveCurrentEntry(CatalogSession& cat, BrowseCursor& cursor, const ScreenTexts& screen);
+
+// "Catalog BOOKS is full: ..." with the limit, for a new entry refused.
+std::string catalogFullMessage(const std::string& catName);
 
 enum class DeleteOutcome { Deleted, SaveInstead, NotApplicable, Failed };
 

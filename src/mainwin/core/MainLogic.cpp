@@ -1,5 +1,7 @@
 #include "MainLogic.h"
 
+#include "store/CatalogFormat.h"
+
 #include <cctype>
 #include <cstdint>
 
@@ -53,7 +55,16 @@ std::string browseModeText(int mode)
 
 std::string entryPanelText(int32_t entryNo)
 {
+    if (entryNo > kMaxWholeSingle)
+        return kCatalogFullPanel;
     return "Entry # " + std::to_string(entryNo);
+}
+
+std::string speedSearchEmptyMessage(const std::string& fieldLabel)
+{
+    const size_t end = fieldLabel.find_last_not_of(' ');
+    const std::string name = end == std::string::npos ? std::string() : fieldLabel.substr(0, end + 1);
+    return "Type the text to look for in " + name + ", or press Cancel.";
 }
 
 } // namespace qiv

@@ -25,6 +25,17 @@ std::optional<int> parseSecurityCode(const std::string& typed);
 
 std::string reportDestText(int dest);
 std::string browseModeText(int mode);
+constexpr const char* kCatalogFullPanel = "CATALOG FULL";
+// The PrintJob panel while a print job holds a page open (until File >
+// Eject Page); empty otherwise.
+constexpr const char* kPageOpenPanel = "PAGE OPEN";
+// "Entry # N"; past the most entries a catalogue holds (the new-entry
+// screen of a full catalogue) "CATALOG FULL", as no entry can have that
+// number.
 std::string entryPanelText(int32_t entryNo);
+
+// What OK on the empty prompt of View > Search for FIELD says: what is
+// wanted, naming the field (its label, trailing blanks dropped).
+std::string speedSearchEmptyMessage(const std::string& fieldLabel);
 
 } // namespace qiv

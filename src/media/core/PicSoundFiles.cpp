@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace qiv {
 
 std::optional<std::string> CatalogFilePath(const CatalogSession& cat, const std::string& name)
@@ -14,8 +16,13 @@ std::optional<std::string> CatalogFilePath(const CatalogSession& cat, const std:
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos
         || name.find('\0') != std::string::npos)
         return std::nullopt;
-    const std::string path = cat.DataDir + "/" + QFile::encodeName(fromAnsi(name)).toStdString();
-    return files::resolveCase(path);
+    const std::string path = files::resolveCase(cat.DataDir + "/" + QFile::encodeName(fromAnsi(name)).toStdString());
+    // Only an ordinary file of the folder is read: a link is not followed,
+    // and a pipe or device would hang the reader.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return path;
 }
 
 QString CatalogFileQPath(const CatalogSession& cat, const std::string& name)

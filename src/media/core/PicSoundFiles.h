@@ -14,8 +14,9 @@ namespace qiv {
 
 // The full path of a file named in the 21st field: the catalogue's directory
 // and the name, its spelling matched case-insensitively against the files
-// there. nullopt for an empty name and for a name that could reach outside
-// the directory ("/" or "..").
+// there. nullopt for an empty name, for a name that could reach outside
+// the directory ("/" or ".."), and for a name under which something other
+// than an ordinary file is there (a link, a pipe, a device).
 std::optional<std::string> CatalogFilePath(const CatalogSession& cat, const std::string& name);
 // The same as a QString for the toolkit's file functions; empty when refused.
 QString CatalogFileQPath(const CatalogSession& cat, const std::string& name);

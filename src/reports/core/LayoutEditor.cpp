@@ -1,5 +1,7 @@
 #include "LayoutEditor.h"
 
+#include "PageEdge.h"
+
 #include "platform/CodePage.h"
 #include "platform/UserInterface.h"
 
@@ -12,10 +14,11 @@ namespace {
 constexpr int kTitleExtra = 15; // the overlap test's allowance for titles
 }
 
-LayoutEditor::LayoutEditor(ReportFormat& format, const CatalogHeader& header, const FieldDefs& fields)
+LayoutEditor::LayoutEditor(ReportFormat& format, const CatalogHeader& header, const FieldDefs& fields, int pageColumns)
     : m_format(format)
     , m_header(header)
     , m_fields(fields)
+    , m_pageColumns(std::max(pageColumns, 0))
 {
 }
 
@@ -44,6 +47,13 @@ int LayoutEditor::firstPlacedItem() const
         if (item(i).Row > 0)
             return i;
     return -1;
+}
+
+int LayoutEditor::columnsPastEdge(int it) const
+{
+    if (m_pageColumns == 0)
+        return 0;
+    return std::max(itemLastColumn(m_format, it) - m_pageColumns, 0);
 }
 
 bool LayoutEditor::fieldOverlaps(int it, int col, int row) const

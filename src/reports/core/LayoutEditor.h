@@ -29,8 +29,10 @@ public:
     static constexpr int kTopMarginTw = 50; // the layout area starts below this
 
     // format is changed in place by every operation; widths are limited by
-    // the catalogue's field lengths and names come from fields.
-    LayoutEditor(ReportFormat& format, const CatalogHeader& header, const FieldDefs& fields);
+    // the catalogue's field lengths and names come from fields. pageColumns:
+    // how many columns fit across the printer's page (PageColumns); 0 when
+    // not known.
+    LayoutEditor(ReportFormat& format, const CatalogHeader& header, const FieldDefs& fields, int pageColumns = 0);
 
     const ReportFormat& format() const { return m_format; }
     int curItem() const { return m_curItem; }
@@ -49,6 +51,12 @@ public:
     // The item the editor highlights when it opens: the first placed one,
     // -1 when none is.
     int firstPlacedItem() const;
+
+    // The page's right edge: the columns that fit across it (0: not known).
+    int pageColumns() const { return m_pageColumns; }
+    // How many columns a placed item reaches past that edge (with titles,
+    // its name too); 0 when it fits, is not placed or the edge is not known.
+    int columnsPastEdge(int item) const;
 
     // Whether item, placed at col and row, would come too close to another
     // placed item on that line. Row 0 never clashes.
@@ -105,6 +113,7 @@ private:
     ReportFormat& m_format;
     const CatalogHeader& m_header;
     const FieldDefs& m_fields;
+    int m_pageColumns;
     int m_curItem = 0;
     int m_scroll = 0;
 };

@@ -1,5 +1,6 @@
 #include "Printing.h"
 
+#include "PageEdge.h"
 #include "ReportDevice.h"
 #include "ReportFormat.h"
 #include "Totals.h"
@@ -249,6 +250,33 @@ bool ApplyPrinterFont(const PrinterFont& f)
     return d != nullptr && d->setFont(f);
 }
 
+int PageColumns(const PrinterFont& font)
+{
+    const ReportDevice* d = printerDevice();
+    return d != nullptr ? d->pageColumns(font) : 0;
+}
+
+bool CheckReportFormatChosen(const CatalogSession& catalog)
+{
+    if (!catalog.CurReportName.empty())
+        return true;
+    MsgBox("Catalog " + catalog.CatName
+            + " has no report format selected, and printing lays entries out by one. Select one in Reports > Report "
+              "Maintenance, then print again.",
+        MsgButtons::OK, MsgIcon::Exclamation);
+    return false;
+}
+
+bool ConfirmReportFitsPage(const PrintContext& ctx)
+{
+    const int columns = PageColumns(ctx.reports.Font);
+    const std::vector<PastEdge> past = pastPageEdge(ctx, columns);
+    if (past.empty())
+        return true;
+    return MsgBox(pastEdgeQuestion(ctx.catalog.CurReportName, past, columns), MsgButtons::YesNo, MsgIcon::Exclamation)
+        == AnsYes;
+}
+
 void PrintReportTitle(PrintContext& ctx, bool& error)
 {
     error = false;
@@ -401,6 +429,8 @@ void PrintCurrentEntry(
         return;
     // The entry goes to the printer whatever the runs' destination is.
     PrintContext ctx {reports, catalog, program, DestPrinter};
+    if (!CheckReportFormatChosen(catalog) || !ConfirmReportFitsPage(ctx))
+        return;
     if (ApplyPrinterFont(reports.Font))
         PrintEntry(ctx, cursor.CurEntryNo, cursor.CurEntry);
     else

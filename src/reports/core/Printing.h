@@ -56,6 +56,22 @@ std::optional<std::string> AskReportTitle();
 // was chosen. False on a printer error (no printer, or the font refused).
 bool ApplyPrinterFont(const PrinterFont& font);
 
+// How many columns of font fit across the printer's page (for the paper,
+// orientation and margins chosen); 0 when not known or no printer is
+// installed.
+int PageColumns(const PrinterFont& font);
+
+// Printing and the ASCII export lay entries out by the catalogue's report
+// format. True when it has one (CurReportName); else one message says that
+// a format is needed and where to choose one, and the answer is false:
+// nothing may be printed.
+bool CheckReportFormatChosen(const CatalogSession& catalog);
+
+// Before printing by the current format: when a line would reach past the
+// page's right edge (PageEdge.h), asks whether to print all the same,
+// naming what and by how many columns. True to print.
+bool ConfirmReportFitsPage(const PrintContext& ctx);
+
 // Starts a printer job: applies the printer font, resets the page counters,
 // asks for the title and prints the title block (top margin, the title with
 // the page number 1 from column 65, a blank line). On label paper it does
@@ -88,7 +104,10 @@ bool PrintTotals(PrintContext& ctx, int32_t count);
 
 // File > Print Current Entry: the cursor's entry joins the printer's open
 // page (no title, no totals, no end of the job), whatever ReportDest says.
-// Nothing on the empty new-entry screen or without a catalogue.
+// Nothing on the empty new-entry screen or without a catalogue. Without a
+// report format nothing is printed, and one message says where to choose
+// one; a format wider than the page is printed only when the user says so
+// (ConfirmReportFitsPage).
 void PrintCurrentEntry(
     ReportState& reports, const CatalogSession& catalog, const ProgramSettings& program, const BrowseCursor& cursor);
 

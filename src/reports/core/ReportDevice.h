@@ -39,6 +39,12 @@ public:
     // Why the last call that failed did so, when the device knows: a whole
     // message (Windows-1252) that says what to do. Empty: nothing known.
     virtual std::string failureText() const { return {}; }
+    // How many columns of font fit across the page the next lines go on,
+    // inside its margins; 0 when not known (no edge is then checked).
+    virtual int pageColumns(const PrinterFont& /*font*/) const { return 0; }
+    // The file the document goes to, as the user knows its path
+    // (Windows-1252); empty when it goes to a printer or is not known.
+    virtual std::string outputFile() const { return {}; }
 };
 
 // The program's printer, nullptr when none is installed (every print then
@@ -96,8 +102,14 @@ public:
     bool failEnd = false;
     // What failureText() answers.
     std::string reason;
+    // What pageColumns() answers, whatever the font, and what outputFile()
+    // answers.
+    int columns = 0;
+    std::string file;
 
     std::string failureText() const override { return reason; }
+    int pageColumns(const PrinterFont&) const override { return columns; }
+    std::string outputFile() const override { return file; }
 
     std::vector<std::string> transcript;
     bool documentOpen = false;

@@ -34,7 +34,11 @@ bool ReportRun::start()
     PrintState& p = m_ctx.reports.Print;
     p.LastTopLine.clear();
     ClearBusyPointer();
+    if (!CheckReportFormatChosen(m_ctx.catalog))
+        return false;
     if (m_ctx.dest == DestPrinter) {
+        if (!ConfirmReportFitsPage(m_ctx))
+            return false;
         bool error = false;
         PrintReportTitle(m_ctx, error);
         if (error)
@@ -82,6 +86,10 @@ bool ReportRun::finish()
     const bool totalsWritten = PrintTotals(m_ctx, m_count);
 
     if (m_ctx.dest == DestPrinter) {
+        // Where the pages go, named before the job ends: a print to a file
+        // says which file it made.
+        const ReportDevice* device = printerDevice();
+        const std::string file = device != nullptr ? device->outputFile() : std::string();
         // A document that could not be finished (a PDF file that could not
         // be completed) did not come out: that is the failure to report,
         // never the closing text.
@@ -91,8 +99,8 @@ bool ReportRun::finish()
             MsgBox(printerFailureMessage("Printer Error"));
             return false;
         }
-        DisplayTotals(
-            m_ctx.catalog.Fields, m_ctx.reports.FieldTotals, "Printed " + std::to_string(m_count) + " entries.");
+        DisplayTotals(m_ctx.catalog.Fields, m_ctx.reports.FieldTotals,
+            "Printed " + std::to_string(m_count) + " entries" + (file.empty() ? "" : " to the PDF file " + file) + ".");
         return true;
     }
 

@@ -52,12 +52,14 @@ public:
     ReportRun(const ReportRun&) = delete;
     ReportRun& operator=(const ReportRun&) = delete;
 
-    // Printer: the title block (the title asked; "No Title" prints none). A
-    // printer error shows "Printer error. Please try again." (or the
-    // printer's own account of it, printerFailureMessage) and answers
-    // false. ASCII file: the file name asked and the file created. Cancel,
-    // No to overwriting, or a file that cannot be created (one message)
-    // answer false.
+    // Without a report format for the catalogue: one message, false
+    // (CheckReportFormatChosen). Printer: a format wider than the page asks
+    // first (ConfirmReportFitsPage; No answers false), then the title block
+    // (the title asked; "No Title" prints none). A printer error shows
+    // "Printer error. Please try again." (or the printer's own account of
+    // it, printerFailureMessage) and answers false. ASCII file: the file
+    // name asked and the file created. Cancel, No to overwriting, or a file
+    // that cannot be created (one message) answer false.
     bool start();
 
     // Outputs one hit and adds its sum fields to FieldTotals. False when the
@@ -68,7 +70,8 @@ public:
 
     // The totals block, then the printer's job ended or the file closed and
     // put in place; busy pointer cleared; then one box: "Printed N entries."
-    // or "Wrote N entries to ASCII file: PATH", followed by the totals when
+    // ("Printed N entries to the PDF file PATH." when the printer writes a
+    // file) or "Wrote N entries to ASCII file: PATH", followed by the totals when
     // the catalogue has sum fields. When writing the totals, finishing the
     // printer's document or keeping the file fails: one message saying so,
     // no closing text, false.

@@ -29,7 +29,7 @@ bool EntryBatches::next()
     const int32_t count = std::min(m_perBatch, m_last - m_next + 1);
     m_size = static_cast<size_t>(count) * m_recLen;
     if (m_buffer.size() < m_size)
-        m_buffer.resize(m_size);
+        m_buffer.assign(m_size, 0);
     const int64_t pos = static_cast<int64_t>(m_next) * static_cast<int64_t>(m_recLen);
     // Bytes past the end of the file read as NULs, as a single slot's do.
     if (files::readAt(m_fileNo, pos, m_buffer.data(), m_size) < 0) {

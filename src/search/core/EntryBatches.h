@@ -4,10 +4,10 @@
 // looked at in place (status, texts) and decoded only when needed. A whole
 // catalogue read this way costs about as much as reading its file.
 
+#include "platform/SystemMemory.h"
 #include "store/Records.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace qiv {
 
@@ -48,7 +48,7 @@ private:
     int32_t m_batchLast = -1;
     size_t m_size = 0;
     bool m_failed = false;
-    std::vector<char> m_buffer;
+    SystemArray<char> m_buffer; // given back with the batches
 };
 
 } // namespace qiv

@@ -6,6 +6,7 @@
 #include "Walks.h"
 
 #include "platform/Progress.h"
+#include "platform/SystemMemory.h"
 #include "platform/UserInterface.h"
 #include "reports/core/ReportState.h"
 #include "reports/core/Totals.h"
@@ -199,6 +200,7 @@ bool asksBeforeItTakes(int dest)
 void runWholeCatalog(
     const RunContext& ctx, RunHost& host, HitTest test, const char* caption, int browseMode, const char* nothingFound)
 {
+    const ReleaseFreeMemoryAtEnd giveBack;
     const CatalogSession& s = ctx.cat;
     InitTotals(ctx.report.FieldTotals);
     const auto dest = MakeRunDestination(ctx, ctx.program.ReportDest, host, browseMode);
@@ -231,6 +233,7 @@ void runWholeCatalog(
 
 void RunSearch(const RunContext& ctx, RunHost& host)
 {
+    const ReleaseFreeMemoryAtEnd giveBack;
     const CatalogSession& s = ctx.cat;
     BrowseCursor& cursor = ctx.cursor;
     const int reportDest = ctx.program.ReportDest;
@@ -306,6 +309,7 @@ void RunSearch(const RunContext& ctx, RunHost& host)
 
 void RunListRange(const RunContext& ctx, RunHost& host)
 {
+    const ReleaseFreeMemoryAtEnd giveBack;
     const CatalogSession& s = ctx.cat;
     const int reportDest = ctx.program.ReportDest;
     InitTotals(ctx.report.FieldTotals);
@@ -342,6 +346,7 @@ void RunListRange(const RunContext& ctx, RunHost& host)
 
 void RunListAlpha(const RunContext& ctx, RunHost& host)
 {
+    const ReleaseFreeMemoryAtEnd giveBack;
     const CatalogSession& s = ctx.cat;
     BrowseCursor& cursor = ctx.cursor;
     const int reportDest = ctx.program.ReportDest;

@@ -12,7 +12,9 @@
 // run that hands its first hit to the main window ends there: the entry is
 // shown and Next and Previous go on in the run's browse mode (after an
 // alphabetical run the browse index stays open, positioned at the hit).
-// Every other run ends with Erase Screen.
+// Every other run ends with Erase Screen. Every run gives the memory it
+// freed back to the system as it ends (ReleaseFreeMemory), the grid's
+// included.
 
 #include "RunContext.h"
 

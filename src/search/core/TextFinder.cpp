@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -25,6 +26,29 @@ void foldingTo(const unsigned char fold[256], unsigned char folded, unsigned cha
         if (fold[c] == folded)
             out[found++] = static_cast<unsigned char>(c);
 }
+
+// How many slots of stride bytes, from the first on, can be read `reach`
+// bytes from their start without passing the end of total bytes.
+size_t slotsWithin(size_t total, size_t stride, size_t reach)
+{
+    return total < reach ? 0 : (total - reach) / stride + 1;
+}
+
+#if defined(__SSE2__)
+// The starting positions among 16 whose first and last bytes fold to the
+// pattern's, one bit each.
+inline unsigned sse2Candidates(
+    const unsigned char* at, size_t m, const unsigned char first[2], const unsigned char last[2])
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m - 1));
+    const __m128i firstOk = _mm_or_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(first[0]))),
+        _mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(first[1]))));
+    const __m128i lastOk = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(last[0]))),
+        _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(last[1]))));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstOk, lastOk)));
+}
+#endif
 
 } // namespace
 
@@ -102,10 +126,37 @@ __attribute__((target("avx2"))) size_t TextFinder::scanAvx2(const unsigned char*
     }
     return npos;
 }
+
+// The slots of findInSlots, 32 starting positions of the field at a time.
+__attribute__((target("avx2"))) size_t TextFinder::slotsAvx2(
+    const unsigned char* p, size_t count, size_t stride, size_t offset, size_t starts, size_t& k, size_t total) const
+{
+    const size_t m = m_pattern.size();
+    const size_t blocks = (starts + 31) / 32;
+    const unsigned tail = starts % 32 == 0 ? ~0u : (1u << (starts % 32)) - 1;
+    const size_t limit = std::min(count, slotsWithin(total, stride, offset + (blocks - 1) * 32 + m - 1 + 32));
+    for (; k < limit; ++k) {
+        const unsigned char* field = p + k * stride + offset;
+        for (size_t b = 0; b < blocks; ++b) {
+            unsigned mask = avx2Candidates(field + b * 32, m, m_first, m_last);
+            if (b + 1 == blocks)
+                mask &= tail;
+            for (; mask != 0; mask &= mask - 1)
+                if (matchesAt(field + b * 32 + static_cast<size_t>(__builtin_ctz(mask))))
+                    return k;
+        }
+    }
+    return count;
+}
 #else
 size_t TextFinder::scanAvx2(const unsigned char*, size_t&, size_t) const
 {
     return npos;
+}
+
+size_t TextFinder::slotsAvx2(const unsigned char*, size_t count, size_t, size_t, size_t, size_t&, size_t) const
+{
+    return count;
 }
 #endif
 
@@ -122,16 +173,8 @@ size_t TextFinder::scanWide(const unsigned char* p, size_t& i, size_t lastStart)
     // Sixteen starting positions at a time: those whose first and last
     // bytes fold to the pattern's are candidates, checked byte by byte.
     const size_t m = m_pattern.size();
-    const __m128i f0 = _mm_set1_epi8(static_cast<char>(m_first[0]));
-    const __m128i f1 = _mm_set1_epi8(static_cast<char>(m_first[1]));
-    const __m128i l0 = _mm_set1_epi8(static_cast<char>(m_last[0]));
-    const __m128i l1 = _mm_set1_epi8(static_cast<char>(m_last[1]));
     while (i + 16 <= lastStart + 1) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
-        const __m128i firstOk = _mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1));
-        const __m128i lastOk = _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstOk, lastOk)));
+        unsigned mask = sse2Candidates(p + i, m, m_first, m_last);
         while (mask != 0) {
             const auto bit = static_cast<size_t>(__builtin_ctz(mask));
             if (matchesAt(p + i + bit))
@@ -167,6 +210,69 @@ size_t TextFinder::find(const char* bytes, size_t size, size_t from) const
             return i;
     }
     return npos;
+}
+
+size_t TextFinder::slotsSse2(
+    const unsigned char* p, size_t count, size_t stride, size_t offset, size_t starts, size_t& k, size_t total) const
+{
+#if defined(__SSE2__)
+    // As slotsAvx2, 16 starting positions at a time.
+    const size_t m = m_pattern.size();
+    const size_t blocks = (starts + 15) / 16;
+    const unsigned tail = starts % 16 == 0 ? 0xFFFFu : (1u << (starts % 16)) - 1;
+    const size_t limit = std::min(count, slotsWithin(total, stride, offset + (blocks - 1) * 16 + m - 1 + 16));
+    for (; k < limit; ++k) {
+        const unsigned char* field = p + k * stride + offset;
+        for (size_t b = 0; b < blocks; ++b) {
+            unsigned mask = sse2Candidates(field + b * 16, m, m_first, m_last);
+            if (b + 1 == blocks)
+                mask &= tail;
+            for (; mask != 0; mask &= mask - 1)
+                if (matchesAt(field + b * 16 + static_cast<size_t>(__builtin_ctz(mask))))
+                    return k;
+        }
+    }
+#else
+    (void)p;
+    (void)stride;
+    (void)offset;
+    (void)starts;
+    (void)k;
+    (void)total;
+#endif
+    return count;
+}
+
+size_t TextFinder::findInSlots(
+    const char* bytes, size_t count, size_t stride, size_t offset, size_t width, size_t from) const
+{
+    const size_t m = m_pattern.size();
+    if (from >= count)
+        return count;
+    if (m == 0)
+        return from;
+    if (width < m)
+        return count;
+    // Each slot's field is looked at in a few wide steps that cover every
+    // position a match can start at; the last slots, whose wide loads would
+    // pass the end of the bytes, byte by byte.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const size_t starts = width - m + 1;
+    const size_t total = count * stride;
+    size_t k = from;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        if (const size_t found = slotsAvx2(p, count, stride, offset, starts, k, total); found != count)
+            return found;
+    }
+#endif
+    if (const size_t found = slotsSse2(p, count, stride, offset, starts, k, total); found != count)
+        return found;
+    for (; k < count; ++k)
+        if (find(bytes + k * stride + offset, width) != npos)
+            return k;
+    return count;
 }
 
 } // namespace qiv

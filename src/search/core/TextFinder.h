@@ -3,7 +3,8 @@
 // support library's IsSubstr: with matchCase the bytes must be equal,
 // without it both sides are compared in their Windows upper-case form. The
 // runs use it to pass over the slots of a whole batch of entries in one
-// sweep and look closely only at the entries where the text occurs.
+// sweep and look closely only at the entries where the text occurs, and to
+// look in one field of every slot (findInSlots), many slots a second.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,13 @@ public:
     // Whether the pattern occurs in bytes [0, size), as IsSubstr answers.
     bool occursIn(const char* bytes, size_t size) const { return find(bytes, size) != npos; }
 
+    // The bytes [0, count * stride) hold count slots of stride bytes; the
+    // first slot from `from` on whose bytes [offset, offset + width) hold
+    // the pattern (wholly within them), count when there is none. Needs
+    // offset + width <= stride. Only the bytes given are read.
+    size_t findInSlots(
+        const char* bytes, size_t count, size_t stride, size_t offset, size_t width, size_t from = 0) const;
+
     size_t length() const { return m_pattern.size(); }
 
 private:
@@ -33,6 +41,13 @@ private:
     // match, or npos with i left where the wide steps ended.
     size_t scanWide(const unsigned char* p, size_t& i, size_t lastStart) const;
     size_t scanAvx2(const unsigned char* p, size_t& i, size_t lastStart) const;
+    // findInSlots for the slots from k on whose wide loads stay within the
+    // bytes given; answers the slot found, or count with k left at the
+    // first slot not looked at.
+    size_t slotsAvx2(const unsigned char* p, size_t count, size_t stride, size_t offset, size_t starts, size_t& k,
+        size_t total) const;
+    size_t slotsSse2(const unsigned char* p, size_t count, size_t stride, size_t offset, size_t starts, size_t& k,
+        size_t total) const;
 
     std::string m_pattern; // in its folded form
     unsigned char m_fold[256];

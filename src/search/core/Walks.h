@@ -1,13 +1,16 @@
 #pragma once
 // The walks of the runs in entry-number order and along the sort chain: each
-// yields the entries that pass the run's hit test, one at a time, and polls
-// the gauge (StepProgress) once for every entry it visits. A walk ends at
-// the end of its order, when the gauge's Cancel was pressed, or when an
-// entry cannot be read.
+// yields the entries that pass the run's hit test, one at a time, and
+// reports every entry it visits to the gauge (the entries it passes over
+// without a look together, StepProgressBy), always before it yields a hit.
+// A walk ends at the end of its order, when the gauge's Cancel was pressed,
+// or when an entry cannot be read.
 
+#include "ChainPieces.h"
 #include "EntryBatches.h"
-#include "TextFinder.h"
+#include "SlotFilter.h"
 
+#include "platform/SystemMemory.h"
 #include "search/core/SearchSettings.h"
 #include "store/CatalogSession.h"
 #include "store/Records.h"
@@ -18,14 +21,6 @@
 #include <vector>
 
 namespace qiv {
-
-// Which entries of a walk are hits.
-enum class HitTest {
-    Every, // every entry visited, whatever its status
-    SearchMatch, // IsSeqMatch: the search criteria
-    GlobalText, // FindText in any field (CaseSensitive), whatever the status
-    Deleted, // status deleted
-};
 
 class Walk
 {
@@ -47,7 +42,7 @@ protected:
 // Entries first to last of the open catalogue cat (its CatHeader and
 // DatFile), ascending, read a batch at a time; the hits are judged by
 // search's SearchCriteria or FindText. Entries that cannot be hits are
-// passed over on the bytes read, without being decoded.
+// passed over on the bytes read (SlotFilter), without being decoded.
 class NumberWalk : public Walk
 {
 public:
@@ -65,9 +60,9 @@ private:
     HitTest m_test;
     EntryBatches m_batches;
     int32_t m_cur = 0;
-    // A text that must occur in every hit's slot, and the first place
-    // (within the batch, from the current slot on) where it does.
-    std::optional<TextFinder> m_finder;
+    // Which slots may be hits, and the first of the batch from the current
+    // slot on that may be one (an index into the batch).
+    std::optional<SlotFilter> m_filter;
     size_t m_candidate = 0;
     bool m_candidateKnown = false;
 };
@@ -77,13 +72,16 @@ private:
 // entries, loops or ends early ends the walk.
 // The chain visits the slots in any order, so before its first step the
 // walk reads the file once in entry order (as NumberWalk does) and keeps
-// each entry's link and whether its slot may be a hit at all; it then reads
-// only those slots, through a map of the whole file
-// (files::beginRandomReads). Once no slot left may be a hit, the rest of
-// the chain is reported to the gauge in one go (StepProgressBy, as for the
+// each entry's link and whether its slot may be a hit at all (SlotFilter).
+// When few may be, the chain is cut into pieces that begin at those
+// entries (ChainPieces) and the walk goes from piece to piece; else it
+// follows what was kept link by link. Only the slots that may be hits are
+// read (link by link through a map of the whole file,
+// files::beginRandomReads). Once no slot left may be a hit, the rest of the
+// chain is reported to the gauge in one go (StepProgressBy, as for the
 // entries a NumberWalk passes over) and the walk ends. Once anything writes
-// to the file what was kept may be stale, and every slot is read as the
-// chain reaches it.
+// to the file what was kept may be stale: the walk goes on link by link
+// from where it is, and every slot is read as the chain reaches it.
 class ChainWalk : public Walk
 {
 public:
@@ -96,26 +94,57 @@ public:
 private:
     void takeSnapshot();
     bool readSlot(int32_t recNo);
+    bool nextAlongPieces(int32_t& entryNo, EntryRecord& entry);
+    bool nextLinkByLink(int32_t& entryNo, EntryRecord& entry);
+    // From the pieces to link by link: the entries visited so far marked,
+    // and the next one the link of the last.
+    void leavePieces();
+    // The next entry of the chain, link by link; 0 when the chain ends
+    // there (out of the entries, or visited before).
+    int32_t step();
+    // The link and the chance of a hit of entry r, which step() has just
+    // marked (mark: what was kept of it); false when its slot cannot be
+    // read.
+    bool look(int32_t r, int32_t mark, int32_t& nextRec, bool& mayHit);
+    // Reads, decodes and tests the slot of entry r, which may be a hit,
+    // after the gauge has heard of every entry visited; false when the walk
+    // ends there (Cancel, a slot that cannot be read).
+    bool test(int32_t r, EntryRecord& entry, bool& hit);
+    // The entries visited since the last report go to the gauge; false
+    // when its Cancel was pressed.
+    bool report();
+    // Nothing left can be a hit: the gauge goes on to the end.
+    void endEarly();
 
     const CatalogSession& m_cat;
     const SearchSettings& m_search;
     int32_t m_next;
-    std::vector<bool> m_seen; // by entry number
     bool m_done = false;
     int m_fileNo;
     bool m_mapped = false;
     int m_linkOffset;
     std::vector<char> m_slot; // the bytes of the slot being looked at
-    std::optional<TextFinder> m_finder; // as NumberWalk's, for IsSeqMatch
-    // From the pass in entry order, by entry number; used while the file's
-    // change count is what it was before that pass.
+    std::optional<SlotFilter> m_filter; // for IsSeqMatch
+    // By entry number: kVisited once the chain has reached it link by link;
+    // before, from the pass in entry order, its link (0 for one outside the
+    // entries) with ChainPieces' flags. One array, so that each step of the
+    // chain looks at one place in memory, given back to the system with the
+    // walk.
+    SystemArray<int32_t> m_marks;
+    // The pass's links and chances are used while the file's change count
+    // is what it was before that pass.
     bool m_snapshotTaken = false;
     bool m_snapshot = false;
     uint64_t m_changes = 0;
-    std::vector<int32_t> m_links;
-    std::vector<bool> m_mayHit;
+    // The pieces, while the walk goes along them, the last one visited,
+    // and the last entry of the chain they were cut for.
+    bool m_alongPieces = false;
+    ChainPieces m_pieces;
+    ChainPieces::Piece* m_piece = nullptr;
+    int32_t m_piecesLast = 0;
     int32_t m_mayHitLeft = 0; // slots that may be hits, not yet visited
     int32_t m_visited = 0;
+    int32_t m_unreported = 0; // visited, not yet told to the gauge
 };
 
 // The walk of a search in sequential order: the sort chain of a sorted

@@ -171,10 +171,12 @@ TEST_F(ImportTest, FieldTypesBringTheirStoredTextsAndDatesConverted)
     EXPECT_EQ("        ", c.entries[1].Text[4]); // zeros stand for no date
 }
 
-TEST_F(ImportTest, ImpossibleDateIsReportedAndImportedBlankWithTheFieldsAfterIt)
+// The date as stored stays in the entry, so nothing the file held is lost:
+// it can be put right in the catalogue, where a blank could not be.
+TEST_F(ImportTest, ImpossibleDateIsReportedAndKeptAsStoredWithTheFieldsAfterIt)
 {
     const std::vector<FieldSpec> fields = {{"NAME", 'C', 4}, {"WHEN", 'D', 8}, {"NOTE", 'C', 3}};
-    write("BAD.DBF", dbfBytes({fields, {" Vase20230230abc", " Bowl20230101xyz"}}));
+    write("BAD.DBF", dbfBytes({fields, {" Vase20240230abc", " Bowl20230101xyz"}}));
     const std::string path = file("BAD.DBF");
     ScriptedUi ui;
     ui.expectBox("DBASE contains 2 Records", AnsOK);
@@ -184,8 +186,9 @@ TEST_F(ImportTest, ImpossibleDateIsReportedAndImportedBlankWithTheFieldsAfterIt)
     const Catalog c = load();
     ASSERT_EQ(2u, c.entries.size());
     EXPECT_EQ("Vase", c.entries[0].Text[0]);
-    EXPECT_EQ("        ", c.entries[0].Text[1]);
+    EXPECT_EQ("20240230", c.entries[0].Text[1]);
     EXPECT_EQ("abc", c.entries[0].Text[2]);
+    EXPECT_EQ("01/01/23", c.entries[1].Text[1]);
     EXPECT_EQ(StatusActive, c.entries[0].Status);
     EXPECT_EQ("xyz", c.entries[1].Text[2]);
 }
@@ -341,12 +344,12 @@ TEST_F(ImportTest, FiftyBadDatesGiveOneBoxAndOneCountAtTheEnd)
     ScriptedUi ui;
     ui.expectBox("DBASE contains 60 Records", AnsOK);
     ui.expectBox("Error 146\r\nInvalid date string When Reading DBaseIII File: " + path, AnsOK);
-    ui.expectBox("49 more entries had dates that could not be read; those dates were imported blank.", AnsOK);
+    ui.expectBox("49 more entries had dates that could not be read; those dates were kept as stored.", AnsOK);
     ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
     EXPECT_EQ(3u, ui.shown.size());
     const Catalog c = load();
     ASSERT_EQ(60u, c.entries.size());
-    EXPECT_EQ("        ", c.entries[58].Text[1]);
+    EXPECT_EQ("20230230", c.entries[58].Text[1]) << "the characters as stored";
     EXPECT_EQ("n8 ", c.entries[58].Text[2]);
     EXPECT_EQ("01/01/24", c.entries[5].Text[1]);
 }
@@ -359,7 +362,7 @@ TEST_F(ImportTest, OneMoreBadDateIsToldInTheSingular)
     ScriptedUi ui;
     ui.expectBox("DBASE contains 2 Records", AnsOK);
     ui.expectBox("Error 146\r\nInvalid date string When Reading DBaseIII File: " + path, AnsOK);
-    ui.expectBox("1 more entry had a date that could not be read; that date was imported blank.", AnsOK);
+    ui.expectBox("1 more entry had a date that could not be read; that date was kept as stored.", AnsOK);
     ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
 }
 

@@ -122,20 +122,25 @@ TEST_F(BackupTest, AFailedCopyRemovesTheBackupFolderItMadeAndNamesCauseAndFile)
     EXPECT_NE(0, ::access(dir.file("BACKUP").c_str(), F_OK));
 }
 
-// What a run stopped before its end (killed) left is an unfinished folder,
-// which the next run of the same catalogue removes; another catalogue's
-// stays.
+// What a run stopped before its end (killed) left is an unfinished folder
+// with the backup's mark, which the next run of the same catalogue
+// removes; another catalogue's stays, and so does one without the mark
+// (the user's, whatever its name).
 TEST_F(BackupTest, UnfinishedFoldersOfTheCatalogueAreRemovedByTheNextRun)
 {
     ::mkdir(dir.file("BACKUP").c_str(), 0755);
-    for (const char* left : {"BACKUP/BOOKS-20240101-000000.partial", "BACKUP/COINS-20240101-000000.partial"}) {
+    for (const char* left : {"BACKUP/BOOKS-20240101-000000.partial", "BACKUP/COINS-20240101-000000.partial",
+             "BACKUP/BOOKS-20240102-000000.partial"}) {
         ::mkdir(dir.file(left).c_str(), 0755);
         TempProgramDir::writeFile(dir.file(left) + "/BOOKS.DAT", "half");
+        if (std::string(left).find("0102") == std::string::npos)
+            TempProgramDir::writeFile(dir.file(left) + "/" + kBackupMarkFile, kBackupMark);
     }
     const BackupResult result = BackupCatalogFiles(dir.path() + "/BOOKS", kWhen);
     ASSERT_EQ(BackupDone, result.status) << result.error;
     EXPECT_NE(0, ::access(dir.file("BACKUP/BOOKS-20240101-000000.partial").c_str(), F_OK));
     EXPECT_EQ(0, ::access(dir.file("BACKUP/COINS-20240101-000000.partial").c_str(), F_OK));
+    EXPECT_EQ(0, ::access(dir.file("BACKUP/BOOKS-20240102-000000.partial/BOOKS.DAT").c_str(), F_OK));
     EXPECT_NE(0, ::access((result.folder + ".partial").c_str(), F_OK));
     EXPECT_EQ(6u, snapshot(result.folder).size());
 }

@@ -242,7 +242,9 @@ TEST_F(CatMaintTest, SelectWritesTheOldCatalogueIntoItsOwnFilesOnly)
 
     ASSERT_TRUE(SelectCatalog(ts, ts, other, "BOOKS"));
     EXPECT_EQ(1, ts.CatHeader.EntryCount);
-    EXPECT_EQ(otherBefore, snapshot(other));
+    auto otherNow = snapshot(other);
+    EXPECT_EQ(1u, otherNow.erase("BOOKS.LCK")) << "the open catalogue is this copy's";
+    EXPECT_EQ(otherBefore, otherNow);
     FieldDefs f;
     CatalogHeader h;
     ASSERT_TRUE(ReadCatalogFormat(dir.path(), "BOOKS", f, h));

@@ -238,15 +238,32 @@ TEST_F(ChangeFormatTest, ACatalogueNamedLikeTheTemporaryOneIsRefused)
     EXPECT_EQ(before, snapshot(dir.path()));
 }
 
-TEST_F(ChangeFormatTest, StaleTemporaryFilesAreRemovedFirst)
+// Files under the temporary catalogue's names that no record of the
+// program's names are someone's: a catalogue really named TMP$$$, say.
+// Change Format leaves them and everything else as it was, and says which
+// file is in the way; a link under such a name is not followed either.
+TEST_F(ChangeFormatTest, FilesInTheWayOfTheTemporaryCatalogueStayAndStopIt)
 {
     ScriptedUi ui;
     TempProgramDir::writeFile(dir.file("TMP$$$.DAT"), std::string(5000, 'x'));
-    TempProgramDir::writeFile(dir.file("TMP$$$.SET"), "stale");
+    TempProgramDir::writeFile(dir.file("TMP$$$.SET"), "someone's");
+    const auto before = snapshot(dir.path());
     ui.expectBox(kRebuildBox, AnsOK);
-    ASSERT_TRUE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({15, 30, 4})));
-    EXPECT_EQ(expectedDat({15, 30, 4}), TempProgramDir::readFile(dir.file("BOOKS.DAT")));
-    EXPECT_EQ("BOOKS.DAT BOOKS.SET ", namesOf(snapshot(dir.path())));
+    ui.expectBox("Change Format failed: a file named TMP$$$.SET is in the way (the program did not make it). "
+                 "Catalog BOOKS was not changed.",
+        AnsOK);
+    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({15, 30, 4})));
+    EXPECT_EQ(before, snapshot(dir.path()));
+
+    TempProgramDir outside;
+    ::unlink(dir.file("TMP$$$.SET").c_str());
+    ::unlink(dir.file("TMP$$$.DAT").c_str());
+    ASSERT_EQ(0, ::symlink(outside.file("dat").c_str(), dir.file("TMP$$$.DAT").c_str()));
+    ui.expectBox(kRebuildBox, AnsOK);
+    ui.expectBox(std::nullopt, AnsOK);
+    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({15, 30, 4})));
+    EXPECT_NE(std::string::npos, ui.shown.back().prompt.find("TMP$$$.DAT is in the way")) << ui.shown.back().prompt;
+    EXPECT_NE(0, ::access(outside.file("dat").c_str(), F_OK)) << "nothing was written through the link";
 }
 
 TEST_F(ChangeFormatTest, AnEntriesFileShorterThanItsCountIsNotRebuilt)

@@ -111,6 +111,7 @@ protected:
         CatalogSession& s = ts;
         s.DatFile = 0;
         s.CatName.clear();
+        s.Lock.release();
     }
 
     // Back to the catalogue as made, with nothing of the last run left.
@@ -434,8 +435,11 @@ TEST_F(KillPointTest, AJournalWhoseLengthBeforeIsTooSmallIsSetAsideAndSaidWithTh
     TempProgramDir::writeFile(journal, bytes);
     const int64_t datLength = static_cast<int64_t>(TempProgramDir::readFile(books.datPath()).size());
 
-    // A work file of another command cut short lies beside it.
+    // A work file of another command cut short lies beside it, under that
+    // command's record.
     TempProgramDir::writeFile(dir.file("BOOKS.DAT.tmp"), "half made");
+    ASSERT_TRUE(WriteSwitchRecord(
+        dir.path(), "BOOKS", SwitchRecord {SwitchCommand::EliminateDeleted, "BOOKS", {"BOOKS.DAT.tmp"}, {}}));
 
     endSession();
     AnsweringUi ui;
@@ -472,7 +476,7 @@ TEST_F(KillPointTest, ARecordThatCannotBeWrittenChangesNothingAndSaysWhy)
     TempProgramDir::writeFile(dir.file("COINS.DBF"), dbfBytes({columns, {dbfRecord(columns, {"coin"})}}));
     const RecordFailure cases[] = {
         {"Rename", [this](const std::string& d) { return RenameCatalog(ts, ts, d, "BOOKS").has_value(); },
-            "Could not rename BOOKS: the disk holding NOVELS.SW$ is full. Rename Aborted."},
+            "Could not rename BOOKS: the disk holding BOOKS.SW$ is full. Rename Aborted."},
         {"Delete", [this](const std::string& d) { return DeleteCatalog(ts, ts, d, "BOOKS"); },
             "Could not delete BOOKS: the disk holding BOOKS.SW$ is full. Catalog BOOKS was not deleted."},
         {"New",
@@ -484,8 +488,7 @@ TEST_F(KillPointTest, ARecordThatCannotBeWrittenChangesNothingAndSaysWhy)
             [this](const std::string&) {
                 return openAsCurrent(ts, books) && EliminateDeleted(ts) == PurgeOutcome::Purged;
             },
-            "Deleted entries could not be eliminated: the new files could not be put in place: the disk holding "
-            "BOOKS.SW$ is full. Nothing was changed."},
+            "Deleted entries could not be eliminated: the disk holding BOOKS.SW$ is full. Nothing was changed."},
         {"Import",
             [this](const std::string& d) {
                 DBaseLayerState layer;

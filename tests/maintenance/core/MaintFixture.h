@@ -13,6 +13,7 @@
 #include "store/ProgramSettings.h"
 #include "support/CatalogCheck.h"
 #include "support/CatalogFixture.h"
+#include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "support/TestState.h"
 
@@ -86,20 +87,6 @@ inline std::string prevBytes(const std::string& dat, const CatalogHeader& h, int
 {
     return slotBytes(dat, h, n).substr(static_cast<size_t>(8 + textBytes(h)), 4);
 }
-
-// Answers Yes to every question and OK to every box, and keeps the prompts:
-// for a child process, where a test's own checks cannot report.
-class RecordingUi : public UserInterface
-{
-public:
-    int msgBox(const std::string& prompt, MsgButtons buttons, MsgIcon, const std::string&) override
-    {
-        prompts.push_back(prompt);
-        return buttons == MsgButtons::YesNo ? AnsYes : AnsOK;
-    }
-    void beep() override { }
-    std::vector<std::string> prompts;
-};
 
 // Runs fn in a child process whose files cannot grow past limit bytes (a
 // write past it fails as on a full disk) and answers the child's exit

@@ -300,7 +300,8 @@ class ReIndexCauseTest : public ReIndexTest, public ::testing::WithParamInterfac
 };
 
 // A disk that is full, read-only or forbidden from the first write on: one
-// message, naming the cause and the index file, and the old indexes kept.
+// message, naming the cause and the file (the command's record, its first
+// write), and the old indexes kept.
 TEST_P(ReIndexCauseTest, OneMessageNamesTheCauseAndTheIndexFile)
 {
     ASSERT_NO_FATAL_FAILURE(open());
@@ -324,9 +325,9 @@ TEST_P(ReIndexCauseTest, OneMessageNamesTheCauseAndTheIndexFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, ReIndexCauseTest,
-    ::testing::Values(CauseCase {"DiskFull", ENOSPC, "disk holding BOOKSX00.WDX is full."},
-        CauseCase {"ReadOnlyDisk", EROFS, "BOOKSX00.WDX is on a disk that is read-only."},
-        CauseCase {"NoPermission", EACCES, "no permission to change BOOKSX00.WDX."}),
+    ::testing::Values(CauseCase {"DiskFull", ENOSPC, "disk holding BOOKS.SW$ is full."},
+        CauseCase {"ReadOnlyDisk", EROFS, "BOOKS.SW$ is on a disk that is read-only."},
+        CauseCase {"NoPermission", EACCES, "no permission to change BOOKS.SW$."}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A folder the user may not write, for real: the create of the first new
@@ -341,7 +342,11 @@ TEST_F(ReIndexTest, FolderThatMayNotBeWrittenGivesABoxNamingTheCause)
             setUi(&ui);
             if (ReIndexCatalog(ts) != ReIndexOutcome::Failed)
                 return 1;
-            return ui.prompts == std::vector<std::string> {"You have no permission to change BOOKSX00.WDX."} ? 0 : 2;
+            return ui.prompts
+                    == std::vector<std::string> {"The indexes could not be rebuilt: you have no permission to change "
+                                                 "BOOKS.SW$. The index files were left as they were."}
+                ? 0
+                : 2;
         },
         0, dir.path());
     EXPECT_EQ(rc, 0);

@@ -9,6 +9,7 @@
 #include "maintenance/core/CatMaintBackup.h"
 #include "maintenance/core/ReIndex.h"
 #include "platform/Files.h"
+#include "store/FolderRecovery.h"
 #include "store/SwitchOver.h"
 #include "support/KillPoints.h"
 
@@ -195,7 +196,8 @@ TEST_F(KillTest, BackupKilledAtAnyChangeLeavesNoFolderThatLooksComplete)
     ::tzset();
     ASSERT_NO_FATAL_FAILURE(makeSorted(30));
     FlushIndexes();
-    const auto catalogue = filesNow();
+    auto catalogue = filesNow();
+    catalogue.erase("BOOKS.LCK"); // the lock of the session that has it open, no file of the catalogue
     const std::string path = dir.path() + "/BOOKS";
     const auto noneUnfinished = [&] {
         for (const std::string& name : backupFolders(dir.file("BACKUP")))
@@ -203,10 +205,15 @@ TEST_F(KillTest, BackupKilledAtAnyChangeLeavesNoFolderThatLooksComplete)
     };
     killAtEachChange([&] { static_cast<void>(BackupCatalogFiles(path, 1709384645)); },
         [&](int n) {
+            // A folder under its final name holds the whole catalogue (and,
+            // stopped just after it got that name, the backup's mark,
+            // which the recovery takes out).
             for (const std::string& name : backupFolders(dir.file("BACKUP"))) {
                 if (name.ends_with(".partial"))
                     continue;
-                EXPECT_EQ(folderBytes(dir.file("BACKUP/" + name)), catalogue) << name;
+                auto held = folderBytes(dir.file("BACKUP/" + name));
+                held.erase(kBackupMarkFile);
+                EXPECT_EQ(held, catalogue) << name;
             }
             if (n % 2 == 1) {
                 const bool left = backupFolders(dir.file("BACKUP")).size() == 1
@@ -214,8 +221,13 @@ TEST_F(KillTest, BackupKilledAtAnyChangeLeavesNoFolderThatLooksComplete)
                 const FolderRecovery done = RecoverFolder(dir.path());
                 noneUnfinished();
                 if (left) {
-                    EXPECT_EQ(done.removed, std::vector<std::string> {"BACKUP/BOOKS-20240302-130405.partial"});
+                    // The BACKUP folder this run made goes with it.
+                    EXPECT_EQ(
+                        done.removed, (std::vector<std::string> {"BACKUP/BOOKS-20240302-130405.partial", "BACKUP"}));
+                    EXPECT_NE(::access(dir.file("BACKUP").c_str(), F_OK), 0);
                 }
+                for (const std::string& name : backupFolders(dir.file("BACKUP")))
+                    EXPECT_EQ(folderBytes(dir.file("BACKUP/" + name)), catalogue) << name;
             }
             const BackupResult again = BackupCatalogFiles(path, 1709384645 + 1);
             ASSERT_EQ(again.status, BackupDone) << again.error;

@@ -12,6 +12,7 @@
 #include "platform/IndexEngine.h"
 #include "platform/IoResult.h"
 #include "store/KeyIndex.h"
+#include "store/SwitchOver.h"
 #include "support/ScriptedUi.h"
 #include "support/WriteFailure.h"
 
@@ -57,7 +58,8 @@ TEST_P(SortWriteFailureTest, FirstWriteFailingLeavesEveryFileWithOneMessageNamin
     ASSERT_NO_FATAL_FAILURE(makeSorted(40));
     const auto before = filesNow();
     ScriptedUi ui;
-    ui.expectBox(buildFailure(GetParam().err, IndexFileName(2, "BOOKS")), AnsOK);
+    // The first write is the sort's record, before any new index file.
+    ui.expectBox(buildFailure(GetParam().err, "BOOKS.SW$"), AnsOK);
     {
         FailWrite fail(1, GetParam().err, FailWrite::Persist::Yes);
         sortOn(levels, {0, 1, 2});
@@ -147,7 +149,7 @@ TEST_F(SortSafetyTest, FolderThatMayNotBeWrittenGivesOneMessageAndChangesNothing
     ASSERT_NO_FATAL_FAILURE(makeSorted(20));
     const auto before = filesNow();
     letOthersThrough(dir.path());
-    const std::string expected = buildFailure(EACCES, IndexFileName(2, "BOOKS"));
+    const std::string expected = buildFailure(EACCES, "BOOKS.SW$");
     const int rc = runInChild(
         [&] {
             RecordingUi ui;
@@ -176,16 +178,37 @@ TEST_F(SortSafetyTest, CancelDuringABuildLeavesEveryIndexAndTheChain)
     EXPECT_EQ(filesNow(), before);
 }
 
-// A new index file that a sort stopped by a kill left beside an index file
-// is removed by the next sort, and never taken for the index.
-TEST_F(SortSafetyTest, ANewIndexFileLeftByAStoppedSortIsRemovedByTheNext)
+// A new index file that a sort stopped by a kill left beside an index file,
+// under the sort's record, is removed by the next open, and never taken for
+// the index. One that no record names is someone's: the sort leaves it and
+// says it is in the way.
+TEST_F(SortSafetyTest, ANewIndexFileLeftByAStoppedSortIsRemovedByTheNextOpen)
 {
     ASSERT_NO_FATAL_FAILURE(makeSorted(20));
-    const std::string left = dir.file(IndexFileName(5, "BOOKS")) + ".tmp";
+    const std::string leaf = IndexFileName(2, "BOOKS") + ".tmp";
+    const std::string left = dir.file(leaf);
     TempProgramDir::writeFile(left, "half a file");
     TempProgramDir::writeFile(left + "-journal", "its journal");
+    const auto withLeftover = filesNow();
+    {
+        ScriptedUi ui;
+        ui.expectBox(
+            "Sorting failed: a file named " + leaf + " is in the way (the program did not make it)." + kLeft, AnsOK);
+        sortOn(levels, {0, 2});
+        EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::BuildStopped);
+        EXPECT_EQ(filesNow(), withLeftover);
+    }
+    ASSERT_TRUE(WriteSwitchRecord(dir.path(), "BOOKS", SwitchRecord {SwitchCommand::Sort, "BOOKS", {leaf}, {}}));
+    {
+        ScriptedUi ui;
+        ui.expectBox(std::nullopt, AnsOK);
+        CloseAllIndexes();
+        files::closeAll();
+        ASSERT_TRUE(openAsCurrent(ts, cat));
+        EXPECT_NE(ui.shown.at(0).prompt.find(leaf), std::string::npos) << ui.shown[0].prompt;
+    }
     ScriptedUi ui;
-    sortOn(levels, {0});
+    sortOn(levels, {0, 2});
     EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
     newChain = chainOnDisk();
     EXPECT_EQ(checkSortState(), "");

@@ -7,18 +7,20 @@ namespace {
 
 using C = Command;
 
-TEST(CommandState, NoCatalogueGreysEditViewAndButtonsOnly)
+// Setup Macro goes grey too: the macros are kept in the catalogue's file,
+// so without a catalogue the item could only do nothing.
+TEST(CommandState, NoCatalogueGreysEditViewCatalogueUtilitiesAndButtonsOnly)
 {
     CommandState c;
     c.DisableCatalogCommands();
-    for (Command off : {C::ESaveEntry, C::VNext, C::UReIndex, C::USort, C::UEliminateDeleted, C::ButtonSave,
-             C::ButtonPrevious, C::ButtonSequential})
+    for (Command off : {C::ESaveEntry, C::VNext, C::UReIndex, C::USort, C::UEliminateDeleted, C::USetupMacro,
+             C::ButtonSave, C::ButtonPrevious, C::ButtonSequential})
         EXPECT_FALSE(c.isEnabled(off)) << objectNameOf(off);
-    for (Command on :
-        {C::FCatalogMaintenance, C::FExit, C::OSetup, C::UCopyEntries, C::USetSecurityCode, C::USetupMacro, C::HAbout})
+    for (Command on : {C::FCatalogMaintenance, C::FExit, C::OSetup, C::UCopyEntries, C::USetSecurityCode, C::HAbout})
         EXPECT_TRUE(c.isEnabled(on)) << objectNameOf(on);
     c.EnableCatalogCommands();
     EXPECT_TRUE(c.isEnabled(C::ESaveEntry));
+    EXPECT_TRUE(c.isEnabled(C::USetupMacro));
     EXPECT_TRUE(c.isEnabled(C::ButtonNext));
 }
 

@@ -3,6 +3,8 @@
 // Copy Any Previous, and the screens that Delete and Undelete refuse.
 
 #include "mainwin/core/EntryCommands.h"
+#include "mainwin/core/MainLogic.h"
+#include "store/CatalogFormat.h"
 #include "support/ParamNames.h"
 #include "support/ScriptedUi.h"
 #include "support/TestState.h"
@@ -70,6 +72,30 @@ TEST(EntryCommands, TheNewEntryScreenIsNeitherDeletedNorUndeleted)
     s.CurEntryNo = 3;
     EXPECT_FALSE(isNewEntry(s, s));
     EXPECT_TRUE(ui.shown.empty());
+}
+
+// A catalogue holding the most entries it can has no new entry to offer:
+// Save says so, naming the catalogue and the limit, before any file is
+// touched (the entries file here is not even open), and the count stays.
+TEST(EntryCommands, ANewEntryInAFullCatalogueIsRefusedNamingTheLimit)
+{
+    ScriptedUi ui;
+    TestState s;
+    s.CatName = "BOOKS";
+    s.DatFile = 1; // never used: the check comes first
+    s.CatHeader.EntryCount = kMaxWholeSingle;
+    s.CatHeader.FieldLen[0] = 10;
+    s.CurEntryNo = kMaxWholeSingle + 1;
+    ui.expectBox("Catalog BOOKS is full: it holds 16,777,216 entries, the most a catalog can hold, so the new entry "
+                 "was not saved. Nothing was changed.",
+        AnsOK);
+    ScreenTexts typed;
+    typed[0] = "Steel";
+    EXPECT_EQ(SaveOutcome::Failed, SaveCurrentEntry(s, s, typed));
+    EXPECT_EQ(kMaxWholeSingle, s.CatHeader.EntryCount);
+    EXPECT_EQ("", s.CurEntry.Text[0]) << "the current entry is as it was";
+    EXPECT_EQ("CATALOG FULL", entryPanelText(s.CurEntryNo)) << "no number that cannot be stored";
+    EXPECT_EQ("Entry # 16777216", entryPanelText(kMaxWholeSingle));
 }
 
 } // namespace

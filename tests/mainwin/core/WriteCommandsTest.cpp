@@ -358,6 +358,7 @@ TEST(DamagedIndex, SaveIsRefusedWithOneMessageThatSaysReindexingRebuildsIt)
     EXPECT_EQ(SaveOutcome::Failed, SaveCurrentEntry(s, s, screenOf({"Persuasion"})));
     CloseAllIndexes();
     files::closeAll();
+    s.Lock.release();
     EXPECT_TRUE(before == folderBytes(dir.path())) << "a file changed";
 }
 

@@ -59,9 +59,11 @@ public:
     }
 
 protected:
+    // The catalogue has a report format selected (LIST), as printing needs.
     ReportsTest()
     {
         setProgramDir(s, s, dir.path());
+        s.CurReportName = "LIST";
         m_oldPrinter = setPrinterDevice(&printer);
     }
     ~ReportsTest() override { setPrinterDevice(m_oldPrinter); }

@@ -275,10 +275,12 @@ TEST_F(AsciiRun, NothingFoundLeavesNoFileAndAnOldOneAsItWas)
     RunGlobalSearch(ctx(), host);
     EXPECT_EQ("keep me", TempProgramDir::readFile(dir.file("OLD.TXT")));
     EXPECT_EQ(1, ui.beeps);
-    // Nothing else of the run is left in the program directory.
+    // Nothing else of the run is left in the program directory (beside the
+    // lock of the catalogue the session holds open).
     std::vector<std::string> left;
     for (const auto& f : std::filesystem::directory_iterator(dir.path()))
-        if (f.path().extension() != ".WDX-wal" && f.path().extension() != ".WDX-shm")
+        if (f.path().extension() != ".WDX-wal" && f.path().extension() != ".WDX-shm"
+            && f.path().filename() != "BOOKS.LCK")
             left.push_back(f.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ((std::vector<std::string> {"BOOKS.DAT", "BOOKS.SET", "BOOKSX00.WDX", "OLD.TXT"}), left);

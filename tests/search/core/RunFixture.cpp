@@ -180,6 +180,7 @@ void RunTest::useSimpleFormat()
     f.Fields[1].Row = 1;
     f.Fields[1].Col = 12;
     rs.Current = f;
+    st.CurReportName = "SIMPLE";
 }
 
 } // namespace qiv::test

@@ -101,7 +101,7 @@ protected:
     EntryRecord readBack(int32_t n) const;
     std::string datBytes() const;
     // A report format printing the title at column 1 and the author at 12,
-    // made rs's current format.
+    // made rs's current format and the catalogue's selected one (SIMPLE).
     void useSimpleFormat();
 
     TempProgramDir dir;

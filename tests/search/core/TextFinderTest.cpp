@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -89,6 +90,44 @@ TEST(TextFinder, AgreesWithIsSubstrOnRandomTexts)
                     0, at == from ? 0 : IsSubstr(pattern, text.substr(from, at - from + pattern.size() - 1), flag))
                     << "round " << round;
             }
+        }
+    }
+}
+
+// One field of every slot: findInSlots answers the first slot whose field
+// holds the text wholly, as a find in each field alone does, for fields at
+// the start, middle and end of slots, wider and narrower than one wide step,
+// and for texts longer than the field.
+TEST(TextFinder, FindInSlotsAgreesWithAFindInEachField)
+{
+    const std::string alphabet = "aAbB \xe9\xc9";
+    std::mt19937 rng(4242);
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    for (int round = 0; round < 400; ++round) {
+        const size_t stride = 17 + rng() % 100;
+        const size_t width = rng() % std::min<size_t>(stride, 65);
+        const size_t offset = rng() % (stride - width + 1);
+        const size_t count = 1 + rng() % 40;
+        std::string pattern(1 + rng() % (round % 10 == 0 ? 40 : 4), ' ');
+        for (char& c : pattern)
+            c = alphabet[pick(rng)];
+        // Mostly bytes the text does not hold, a few that it may, and the
+        // text itself put in twice at any place (across a field's edge, too).
+        std::string bytes(count * stride, 'x');
+        for (char& c : bytes)
+            if (rng() % 10 == 0)
+                c = alphabet[pick(rng)];
+        for (int copies = 0; copies < 2 && pattern.size() <= bytes.size(); ++copies)
+            bytes.replace(rng() % (bytes.size() - pattern.size() + 1), pattern.size(), pattern);
+        for (const bool matchCase : {true, false}) {
+            const TextFinder finder(pattern, matchCase);
+            const size_t from = rng() % (count + 1);
+            size_t expected = count;
+            for (size_t k = from; k < count && expected == count; ++k)
+                if (IsSubstr(pattern, bytes.substr(k * stride + offset, width), matchCase ? -1 : 0) != 0)
+                    expected = k;
+            ASSERT_EQ(expected, finder.findInSlots(bytes.data(), count, stride, offset, width, from))
+                << "round " << round;
         }
     }
 }
