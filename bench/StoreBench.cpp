@@ -366,8 +366,10 @@ void closeSaveCatalog()
     if (s.DatFile != 0 && !CloseCatalog(s, s.DatFile))
         std::abort();
     s.DatFile = 0;
-    // Every index file let go, as at the end of a run: the next open of the
-    // catalogue starts from nothing.
+    // The catalogue's lock and every index file let go, as at the end of a
+    // run: the next open of the catalogue (here, or in the probe's process)
+    // starts from nothing.
+    s.Lock.release();
     CloseAllIndexes();
 }
 
