@@ -3,9 +3,12 @@
 # them. Extra arguments go to the benchmark program (e.g. --benchmark_filter=Index).
 # The dBase III benchmarks leave their table in build-bench/dbase, where
 # scripts/dbf_peers.sh times other programs on the same file.
-# The maintenance runs (Sort, ReIndex, Eliminate Deleted) print beside their
-# own time (s) the time of `LC_ALL=C sort` on the same keys (sort_s) and the
-# ratio of the two (of_sort).
+# The maintenance runs (Sort, ReIndex, Eliminate Deleted) run three passes
+# and print the least, median and greatest of their own time (s_min, s_med,
+# s_max) beside that of their anchor in the same passes (anchor_s_*:
+# `LC_ALL=C sort` on the same keys, and for Eliminate Deleted a plain
+# buffered write of the entries it keeps too) and the ratio of the medians
+# (of_anchor).
 # Some runs are timed side by side with a plain anchor in the same pass and
 # print the least, median and greatest processor time of each (_min, _med,
 # _max) and the ratio of the medians: the searches beside a raw read

@@ -1,8 +1,12 @@
 // Speed of the catalogue maintenance runs on 10^5 and 10^6 entries: a sort
-// on three levels, ReIndex and Eliminate Deleted, each beside the time that
-// `LC_ALL=C sort` takes for the same keys written to a text file (one
-// sort per index the run builds; the file is written before the clock
-// starts). Counters: s (the run), sort_s (sort(1)), of_sort (s / sort_s).
+// on three levels, ReIndex and Eliminate Deleted, three passes each, every
+// pass on a fresh catalogue and timed beside its anchor in the same pass:
+// `LC_ALL=C sort` over the same keys written to a text file (one sort per
+// index the run builds; the file is written before the clock starts), and
+// for Eliminate Deleted also a plain buffered write of the bytes of the
+// entries it keeps. Wall-clock seconds (sort(1) is a process of its own):
+// s_min, s_med, s_max (the run), anchor_s_min, _med, _max, and of_anchor,
+// the ratio of the medians.
 
 #include "maintenance/core/Purge.h"
 #include "maintenance/core/ReIndex.h"
@@ -161,18 +165,32 @@ double sortSeconds(const std::string& path, int columns)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-void report(benchmark::State& st, double secs, double sortSecs)
+// Seconds of a plain buffered write of bytes bytes (1 MiB blocks of one
+// entry slot's worth of text repeated) into a new file, closed.
+double plainWriteSeconds(int64_t bytes)
 {
-    st.counters["s"] = secs;
-    st.counters["sort_s"] = sortSecs;
-    st.counters["of_sort"] = sortSecs > 0 ? secs / sortSecs : 0;
+    const std::string path = ws().dir + "/PLAIN.DAT";
+    const std::string block(1 << 20, 'x');
+    const auto t0 = Clock::now();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    for (int64_t left = bytes; left > 0; left -= static_cast<int64_t>(block.size()))
+        std::fwrite(block.data(), 1, static_cast<size_t>(std::min<int64_t>(left, block.size())), f);
+    std::fclose(f);
+    const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::remove(path.c_str());
+    return secs;
 }
 
-// Runs body once per iteration on a fresh catalogue; the best time counts.
-void timed(benchmark::State& st, const std::function<bool()>& body, double sortSecs)
+// Three passes: each writes a fresh catalogue of n entries (not timed), then
+// times body and, beside it, anchor. The spread of each and the ratio of
+// the medians go into the counters.
+void timedBeside(benchmark::State& st, const std::function<bool()>& body, const std::function<double()>& anchor)
 {
     const int64_t n = st.range(0);
-    double best = 0;
+    std::vector<double> runs;
+    std::vector<double> anchors;
     for (auto _ : st) {
         st.PauseTiming();
         if (!openFreshCatalog(n)) {
@@ -187,18 +205,24 @@ void timed(benchmark::State& st, const std::function<bool()>& body, double sortS
             return;
         }
         FlushIndexes(); // the index files complete on disk
-        const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-        best = best == 0 ? secs : std::min(best, secs);
+        runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        st.PauseTiming();
+        anchors.push_back(anchor());
+        st.ResumeTiming();
     }
-    report(st, best, sortSecs);
-    st.counters["entries/s"] = benchmark::Counter(static_cast<double>(n) / best);
+    const bench::Spread r = bench::SpreadOf(runs);
+    const bench::Spread a = bench::SpreadOf(anchors);
+    bench::ReportSpread(st, "s", r, 1);
+    bench::ReportSpread(st, "anchor_s", a, 1);
+    st.counters["of_anchor"] = a.median > 0 ? r.median / a.median : 0;
+    st.counters["entries/s"] = benchmark::Counter(r.median > 0 ? static_cast<double>(n) / r.median : 0);
 }
 
 void BM_Sort3Levels(benchmark::State& st)
 {
     const int64_t n = st.range(0);
-    const double sortSecs = sortSeconds(writeKeyFile(n, {kAuthor, kYear, kTitle}, "sortkeys"), 3);
-    timed(
+    const std::string keys = writeKeyFile(n, {kAuthor, kYear, kTitle}, "sortkeys");
+    timedBeside(
         st,
         [] {
             SortSetupState& levels = ws().sortLevels;
@@ -207,33 +231,54 @@ void BM_Sort3Levels(benchmark::State& st)
                 AddSortLevel(levels, static_cast<int16_t>(f));
             return SortCatalog(ws().pieces, levels) == SortOutcome::Sorted;
         },
-        sortSecs);
+        [&keys] { return sortSeconds(keys, 3); });
 }
 
-// One sort(1) per key index, as the run builds one index per key field.
-double keyFieldSortSeconds(int64_t n)
+// One sort(1) per key index, as the run builds one index per key field;
+// the files are written once, before the passes.
+struct KeyFieldSorts
 {
-    return sortSeconds(writeKeyFile(n, {kTitle}, "titlekeys"), 1)
-        + sortSeconds(writeKeyFile(n, {kAuthor}, "authorkeys"), 1);
-}
+    explicit KeyFieldSorts(int64_t n)
+        : titles(writeKeyFile(n, {kTitle}, "titlekeys"))
+        , authors(writeKeyFile(n, {kAuthor}, "authorkeys"))
+    {
+    }
+    double seconds() const { return sortSeconds(titles, 1) + sortSeconds(authors, 1); }
+    std::string titles;
+    std::string authors;
+};
 
 void BM_ReIndex(benchmark::State& st)
 {
-    timed(
-        st, [] { return ReIndexCatalog(ws().pieces) == ReIndexOutcome::Rebuilt; }, keyFieldSortSeconds(st.range(0)));
+    const KeyFieldSorts sorts(st.range(0));
+    timedBeside(
+        st, [] { return ReIndexCatalog(ws().pieces) == ReIndexOutcome::Rebuilt; },
+        [&sorts] { return sorts.seconds(); });
 }
 
+// Beside the sorts of its key indexes, a plain write of the entries file
+// it writes (the entries it keeps, nine in ten).
 void BM_EliminateDeleted(benchmark::State& st)
 {
-    timed(
-        st, [] { return EliminateDeleted(ws().pieces) == PurgeOutcome::Purged; }, keyFieldSortSeconds(st.range(0)));
+    const KeyFieldSorts sorts(st.range(0));
+    timedBeside(
+        st, [] { return EliminateDeleted(ws().pieces) == PurgeOutcome::Purged; },
+        [&sorts] {
+            const bench::BenchState& s = ws().pieces;
+            const int64_t bytes = (static_cast<int64_t>(s.CatHeader.EntryCount) + 1) * s.CatHeader.RecLen;
+            return sorts.seconds() + plainWriteSeconds(bytes);
+        });
 }
 
 constexpr int64_t kSmall = 100000;
 constexpr int64_t kLarge = 1000000;
 
-BENCHMARK(BM_Sort3Levels)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReIndex)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EliminateDeleted)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Three passes each: the median and the spread are what count, not the
+// best of one lucky pass.
+constexpr int kPasses = 3;
+
+BENCHMARK(BM_Sort3Levels)->Arg(kSmall)->Arg(kLarge)->Iterations(kPasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReIndex)->Arg(kLarge)->Iterations(kPasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EliminateDeleted)->Arg(kLarge)->Iterations(kPasses)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -154,8 +154,15 @@ std::optional<std::string> QtUi::askOpenFile(const OpenFilePrompt& prompt)
 
 void QtUi::showGauge(int upperBound, const std::string& message, bool cancelEnabled)
 {
-    if (!m_gauge)
+    if (!m_gauge) {
         m_gauge = new frmGauge;
+        // Over a modal window (the catalogue maintenance window, say) a
+        // window of its own would take no input: the gauge is then modal
+        // itself, so that its Cancel can be pressed and nothing beneath it
+        // can start another command while the operation runs.
+        if (QApplication::activeModalWidget())
+            m_gauge->setWindowModality(Qt::ApplicationModal);
+    }
     m_gauge->setUp(upperBound, fromAnsi(message), cancelEnabled);
     m_gauge->show();
     m_gauge->raise();

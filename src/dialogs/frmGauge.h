@@ -3,8 +3,9 @@
 // operation's message and a Cancel button that is always shown and greyed
 // when the operation cannot be cancelled. It is modeless and belongs to no
 // other window, so its Cancel stays usable while the main window is
-// disabled. Cancel only marks the operation cancelled; the operation ends
-// itself at its next step and then removes the gauge.
+// disabled; shown while a modal window is up, the Qt side makes it modal
+// (QtUi::showGauge). Cancel only marks the operation cancelled; the
+// operation ends itself at its next step and then removes the gauge.
 
 #include <QDialog>
 

@@ -20,9 +20,7 @@ void MaintenanceCommands::catalogMaintenance()
     m_editing.eraseScreen();
     const CatalogSession& s = m_catalog;
     // The window lists the entry count the file holds.
-    if (!s.CatName.empty() && s.DatFile > 0 && !WriteCatalogHeader(s.DatFile, s.CatHeader))
-        MsgBox(
-            "The entry count of catalog " + s.CatName + " could not be written.", MsgButtons::OK, MsgIcon::Exclamation);
+    writeOpenCatalogCount(s);
 
     // What the window's commands ask of this window when the open catalogue
     // changes.

@@ -87,8 +87,10 @@ int32_t SettleIndexFile(const std::string& path)
         for (const char* suffix : kCompanions) {
             const std::string p = (real.empty() ? path : real) + suffix;
             if (!files::removePath(p)) {
-                noteSysError(errno, p.c_str());
-                return kNdxFailed;
+                // Told as the failure of the index file (LastIndexFailure).
+                const int err = files::lastError();
+                noteSysError(err, p.c_str());
+                return failed(p, err);
             }
         }
         return kNdxOk;

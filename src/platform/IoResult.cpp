@@ -30,6 +30,11 @@ std::string nameOf(const IoResult& r)
 
 } // namespace
 
+bool isWriteRefusal(int err)
+{
+    return err == EACCES || err == EPERM || err == EROFS;
+}
+
 std::string writeFailureText(const IoResult& r)
 {
     const std::string f = nameOf(r);

@@ -68,6 +68,10 @@ inline IoResult closeFailure(int err, std::string path)
     return r;
 }
 
+// A write refused outright, before any byte reached the file: the file or
+// its disk may not be written (EACCES, EPERM, EROFS).
+bool isWriteRefusal(int err);
+
 // Why a file could not be written, as the end of a sentence that names the
 // file: "the disk holding BOOKS.DAT is full", "you have no permission to
 // change BOOKS.DAT", "BOOKS.DAT is on a disk that is read-only", ... Falls

@@ -151,7 +151,7 @@ IoResult CloseCatalog(const CatalogSession& session, int fileNo)
 {
     if (!files::isOpen(fileNo))
         return IoResult::failed(EBADF, {});
-    IoResult r = WriteCatalogHeader(fileNo, session.CatHeader);
+    IoResult r = WriteChangedCatalogHeader(fileNo, session.CatHeader);
     const std::string path = files::pathOf(fileNo);
     if (!files::close(fileNo))
         r &= IoResult::failed(files::lastError(), path);

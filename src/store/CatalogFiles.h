@@ -21,8 +21,9 @@ namespace qiv {
 // undone here, before anything is read (see store/EntryUpdate.h).
 int OpenCatalog(CatalogSession& session, const std::string& dir, const std::string& name);
 
-// Writes the session's CatHeader into the entries file and closes it (closed
-// also when the write fails).
+// Writes the session's CatHeader into the entries file when it differs from
+// the header there (WriteChangedCatalogHeader), and closes it (closed also
+// when the write fails).
 IoResult CloseCatalog(const CatalogSession& session, int fileNo);
 
 // A new or reset definition (no fields in use, "Line 1" to "Line 21", plain),

@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -275,10 +276,11 @@ IoResult WriteCatalogFormat(const std::string& pathNoExt, const FieldDefs& field
         if (!datExisted)
             files::removePath(files::resolveCase(datPath));
     };
-    const int setNo = SafeOpen(setPath, FileBinary);
+    // The caller's message tells a failure, with its cause: no box here.
+    const int setNo = OpenQuietly(setPath, FileBinary);
     if (setNo == 0)
         return LastSafeOpenFailure();
-    const int datNo = SafeOpen(datPath, FileBinary);
+    const int datNo = OpenQuietly(datPath, FileBinary);
     if (datNo == 0) {
         const IoResult failure = LastSafeOpenFailure();
         files::close(setNo);
@@ -310,6 +312,42 @@ IoResult WriteCatalogHeader(int fileNo, const CatalogHeader& header)
     if (!files::writeAt(fileNo, 0, bytes.data(), bytes.size()))
         return IoResult::failed(files::lastError(), files::pathOf(fileNo));
     return IoResult::done();
+}
+
+namespace {
+
+// The header bytes the file holds, read from the disk itself rather than
+// through the file layer's read-ahead, which does not see a change made by
+// other means. False when they cannot be read.
+bool headerOnDisk(const std::string& path, std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bytes.assign(kHeaderLen, '\0');
+    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+    ::close(fd);
+    return got == kHeaderLen;
+}
+
+} // namespace
+
+IoResult WriteChangedCatalogHeader(int fileNo, const CatalogHeader& header)
+{
+    if (!files::isOpen(fileNo))
+        return IoResult::failed(EBADF, {});
+    std::string onDisk;
+    const bool read = headerOnDisk(files::pathOf(fileNo), onDisk);
+    if (read && onDisk == headerBytes(header))
+        return IoResult::done();
+    IoResult r = WriteCatalogHeader(fileNo, header);
+    // A write that failed part way may have left part of the new header:
+    // the old one goes back. A refused write changed nothing.
+    if (!r) {
+        const bool putBack = read && files::writeAt(fileNo, 0, onDisk.data(), onDisk.size());
+        r.changed = !putBack && !isWriteRefusal(r.err);
+    }
+    return r;
 }
 
 bool ReadEntry(EntryRecord& entry, const CatalogHeader& header, int32_t recNo, int fileNo)

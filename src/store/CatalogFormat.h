@@ -53,6 +53,12 @@ IoResult WriteCatalogFormat(const std::string& pathNoExt, const FieldDefs& field
 
 // Writes the 54 header bytes at byte 0 of an open entries file.
 IoResult WriteCatalogHeader(int fileNo, const CatalogHeader& header);
+// The same, only when the bytes differ from those the file holds there:
+// a header that did not change is not written, so a catalogue on a disk
+// that may not be written can be read, closed and copied without a
+// failure. A file whose header cannot be read is written. A write that
+// fails puts the header read back (changed when that fails too).
+IoResult WriteChangedCatalogHeader(int fileNo, const CatalogHeader& header);
 
 // Reads slot recNo. A number below 1 shows "Bad RecNum" and answers false.
 // Fields of width 0 leave the entry's text as it was.

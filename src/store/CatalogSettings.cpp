@@ -92,6 +92,13 @@ struct SettingsRuns
     }
 };
 
+// True when the file holds these bytes at pos (all of them in the file).
+bool holds(int fileNo, int64_t pos, const std::string& bytes)
+{
+    std::string now(bytes.size(), '\0');
+    return files::readAt(fileNo, pos, now.data(), now.size()) == static_cast<int64_t>(now.size()) && now == bytes;
+}
+
 } // namespace
 
 bool ReadCatalogSettings(CatalogSession& session, const std::string& name, CatalogSettings& settings)
@@ -179,9 +186,16 @@ IoResult SaveCatalogSettings(
 
     const std::string path = catalogPath(dir, name, ".SET");
     const bool existed = FileExists(path);
-    const int fileNo = SafeOpen(path, FileBinary);
+    // The caller's message tells a failure, with its cause: no box here.
+    const int fileNo = OpenQuietly(path, FileBinary);
     if (fileNo == 0)
         return LastSafeOpenFailure();
+    // Settings that did not change are not written again, so a catalogue
+    // on a disk that may not be written is left without a failure.
+    if (existed && holds(fileNo, Off::FirstRunStart, runs.first) && holds(fileNo, Off::SecondRunStart, runs.second)) {
+        files::close(fileNo);
+        return IoResult::done();
+    }
     WriteUndo undo;
     IoResult r = undo.write(fileNo, Off::FirstRunStart, runs.first.data(), runs.first.size());
     r &= undo.write(fileNo, Off::SecondRunStart, runs.second.data(), runs.second.size());

@@ -30,7 +30,7 @@ bool ReadCatalogSettings(CatalogSession& session, const std::string& name, Catal
 // CurReportName and CaseSensitive, whatever the record holds. Bytes 0 to 335
 // and 412 to 621 of the file are never written. All or nothing: when a write
 // fails, the bytes already written are put back (a file made here is removed
-// again).
+// again). Settings the file holds already are not written again.
 IoResult SaveCatalogSettings(
     const CatalogSession& session, const std::string& name, const CatalogSettings& settings, const std::string& dir);
 

@@ -105,8 +105,7 @@ void setAside(const std::string& dir, const std::string& leaf, const std::string
 void removeRecordCopy(const std::string& dir, const std::string& leaf, bool (*isRecord)(const std::string&))
 {
     std::string bytes;
-    if (files::readSmallFile(dir + "/" + leaf, kLargestSwitchRecord, bytes) == 0
-        && (bytes.empty() || isRecord(bytes)))
+    if (files::readSmallFile(dir + "/" + leaf, kLargestSwitchRecord, bytes) == 0 && (bytes.empty() || isRecord(bytes)))
         files::removePath(dir + "/" + leaf);
 }
 
@@ -133,8 +132,7 @@ bool nothingDoneYet(const std::string& dir, const SwitchRecord& record)
     const SwitchStep& first = record.steps.front();
     struct stat st;
     return ::lstat(files::resolveCase(dir + "/" + first.from).c_str(), &st) == 0
-        && (first.kind == SwitchStep::Remove
-            || ::lstat(files::resolveCase(dir + "/" + first.to).c_str(), &st) != 0);
+        && (first.kind == SwitchStep::Remove || ::lstat(files::resolveCase(dir + "/" + first.to).c_str(), &st) != 0);
 }
 
 void noteMoved(const SwitchRecord& record, FolderRecovery& done)
@@ -172,8 +170,8 @@ void recoverSwitch(const std::string& dir, const std::string& stem, const std::s
             return; // another copy is at work on one of its catalogues
         if (nothingDoneYet(dir, record)) {
             for (const std::string& temp : record.temporaries)
-                if (removeTemporary(dir, temp) && std::find(done.removed.begin(), done.removed.end(), temp)
-                        == done.removed.end())
+                if (removeTemporary(dir, temp)
+                    && std::find(done.removed.begin(), done.removed.end(), temp) == done.removed.end())
                     done.removed.push_back(temp);
             if (files::removePath(path) && record.steps.size() > 0)
                 done.undone.push_back(what);
@@ -250,7 +248,8 @@ void removeUnfinishedBackups(const std::string& dir, const std::string& stem, Fo
             left.push_back(e.name);
         else if (isUnfinishedBackupFolder(e.name + kUnfinishedBackup, &name)
             && ::strcasecmp(name.c_str(), stem.c_str()) == 0 && holdsBackupMark(backupDir + "/" + e.name))
-            files::removePath(backupDir + "/" + e.name + "/" + kBackupMarkFile); // finished, stopped before the mark went
+            files::removePath(
+                backupDir + "/" + e.name + "/" + kBackupMarkFile); // finished, stopped before the mark went
     }
     std::sort(left.begin(), left.end());
     for (const std::string& leaf : left)
@@ -290,8 +289,7 @@ void recoverCatalog(const std::string& dir, const std::string& stem, const Listi
     CatalogLock lock;
     if (!LockCatalog(dir, stem, lock))
         return; // another copy has it open: its records are its own
-    for (const auto& [ext, apply] :
-        {std::pair<const char*, int> {".SW$", 0}, {".SWX", 1}, {".LW$", 2}, {".LWK", 3}}) {
+    for (const auto& [ext, apply] : {std::pair<const char*, int> {".SW$", 0}, {".SWX", 1}, {".LW$", 2}, {".LWK", 3}}) {
         const std::string leaf = listing.find(stem + ext);
         if (leaf.empty())
             continue;
@@ -359,8 +357,8 @@ void offerRebuiltCatalog(const std::string& dir, FolderRecovery& done)
         return;
     const std::string question = "Catalog " + name + " has lost its entries file " + name
         + ".DAT, and beside it is a complete catalog " + kRebuildName + " with " + std::to_string(header.EntryCount)
-        + " entries, left by a change of format that was cut short. Put " + kRebuildName + " back as catalog "
-        + name + "?";
+        + " entries, left by a change of format that was cut short. Put " + kRebuildName + " back as catalog " + name
+        + "?";
     if (MsgBox(question, MsgButtons::YesNo, MsgIcon::Question) != AnsYes) {
         done.failures.push_back(std::string("Catalog ") + kRebuildName + " was kept as it is.");
         return;
@@ -396,8 +394,7 @@ void RemoveProgramFolderLeftovers(const std::string& progDir, FolderRecovery& do
         const std::string& leaf = e.name;
         const bool settings = leaf == "QIV.INI.new";
         const bool format = leaf.size() > 10 && leaf[0] == '.' && endsWithNoCase(leaf, ".FMT.part");
-        const bool export_ = leaf.size() == 12 && leaf.compare(0, 3, "QIV") == 0
-            && leaf.compare(8, 4, ".$$$") == 0
+        const bool export_ = leaf.size() == 12 && leaf.compare(0, 3, "QIV") == 0 && leaf.compare(8, 4, ".$$$") == 0
             && std::all_of(leaf.begin() + 3, leaf.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
         if ((settings || format || export_) && files::removePath(progDir + "/" + leaf))
             done.removed.push_back(leaf);

@@ -57,6 +57,17 @@ IoResult g_lastFailure;
 
 } // namespace
 
+IoResult LastFileFailure(const std::string& path)
+{
+    const int err = files::lastError();
+    return IoResult::failed(err == 0 ? EIO : err, path);
+}
+
+IoResult LastFileFailure(int fileNo)
+{
+    return LastFileFailure(files::pathOf(fileNo));
+}
+
 IoResult LastSafeOpenFailure()
 {
     return g_lastFailure;
@@ -106,6 +117,19 @@ int SafeOpen(const std::string& path, int mode, int recLen)
             return 0;
         }
     }
+}
+
+int OpenQuietly(const std::string& path, int mode, int recLen)
+{
+    const int fileNo = files::freeFile();
+    if (fileNo == 0 || mode < FileOutput || mode > FileBinary) {
+        g_lastFailure = IoResult::failed(fileNo == 0 ? EMFILE : EINVAL, path);
+        return 0;
+    }
+    if (files::open(fileNo, path, static_cast<files::Mode>(mode), recLen) == 0)
+        return fileNo;
+    g_lastFailure = IoResult::failed(files::lastError(), path);
+    return 0;
 }
 
 bool FileExists(const std::string& path)

@@ -14,7 +14,18 @@ enum SafeOpenMode { FileOutput = 1, FileInput = 2, FileAppend = 3, FileRandom = 
 // FileRandom. The caller closes the file (files::close).
 int SafeOpen(const std::string& path, int mode, int recLen = 0);
 
-// Why the last SafeOpen that answered 0 failed: the errno of the open, the
+// Opens as SafeOpen does, without the "File Error" boxes and without
+// Retry: for a command that tells the failure in its own message, which
+// names the cause and the file (LastSafeOpenFailure, reported false).
+int OpenQuietly(const std::string& path, int mode, int recLen = 0);
+
+// Why the last operation of the file layer that failed (a write, a sync, a
+// close, ...) failed, told of the file fileNo or of path (the name the user
+// knows the file by): its errno, EIO when it has none.
+IoResult LastFileFailure(int fileNo);
+IoResult LastFileFailure(const std::string& path);
+
+// Why the last SafeOpen or OpenQuietly that answered 0 failed: the errno of the open, the
 // path, and whether a "File Error" box told the user (reported).
 IoResult LastSafeOpenFailure();
 

@@ -145,8 +145,7 @@ std::string switchRecordForgery(const std::string& stem, const SwitchRecord& rec
     if (commandName(record.command).empty() || !isValidCatalogName(record.catalog))
         return notOurs;
     const std::string target = record.command == SwitchCommand::Rename ? renameTarget(record) : std::string();
-    if (record.command == SwitchCommand::Rename
-        && (!isValidCatalogName(target) || sameName(target, record.catalog)))
+    if (record.command == SwitchCommand::Rename && (!isValidCatalogName(target) || sameName(target, record.catalog)))
         return notOurs;
     if (!sameName(stem, record.catalog) && !(record.command == SwitchCommand::Rename && sameName(stem, target)))
         return "it is not named after the catalog it changes";

@@ -8,10 +8,14 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 
 #include "support/ParamNames.h"
 
@@ -155,6 +159,36 @@ TEST_F(QtUiGauge, GaugeStandsAloneAndItsCancelReachesTheRun)
 
     HideProgress();
     EXPECT_EQ(nullptr, qt.gauge());
+}
+
+// A window of its own takes no input while a modal window (the catalogue
+// maintenance window) is up: the gauge shown over one is modal itself, so
+// that a press of its Cancel, as the window system delivers it, reaches
+// the run, and the window beneath takes none.
+TEST_F(QtUiGauge, OverAModalWindowTheGaugeIsModalAndItsCancelReachesTheRun)
+{
+    QDialog window;
+    auto* button = new QPushButton("Delete", &window);
+    button->setGeometry(10, 10, 80, 30);
+    bool windowClicked = false;
+    QObject::connect(button, &QPushButton::clicked, [&windowClicked] { windowClicked = true; });
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    ASSERT_EQ(&window, QApplication::activeModalWidget());
+
+    ShowProgress(1000, "Rebuilding Catalog....", true);
+    frmGauge* gauge = qt.gauge();
+    ASSERT_NE(nullptr, gauge);
+    EXPECT_EQ(Qt::ApplicationModal, gauge->windowModality());
+    EXPECT_EQ(gauge, QApplication::activeModalWidget());
+    ASSERT_NE(nullptr, gauge->windowHandle());
+
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+    EXPECT_FALSE(windowClicked) << "the window beneath the gauge took a click";
+    EXPECT_FALSE(StepProgress());
+    QTest::mouseClick(gauge->windowHandle(), Qt::LeftButton, {}, gauge->cmdCancel->geometry().center());
+    EXPECT_TRUE(StepProgress()) << "the gauge's Cancel did not reach the run";
+    HideProgress();
 }
 
 TEST_F(QtUiGauge, GreyedCancelCannotBePressed)

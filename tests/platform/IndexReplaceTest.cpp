@@ -6,10 +6,13 @@
 #include "platform/IndexEngine.h"
 #include "support/CatalogCheck.h"
 #include "support/TempDir.h"
+#include "support/WriteFailure.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 #include <vector>
 
 namespace qiv {
@@ -151,6 +154,27 @@ TEST_F(IndexReplaceTest, SettlingANameWithoutAFileRemovesTheLogsLeftUnderIt)
     EXPECT_EQ(SettleIndexFile(newPath), kNdxOk);
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         EXPECT_FALSE(std::filesystem::exists(newPath + suffix)) << suffix;
+}
+
+// A log left under a name without a file, in a folder that may not be
+// written: the failure names its cause and the index file.
+TEST_F(IndexReplaceTest, ALogThatCannotBeRemovedIsTheFailureOfTheIndexFile)
+{
+    const std::string locked = dir.file("locked");
+    ASSERT_TRUE(std::filesystem::create_directory(locked));
+    const std::string path = locked + "/BOOKSX00.WDX";
+    TempProgramDir::writeFile(path + "-wal", "left over");
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(locked.c_str(), 0555);
+    const std::string said = test::runUnprivileged([&] {
+        if (SettleIndexFile(path) == kNdxOk)
+            return std::string("settled");
+        const IoResult r = LastIndexFailure();
+        return r.err == EACCES && r.path == path ? std::string() : "failure " + std::to_string(r.err) + " " + r.path;
+    });
+    ::chmod(locked.c_str(), 0755);
+    EXPECT_EQ(said, "");
+    EXPECT_TRUE(std::filesystem::exists(path + "-wal"));
 }
 
 TEST_F(IndexReplaceTest, SettlingAFileThatIsNotAnIndexFails)

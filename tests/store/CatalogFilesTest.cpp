@@ -10,9 +10,11 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/TestState.h"
+#include "support/WriteFailure.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace qiv {
@@ -169,6 +171,40 @@ TEST_F(OpenCatalogTest, CloseWritesTheCountAndClosesTheFile)
     EXPECT_FALSE(files::isOpen(n));
     EXPECT_EQ(kMbf7, TempProgramDir::readFile(cat.datPath()).substr(0, 4));
     EXPECT_FALSE(CloseCatalog(s, n));
+}
+
+// A header that did not change is not written again: a catalogue on a disk
+// that may not be written closes without a failure, and only a changed count
+// meets the refusal, which names its cause and the file.
+TEST_F(OpenCatalogTest, CloseWritesTheHeaderOnlyWhenItsBytesChanged)
+{
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"}), cat.entry({"Emma"})}, s));
+    const std::string before = TempProgramDir::readFile(cat.datPath());
+    {
+        const int n = OpenCatalog(s, dir.path(), "BOOKS");
+        ASSERT_NE(0, n);
+        test::CountWrites count;
+        EXPECT_TRUE(CloseCatalog(s, n));
+        EXPECT_EQ(0, count.writes());
+    }
+    for (const int err : {EROFS, EACCES, ENOSPC}) {
+        SCOPED_TRACE(err);
+        const int n = OpenCatalog(s, dir.path(), "BOOKS");
+        ASSERT_NE(0, n);
+        test::FailWrite refused(1, err, test::FailWrite::Persist::Yes);
+        EXPECT_TRUE(CloseCatalog(s, n));
+        EXPECT_FALSE(files::isOpen(n));
+
+        const int again = OpenCatalog(s, dir.path(), "BOOKS");
+        ASSERT_NE(0, again);
+        s.CatHeader.EntryCount = 1;
+        const IoResult r = CloseCatalog(s, again);
+        EXPECT_FALSE(r);
+        EXPECT_EQ(err, r.err);
+        EXPECT_EQ("BOOKS.DAT", r.fileName());
+        EXPECT_FALSE(files::isOpen(again));
+    }
+    EXPECT_EQ(before, TempProgramDir::readFile(cat.datPath()));
 }
 
 // Two sessions, two catalogues: each open fills the session it is given and

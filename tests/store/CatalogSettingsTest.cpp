@@ -7,8 +7,11 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/TestState.h"
+#include "support/WriteFailure.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace qiv {
 namespace {
@@ -115,6 +118,35 @@ TEST_F(CatalogSettingsTest, SaveWritesTheGoldenAreaAndNothingElse)
     EXPECT_EQ(7, back.Spare1);
     EXPECT_EQ(-1, back.Spare2);
     EXPECT_EQ(2, back.PageNumbers);
+}
+
+// Settings the file holds already are not written again, so a catalogue on
+// a disk that may not be written keeps them without a failure; a change
+// meets the refusal, named with the file, and leaves the file as it was.
+TEST_F(CatalogSettingsTest, SettingsTheFileHoldsAreNotWrittenAgain)
+{
+    TempProgramDir::writeFile(setPath(), patternFile());
+    CatalogSettings s;
+    s.PageLength = 66;
+    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", s, dir.path()));
+    const std::string saved = TempProgramDir::readFile(setPath());
+    {
+        test::FailWrite refused(1, EROFS, test::FailWrite::Persist::Yes);
+        EXPECT_TRUE(SaveCatalogSettings(st, "COINS", s, dir.path()));
+        EXPECT_EQ(0, refused.writes());
+        s.PageLength = 60;
+        const IoResult r = SaveCatalogSettings(st, "COINS", s, dir.path());
+        EXPECT_FALSE(r);
+        EXPECT_EQ(EROFS, r.err);
+        EXPECT_EQ("COINS.SET", r.fileName());
+    }
+    EXPECT_EQ(saved, TempProgramDir::readFile(setPath()));
+    // A file too short to hold every setting is written out in full.
+    TempProgramDir::writeFile(setPath(), saved.substr(0, 700));
+    test::CountWrites count;
+    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", s, dir.path()));
+    EXPECT_GT(count.writes(), 0);
+    EXPECT_EQ(736u, TempProgramDir::readFile(setPath()).size());
 }
 
 TEST_F(CatalogSettingsTest, SaveCreatesAMissingSetupFile)

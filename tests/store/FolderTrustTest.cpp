@@ -101,8 +101,8 @@ TEST_F(FolderTrustTest, AnotherCopysLockRefusesUntilThatCopyEnds)
     const IoResult r = LockCatalog(dir.path(), "BOOKS", lock);
     EXPECT_EQ(r.err, kErrInUse);
     EXPECT_FALSE(lock.held());
-    EXPECT_EQ(lockFailureText("books", r),
-        "BOOKS is open in another copy of the program. Close it there, then try again.");
+    EXPECT_EQ(
+        lockFailureText("books", r), "BOOKS is open in another copy of the program. Close it there, then try again.");
     other.goOn();
     EXPECT_EQ(other.finish(), 0);
     EXPECT_TRUE(LockCatalog(dir.path(), "BOOKS", lock)) << "the lock of a copy that ended is free";
@@ -299,15 +299,14 @@ TEST_P(ForgedRecordTest, IsSetAsideAndTouchesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ForgedRecordTest,
-    ::testing::Values(
-        ForgedFile {"RemovesAnotherCatalogue", "BOOKS.SWX",
-            {SwitchCommand::Delete, "BOOKS", {}, {removeStep("BOOKS.JNL"), removeStep("VICTIM.DAT")}}},
+    ::testing::Values(ForgedFile {"RemovesAnotherCatalogue", "BOOKS.SWX",
+                          {SwitchCommand::Delete, "BOOKS", {}, {removeStep("BOOKS.JNL"), removeStep("VICTIM.DAT")}}},
         ForgedFile {"MovesJunkOverAnotherCatalogue", "BOOKS.SWX",
             {SwitchCommand::ChangeFormat, "BOOKS", {}, {{SwitchStep::Move, "JUNK.TXT", "VICTIM.DAT", 4}}}},
         ForgedFile {"MovesOverAnotherInOtherCase", "BOOKS.SWX",
             {SwitchCommand::Rename, "BOOKS", {}, {{SwitchStep::Move, "BOOKS.DAT", "victim.dat", -1}}}},
-        ForgedFile {"NamesAFileOfNoCatalogue", "NOTES.SWX",
-            {SwitchCommand::Delete, "NOTES", {}, {removeStep("JUNK.TXT")}}},
+        ForgedFile {
+            "NamesAFileOfNoCatalogue", "NOTES.SWX", {SwitchCommand::Delete, "NOTES", {}, {removeStep("JUNK.TXT")}}},
         ForgedFile {"TextsToShowTheUser", "BOOKS.SWX",
             {SwitchCommand::Delete, "Your licence has expired\x07 http://x", {}, {removeStep("BOOKS.DAT")}}},
         ForgedFile {"UnknownCommand", "BOOKS.SWX", {static_cast<SwitchCommand>(77), "BOOKS", {}, {}}}),

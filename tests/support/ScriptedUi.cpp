@@ -68,6 +68,12 @@ void ScriptedUi::cancelAtDoEvents(int n)
     m_cancelAt = doEventsCount + n;
 }
 
+void ScriptedUi::cancelInGauge(const std::string& message, int n)
+{
+    m_cancelGauge = message;
+    m_cancelTurn = n;
+}
+
 std::optional<ScriptedUi::Expected> ScriptedUi::take(Kind kind, const std::string& what, const std::string& shownAs)
 {
     if (m_queue.empty()) {
@@ -137,6 +143,7 @@ void ScriptedUi::showGauge(int upperBound, const std::string& message, bool canc
 {
     gauges.push_back({upperBound, message, cancelEnabled});
     gaugeUp = true;
+    m_gaugeTurns = 0;
 }
 
 void ScriptedUi::setGaugeValue(int value)
@@ -159,7 +166,14 @@ void ScriptedUi::hideGauge()
 void ScriptedUi::doEvents()
 {
     ++doEventsCount;
-    if (doEventsCount == m_cancelAt && gaugeUp && !gauges.empty() && gauges.back().cancelEnabled) {
+    ++m_gaugeTurns;
+    const bool canPress = gaugeUp && !gauges.empty() && gauges.back().cancelEnabled;
+    if (doEventsCount == m_cancelAt && canPress) {
+        ++cancelsPressed;
+        CancelProgress();
+    }
+    if (m_cancelGauge && canPress && gauges.back().message == *m_cancelGauge && m_gaugeTurns == m_cancelTurn) {
+        m_cancelGauge.reset();
         ++cancelsPressed;
         CancelProgress();
     }

@@ -58,6 +58,10 @@ public:
     // now (1 = the next). Only a gauge that is up with Cancel enabled takes
     // the press, as with the real button.
     void cancelAtDoEvents(int n);
+    // Press the gauge's Cancel during the n-th turn of the message loop
+    // (1 = the turn of its showing) while the gauge with this message is up;
+    // a command that shows several gauges is so stopped in the one named.
+    void cancelInGauge(const std::string& message, int n);
 
     int msgBox(const std::string& prompt, MsgButtons buttons, MsgIcon icon, const std::string& title) override;
     void beep() override { ++beeps; }
@@ -100,6 +104,9 @@ private:
 
     std::deque<Expected> m_queue;
     int m_cancelAt = 0;
+    std::optional<std::string> m_cancelGauge; // cancelInGauge's gauge, until it is pressed
+    int m_cancelTurn = 0;
+    int m_gaugeTurns = 0; // turns since the gauge now up was shown
     UserInterface* m_previous;
 };
 

@@ -186,7 +186,7 @@ std::string unusableDirectory(const std::string& dir)
     if (::stat(resolved.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return dbPlatformErrorText(files::ErrPathNotFound);
     if (::access(resolved.c_str(), W_OK | X_OK) != 0)
-        return dbPlatformErrorText(files::ErrPathFileAccess);
+        return writeFailureText(IoResult::failed(errno, resolved));
     return {};
 }
 
@@ -493,15 +493,16 @@ bool openImportTable(const std::string& dbfPath, ImportTable& table)
 
 // The set-up of the new catalogue under its build name: default settings
 // in its setup file (with the session's report name and case flag), then
-// one plain field per column, and its entries file opened. False when a file cannot be written (no message).
-bool makeCatalogSetUp(const CatalogSession& session, NewCatalog& cat, const std::string& targetDir,
+// one plain field per column, and its entries file opened. The failure
+// when a file cannot be written (no message).
+IoResult makeCatalogSetUp(const CatalogSession& session, NewCatalog& cat, const std::string& targetDir,
     const ImportTable& table, DbImportReader& reader, ImportBuild& build)
 {
     build.columns = std::min(table.fieldCount, static_cast<int16_t>(kImportFields));
     if (!cat.begin())
-        return false;
-    if (!SaveCatalogSettings(session, cat.buildName(), CatalogSettings {}, targetDir))
-        return false;
+        return cat.failure();
+    if (IoResult r = SaveCatalogSettings(session, cat.buildName(), CatalogSettings {}, targetDir); !r)
+        return r;
     CatalogHeader& header = build.header;
     for (int i = 0; i < kFieldCount; ++i) {
         FieldDef& f = build.fields[static_cast<size_t>(i)];
@@ -521,19 +522,20 @@ bool makeCatalogSetUp(const CatalogSession& session, NewCatalog& cat, const std:
     // the catalogue never claims entries that are not there.
     header.EntryCount = 0;
     const std::string pathNoExt = targetDir + "/" + cat.buildName();
-    if (!WriteCatalogFormat(pathNoExt, build.fields, header))
-        return false;
-    build.fileNo = SafeOpen(cat.datPath(), FileBinary);
+    if (IoResult r = WriteCatalogFormat(pathNoExt, build.fields, header); !r)
+        return r;
+    build.fileNo = OpenQuietly(cat.datPath(), FileBinary);
     if (build.fileNo == 0)
-        return false;
+        return LastSafeOpenFailure();
     cat.setFileNo(build.fileNo);
-    return true;
+    return IoResult::done();
 }
 
 // Copies records 1 to recordCount into the entries file as active entries,
-// each text cut or filled to its field's width. False when a batch cannot
-// be written (no message).
-bool copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBuild& build)
+// each text cut or filled to its field's width, under the gauge. The
+// failure when a batch cannot be written (no message); after the gauge's
+// Cancel, cancelled is set and the answer is a refusal.
+IoResult copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBuild& build, bool& cancelled)
 {
     // Entries go to the file a batch at a time; each entry of the batch
     // keeps its texts' room from one batch to the next.
@@ -542,7 +544,12 @@ bool copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBuild&
     std::vector<EntryRecord> batch;
     std::vector<std::string> values;
     int32_t batchStart = 1;
+    ShowProgress(static_cast<float>(recordCount), "Importing Records....", true);
     for (int32_t r = 1; r <= recordCount; ++r) {
+        if (StepProgress()) {
+            cancelled = true;
+            break;
+        }
         const size_t j = static_cast<size_t>(r - batchStart);
         if (batch.size() <= j)
             batch.resize(j + 1);
@@ -560,23 +567,29 @@ bool copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBuild&
         }
         if (j + 1 == batchSize || r == recordCount) {
             batch.resize(j + 1);
-            if (!WriteEntries(batch, header, batchStart, build.fileNo))
-                return false;
+            if (IoResult written = WriteEntries(batch, header, batchStart, build.fileNo); !written) {
+                HideProgress();
+                return written;
+            }
             batchStart = r + 1;
         }
     }
-    return true;
+    HideProgress();
+    return cancelled ? IoResult::refused(false) : IoResult::done();
 }
 
-// Puts the entry count in the header and closes the entries file. False
-// when either fails (no message).
-bool finishEntriesFile(NewCatalog& cat, int32_t recordCount, ImportBuild& build)
+// Puts the entry count in the header and closes the entries file. The
+// failure when either fails (no message).
+IoResult finishEntriesFile(NewCatalog& cat, int32_t recordCount, ImportBuild& build)
 {
     build.header.EntryCount = recordCount;
-    if (!WriteCatalogHeader(build.fileNo, build.header))
-        return false;
+    if (IoResult r = WriteCatalogHeader(build.fileNo, build.header); !r)
+        return r;
     cat.setFileNo(0);
-    return files::close(build.fileNo);
+    const std::string path = files::pathOf(build.fileNo);
+    if (!files::close(build.fileNo))
+        return IoResult::failed(files::lastError(), path);
+    return IoResult::done();
 }
 
 } // namespace
@@ -608,9 +621,18 @@ bool ImportDBase(DBaseLayerState& layer, const CatalogSession& session, const st
 
     DbImportReader reader(layer, table.handle, dbfPath);
     ImportBuild build;
-    if (!makeCatalogSetUp(session, cat, targetDir, table, reader, build)
-        || !copyRecords(reader, table.recordCount, build) || !finishEntriesFile(cat, table.recordCount, build)) {
-        showCatalogWriteError(newCatName, targetDir, cat.failure() ? std::string() : writeFailureText(cat.failure()));
+    bool cancelled = false;
+    IoResult written = makeCatalogSetUp(session, cat, targetDir, table, reader, build);
+    if (written)
+        written = copyRecords(reader, table.recordCount, build, cancelled);
+    if (written)
+        written = finishEntriesFile(cat, table.recordCount, build);
+    if (!written) {
+        // What was made under the build name goes with cat.
+        if (cancelled)
+            MsgBox("Import aborted. Nothing was imported.");
+        else
+            showCatalogWriteError(newCatName, targetDir, writeFailureText(written));
         return false;
     }
     if (const IoResult r = cat.publish(); !r) {

@@ -97,10 +97,12 @@ bool OpenDBaseFile(DBaseLayerState& layer, const std::string& dbfPath, int16_t& 
 // read; a date that cannot be read is reported and imported as its stored
 // characters (YYYYMMDD, "20240230"), so nothing the file held is lost. Only the
 // first of each is shown at once; the rest are counted and told in one note
-// at the end (DbImportText.h, which also picks the texts' code page). If the catalogue's files cannot be written, what
-// was made is removed. The new setup file takes the session's report name
-// and case flag, as every save of settings does. True when the catalogue
-// was made.
+// at the end (DbImportText.h, which also picks the texts' code page). The
+// records are copied under the gauge "Importing Records...." with Cancel,
+// which ends with "Import aborted. Nothing was imported.". After a Cancel,
+// or if the catalogue's files cannot be written, what was made is removed.
+// The new setup file takes the session's report name and case flag, as
+// every save of settings does. True when the catalogue was made.
 bool ImportDBase(DBaseLayerState& layer, const CatalogSession& session, const std::string& dbfPath,
     const std::string& newCatName, const std::string& targetDir);
 

@@ -140,7 +140,11 @@ std::string renamedPath(const std::string& dir, const std::string& leaf, const s
     // What a log left by a stopped run holds goes into the file first, and
     // logs left under the new name go.
     if (SettleIndexFile(dir + "/" + leaf) != kNdxOk || (!catalogFileExists(to) && SettleIndexFile(to) != kNdxOk)) {
-        error = "its log file could not be written into it";
+        // A file the engine cannot read says so; a refusal of the disk or
+        // the folder is the cause, told of the file being renamed.
+        IoResult r = LastIndexFailure();
+        r.path = dir + "/" + leaf;
+        error = r.err > 0 ? writeFailureText(r) : std::string("its log file could not be written into it");
         return {};
     }
     return to;
@@ -278,16 +282,37 @@ bool isOpenCatalog(const CatalogSession& s, const std::string& dir, const std::s
     return dirA == dirB && ::strcasecmp(s.CatName.c_str(), name.c_str()) == 0;
 }
 
-bool closeOpenCatalog(CatalogSession& s)
+namespace {
+
+void tellCountFailure(const CatalogSession& s, const IoResult& r, const std::string& outcome)
+{
+    const std::string part = r.changed ? "Part of it may be in " + r.fileName() + "." : std::string();
+    MsgBox(failureMessage("The entry count of catalog " + shownName(s.CatName) + " could not be written", r,
+               part.empty() || outcome.empty() ? part + outcome : part + " " + outcome),
+        MsgButtons::OK, MsgIcon::Exclamation);
+}
+
+} // namespace
+
+bool closeOpenCatalog(CatalogSession& s, const std::string& outcome)
 {
     if (s.DatFile == 0)
         return true;
-    const bool ok = static_cast<bool>(CloseCatalog(s, s.DatFile));
+    const IoResult r = CloseCatalog(s, s.DatFile);
     s.DatFile = 0;
-    if (!ok)
-        MsgBox("The entry count of catalog " + shownName(s.CatName) + " could not be written.", MsgButtons::OK,
-            MsgIcon::Exclamation);
-    return ok;
+    if (!r)
+        tellCountFailure(s, r, outcome);
+    return static_cast<bool>(r);
+}
+
+bool writeOpenCatalogCount(const CatalogSession& s)
+{
+    if (s.CatName.empty() || s.DatFile <= 0)
+        return true;
+    const IoResult r = WriteChangedCatalogHeader(s.DatFile, s.CatHeader);
+    if (!r)
+        tellCountFailure(s, r, {});
+    return static_cast<bool>(r);
 }
 
 bool reopenOpenCatalog(CatalogSession& s)
@@ -309,11 +334,14 @@ bool SelectCatalog(CatalogSession& s, const ProgramSettings& program, const std:
 {
     const bool wasOpen = !s.CatName.empty();
     if (wasOpen) {
-        const bool saved = static_cast<bool>(SaveCatalogSettings(s, s.CatName, s.CatSettings, s.DataDir));
-        const bool closed = s.DatFile == 0 || static_cast<bool>(CloseCatalog(s, s.DatFile));
+        IoResult r = SaveCatalogSettings(s, s.CatName, s.CatSettings, s.DataDir);
+        if (s.DatFile != 0)
+            r &= CloseCatalog(s, s.DatFile);
         s.DatFile = 0;
-        if (!saved || !closed)
-            MsgBox("The settings and entry count of catalog " + shownName(s.CatName) + " could not be saved.",
+        if (!r)
+            MsgBox(
+                failureMessage(
+                    "The settings and entry count of catalog " + shownName(s.CatName) + " could not be saved", r, {}),
                 MsgButtons::OK, MsgIcon::Exclamation);
     }
 
@@ -426,8 +454,10 @@ std::optional<std::string> RenameCatalog(
     }
 
     const bool open = isOpenCatalog(session, dir, name);
-    if (open)
-        closeOpenCatalog(session);
+    if (open && !closeOpenCatalog(session, "Rename Aborted.")) {
+        reopenOpenCatalog(session);
+        return std::nullopt;
+    }
     // Index changes still waiting in the engine go into the files before
     // the files move.
     FlushIndexes();
@@ -513,8 +543,11 @@ bool DeleteCatalog(
             bool ok = true;
             if (isIndexFile(leaf)) {
                 ok = RemoveIndexFile(path) == kNdxOk;
-                if (!ok)
-                    error = "the file could not be removed";
+                if (!ok) {
+                    IoResult r = LastIndexFailure();
+                    r.path = path;
+                    error = r.err > 0 ? writeFailureText(r) : std::string("the file could not be removed");
+                }
             } else {
                 ok = removeFile(path, error);
             }

@@ -81,9 +81,15 @@ bool listsBefore(const std::string& a, const std::string& b);
 // True when NAME in dir is the session's open catalogue.
 bool isOpenCatalog(const CatalogSession& session, const std::string& dir, const std::string& name);
 
-// Closes the open catalogue (writing its header). False, after a box that
-// names the cause, when the header could not be written.
-bool closeOpenCatalog(CatalogSession& session);
+// Closes the open catalogue (writing its header when it changed). False when
+// the header could not be written, after one box that names the cause and
+// the file, followed by outcome ("No backup was made.") when given.
+bool closeOpenCatalog(CatalogSession& session, const std::string& outcome = {});
+
+// Writes the open catalogue's entry count into its file when the file holds
+// another, so that a list of the folder shows the count the catalogue has.
+// False after one box that names the cause and the file.
+bool writeOpenCatalogCount(const CatalogSession& session);
 
 // Opens the catalogue CatName of DataDir again after a command closed it.
 // When it cannot be opened, no catalogue stays open: the box says so and the

@@ -12,13 +12,16 @@
 #include "store/SafeOpen.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -79,9 +82,42 @@ int writeAll(int out, const std::string& to, const char* data, size_t size)
     return 0;
 }
 
+constexpr const char* kStoppedText = "the backup was stopped before it was done";
+
+// The bytes copied so far against the bytes of every file, told to the
+// caller's progress after each block; stopped once it answers false.
+struct CopyProgress
+{
+    const BackupProgress& tell;
+    int64_t total = 0;
+    int64_t copied = 0;
+    bool stopped = false;
+
+    // Counts bytes more as copied; false once the copy is to stop.
+    bool step(int64_t bytes)
+    {
+        copied += bytes;
+        if (tell && !stopped && !tell(copied, total))
+            stopped = true;
+        return !stopped;
+    }
+};
+
+// The bytes of the files, as they are now.
+int64_t totalBytes(const std::vector<std::string>& paths)
+{
+    int64_t total = 0;
+    struct stat st;
+    for (const std::string& path : paths)
+        if (::stat(path.c_str(), &st) == 0)
+            total += static_cast<int64_t>(st.st_size);
+    return total;
+}
+
 // Copies one file into a new file (never over one), with its contents on
 // the disk before the answer.
-bool copyFile(const std::string& from, const std::string& to, const std::string& backupDir, std::string& error)
+bool copyFile(const std::string& from, const std::string& to, const std::string& backupDir, std::string& error,
+    CopyProgress& progress)
 {
     // A catalogue file that is a link is not followed, nor a pipe read.
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -120,6 +156,11 @@ bool copyFile(const std::string& from, const std::string& to, const std::string&
         }
         if ((err = writeAll(out, to, buffer.data(), static_cast<size_t>(got))) != 0)
             break;
+        if (!progress.step(got)) {
+            error = kStoppedText;
+            err = -1;
+            break;
+        }
     }
     if (err == 0 && ::fsync(out) != 0)
         err = errno;
@@ -216,19 +257,30 @@ int finishFolder(const std::string& unfinished, const std::string& folder)
 }
 
 // Copies the catalogue's files into the unfinished folder, puts them on
-// the disk and gives the folder its final name.
+// the disk and gives the folder its final name. A stop asked for before
+// the folder is renamed ends the copy as a failure does.
 bool copyInto(const std::string& dir, const std::string& name, const std::string& backupDir,
-    const std::string& unfinished, const std::string& folder, std::string& error)
+    const std::string& unfinished, const std::string& folder, std::string& error, CopyProgress& progress)
 {
-    for (const std::string& from : existingCatalogFiles(dir, name, true)) {
+    const std::vector<std::string> catalogFiles = existingCatalogFiles(dir, name, true);
+    progress.total = totalBytes(catalogFiles);
+    if (!progress.step(0)) {
+        error = kStoppedText;
+        return false;
+    }
+    for (const std::string& from : catalogFiles) {
         // An index file is copied without the log files beside it: what a
         // log left by a stopped run holds goes into the file first.
         if (isIndexFile(from) && SettleIndexFile(from) != kNdxOk) {
             error = FileTitle(from) + ": its log file could not be written into it";
             return false;
         }
-        if (!copyFile(from, unfinished + "/" + FileTitle(from), backupDir, error))
+        if (!copyFile(from, unfinished + "/" + FileTitle(from), backupDir, error, progress))
             return false;
+    }
+    if (!progress.step(0)) {
+        error = kStoppedText;
+        return false;
     }
     if (const int err = syncFolder(unfinished); err != 0) {
         error = copyText(err, backupDir, FileTitle(unfinished));
@@ -291,7 +343,26 @@ void endBackupFolder(const std::string& backupDir, bool failed)
 
 } // namespace
 
-BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when, int lockFd)
+std::string BackupProgressLine(int64_t copied, int64_t total)
+{
+    return "copied " + std::to_string(copied) + " of " + std::to_string(total) + " bytes";
+}
+
+bool ParseBackupProgressLine(const std::string& line, int64_t& copied, int64_t& total)
+{
+    long long c = 0;
+    long long t = 0;
+    int end = 0;
+    if (std::sscanf(line.c_str(), "copied %lld of %lld bytes%n", &c, &t, &end) != 2 || end <= 0
+        || static_cast<size_t>(end) != line.size() || c < 0 || t < 0)
+        return false;
+    copied = c;
+    total = t;
+    return true;
+}
+
+BackupResult BackupCatalogFiles(
+    const std::string& pathNoExt, std::time_t when, const BackupProgress& progress, int lockFd)
 {
     BackupResult result;
     const auto slash = pathNoExt.find_last_of('/');
@@ -321,9 +392,10 @@ BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when, 
         return result;
     removeUnfinished(backupDir, name);
     std::string folder;
+    CopyProgress copied {progress};
     if (makeUnfinishedFolder(backupDir, name, when, folder, result.error)) {
         const std::string unfinished = folder + kUnfinished;
-        if (copyInto(dir, name, backupDir, unfinished, folder, result.error)) {
+        if (copyInto(dir, name, backupDir, unfinished, folder, result.error, copied)) {
             result.status = BackupDone;
             result.folder = folder;
             if (madeBackupDir)
@@ -331,6 +403,8 @@ BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when, 
             return result;
         }
         removeBackupFolder(unfinished, name);
+        if (copied.stopped)
+            result.status = BackupStopped;
     }
     if (madeBackupDir)
         endBackupFolder(backupDir, true);
@@ -342,6 +416,100 @@ std::string backupProgramPath()
     const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString(".");
     return QFile::encodeName(dir + "/qivback").toStdString();
 }
+
+namespace {
+
+// How long the window waits for output before it lets its message loop run
+// (while the gauge is up), and how long a program asked to stop may take
+// before it is ended.
+constexpr int kPollMs = 100;
+constexpr int kStopGraceMs = 5000;
+
+// The backup program's standard output as the window reads it: each
+// progress line moves the gauge (in KiB, so a small catalogue shows none);
+// the last line names the folder of a finished backup.
+class BackupOutput
+{
+public:
+    explicit BackupOutput(std::string caption)
+        : m_caption(std::move(caption))
+    {
+    }
+    ~BackupOutput() { HideProgress(); }
+    BackupOutput(const BackupOutput&) = delete;
+    BackupOutput& operator=(const BackupOutput&) = delete;
+
+    void take(const QByteArray& bytes)
+    {
+        m_pending.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+        for (size_t end; (end = m_pending.find('\n')) != std::string::npos;) {
+            line(m_pending.substr(0, end));
+            m_pending.erase(0, end + 1);
+        }
+    }
+    // The gauge's Cancel was pressed.
+    bool cancelled() const { return m_shown && progress().ProgressCancelled; }
+    // The last line, complete or not.
+    std::string lastLine() const { return m_pending.empty() ? m_last : m_pending; }
+
+private:
+    void line(const std::string& text)
+    {
+        m_last = text;
+        int64_t copied = 0;
+        int64_t total = 0;
+        if (!ParseBackupProgressLine(text, copied, total))
+            return;
+        const int64_t kib = std::min<int64_t>(copied, total) / 1024;
+        if (!m_shown) {
+            m_shown = true;
+            ShowProgress(static_cast<float>(total / 1024), m_caption, true);
+        }
+        if (kib > m_kib)
+            StepProgressBy(static_cast<int32_t>(std::min<int64_t>(kib - m_kib, INT32_MAX)));
+        m_kib = std::max(m_kib, kib);
+    }
+
+    std::string m_caption;
+    std::string m_pending;
+    std::string m_last;
+    bool m_shown = false;
+    int64_t m_kib = 0;
+};
+
+// How a run of the backup program ended.
+struct BackupRun
+{
+    bool started = false;
+    bool cancelled = false; // Cancel was pressed while it ran
+    bool killed = false; // it did not stop when asked and was ended
+    std::string folder; // its last line
+};
+
+// Waits for the started program to end, moving the gauge with its output.
+// Cancel asks it to stop; one that has not stopped after kStopGraceMs is
+// ended.
+void followBackup(QProcess& process, BackupOutput& output, BackupRun& run)
+{
+    QElapsedTimer sinceAsked;
+    while (process.state() != QProcess::NotRunning) {
+        if (!process.waitForReadyRead(kPollMs) && progress().ProgressShown)
+            DoEvents(); // the gauge's Cancel, while the program writes nothing
+        output.take(process.readAllStandardOutput());
+        if (output.cancelled() && !run.cancelled) {
+            run.cancelled = true;
+            process.terminate();
+            sinceAsked.start();
+        } else if (run.cancelled && !run.killed && sinceAsked.elapsed() > kStopGraceMs) {
+            run.killed = true;
+            process.kill();
+        }
+    }
+    output.take(process.readAllStandardOutput());
+    run.folder = output.lastLine();
+}
+
+} // namespace
 
 bool RunBackup(CatalogSession& session, const std::string& program, const std::string& dir, const std::string& name)
 {
@@ -362,7 +530,7 @@ bool RunBackup(CatalogSession& session, const std::string& program, const std::s
         return false;
     }
     const bool open = isOpenCatalog(session, dir, name);
-    if (open && !closeOpenCatalog(session)) {
+    if (open && !closeOpenCatalog(session, "No backup was made.")) {
         reopenOpenCatalog(session);
         return false;
     }
@@ -378,31 +546,44 @@ bool RunBackup(CatalogSession& session, const std::string& program, const std::s
     env.insert(QString::fromLatin1(kBackupLockFdVariable), QString::number(inherited));
     process.setProcessEnvironment(env);
     process.start(QIODevice::ReadOnly);
-    const bool started = process.waitForStarted(-1);
-    const bool finished = started && process.waitForFinished(-1);
+    BackupRun run;
+    run.started = process.waitForStarted(-1);
+    if (run.started) {
+        BackupOutput output("Backing Up " + shown + "....");
+        followBackup(process, output, run);
+    }
     if (inherited >= 0)
         ::close(inherited);
     ClearBusyPointer();
+    // A program that was ended could not remove its unfinished folder.
+    if (run.killed)
+        removeUnfinished(onDiskPath(dir + "/" + kBackupFolder), name);
 
+    const bool done = run.started && process.exitStatus() == QProcess::NormalExit && process.exitCode() == BackupDone;
     std::string problem;
-    if (!started)
+    if (!run.started)
         problem = "the backup program could not be started (" + process.errorString().toStdString() + ")";
-    else if (!finished || process.exitStatus() != QProcess::NormalExit)
+    else if (process.exitStatus() != QProcess::NormalExit)
         problem = "the backup program stopped before it was done";
-    else if (process.exitCode() != BackupDone) {
+    else if (!done) {
         const QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
         problem = said.isEmpty() ? "the backup program ended with status " + std::to_string(process.exitCode())
                                  : said.toStdString();
     }
-    const std::string folder = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed().toStdString();
 
     if (open)
         reopenOpenCatalog(session);
+    if (run.cancelled && !done) {
+        MsgBox("Backup aborted. The BACKUP folder was left as it was.");
+        return false;
+    }
     if (!problem.empty()) {
         MsgBox("Backup of catalog " + shown + " failed: " + problem + ".", MsgButtons::OK, MsgIcon::Exclamation);
         return false;
     }
-    MsgBox("Catalog " + shown + " was backed up to " + folder + ".", MsgButtons::OK, MsgIcon::Information);
+    MsgBox("Catalog " + shown + " was backed up to " + run.folder + "."
+            + (run.cancelled ? " The backup was complete before it could be stopped." : ""),
+        MsgButtons::OK, MsgIcon::Information);
     return true;
 }
 

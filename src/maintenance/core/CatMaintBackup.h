@@ -7,7 +7,9 @@
 #include "store/CatalogSession.h"
 #include "store/SwitchOver.h"
 
+#include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace qiv {
@@ -18,6 +20,7 @@ enum BackupStatus {
     BackupUsage = 1, // not one argument, or not a catalogue path
     BackupNoCatalog = 2, // NAME.DAT or NAME.SET is missing
     BackupFailed = 3, // a folder or a copy could not be made
+    BackupStopped = 4, // stopped on request before it was done: nothing kept
 };
 
 struct BackupResult
@@ -46,11 +49,24 @@ struct BackupResult
 // BACKUP folder it makes, get the backup program's mark first
 // (kBackupMarkFile), so only what a backup made is ever removed. A BACKUP
 // that is a link or not a folder is refused.
-BackupResult BackupCatalogFiles(const std::string& pathNoExt, std::time_t when, int lockFd = -1);
+//
+// progress, when given, is told the bytes copied so far and the bytes of
+// all the files, once before the first block and after each block of at
+// most 64 KiB; when it answers false the copy stops there, what was copied
+// is removed as after a failure, and the status is BackupStopped.
+using BackupProgress = std::function<bool(int64_t copied, int64_t total)>;
+BackupResult BackupCatalogFiles(
+    const std::string& pathNoExt, std::time_t when, const BackupProgress& progress = {}, int lockFd = -1);
 
 // The environment variable through which the window hands its lock's
 // descriptor to the backup program.
 inline constexpr const char* kBackupLockFdVariable = "QIV_LOCK_FD";
+
+// The line qivback prints on its standard output for each step of its
+// progress ("copied 65536 of 1048576 bytes"), without the line end, and
+// its reading; the window moves its gauge by these lines.
+std::string BackupProgressLine(int64_t copied, int64_t total);
+bool ParseBackupProgressLine(const std::string& line, int64_t& copied, int64_t& total);
 
 // Where the window finds the backup program: beside the running program.
 std::string backupProgramPath();
@@ -58,9 +74,14 @@ std::string backupProgramPath();
 // Starts the backup program at program with the one argument
 // dir + "/" + name, no shell between, and waits for it. The open catalogue
 // is closed before and opened again after, and index changes are written
-// into their files first. A program that is missing, fails to start, or ends
-// with an error gets a box naming the cause; a finished backup gets a box
-// naming its folder. True when the backup was made.
+// into their files first. The program's progress lines move the gauge
+// "Backing Up NAME...." (from 150 KiB on), whose Cancel asks the program
+// to stop (SIGTERM), ends it should it not stop within a few seconds, and
+// says "Backup aborted. The BACKUP folder was left as it was."; a backup
+// that was complete before it could be stopped is kept and said so. A
+// program that is missing, fails to start, or ends with an error gets a box
+// naming the cause; a finished backup gets a box naming its folder. True
+// when the backup was made.
 bool RunBackup(CatalogSession& session, const std::string& program, const std::string& dir, const std::string& name);
 
 } // namespace qiv

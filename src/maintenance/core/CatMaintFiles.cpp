@@ -4,6 +4,7 @@
 #include "store/CatalogFiles.h"
 #include "store/CatalogNames.h"
 #include "store/KeyIndex.h"
+#include "store/SafeOpen.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,9 +21,12 @@ namespace {
 
 RenameFailureHook g_renameHook;
 
-std::string reason(int err)
+// Why a change of the file at path failed, in plain words naming the file.
+std::string reason(int err, const std::string& path)
 {
-    return std::strerror(err);
+    if (err == EEXIST)
+        return FileTitle(path) + " already exists";
+    return writeFailureText(IoResult::failed(err, path));
 }
 
 } // namespace
@@ -98,18 +102,19 @@ bool renameNoReplace(const std::string& from, const std::string& to, std::string
 {
     if (g_renameHook) {
         if (const int err = g_renameHook(from, to)) {
-            error = reason(err);
+            error = reason(err, from);
             return false;
         }
     }
     // The target is looked for whatever its case, as every later open of it
     // would find the file that is there.
     if (catalogFileExists(to) && !sameFile(from, to)) {
-        error = reason(EEXIST);
+        error = reason(EEXIST, to);
         return false;
     }
     if (!files::renameNoReplace(from, to)) {
-        error = reason(files::lastError());
+        const int err = files::lastError();
+        error = reason(err, err == EEXIST ? to : from);
         return false;
     }
     return true;
@@ -119,12 +124,12 @@ bool renameReplacing(const std::string& from, const std::string& to, std::string
 {
     if (g_renameHook) {
         if (const int err = g_renameHook(from, to)) {
-            error = reason(err);
+            error = reason(err, from);
             return false;
         }
     }
     if (!files::renamePath(from, to)) {
-        error = reason(files::lastError());
+        error = reason(files::lastError(), from);
         return false;
     }
     return true;
@@ -134,7 +139,7 @@ bool removeFile(const std::string& path, std::string& error)
 {
     if (files::removePath(path))
         return true;
-    error = reason(files::lastError());
+    error = reason(files::lastError(), path);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "store/SafeOpen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
@@ -51,9 +52,10 @@ std::optional<int> reserveCountOf(const std::string& typed)
 namespace {
 
 // Writes the blank slots; on a failure puts back the bytes the writes may
-// have changed and the file's length.
-bool writeBlankSlots(int fileNo, const CatalogHeader& header, int count)
+// have changed and the file's length (restored says whether that worked).
+IoResult writeBlankSlots(int fileNo, const CatalogHeader& header, int count, bool& restored)
 {
+    restored = true;
     const int64_t first = static_cast<int64_t>(header.EntryCount + 1) * header.RecLen;
     const int64_t end = first + static_cast<int64_t>(count) * header.RecLen;
     const int64_t oldLength = files::length(fileNo);
@@ -61,23 +63,26 @@ bool writeBlankSlots(int fileNo, const CatalogHeader& header, int count)
     if (oldLength > first) {
         kept.resize(static_cast<size_t>(std::min(oldLength, end) - first));
         if (files::readAt(fileNo, first, kept.data(), kept.size()) < 0)
-            return false;
+            return LastFileFailure(fileNo);
     }
 
     EntryRecord blank;
     blank.Status = StatusBlank;
     for (size_t i = 0; i < blank.Text.size(); ++i)
         blank.Text[i].assign(static_cast<size_t>(std::max<int16_t>(header.FieldLen[i], 0)), ' ');
-    bool ok = true;
-    for (int n = 1; n <= count && ok; ++n)
-        ok = static_cast<bool>(WriteEntry(blank, header, header.EntryCount + n, fileNo));
-    ok = ok && files::sync(fileNo);
-    if (ok)
-        return true;
+    IoResult r;
+    for (int n = 1; n <= count && r; ++n)
+        r = WriteEntry(blank, header, header.EntryCount + n, fileNo);
+    if (r && !files::sync(fileNo))
+        r = LastFileFailure(fileNo);
+    if (r)
+        return r;
     if (!kept.empty())
-        files::writeAt(fileNo, first, kept.data(), kept.size());
-    files::truncate(fileNo, oldLength);
-    return false;
+        restored = files::writeAt(fileNo, first, kept.data(), kept.size());
+    restored = files::truncate(fileNo, oldLength) && restored;
+    // A refused write put nothing in the file to take back.
+    restored = restored || isWriteRefusal(r.err);
+    return r;
 }
 
 } // namespace
@@ -124,18 +129,24 @@ bool ReserveSpace(const std::string& dir, const std::string& name)
 
     SetBusyPointer();
     const std::string path = onDiskPath(catalogPath(dir, name, ".DAT"));
-    bool ok = false;
-    const int fileNo = catalogFileExists(path) ? SafeOpen(path, FileBinary) : 0;
+    IoResult r = IoResult::failed(ENOENT, path);
+    bool restored = true;
+    // Opened without the "File Error" boxes: the one message says why.
+    const int fileNo = catalogFileExists(path) ? OpenQuietly(path, FileBinary) : 0;
     if (fileNo != 0) {
-        ok = writeBlankSlots(fileNo, header, *count);
-        ok = files::close(fileNo) && ok;
+        r = writeBlankSlots(fileNo, header, *count, restored);
+        if (!files::close(fileNo))
+            r &= closeFailure(files::lastError(), path);
+    } else if (catalogFileExists(path)) {
+        r = LastSafeOpenFailure();
     }
     ClearBusyPointer();
-    if (fileNo != 0 && !ok)
-        MsgBox("The space could not be reserved in " + FileTitle(path)
-                + " (the disk may be full). The catalog was not changed.",
+    if (!r)
+        MsgBox(failureMessage("The space could not be reserved in " + FileTitle(path), r,
+                   restored && !r.changed ? "The catalog was not changed."
+                                          : "Blank entries may be left after the last entry; they do no harm."),
             MsgButtons::OK, MsgIcon::Exclamation);
-    return ok;
+    return static_cast<bool>(r);
 }
 
 } // namespace qiv

@@ -76,9 +76,11 @@ bool layoutDiffers(const CatalogHeader& a, const CatalogHeader& b);
 // or kinds changed, the setup file gets the new definitions and the entries
 // file stays as it is. When a length changed (after "Field lengths were
 // changed. About to rebuild catalog.", which may be cancelled) every entry
-// is rebuilt into the temporary catalogue TMP$$$, which is checked and only
-// then put in place of the old files. Any failure leaves the catalogue as it
-// was and says so in one box. The session's open catalogue (recognised by
+// is rebuilt into the temporary catalogue TMP$$$ under the gauge
+// "Rebuilding Catalog....", and the result checked and only then put in
+// place of the old files. Any failure leaves the catalogue as it was and says
+// so in one box; so does the gauge's Cancel ("Change Format aborted. Catalog
+// NAME was left as it was."). The session's open catalogue (recognised by
 // its path) is closed first and opened again afterwards. True when a new
 // format was written.
 bool ChangeFormat(CatalogSession& session, const std::string& dir, const std::string& name, const EditFormat& edit);

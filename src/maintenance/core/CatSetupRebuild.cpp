@@ -7,6 +7,7 @@
 #include "CatMaint.h"
 #include "CatMaintFiles.h"
 #include "CatSetup.h"
+#include "EntryBatch.h"
 #include "platform/Files.h"
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
@@ -15,11 +16,11 @@
 #include "store/Records.h"
 #include "store/SafeOpen.h"
 #include "store/SwitchOver.h"
+#include "store/WriteUndo.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,12 +40,19 @@ struct Failure
     std::string cause;
     // The catalogue could not be put back as it was.
     bool damaged = false;
-    bool failed() const { return !cause.empty(); }
+    // The gauge's Cancel stopped the rebuild before anything was replaced.
+    bool cancelled = false;
+    bool failed() const { return cancelled || !cause.empty(); }
     bool set(std::string text)
     {
         if (cause.empty())
             cause = std::move(text);
         return false;
+    }
+    // What could not be done, and why (the cause names the file).
+    bool set(const std::string& what, const IoResult& r, bool reading = false)
+    {
+        return set(what + ": " + (reading ? readFailureText(r) : writeFailureText(r)));
     }
 };
 
@@ -64,13 +72,28 @@ void removeTemporaryFiles(const std::string& dir, bool keepOldSetup = false)
             removeFile(onDiskPath(tmpPath(dir, ext)), ignored);
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes)
+// Reads the whole file; the failure names it.
+IoResult readWholeFile(const std::string& path, std::string& bytes)
 {
-    std::ifstream in(onDiskPath(path), std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
+    const std::string real = onDiskPath(path);
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return IoResult::failed(errno, real);
+    bytes.clear();
+    char buf[1 << 14];
+    int err = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            err = got < 0 ? errno : 0;
+            break;
+        }
+        bytes.append(buf, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return err == 0 ? IoResult::done() : IoResult::failed(err, real);
 }
 
 int64_t sizeOf(const std::string& path)
@@ -80,23 +103,23 @@ int64_t sizeOf(const std::string& path)
 }
 
 // Puts the file's contents on the disk before it is renamed into place.
-bool syncFile(const std::string& path)
+IoResult syncFile(const std::string& path)
 {
-    const int fd = ::open(onDiskPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string real = onDiskPath(path);
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+        return IoResult::failed(errno, real);
+    const int err = ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && err == 0)
+        return IoResult::failed(errno, real);
+    return err == 0 ? IoResult::done() : IoResult::failed(err, real);
 }
 
-// Writes bytes as a new file at path through the numbered files.
-bool writeNewFile(const std::string& path, const std::string& bytes)
+// Writes bytes as a new file at path through the numbered files (removed
+// again when it cannot be written whole).
+IoResult writeNewFile(const std::string& path, const std::string& bytes)
 {
-    const int fileNo = SafeOpen(path, FileBinary);
-    if (fileNo == 0)
-        return false;
-    const bool written = bytes.empty() || files::writeAt(fileNo, 0, bytes.data(), bytes.size());
-    return files::close(fileNo) && written;
+    return WriteNewFile(path, bytes, 0666);
 }
 
 // TMP$$$.SET: the old setup file whole (its settings area and every other
@@ -105,10 +128,10 @@ bool writeTemporaryCatalog(
     const std::string& dir, const CatalogFormat& format, const std::string& oldSetup, Failure& failure)
 {
     const std::string setPath = tmpPath(dir, ".SET");
-    if (!writeNewFile(setPath, oldSetup))
-        return failure.set("the temporary file " + FileTitle(setPath) + " could not be written");
-    if (!WriteCatalogFormat(dir + "/" + kRebuildName, format.Fields, format.Header))
-        return failure.set("the temporary catalog " + std::string(kRebuildName) + " could not be written");
+    if (const IoResult r = writeNewFile(setPath, oldSetup); !r)
+        return failure.set("the temporary file " + FileTitle(setPath) + " could not be written", r);
+    if (const IoResult r = WriteCatalogFormat(dir + "/" + kRebuildName, format.Fields, format.Header); !r)
+        return failure.set("the temporary catalog " + std::string(kRebuildName) + " could not be written", r);
     // What was written must read back as the new format.
     FieldDefs fields;
     CatalogHeader header;
@@ -160,31 +183,44 @@ bool copyEntries(const std::string& dir, const std::string& name, const CatalogH
     if (sizeOf(oldPath) < needed)
         return failure.set(FileTitle(onDiskPath(oldPath)) + " holds fewer entries than its header counts");
 
-    const int oldNo = SafeOpen(onDiskPath(oldPath), FileBinary);
+    // Opened without the "File Error" boxes: the one message says why.
+    const int oldNo = OpenQuietly(onDiskPath(oldPath), FileInput);
     if (oldNo == 0)
-        return failure.set(FileTitle(oldPath) + " could not be opened");
-    const int newNo = SafeOpen(tmpPath(dir, ".DAT"), FileBinary);
+        return failure.set(FileTitle(oldPath) + " could not be opened", LastSafeOpenFailure(), true);
+    const std::string newPath = tmpPath(dir, ".DAT");
+    const std::string newFile = "the temporary file " + std::string(kRebuildName) + ".DAT";
+    const int newNo = OpenQuietly(newPath, FileBinary);
     if (newNo == 0) {
         files::close(oldNo);
-        return failure.set("the temporary file " + std::string(kRebuildName) + ".DAT could not be opened");
+        return failure.set(newFile + " could not be opened", LastSafeOpenFailure());
     }
     EntryRecord in;
     EntryRecord out;
+    EntryBatch batch(newHeader, newNo);
+    ShowProgress(static_cast<float>(count), "Rebuilding Catalog....", true);
     bool ok = true;
     for (int32_t r = 1; r <= count && ok; ++r) {
+        if (StepProgress()) {
+            failure.cancelled = true;
+            ok = false;
+            break;
+        }
         if (!ReadEntry(in, oldHeader, r, oldNo)) {
-            ok = failure.set("entry " + std::to_string(r) + " could not be read");
+            ok = failure.set("entry " + std::to_string(r) + " could not be read", LastFileFailure(oldPath), true);
             break;
         }
         convertEntry(in, oldHeader, newHeader, out);
-        if (!WriteEntry(out, newHeader, r, newNo))
-            ok = failure.set(
-                "the temporary file " + std::string(kRebuildName) + ".DAT could not be written (the disk may be full)");
+        if (!batch.add(out, r))
+            ok = failure.set(newFile + " could not be written", batch.failure());
     }
-    ok = ok && (files::sync(newNo) || failure.set("the temporary file could not be written to the disk"));
+    ok = ok && (batch.flush() || failure.set(newFile + " could not be written", batch.failure()));
+    HideProgress();
+    ok = ok
+        && (files::sync(newNo) || failure.set(newFile + " could not be written to the disk", LastFileFailure(newPath)));
     const bool closedNew = files::close(newNo);
+    const IoResult closeFailed = LastFileFailure(newPath);
     files::close(oldNo);
-    return ok && (closedNew || failure.set("the temporary file could not be closed"));
+    return ok && (closedNew || failure.set(newFile + " could not be closed", closeFailed));
 }
 
 // Puts TMP$$$.SET (and TMP$$$.DAT when the entries were rebuilt) in place of
@@ -199,10 +235,18 @@ bool replaceFiles(const std::string& dir, const std::string& name, bool withEntr
     const std::string setPath = onDiskPath(catalogPath(dir, name, ".SET"));
     const std::string datPath = onDiskPath(catalogPath(dir, name, ".DAT"));
     const std::string keptSet = tmpPath(dir, kOldSetupExt);
-    if (!syncFile(tmpPath(dir, ".SET")) || (withEntries && !syncFile(tmpPath(dir, ".DAT"))))
-        return failure.set("the temporary files could not be written to the disk");
-    if (withEntries && !(writeNewFile(keptSet, oldSetup) && syncFile(keptSet)))
-        return failure.set("a copy of " + FileTitle(setPath) + " could not be kept");
+    IoResult synced = syncFile(tmpPath(dir, ".SET"));
+    if (synced && withEntries)
+        synced = syncFile(tmpPath(dir, ".DAT"));
+    if (!synced)
+        return failure.set("the temporary files could not be written to the disk", synced);
+    if (withEntries) {
+        IoResult kept = writeNewFile(keptSet, oldSetup);
+        if (kept)
+            kept = syncFile(keptSet);
+        if (!kept)
+            return failure.set("a copy of " + FileTitle(setPath) + " could not be kept", kept);
+    }
 
     const std::string recordDir = onDiskPath(dir);
     SwitchRecord rec {SwitchCommand::ChangeFormat, name, work.temporaries(), {}};
@@ -254,8 +298,8 @@ bool rewriteCatalog(const std::string& dir, const std::string& name, const Catal
     if (const IoResult r = work.begin({build + ".SET", build + ".DAT", build + kOldSetupExt}); !r)
         return failure.set(writeFailureText(r));
     std::string oldSetup;
-    if (!readWholeFile(catalogPath(dir, name, ".SET"), oldSetup))
-        return failure.set(FileTitle(catalogPath(dir, name, ".SET")) + " could not be read");
+    if (const IoResult r = readWholeFile(catalogPath(dir, name, ".SET"), oldSetup); !r)
+        return failure.set(FileTitle(r.path) + " could not be read", r, true);
 
     bool ok = writeTemporaryCatalog(dir, edited, oldSetup, failure);
     if (ok && rebuild)
@@ -269,7 +313,7 @@ bool rewriteCatalog(const std::string& dir, const std::string& name, const Catal
     if (ok) {
         std::string error;
         if (!rebuild && !removeFile(onDiskPath(tmpPath(dir, ".DAT")), error))
-            ok = failure.set("the temporary file " + std::string(kRebuildName) + ".DAT could not be removed");
+            ok = failure.set("the temporary file " + std::string(kRebuildName) + ".DAT could not be removed: " + error);
     }
     ok = ok && replaceFiles(dir, name, rebuild, oldSetup, work, failure);
     removeTemporaryFiles(dir, failure.damaged);
@@ -302,7 +346,7 @@ bool ChangeFormat(CatalogSession& session, const std::string& dir, const std::st
         return false;
 
     const bool open = isOpenCatalog(session, dir, name);
-    if (open && !closeOpenCatalog(session)) {
+    if (open && !closeOpenCatalog(session, "Catalog " + shown + " was not changed.")) {
         reopenOpenCatalog(session);
         return false;
     }
@@ -323,7 +367,9 @@ bool ChangeFormat(CatalogSession& session, const std::string& dir, const std::st
             rewriteCatalog(dir, name, current, edited, rebuild, failure);
         }
     }
-    if (failure.failed())
+    if (failure.cancelled)
+        MsgBox("Change Format aborted. Catalog " + shown + " was left as it was.");
+    else if (failure.failed())
         MsgBox("Change Format failed: " + failure.cause + "."
                 + (failure.damaged ? std::string() : " Catalog " + shown + " was not changed."),
             MsgButtons::OK, MsgIcon::Exclamation);

@@ -11,6 +11,7 @@
 #include "store/SafeOpen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <numeric>
 #include <sys/stat.h>
@@ -163,7 +164,14 @@ private:
         m_failure = std::move(cause);
         return false;
     }
+    // What could not be done, and why (the cause names the file).
+    bool fail(const std::string& what, const IoResult& r, bool reading = false)
+    {
+        return fail(what + ": " + (reading ? readFailureText(r) : writeFailureText(r)));
+    }
     bool openFiles();
+    bool keepOverwrittenSlots();
+    void putBackOverwrittenSlots();
     bool copyAll(bool& cancelled);
     void closeOwn()
     {
@@ -188,7 +196,10 @@ private:
     bool m_srcOwned = false;
     bool m_dstOwned = false;
     CatalogLock m_destLock;
+    bool m_headerKept = true; // the destination's header is the one it had
     std::string m_failure;
+    int64_t m_lengthBefore = -1; // of the destination's entries file
+    std::string m_overwritten; // its bytes after the last entry that the copies go over
 };
 
 bool CopyRun::openFiles()
@@ -211,22 +222,58 @@ bool CopyRun::openFiles()
     if (isOpenCatalog(st, m_dest)) {
         m_dstNo = st.DatFile;
     } else {
-        m_dstNo = SafeOpen(catalogPath(st.DataDir, m_dest, ".DAT"), FileBinary);
+        m_dstNo = OpenQuietly(catalogPath(st.DataDir, m_dest, ".DAT"), FileBinary);
         m_dstOwned = true;
         if (m_dstNo == 0)
-            return fail(m_dest + " could not be opened");
+            return fail(m_dest + " could not be opened", LastSafeOpenFailure());
     }
     if (isOpenCatalog(st, m_source)) {
         m_srcNo = st.DatFile;
     } else if (ansiUpper(m_source) == ansiUpper(m_dest)) {
         m_srcNo = m_dstNo;
     } else {
-        m_srcNo = SafeOpen(catalogPath(st.DataDir, m_source, ".DAT"), FileInput);
+        m_srcNo = OpenQuietly(catalogPath(st.DataDir, m_source, ".DAT"), FileInput);
         m_srcOwned = true;
         if (m_srcNo == 0)
-            return fail(m_source + " could not be opened");
+            return fail(m_source + " could not be opened", LastSafeOpenFailure(), true);
     }
     return true;
+}
+
+// The slots after the destination's last entry may hold something (space
+// reserved for new entries, entries left there by Eliminate Deleted): what
+// the copies will write over is kept, so that a Cancel or a failure can put
+// the file back byte for byte.
+bool CopyRun::keepOverwrittenSlots()
+{
+    m_lengthBefore = files::length(m_dstNo);
+    if (m_lengthBefore < 0)
+        return fail(m_dest + " could not be read");
+    const int64_t recLen = m_dstHeader.RecLen;
+    const int64_t first = (static_cast<int64_t>(m_dstHeader.EntryCount) + 1) * recLen;
+    const int64_t end = std::min(m_lengthBefore, first + static_cast<int64_t>(m_srcHeader.EntryCount) * recLen);
+    m_overwritten.clear();
+    if (end <= first)
+        return true;
+    m_overwritten.resize(static_cast<size_t>(end - first));
+    if (files::readAt(m_dstNo, first, m_overwritten.data(), m_overwritten.size())
+        != static_cast<int64_t>(m_overwritten.size()))
+        return fail(m_dest + " could not be read");
+    return true;
+}
+
+// Puts back what the copies wrote over and the file's former length.
+void CopyRun::putBackOverwrittenSlots()
+{
+    if (m_lengthBefore < 0)
+        return;
+    if (!m_overwritten.empty()) {
+        const int64_t first = (static_cast<int64_t>(m_dstHeader.EntryCount) + 1) * m_dstHeader.RecLen;
+        static_cast<void>(files::writeAt(m_dstNo, first, m_overwritten.data(), m_overwritten.size()));
+    }
+    // Copies written past the former end are no part of the catalogue.
+    if (files::length(m_dstNo) > m_lengthBefore)
+        files::truncate(m_dstNo, m_lengthBefore);
 }
 
 bool CopyRun::copyAll(bool& cancelled)
@@ -244,7 +291,8 @@ bool CopyRun::copyAll(bool& cancelled)
             break;
         }
         if (!ReadEntry(in, m_srcHeader, n, m_srcNo)) {
-            ok = fail("entry " + std::to_string(n) + " of " + m_source + " could not be read");
+            ok = fail("entry " + std::to_string(n) + " of " + m_source + " could not be read", LastFileFailure(m_srcNo),
+                true);
             break;
         }
         MapCopiedEntry(in, m_srcHeader, m_dstHeader, m_map, out);
@@ -252,16 +300,17 @@ bool CopyRun::copyAll(bool& cancelled)
             break;
     }
     if (ok && !cancelled && !batch.flush())
-        ok = fail("entry " + std::to_string(batch.failedAt()) + " of " + m_dest + " could not be written");
+        ok = fail(
+            "entry " + std::to_string(batch.failedAt()) + " of " + m_dest + " could not be written", batch.failure());
     HideProgress();
     if (!ok || cancelled)
         return false;
     CatalogHeader raised = m_dstHeader;
     raised.EntryCount = base + count;
-    if (!WriteCatalogHeader(m_dstNo, raised)) {
+    if (const IoResult r = WriteCatalogHeader(m_dstNo, raised); !r) {
         // Part of the header may have gone out: the old one goes back.
-        static_cast<void>(WriteCatalogHeader(m_dstNo, m_dstHeader));
-        return fail("the header of " + m_dest + " could not be written");
+        m_headerKept = static_cast<bool>(WriteCatalogHeader(m_dstNo, m_dstHeader));
+        return fail("the header of " + m_dest + " could not be written", r);
     }
     return true;
 }
@@ -270,17 +319,9 @@ CopyOutcome CopyRun::run()
 {
     SetBusyPointer();
     bool cancelled = false;
-    bool ok = openFiles();
-    int64_t lengthBefore = -1;
-    if (ok) {
-        lengthBefore = files::length(m_dstNo);
-        ok = lengthBefore >= 0 ? copyAll(cancelled) : fail(m_dest + " could not be read");
-    }
-    if (!ok && lengthBefore >= 0 && files::length(m_dstNo) > lengthBefore) {
-        // Copies written after the last entry are no part of the catalogue;
-        // the file goes back to its former length.
-        files::truncate(m_dstNo, lengthBefore);
-    }
+    bool ok = openFiles() && keepOverwrittenSlots() && copyAll(cancelled);
+    if (!ok)
+        putBackOverwrittenSlots();
     closeOwn();
 
     // The open catalogue's header and definitions as they are now on disk.
@@ -291,10 +332,13 @@ CopyOutcome CopyRun::run()
     }
     ClearBusyPointer();
 
-    if (cancelled)
+    if (cancelled) {
+        MsgBox("Copying aborted. " + m_dest + " was left as it was.");
         return CopyOutcome::Cancelled;
+    }
     if (!ok) {
-        MsgBox("The entries could not be copied: " + m_failure + ". " + m_dest + " was left as it was.");
+        MsgBox("The entries could not be copied: " + m_failure + ". "
+            + (m_headerKept ? m_dest + " was left as it was." : "Its old header could not be put back either."));
         return CopyOutcome::Failed;
     }
     MsgBox(std::to_string(m_srcHeader.EntryCount) + " entries were copied from " + m_source + " to " + m_dest + ".");

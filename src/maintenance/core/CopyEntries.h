@@ -79,9 +79,10 @@ enum class CopyOutcome { Copied, Cancelled, Failed };
 // copied from <source> to <dest>.".
 // The source is only read. The open catalogue is read and written through
 // its own entries file, and its header and definitions are read anew
-// afterwards. Cancel or a failure leaves dest as it was (a failure with one
-// message). The caller keeps the main window disabled while it runs and
-// erases the screen afterwards.
+// afterwards. Cancel or a failure leaves dest's files byte for byte as they
+// were, the slots after its last entry too, with one message (after Cancel
+// "Copying aborted. <dest> was left as it was."). The caller keeps the main
+// window disabled while it runs and erases the screen afterwards.
 CopyOutcome CopyEntries(
     CatalogSession& catalog, const std::string& source, const std::string& dest, const CopyMapArray& map);
 

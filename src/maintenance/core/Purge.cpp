@@ -13,6 +13,7 @@
 #include "store/SwitchOver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 #include <vector>
@@ -25,17 +26,23 @@ constexpr const char* kQuestion = "This operation will PERMANENTLY erase all\rre
 constexpr const char* kWorkSuffix = ".tmp";
 
 // Copies bytes [from, to) of one open file into another at the same
-// offsets.
-bool copyRange(int src, int dst, int64_t from, int64_t to)
+// offsets. The failure names the file that could not be read or written,
+// and whether it was the read (readFailed).
+IoResult copyRange(int src, int dst, int64_t from, int64_t to, bool& readFailed)
 {
     std::vector<char> buf(1 << 20);
+    readFailed = false;
     for (int64_t pos = from; pos < to;) {
         const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(buf.size()), to - pos));
-        if (files::readAt(src, pos, buf.data(), n) < 0 || !files::writeAt(dst, pos, buf.data(), n))
-            return false;
+        if (files::readAt(src, pos, buf.data(), n) < 0) {
+            readFailed = true;
+            return LastFileFailure(src);
+        }
+        if (!files::writeAt(dst, pos, buf.data(), n))
+            return LastFileFailure(dst);
         pos += static_cast<int64_t>(n);
     }
-    return true;
+    return IoResult::done();
 }
 
 // The new entries file while it is written; deleted again unless it took
@@ -52,18 +59,20 @@ public:
     WorkFile& operator=(const WorkFile&) = delete;
 
     // Made new: the command's record names it, and a file of its name that
-    // is there is not the program's to write into.
-    bool open(const std::string& like)
+    // is there is not the program's to write into. The command's message
+    // tells a failure: no box here.
+    IoResult open(const std::string& like)
     {
         m_no = files::freeFile();
         if (m_no == 0 || files::openNew(m_no, m_path, files::Binary) != 0) {
             m_no = 0;
-            return false;
+            return IoResult::failed(files::lastError(), m_path);
         }
+        m_made = true;
         struct stat st;
         if (::stat(like.c_str(), &st) == 0)
             ::chmod(m_path.c_str(), st.st_mode & 07777);
-        return files::truncate(m_no, 0);
+        return files::truncate(m_no, 0) ? IoResult::done() : LastFileFailure(m_no);
     }
     int no() const { return m_no; }
     const std::string& path() const { return m_path; }
@@ -81,13 +90,14 @@ public:
         if (m_no != 0)
             files::close(m_no);
         m_no = 0;
-        if (!m_kept)
+        if (m_made && !m_kept)
             files::removePath(m_path);
     }
 
 private:
     std::string m_path;
     int m_no = 0;
+    bool m_made = false; // made by open: ours to remove
     bool m_kept = false;
 };
 
@@ -101,19 +111,63 @@ public:
     PurgeOutcome run();
 
 private:
-    bool fail(std::string cause)
+    // What could not be done, and why: the cause names the file.
+    bool fail(const std::string& what, const IoResult& r, bool reading = false)
     {
-        m_failure = std::move(cause);
+        m_failure = what + ": " + (reading ? readFailureText(r) : writeFailureText(r));
+        return false;
+    }
+    bool failWriting(const IoResult& r) { return fail("the work file could not be written", r); }
+    // Why the command could not begin: the cause alone.
+    bool failBecause(const IoResult& r)
+    {
+        m_failure = writeFailureText(r);
         return false;
     }
     bool writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogHeader& compacted);
+    bool copyKeptEntries(WorkFile& work, KeyIndexRebuild& rebuild, int32_t& kept);
     bool putInPlace(WorkFile& work, KeyIndexRebuild& rebuild, const std::string& datPath,
         const CatalogHeader& compacted, CommandWork& command);
 
     CatalogSession& m_catalog;
     std::string m_failure;
     std::string m_unfinished; // why the switch-over stopped part way
+    bool m_cancelled = false; // the gauge's Cancel stopped the copy
 };
+
+// Copies the entries that are not deleted into the work file at numbers
+// from 1, and their keys into the new indexes, under the gauge; kept gets
+// their number. False after a failure (m_failure set) or a Cancel
+// (m_cancelled set): nothing but the work files has been written then.
+bool PurgeRun::copyKeptEntries(WorkFile& work, KeyIndexRebuild& rebuild, int32_t& kept)
+{
+    const CatalogSession& st = m_catalog;
+    const CatalogHeader& header = st.CatHeader;
+    ShowProgress(static_cast<float>(header.EntryCount), "Purging deleted entries....", true);
+    EntryRecord entry;
+    EntryBatch batch(header, work.no());
+    int32_t w = 1;
+    bool ok = true;
+    for (int32_t r = 1; r <= header.EntryCount && ok; ++r) {
+        if (StepProgress()) {
+            m_cancelled = true;
+            ok = false;
+        } else if (!ReadEntry(entry, header, r, st.DatFile)) {
+            ok = fail("entry " + std::to_string(r) + " could not be read", LastFileFailure(st.DatFile), true);
+        } else if (entry.Status != StatusDeleted) {
+            if (!batch.add(entry, w))
+                ok = failWriting(batch.failure());
+            else if (!rebuild.add(entry, w))
+                ok = fail("the key indexes could not be built", LastIndexFailure());
+            ++w;
+        }
+    }
+    if (ok && !batch.flush())
+        ok = failWriting(batch.failure());
+    HideProgress();
+    kept = w - 1;
+    return ok;
+}
 
 bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogHeader& compacted)
 {
@@ -122,45 +176,30 @@ bool PurgeRun::writeCompacted(WorkFile& work, KeyIndexRebuild& rebuild, CatalogH
     const int64_t recLen = header.RecLen;
     const int64_t oldLength = files::length(st.DatFile);
     if (oldLength < 0)
-        return fail("the entries file could not be read");
+        return fail("the entries file could not be read", LastFileFailure(st.DatFile), true);
 
     // Slot 0 as it was (the header is written last, with the new count).
-    if (!copyRange(st.DatFile, work.no(), 0, std::min(recLen, oldLength)))
-        return fail("the work file could not be written");
+    bool readFailed = false;
+    if (const IoResult r = copyRange(st.DatFile, work.no(), 0, std::min(recLen, oldLength), readFailed); !r)
+        return readFailed ? fail("the entries file could not be read", r, true) : failWriting(r);
 
-    ShowProgress(static_cast<float>(header.EntryCount), "Purging deleted entries....", false);
-    EntryRecord entry;
-    EntryBatch batch(header, work.no());
-    int32_t w = 1;
-    bool ok = true;
-    for (int32_t r = 1; r <= header.EntryCount && ok; ++r) {
-        StepProgress(); // this command cannot be cancelled
-        if (!ReadEntry(entry, header, r, st.DatFile)) {
-            ok = fail("entry " + std::to_string(r) + " could not be read");
-        } else if (entry.Status != StatusDeleted) {
-            if (!batch.add(entry, w))
-                ok = fail("the work file could not be written");
-            else if (!rebuild.add(entry, w))
-                ok = fail("the key indexes could not be built");
-            ++w;
-        }
-    }
-    if (ok && !batch.flush())
-        ok = fail("the work file could not be written");
-    HideProgress();
-    if (!ok)
+    int32_t kept = 0;
+    if (!copyKeptEntries(work, rebuild, kept))
         return false;
 
     // The slots after the last kept entry keep what they held, as they
     // would have if the entries had been moved down in place.
     compacted = header;
-    compacted.EntryCount = w - 1;
+    compacted.EntryCount = kept;
     const int64_t tailStart = (static_cast<int64_t>(compacted.EntryCount) + 1) * recLen;
-    if (!copyRange(st.DatFile, work.no(), tailStart, oldLength) || !WriteCatalogHeader(work.no(), compacted)
-        || !files::sync(work.no()))
-        return fail("the work file could not be written");
+    if (const IoResult r = copyRange(st.DatFile, work.no(), tailStart, oldLength, readFailed); !r)
+        return readFailed ? fail("the entries file could not be read", r, true) : failWriting(r);
+    if (const IoResult r = WriteCatalogHeader(work.no(), compacted); !r)
+        return failWriting(r);
+    if (!files::sync(work.no()))
+        return failWriting(LastFileFailure(work.no()));
     if (!rebuild.finish())
-        return fail("the key indexes could not be written");
+        return fail("the key indexes could not be written", rebuild.failure());
     return true;
 }
 
@@ -175,29 +214,33 @@ bool PurgeRun::putInPlace(WorkFile& work, KeyIndexRebuild& rebuild, const std::s
     CatalogSession& st = m_catalog;
     const CatalogSettings before = st.CatSettings;
     st.CatSettings.Sorted = 0;
-    if (!SaveCatalogSettings(st, st.CatName, st.CatSettings, st.DataDir)) {
+    if (const IoResult saved = SaveCatalogSettings(st, st.CatName, st.CatSettings, st.DataDir); !saved) {
         st.CatSettings = before;
         // The save writes nothing when it fails; the second one only makes sure.
         static_cast<void>(SaveCatalogSettings(st, st.CatName, st.CatSettings, st.DataDir));
-        return fail("the catalog settings could not be saved");
+        return fail("the catalog settings could not be saved", saved);
     }
     const std::string dir = files::resolveCase(st.DataDir);
     std::vector<SwitchStep> steps {moveStep(dir, FileTitle(work.path()), FileTitle(datPath))};
-    bool settled = true;
+    IoResult settled; // every new index file whole on its own, or why not
     const auto indexes = rebuild.handOver();
     for (const auto& [temp, target] : indexes) {
         // The new index file is whole on its own, without a log beside it.
-        settled = settled && SettleIndexFile(temp) == kNdxOk;
+        if (settled && SettleIndexFile(temp) != kNdxOk) {
+            settled = LastIndexFailure();
+            settled.err = settled.err == 0 ? EIO : settled.err;
+            settled.path = temp;
+        }
         steps.push_back(moveStep(dir, FileTitle(temp), FileTitle(target)));
     }
-    const IoResult r = settled ? command.switchOver(std::move(steps)) : IoResult::failed(EIO, {});
+    const IoResult r = settled ? command.switchOver(std::move(steps)) : settled;
     if (!r && !r.changed) {
         for (const auto& paths : indexes)
             RemoveIndexFile(paths.first);
         st.CatSettings = before;
         static_cast<void>(SaveCatalogSettings(st, st.CatName, st.CatSettings, st.DataDir));
-        return fail(settled ? "the new files could not be put in place: " + writeFailureText(r)
-                            : "the new index files could not be completed");
+        return settled ? fail("the new files could not be put in place", r)
+                       : fail("the new index files could not be completed", settled);
     }
     if (!r) {
         // The switch stopped part way and its record stays: the open that
@@ -242,15 +285,22 @@ PurgeOutcome PurgeRun::run()
 
     SetBusyPointer();
     const IoResult begun = command.begin(temporaries);
-    bool ok = begun || fail(writeFailureText(begun));
-    ok = ok && (work.open(datPath) || fail("a work file could not be made in the catalog directory"));
-    ok = ok && (!rebuild.hasKeyFields() || rebuild.create(true) || fail("the key indexes could not be created"));
+    bool ok = begun || failBecause(begun);
+    const IoResult opened = ok ? work.open(datPath) : IoResult::done();
+    ok = ok && (opened || fail("a work file could not be made in the catalog directory", opened));
+    ok = ok
+        && (!rebuild.hasKeyFields() || rebuild.create()
+            || fail("the key indexes could not be created", rebuild.failure()));
     ok = ok && writeCompacted(work, rebuild, compacted);
     ok = ok && putInPlace(work, rebuild, datPath, compacted, command);
     ClearBusyPointer();
     if (!ok) {
         rebuild.discard();
         work.drop();
+        if (m_cancelled) {
+            MsgBox("Purging aborted. The catalog was left as it was.");
+            return PurgeOutcome::Cancelled;
+        }
         MsgBox("Deleted entries could not be eliminated: " + m_failure + ". Nothing was changed.");
         return PurgeOutcome::Failed;
     }

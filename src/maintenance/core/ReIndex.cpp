@@ -59,7 +59,7 @@ std::string KeyIndexRebuild::tempPath(const std::string& dataDir, int fieldNo, c
     return path.empty() ? path : path + kTempSuffix;
 }
 
-bool KeyIndexRebuild::create(bool quiet)
+bool KeyIndexRebuild::create()
 {
     for (Slot& s : m_slots) {
         const std::string path = tempPath(s.fieldNo);
@@ -68,9 +68,6 @@ bool KeyIndexRebuild::create(bool quiet)
             m_failure = path.empty() ? IoResult::failed(kErrRefused, {}) : failureOf(m_dataDir, s.fieldNo, m_catName);
             s.handle = -1;
             discard();
-            if (!quiet)
-                MsgBox(IndexFailureText(m_failure, false), MsgButtons::OK, MsgIcon::Exclamation,
-                    "ERROR OPENING INDEX FILE");
             return false;
         }
     }
@@ -170,8 +167,11 @@ ReIndexOutcome ReIndexCatalog(CatalogSession& st)
             MsgIcon::Exclamation);
         return ReIndexOutcome::Failed;
     }
-    if (!rebuild.create())
+    if (!rebuild.create()) {
+        MsgBox(failureMessage("The indexes could not be rebuilt", rebuild.failure(), kLeftAsTheyWere), MsgButtons::OK,
+            MsgIcon::Exclamation);
         return ReIndexOutcome::Failed;
+    }
 
     const CatalogHeader header = st.CatHeader;
     bool cancelled = false;

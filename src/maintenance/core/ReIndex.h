@@ -38,9 +38,9 @@ public:
     std::vector<std::string> temporaries() const;
 
     // Creates the temporary index files, empty. False when one cannot be
-    // created, after the index layer's "ERROR OPENING INDEX FILE" box unless
-    // quiet (the caller then reports it); nothing is left behind.
-    bool create(bool quiet = false);
+    // created (failure() says why; the caller reports it); nothing is left
+    // behind.
+    bool create();
     // Adds the entry's keys under its number, as Save adds them.
     bool add(const EntryRecord& entry, int32_t entryNo);
     // Completes the temporary files; false when one could not be written.

@@ -179,10 +179,10 @@ void discardBuilt(const std::vector<int16_t>& built, const CatalogSession& catal
 
 // Puts every level's new index file in the place of its index file in one
 // switch-over under the sort's record, so a kill leaves every index old or
-// every index new. False, with one message, when they could not be put in
-// place (the new files are then removed, unless the switch began: the next
-// open finishes it).
-bool putInPlace(const std::vector<int16_t>& built, const CatalogSession& catalog, CommandWork& work)
+// every index new. On a failure before the switch began the new files are
+// left to the work to remove; once it began (changed), the next open
+// finishes it. The failure is told of the index file concerned.
+IoResult putInPlace(const std::vector<int16_t>& built, const CatalogSession& catalog, CommandWork& work)
 {
     const std::string& dir = catalog.DataDir;
     const std::string& name = catalog.CatName;
@@ -192,20 +192,15 @@ bool putInPlace(const std::vector<int16_t>& built, const CatalogSession& catalog
         // Whole on its own, without a log beside it, before its length is
         // recorded.
         if (SettleIndexFile(temp) != kNdxOk) {
-            MsgBox("Sorting failed: " + indexFailure(f, catalog) + " " + kBuildsLeft, MsgButtons::OK,
-                MsgIcon::Exclamation);
-            return false;
+            IoResult r = LastIndexFailure();
+            if (r.err == 0)
+                r.err = EIO;
+            r.path = KeyIndexRebuild::finalPath(dir, f, name);
+            return r;
         }
         steps.push_back(moveStep(work.dir(), FileTitle(temp), FileTitle(KeyIndexRebuild::finalPath(dir, f, name))));
     }
-    const IoResult r = work.switchOver(std::move(steps));
-    if (r)
-        return true;
-    MsgBox(
-        failureMessage("Sorting failed: the new indexes could not be put in place", r,
-            r.changed ? "This is finished the next time the catalog is opened." : "The sort order was left as it was."),
-        MsgButtons::OK, MsgIcon::Exclamation);
-    return false;
+    return work.switchOver(std::move(steps));
 }
 
 IoResult saveSettings(const CatalogSession& st)
@@ -218,9 +213,19 @@ void failed(const std::string& what, const IoResult& r, const std::string& outco
     MsgBox(failureMessage(what, r, outcome), MsgButtons::OK, MsgIcon::Exclamation);
 }
 
-// Writes the links of entries 1 to count that differ from the order's.
-// False after Cancel (cancelled set) or a failure (failure set).
-bool writeLinks(const CatalogSession& st, const SortOrder& order, bool& cancelled, IoResult& failure, std::string& what)
+// The links that the walk changed, as they were before it, in entry order.
+struct OldLinks
+{
+    std::vector<int32_t> entry;
+    std::vector<int32_t> prev;
+    std::vector<int32_t> next;
+};
+
+// Writes the links of entries 1 to count that differ from the order's,
+// noting in old what each changed entry held. False after Cancel
+// (cancelled set) or a failure (failure set).
+bool writeLinks(const CatalogSession& st, const SortOrder& order, OldLinks& old, bool& cancelled, IoResult& failure,
+    std::string& what)
 {
     const CatalogHeader header = st.CatHeader;
     const int32_t count = header.EntryCount;
@@ -247,12 +252,16 @@ bool writeLinks(const CatalogSession& st, const SortOrder& order, bool& cancelle
         const int32_t next = i + 1 == order.size() ? r : order[i + 1];
         if (entry.PrevRec == prev && entry.NextRec == next)
             continue;
+        old.entry.push_back(r);
+        old.prev.push_back(entry.PrevRec);
+        old.next.push_back(entry.NextRec);
         entry.PrevRec = prev;
         entry.NextRec = next;
         if (!batch.add(entry, r))
             break;
     }
-    // The entries walked before a Cancel keep their new links too.
+    // The entries walked before a Cancel keep their new links until they
+    // are put back.
     if (!batch.flush()) {
         failure = batch.failure();
         what = "Sorting failed: entry " + std::to_string(batch.failedAt()) + " could not be written";
@@ -261,39 +270,106 @@ bool writeLinks(const CatalogSession& st, const SortOrder& order, bool& cancelle
     return !cancelled && what.empty();
 }
 
-// Links every entry to its neighbours in the order of level 0. The entries
-// are read in number order, each once, and written, many at a time, when
-// their links change. The order is recorded beside the catalogue first
-// (store/LinkWalk.h), so a run killed during the walk is finished at the
-// next open; Sorted is 0 on disk while the links are being written, so a
-// chain half written is never marked as valid. A Cancel or a failure of
-// the walk leaves the catalogue unsorted and the record removed.
-SortOutcome linkEntries(CatalogSession& st, const SortOrder& order)
+// Gives the entries the walk changed their old links again and the
+// settings their state before the sort. The walk's record stays meanwhile:
+// killed here, the next open finishes the sort in the new order. False
+// when a write failed.
+bool putBackOldLinks(CatalogSession& st, const OldLinks& old, const CatalogSettings& before)
+{
+    const CatalogHeader header = st.CatHeader;
+    EntryRecord entry;
+    EntryBatch batch(header, st.DatFile);
+    for (size_t i = 0; i < old.entry.size(); ++i) {
+        const int32_t r = old.entry[i];
+        if (!ReadEntry(entry, header, r, st.DatFile))
+            return false;
+        entry.PrevRec = old.prev[i];
+        entry.NextRec = old.next[i];
+        if (!batch.add(entry, r))
+            return false;
+    }
+    if (!batch.flush())
+        return false;
+    const CatalogSettings walking = st.CatSettings;
+    st.CatSettings = before;
+    if (saveSettings(st))
+        return true;
+    st.CatSettings = walking;
+    return false;
+}
+
+// What a walk that was stopped (Cancel, or new index files that could not
+// be put in place) leaves: the new index files not yet in place removed,
+// the old links and settings back, the walk's record removed; true. When
+// the old links cannot be put back the catalogue is marked unsorted
+// instead; false.
+bool undoWalk(CatalogSession& st, const std::vector<int16_t>& built, const OldLinks& old, const CatalogSettings& before,
+    const std::string& dir)
+{
+    discardBuilt(built, st);
+    const bool back = putBackOldLinks(st, old, before);
+    if (!back) {
+        st.CatSettings.Sorted = 0;
+        static_cast<void>(saveSettings(st)); // already 0 on disk: this only writes FirstRec
+    }
+    static_cast<void>(RemoveLinkWalkRecord(dir, st.CatName));
+    return back;
+}
+
+// Links every entry to its neighbours in the order of level 0, then puts
+// the levels' new index files in place. The entries are read in number
+// order, each once, and written, many at a time, when their links change.
+// The order is recorded beside the catalogue first (store/LinkWalk.h), so
+// a run killed during the walk is finished at the next open; Sorted is 0
+// on disk while the links are being written, so a chain half written is
+// never marked as valid. A Cancel of the walk, or new index files that
+// cannot be put in place, give the entries their old links back: the
+// catalogue, its settings and index files are left as they were. A failure
+// of the walk leaves the catalogue unsorted and the record removed.
+SortOutcome linkEntries(
+    CatalogSession& st, const SortOrder& order, const std::vector<int16_t>& built, CommandWork& work)
 {
     const int32_t count = st.CatHeader.EntryCount;
-    if (order.size() != static_cast<size_t>(count) || count < 1)
+    if (order.size() != static_cast<size_t>(count) || count < 1) {
+        discardBuilt(built, st);
         return SortOutcome::BuildStopped;
+    }
 
     const std::string dir = files::resolveCase(st.DataDir);
     if (const IoResult r = WriteLinkWalkRecord(dir, LinkWalkRecord {st.CatName, order}); !r) {
+        discardBuilt(built, st);
         failed("Sorting failed: the new order could not be recorded", r, "The sort order was left as it was.");
         return SortOutcome::BuildStopped;
     }
+    const CatalogSettings before = st.CatSettings;
     if (st.CatSettings.Sorted != 0) {
         st.CatSettings.Sorted = 0;
         if (const IoResult r = saveSettings(st); !r) {
             st.CatSettings.Sorted = 1;
             static_cast<void>(RemoveLinkWalkRecord(dir, st.CatName));
+            discardBuilt(built, st);
             failed("Sorting failed: the catalog settings could not be saved", r, "The sort order was left as it was.");
             return SortOutcome::BuildStopped;
         }
     }
     st.CatSettings.FirstRec = order.front();
 
+    OldLinks old;
     bool cancelled = false;
     IoResult failure;
     std::string what;
-    if (writeLinks(st, order, cancelled, failure, what)) {
+    if (writeLinks(st, order, old, cancelled, failure, what)) {
+        if (const IoResult placed = putInPlace(built, st, work); !placed && !placed.changed) {
+            const bool back = undoWalk(st, built, old, before, dir);
+            failed("Sorting failed: the new index could not be put in place", placed,
+                back ? "The sort order was left as it was." : "Catalog marked as UNSORTED.");
+            return back ? SortOutcome::BuildStopped : SortOutcome::WalkAborted;
+        } else if (!placed) {
+            // The switch began: the next open puts the rest of the new
+            // index files in place; the links are the new order's already.
+            failed("Sorting: the new indexes could not all be put in place", placed,
+                "This is finished the next time the catalog is opened.");
+        }
         st.CatSettings.Sorted = 1;
         st.CatSettings.LastRec = order.back();
         const IoResult r = saveSettings(st);
@@ -309,12 +385,19 @@ SortOutcome linkEntries(CatalogSession& st, const SortOrder& order)
         failed("Sorting failed: the catalog settings could not be saved", r, "Catalog marked as UNSORTED.");
         return SortOutcome::WalkAborted;
     }
+    if (cancelled) {
+        if (undoWalk(st, built, old, before, dir)) {
+            MsgBox(std::string("Sorting aborted. ") + kBuildsLeft);
+            return SortOutcome::WalkCancelled;
+        }
+        MsgBox("Sorting aborted. Catalog marked as UNSORTED.");
+        return SortOutcome::WalkAborted;
+    }
+    discardBuilt(built, st);
     st.CatSettings.Sorted = 0;
     static_cast<void>(saveSettings(st)); // already 0 on disk: this only writes FirstRec
     static_cast<void>(RemoveLinkWalkRecord(dir, st.CatName));
-    if (cancelled)
-        MsgBox("Sorting aborted. Catalog marked as UNSORTED.");
-    else if (!failure)
+    if (!failure)
         failed(what, failure, "Catalog marked as UNSORTED.");
     else
         MsgBox(what + " Catalog marked as UNSORTED.", MsgButtons::OK, MsgIcon::Exclamation);
@@ -382,8 +465,8 @@ SortOutcome SortCatalog(CatalogSession& st, const SortSetupState& levels)
     SortOutcome outcome = SortOutcome::BuildStopped;
     if (result != SortBuildResult::Built)
         discardBuilt(built, st);
-    else if (putInPlace(built, st, work))
-        outcome = linkEntries(st, order);
+    else
+        outcome = linkEntries(st, order, built, work);
     ClearBusyPointer();
     return outcome;
 }

@@ -50,11 +50,15 @@ enum class SortOutcome {
     Sorted, // every entry linked; Sorted 1, settings saved
     NothingToSort, // no entries: nothing built, Sorted 0, settings saved
     BuildStopped, // a build was cancelled or failed: flag and chain as they were
-    WalkAborted, // the walk was cancelled or failed: Sorted 0, settings saved
+    WalkCancelled, // Cancel during the walk: links, flag and index files put back as they were
+    WalkAborted, // the walk failed: Sorted 0, settings saved
 };
 
-// The sort of the open catalogue on the given levels. Shows the
-// busy pointer and the gauges; the caller has erased the screen and keeps
+// The sort of the open catalogue on the given levels. The levels' new index
+// files take the place of the old ones only once every entry is linked in
+// the new order; a Cancel at any gauge leaves the catalogue's files as they
+// were ("Sorting aborted. The index files and the sort order were left as
+// they were."). Shows the busy pointer and the gauges; the caller has erased the screen and keeps
 // the main window disabled while it runs, and afterwards shows "SORTED" or
 // "UNSORTED" from CatSettings.Sorted.
 SortOutcome SortCatalog(CatalogSession& catalog, const SortSetupState& levels);

@@ -2,6 +2,7 @@
 
 #include "PageEdge.h"
 #include "ReportDevice.h"
+#include "ReportFiles.h"
 #include "ReportFormat.h"
 #include "Totals.h"
 
@@ -205,7 +206,8 @@ bool outputFailed(const PrintContext& ctx)
     if (toPrinter(ctx))
         MsgBox(printerFailureMessage("Printer Error"));
     else
-        MsgBox("The ASCII file " + ctx.reports.Print.AsciiPath + " could not be written.");
+        MsgBox(failureMessage("The ASCII file " + ctx.reports.Print.AsciiPath + " could not be written",
+            LastFileFailure(ctx.reports.Print.AsciiPath), {}));
     return true;
 }
 

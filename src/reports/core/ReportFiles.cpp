@@ -4,6 +4,7 @@
 #include "platform/UserInterface.h"
 #include "store/SafeOpen.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -28,28 +29,31 @@ int openForOutput(const std::string& path, const std::string& shownAs)
         const int code = files::open(fileNo, path, files::Output);
         if (code == 0)
             return fileNo;
-        // The file layer's own box where it has one for the failure (with
-        // Retry for a device that is not ready); else ours, so the user
-        // always hears why nothing was written.
-        const int answer = FileErrors(code);
-        if (answer == kFileErrorRetry)
-            continue;
-        if (answer == kFileErrorNoBox)
-            MsgBox("The file " + shownAs + " could not be created.");
+        // A device that is not there may come back: its box offers Retry.
+        // Any other failure gets one message naming the cause and the file.
+        if (code == files::ErrDeviceUnavailable) {
+            if (FileErrors(code) == kFileErrorRetry)
+                continue;
+            return 0;
+        }
+        const int err = files::lastError();
+        MsgBox(failureMessage(
+            "The file " + shownAs + " could not be created", IoResult::failed(err == 0 ? EIO : err, shownAs), {}));
         return 0;
     }
 }
 
-bool replaceWithTemporary(const std::string& tempPath, const std::string& finalPath)
+IoResult replaceWithTemporary(const std::string& tempPath, const std::string& finalPath)
 {
     // An existing file is found whatever the case of its name and replaced
     // under the name it has, so no second file of the same name appears.
     const std::string target = files::resolveCase(finalPath);
     if (!files::renamePath(tempPath, target)) {
+        const IoResult failure = LastFileFailure(finalPath);
         dropTemporary(tempPath);
-        return false;
+        return failure;
     }
-    return true;
+    return IoResult::done();
 }
 
 void dropTemporary(const std::string& tempPath)
@@ -80,12 +84,17 @@ bool writeWholeFile(const std::string& path, const std::string& bytes)
     const int fileNo = openForOutput(temp, path);
     if (fileNo == 0)
         return false;
-    bool ok = files::writeAt(fileNo, 0, bytes.data(), bytes.size()) && files::sync(fileNo);
-    ok = files::close(fileNo) && ok;
-    if (ok && replaceWithTemporary(temp, path))
+    IoResult r;
+    if (!files::writeAt(fileNo, 0, bytes.data(), bytes.size()) || !files::sync(fileNo))
+        r = LastFileFailure(path);
+    if (!files::close(fileNo))
+        r &= LastFileFailure(path);
+    if (r)
+        r = replaceWithTemporary(temp, path);
+    if (r)
         return true;
     dropTemporary(temp);
-    MsgBox("The file " + path + " could not be written.");
+    MsgBox(failureMessage("The file " + path + " could not be written", r, {}));
     return false;
 }
 

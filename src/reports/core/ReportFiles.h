@@ -5,6 +5,8 @@
 // half-written format or export behind, nor destroys the file it was to
 // replace. Each failure is reported in exactly one message box.
 
+#include "platform/IoResult.h"
+
 #include <string>
 
 namespace qiv {
@@ -15,15 +17,16 @@ namespace qiv {
 std::string temporaryPathFor(const std::string& finalPath);
 
 // Opens path for output (a file of that name is emptied). Answers the file
-// number, or 0 after one message: the "File Error" box of the failure when
-// there is one for it, else "The file SHOWNAS could not be created.", shownAs
-// being the name the user knows the file by.
+// number, or 0 after one message: "The file SHOWNAS could not be created:
+// CAUSE.", shownAs being the name the user knows the file by (a device
+// that is not ready gets the "File Error" box with Retry instead).
 int openForOutput(const std::string& path, const std::string& shownAs);
 
 // Puts the file that was built at tempPath in the place of finalPath (an
-// existing file of that name, in any case of its name, is replaced).
-// False, with the temporary file removed, when the rename failed; no message.
-bool replaceWithTemporary(const std::string& tempPath, const std::string& finalPath);
+// existing file of that name, in any case of its name, is replaced). The
+// failure, with the temporary file removed, when the rename failed; no
+// message.
+IoResult replaceWithTemporary(const std::string& tempPath, const std::string& finalPath);
 
 // Removes a temporary file that is no longer wanted. Quiet.
 void dropTemporary(const std::string& tempPath);

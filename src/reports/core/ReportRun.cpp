@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Progress.h"
 #include "platform/UserInterface.h"
+#include "store/SafeOpen.h"
 
 namespace qiv {
 
@@ -104,17 +105,21 @@ bool ReportRun::finish()
         return true;
     }
 
-    bool ok = totalsWritten && files::sync(m_fileNo);
-    ok = files::close(m_fileNo) && ok;
+    IoResult r;
+    if (!totalsWritten || !files::sync(m_fileNo))
+        r = LastFileFailure(m_path);
+    if (!files::close(m_fileNo))
+        r &= LastFileFailure(m_path);
     m_fileNo = 0;
     m_ctx.reports.Print.AsciiFile = nullptr;
     m_device.reset();
-    ok = ok && replaceWithTemporary(m_tempPath, m_path);
-    if (!ok)
+    if (r)
+        r = replaceWithTemporary(m_tempPath, m_path);
+    if (!r)
         dropTemporary(m_tempPath);
     ClearBusyPointer();
-    if (!ok) {
-        MsgBox("The ASCII file " + m_path + " could not be written.");
+    if (!r) {
+        MsgBox(failureMessage("The ASCII file " + m_path + " could not be written", r, {}));
         return false;
     }
     DisplayTotals(m_ctx.catalog.Fields, m_ctx.reports.FieldTotals,

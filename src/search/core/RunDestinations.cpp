@@ -10,6 +10,7 @@
 #include "reports/core/ReportState.h"
 #include "reports/core/Totals.h"
 #include "store/KeyIndex.h"
+#include "store/SafeOpen.h"
 
 #include <string>
 
@@ -186,6 +187,18 @@ public:
     {
         DiscardDBaseExport(m_layer, m_handle);
         m_handle = 0;
+    }
+
+    void finishCancelled() override
+    {
+        // No part of a cancelled export is kept: a file of its name stays
+        // as it was.
+        const std::string path = m_layer.ExportPath;
+        DiscardDBaseExport(m_layer, m_handle);
+        m_handle = 0;
+        ClearBusyPointer();
+        MsgBox(FileExists(path) ? "Export aborted. " + path + " was left as it was."
+                                : "Export aborted. No DBASE III file was written.");
     }
 
     void abandon() override

@@ -44,6 +44,10 @@ public:
     // pointer cleared: the closing steps and message (totals, end of the
     // print job, the file put in place, the grid shown).
     virtual void finish() { }
+    // In place of finish() when the gauge's Cancel ended the walk after
+    // hits were taken: the report so far is closed as finish() closes it; a
+    // dBase III export is dropped instead.
+    virtual void finishCancelled() { finish(); }
     // In place of finish() when a Global Search or Find Deleted found
     // nothing: the printer still prints its totals and says so; the grid
     // is not shown and an export file is dropped.

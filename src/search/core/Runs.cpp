@@ -190,6 +190,15 @@ WalkEnd pump(Walk& walk, RunDestination& dest, int32_t firstNo = 0, const EntryR
     }
 }
 
+// Closes the destination after a walk that ended without a failure.
+void finishAfter(const Walk& walk, RunDestination& dest)
+{
+    if (walk.cancelled())
+        dest.finishCancelled();
+    else
+        dest.finish();
+}
+
 bool asksBeforeItTakes(int dest)
 {
     return dest == DestPrinter || dest == DestAsciiFile || dest == DestDBase;
@@ -224,7 +233,7 @@ void runWholeCatalog(
         MsgBox(nothingFound);
         dest->finishEmpty();
     } else {
-        dest->finish();
+        finishAfter(walk, *dest);
     }
     host.eraseScreen();
 }
@@ -303,7 +312,7 @@ void RunSearch(const RunContext& ctx, RunHost& host)
     case WalkEnd::Done: break;
     }
     restore(host);
-    dest->finish();
+    finishAfter(*walk, *dest);
     endRun();
 }
 
@@ -340,7 +349,7 @@ void RunListRange(const RunContext& ctx, RunHost& host)
         return;
     }
     restore(host);
-    dest->finish();
+    finishAfter(walk, *dest);
     host.eraseScreen();
 }
 
@@ -402,7 +411,7 @@ void RunListAlpha(const RunContext& ctx, RunHost& host)
         return;
     }
     restore(host);
-    dest->finish();
+    finishAfter(walk, *dest);
     // The quick view has closed the index already; the lists go all the same.
     closeBrowseIndex(ctx, true);
     ctx.search.AlphaStartCriteria.clear();

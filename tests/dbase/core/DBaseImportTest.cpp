@@ -536,8 +536,8 @@ TEST_F(ImportTest, ReadOnlyTargetDirectoryGivesOneMessage)
     write("A.DBF", dbfBytes({fields, {dbfRecord(fields, {"a"})}}));
     ::chmod(target().c_str(), 0555);
     ScriptedUi ui;
-    ui.expectBox(
-        "Could not write the new catalogue NEWCAT in " + target() + " (Path/File access error); nothing was imported.",
+    ui.expectBox("Could not write the new catalogue NEWCAT in " + target() + " (you have no permission to change "
+            + FileTitle(target()) + "); nothing was imported.",
         AnsOK);
     EXPECT_FALSE(ImportDBase(layer, ts, file("A.DBF"), "NEWCAT", target()));
     ::chmod(target().c_str(), 0755);
@@ -565,7 +565,8 @@ TEST_F(ImportTest, DiskFullWhileWritingEntriesRemovesTheCatalogue)
             if (boxes.shown.size() != 2 || boxes.shown[0].prompt != "DBASE contains 400 Records")
                 return 11;
             if (boxes.shown[1].prompt
-                != "Could not write the new catalogue NEWCAT in " + cats + "; nothing was imported.")
+                != "Could not write the new catalogue NEWCAT in " + cats
+                    + " (NEW$$$.DAT has grown to the largest size allowed); nothing was imported.")
                 return 12;
             return 0;
         },

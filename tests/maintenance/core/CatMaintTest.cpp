@@ -20,6 +20,7 @@
 #include "support/CatalogFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WriteFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,40 @@ TEST_F(CatMaintTest, SelectOfABadCatalogueKeepsTheOpenOneOpen)
     EXPECT_EQ(2, s.CatHeader.EntryCount);
     EXPECT_EQ(10, s.CatHeader.FieldLen[0]);
     EXPECT_EQ(0, hooks.enabled);
+}
+
+// Catalogues in a folder the user may not write can be opened, listed,
+// selected one after the other and closed: what did not change is not
+// written, so no box comes, and no file changes.
+TEST_F(CatMaintTest, CataloguesInAFolderThatMayNotBeWrittenAreBrowsedWithoutABox)
+{
+    const std::string locked = sub("locked");
+    makeCatalog(locked, "BOOKS", 3);
+    makeCatalog(locked, "COINS", 2);
+    const auto before = snapshot(locked);
+    ::chmod(dir.path().c_str(), 0777); // QIV.INI remembers the catalogue selected
+    std::string wrong;
+    {
+        ReadOnlyFolder readOnly(locked);
+        wrong = runUnprivileged([&] {
+            RecordingUi ui;
+            setUi(&ui);
+            CatalogSession& s = ts;
+            if (!SelectCatalog(ts, ts, locked, "BOOKS") || !writeOpenCatalogCount(s))
+                return std::string("BOOKS was not selected");
+            if (FillCatalogList(locked).size() != 2 || !SelectCatalog(ts, ts, locked, "COINS"))
+                return std::string("COINS was not selected");
+            if (s.CatHeader.EntryCount != 2 || !closeOpenCatalog(s))
+                return std::string("COINS was not closed");
+            std::string said;
+            for (const std::string& p : ui.prompts)
+                said += "\n  " + p;
+            return said;
+        });
+    }
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ("", wrong);
+    EXPECT_EQ(before, snapshot(locked));
 }
 
 TEST_F(CatMaintTest, SelectWritesTheOldCatalogueIntoItsOwnFilesOnly)

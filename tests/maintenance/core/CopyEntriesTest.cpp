@@ -275,8 +275,9 @@ TEST_F(CopyEntriesTest, CancelLeavesTheDestinationAsItWas)
     const std::string before = dat(music);
     ScriptedUi ui;
     ui.cancelAtDoEvents(50); // about half way
+    ui.expectBox("Copying aborted. MUSIC was left as it was.", AnsOK);
     EXPECT_EQ(CopyEntries(ts, "BOOKS", "MUSIC", map), CopyOutcome::Cancelled);
-    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(ui.shown.size(), 1u);
     ASSERT_EQ(ui.gauges.size(), 1u);
     EXPECT_EQ(ui.gauges[0].message, "Copying Entries....");
     EXPECT_TRUE(ui.gauges[0].cancelEnabled);
@@ -310,7 +311,8 @@ TEST_F(CopyEntriesTest, DiskFullLeavesTheDestinationAsItWas)
         if (CopyEntries(ts, "BOOKS", "MUSIC", map) != CopyOutcome::Failed)
             return 11;
         const std::vector<std::string> expected {
-            "The entries could not be copied: entry 31 of MUSIC could not be written. MUSIC was left as it was."};
+            "The entries could not be copied: entry 31 of MUSIC could not be written: MUSIC.DAT has grown to the "
+            "largest size allowed. MUSIC was left as it was."};
         return ui.prompts == expected ? 0 : 12;
     });
     EXPECT_EQ(rc, 0);

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
@@ -44,5 +45,43 @@ inline void letOthersThrough(const std::string& testDir)
 {
     ::chmod(testDir.c_str(), 0755);
 }
+
+// Makes a folder and the files in it read-only while it lives, as a folder
+// of another user is to a user who is not root (runUnprivileged runs a
+// test's command as one); then lets the folder and its files be written
+// again.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(std::string dir)
+        : m_dir(std::move(dir))
+    {
+        each(0444);
+        ::chmod(m_dir.c_str(), 0555);
+    }
+    ~ReadOnlyFolder()
+    {
+        ::chmod(m_dir.c_str(), 0755);
+        each(0644);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+private:
+    void each(mode_t fileMode) const
+    {
+        if (DIR* d = ::opendir(m_dir.c_str())) {
+            while (const dirent* e = ::readdir(d)) {
+                const std::string path = m_dir + "/" + e->d_name;
+                struct stat st;
+                if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                    ::chmod(path.c_str(), fileMode);
+            }
+            ::closedir(d);
+        }
+    }
+
+    std::string m_dir;
+};
 
 } // namespace qiv::test

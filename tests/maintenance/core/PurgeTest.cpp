@@ -214,22 +214,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, PurgeCaseTest,
         PurgeCase {"AnsweredNo", {5, 9, 5}, AnsNo, PurgeOutcome::NotConfirmed, 3}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(PurgeTest, GaugeOffersNoCancel)
+TEST_F(PurgeTest, CancelLeavesEntriesMemosAndSettingsAsTheyWere)
 {
     std::vector<std::pair<std::string, int32_t>> rows;
     for (int r = 0; r < 300; ++r)
         rows.push_back({"T" + std::to_string(r), r % 2 ? StatusDeleted : StatusActive});
     count0 = 300;
     ASSERT_NO_FATAL_FAILURE(make(rows));
+    FlushIndexes();
+    const std::string datBefore = dat();
+    const std::string setBefore = set();
+    const std::string memBefore = TempProgramDir::readFile(dir.file("BOOKS.MEM"));
     ScriptedUi ui;
     ui.expectBox(kQuestion, AnsYes);
-    ui.cancelAtDoEvents(5); // not taken: the button is disabled
-    EXPECT_EQ(EliminateDeleted(ts), PurgeOutcome::Purged);
+    ui.cancelAtDoEvents(50); // half way
+    ui.expectBox("Purging aborted. The catalog was left as it was.", AnsOK);
+    EXPECT_EQ(EliminateDeleted(ts), PurgeOutcome::Cancelled);
     ASSERT_EQ(ui.gauges.size(), 1u);
     EXPECT_EQ(ui.gauges[0].message, "Purging deleted entries....");
-    EXPECT_FALSE(ui.gauges[0].cancelEnabled);
-    EXPECT_EQ(ui.cancelsPressed, 0);
-    EXPECT_EQ(ts.CatHeader.EntryCount, 150);
+    EXPECT_TRUE(ui.gauges[0].cancelEnabled);
+    EXPECT_EQ(ui.cancelsPressed, 1);
+    EXPECT_EQ(ts.CatHeader.EntryCount, 300);
+    EXPECT_EQ(ts.CatSettings.Sorted, 1);
+    EXPECT_EQ(dat(), datBefore);
+    EXPECT_EQ(set(), setBefore);
+    EXPECT_EQ(TempProgramDir::readFile(dir.file("BOOKS.MEM")), memBefore);
+    EXPECT_FALSE(workFileLeft());
+    EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(0, "BOOKS")) + ".tmp"));
 }
 
 TEST_F(PurgeTest, DiskFullChangesNothing)
@@ -253,7 +264,8 @@ TEST_F(PurgeTest, DiskFullChangesNothing)
         if (EliminateDeleted(ts) != PurgeOutcome::Failed)
             return 11;
         const std::vector<std::string> expected {kQuestion,
-            "Deleted entries could not be eliminated: the work file could not be written. Nothing was changed."};
+            "Deleted entries could not be eliminated: the work file could not be written: BOOKS.DAT.tmp has grown to "
+            "the largest size allowed. Nothing was changed."};
         return ui.prompts == expected ? 0 : 12;
     });
     EXPECT_EQ(rc, 0);

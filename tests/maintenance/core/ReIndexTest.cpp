@@ -342,11 +342,10 @@ TEST_F(ReIndexTest, FolderThatMayNotBeWrittenGivesABoxNamingTheCause)
             setUi(&ui);
             if (ReIndexCatalog(ts) != ReIndexOutcome::Failed)
                 return 1;
-            return ui.prompts
-                    == std::vector<std::string> {"The indexes could not be rebuilt: you have no permission to change "
-                                                 "BOOKS.SW$. The index files were left as they were."}
-                ? 0
-                : 2;
+            // The command's record is its first write.
+            const std::string expected = "The indexes could not be rebuilt: you have no permission to change BOOKS.SW$."
+                + std::string(kLeftAsTheyWere);
+            return ui.prompts == std::vector<std::string> {expected} ? 0 : 2;
         },
         0, dir.path());
     EXPECT_EQ(rc, 0);

@@ -81,8 +81,8 @@ protected:
         books.setField(0, "Title", 12, AttrKey).setField(1, "Author", 10, AttrKey).setField(2, "Year", 4);
         std::vector<EntryRecord> entries;
         for (int32_t r = 1; r <= 40; ++r)
-            entries.push_back(books.entry({"Title " + std::to_string(100 - r), "Author " + std::to_string(r % 7),
-                                              std::to_string(1900 + r)},
+            entries.push_back(books.entry(
+                {"Title " + std::to_string(100 - r), "Author " + std::to_string(r % 7), std::to_string(1900 + r)},
                 r % 5 == 0 ? StatusDeleted : StatusActive));
         ASSERT_TRUE(books.write(entries, ts));
         ts.DataDir = dir.path();
@@ -95,8 +95,8 @@ protected:
     // Runs command in another copy that stops at the first change of a file
     // whose name ends in pausedAt, then checks what this copy meets
     // meanwhile (check), lets the other go on and answers its result.
-    int besideAnotherCopy(const std::function<int()>& command, const std::string& pausedAt,
-        const std::function<void()>& check)
+    int besideAnotherCopy(
+        const std::function<int()>& command, const std::string& pausedAt, const std::function<void()>& check)
     {
         OtherCopy other([&](OtherCopy& self) {
             RecordingUi ui;
@@ -149,7 +149,10 @@ TEST_F(SecondCopyTest, AChangeOfFormatInAnotherCopyIsLeftToFinish)
             TestState s = stateIn(dir);
             return openAsCurrent(s, books) && ChangeFormat(s, dir.path(), "BOOKS", widerYear) ? 0 : 1;
         },
-        "TMP$$$.DAT", [&] { expectInUse({"TMP$$$.SET", "TMP$$$.DAT", "BOOKS.SWX"}); });
+        "TMP$$$.DAT",
+        [&] {
+            expectInUse({"TMP$$$.SET", "TMP$$$.DAT", "BOOKS.SWX"});
+        });
     EXPECT_EQ(rc, 0);
     FieldDefs fields;
     CatalogHeader header;
@@ -174,7 +177,10 @@ TEST_F(SecondCopyTest, ASortInAnotherCopyIsLeftToFinish)
             levels.SortKeys[1] = 0;
             return openAsCurrent(s, books) && SortCatalog(s, levels) == SortOutcome::Sorted ? 0 : 1;
         },
-        IndexFileName(1, "BOOKS") + ".tmp", [&] { expectInUse({temp, "BOOKS.SWX"}); });
+        IndexFileName(1, "BOOKS") + ".tmp",
+        [&] {
+            expectInUse({temp, "BOOKS.SWX"});
+        });
     EXPECT_EQ(rc, 0);
     ScriptedUi ui;
     ASSERT_TRUE(openAsCurrent(ts, books));
@@ -197,8 +203,7 @@ protected:
     bool run(const std::string& command)
     {
         if (command == "New")
-            return NewCatalog(ts, dir.path(), "", [](CatalogFormat&, const std::string&) { return true; })
-                .has_value();
+            return NewCatalog(ts, dir.path(), "", [](CatalogFormat&, const std::string&) { return true; }).has_value();
         if (command == "Import") {
             const std::vector<FieldSpec> columns = {{"NAME", 'C', 8}};
             TempProgramDir::writeFile(dir.file("COINS.DBF"), dbfBytes({columns, {dbfRecord(columns, {"coin"})}}));

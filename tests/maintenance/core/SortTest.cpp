@@ -313,28 +313,40 @@ TEST_F(SortCancelTest, CancelDuringABuildLeavesFlagChainAndIndexFiles)
     EXPECT_TRUE(ui.gauges[1].cancelEnabled);
 }
 
-TEST_F(SortCancelTest, CancelDuringTheWalkMarksTheCatalogueUnsorted)
+TEST_F(SortCancelTest, CancelDuringTheWalkPutsTheOldLinksBack)
 {
+    // First a complete sort on Author, whose chain, flag and index files
+    // the cancelled sort on Title keeps.
+    setLevels({1});
+    {
+        ScriptedUi ui;
+        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+    }
+    FlushIndexes();
+    const std::string datBefore = dat();
+    const std::string setBefore = set();
+    const std::string authorIndex = TempProgramDir::readFile(dir.file(IndexFileName(1, "BOOKS")));
+    const int32_t firstBefore = ts.CatSettings.FirstRec;
+
     setLevels({0});
     ScriptedUi ui;
     // The build's gauge takes a turn at its start and one per step of 10
     // entries; the walk's gauge then does the same. Cancel half way into
-    // the walk.
+    // the walk, when half the entries have their new links.
     ui.cancelAtDoEvents(101 + 1 + 50);
-    ui.expectBox("Sorting aborted. Catalog marked as UNSORTED.", AnsOK);
-    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::WalkAborted);
-    EXPECT_EQ(ts.CatSettings.Sorted, 0);
-    EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
+    ui.expectBox("Sorting aborted. The index files and the sort order were left as they were.", AnsOK);
+    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::WalkCancelled);
     ASSERT_EQ(ui.gauges.size(), 2u);
     EXPECT_EQ(ui.gauges[1].message, "SORTING....");
-    // The walk goes through the entries in number order: the first half
-    // have their links, the second half have none. Entry 1 holds the
-    // largest title, "999", after entry 2's "998".
-    const std::string d = dat();
-    EXPECT_EQ(test::prevBytes(d, cat.header, 1), mbfWhole(2));
-    EXPECT_EQ(test::nextBytes(d, cat.header, 1), mbfWhole(1));
-    EXPECT_EQ(test::prevBytes(d, cat.header, 1000), mbfWhole(0)); // never reached
-    EXPECT_EQ(test::nextBytes(d, cat.header, 1000), mbfWhole(0));
+    EXPECT_EQ(ts.CatSettings.Sorted, 1);
+    EXPECT_EQ(ts.CatSettings.FirstRec, firstBefore);
+    EXPECT_EQ(dat(), datBefore);
+    EXPECT_EQ(set(), setBefore);
+    FlushIndexes();
+    EXPECT_EQ(TempProgramDir::readFile(dir.file(IndexFileName(1, "BOOKS"))), authorIndex);
+    EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(0, "BOOKS"))));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(0, "BOOKS") + ".tmp")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("BOOKS.LWK")));
 }
 
 TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessage)

@@ -162,7 +162,9 @@ TEST_F(AsciiExport, AFileThatCannotBeCreatedEndsTheRunWithOneMessage)
         [](const std::string&, files::Mode m) { return m == files::Output ? int(files::ErrPermissionDenied) : 0; });
     ReportRun run(reports, s, s);
     ui.expectName("ASCII File", "BOOKS");
-    ui.expectBox("The file " + dir.file("BOOKS.TXT") + " could not be created.", AnsOK);
+    ui.expectBox(
+        "The file " + dir.file("BOOKS.TXT") + " could not be created: you have no permission to change BOOKS.TXT.",
+        AnsOK);
     EXPECT_FALSE(run.start());
     EXPECT_FALSE(run.finish());
     EXPECT_EQ(1u, ui.shown.size());
@@ -196,7 +198,9 @@ TEST_F(AsciiExport, AFullDiskShowsOneMessageNoClosingTextAndKeepsTheOldFile)
             if (run.finish())
                 return 12;
             if (child.shown.size() != 2
-                || child.shown[1].prompt != "The ASCII file " + dir.file("BOOKS.TXT") + " could not be written.")
+                || child.shown[1].prompt
+                    != "The ASCII file " + dir.file("BOOKS.TXT")
+                        + " could not be written: BOOKS.TXT has grown to the largest size allowed.")
                 return 13;
             return 0;
         },
@@ -217,7 +221,9 @@ TEST_F(AsciiExport, AWriteThatFailsAtTheEndShowsOneMessageAndKeepsTheOldFile)
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Emma", "Austen", "3")));
     test::FailWrite fail(1, ENOSPC);
-    ui.expectBox("The ASCII file " + dir.file("BOOKS.TXT") + " could not be written.", AnsOK);
+    ui.expectBox(
+        "The ASCII file " + dir.file("BOOKS.TXT") + " could not be written: the disk holding BOOKS.TXT is full.",
+        AnsOK);
     EXPECT_FALSE(run.finish());
     EXPECT_TRUE(fail.hit());
     EXPECT_EQ(2u, ui.shown.size()) << "the overwrite question and the one failure";

@@ -122,7 +122,9 @@ TEST_F(FormatFile, AFailedSaveLeavesTheOldFileAndSaysSoOnce)
         [](const std::string&, files::Mode m) { return m == files::Output ? int(files::ErrPermissionDenied) : 0; });
     ReportFormat f = sample();
     f.Fields[0].Width = 3;
-    ui.expectBox("The file " + dir.file("KEPT.FMT") + " could not be created.", AnsOK);
+    ui.expectBox(
+        "The file " + dir.file("KEPT.FMT") + " could not be created: you have no permission to change KEPT.FMT.",
+        AnsOK);
     EXPECT_FALSE(SaveReportFormat(s.ProgDir, "KEPT", f));
     files::setOpenFailureHook({});
     EXPECT_EQ(sampleBytes(), TempProgramDir::readFile(dir.file("KEPT.FMT")));

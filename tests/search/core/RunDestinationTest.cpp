@@ -11,6 +11,7 @@
 #include "platform/IndexEngine.h"
 #include "search/core/Runs.h"
 #include "store/KeyIndex.h"
+#include "support/CatalogCheck.h"
 #include "support/ChildProcess.h"
 #include "support/IndexDamage.h"
 #include "support/ParamNames.h"
@@ -554,6 +555,36 @@ TEST_F(RunTest, CancelAfterTheFirstHitShowsTheGridSoFar)
     EXPECT_EQ(1, host.grids);
     EXPECT_GT(host.gridEntries.size(), 0u);
     EXPECT_LT(host.gridEntries.size(), 300u);
+}
+
+// A cancelled export keeps none of its records: a table of the same name
+// stays as it was, and none is made where there was none.
+TEST_F(RunTest, CancelDuringADBaseExportLeavesTheFileAsItWas)
+{
+    openMany(300);
+    test::TestState& s = st;
+    s.ReportDest = DestDBase;
+    s.ListStartRec = 1;
+    s.ListEndRec = 300;
+    const std::string old = dir.file("BOOKS.DBF");
+    TempProgramDir::writeFile(old, "an older export");
+    for (const char* name : {"BOOKS", "FRESH"}) {
+        SCOPED_TRACE(name);
+        const auto before = test::folderBytes(dir.path());
+        const std::string path = dir.file(std::string(name) + ".DBF");
+        const bool existed = std::filesystem::exists(path);
+        ui.expectName("DBASE III Export", name);
+        if (existed)
+            ui.expectBox("DBASE III File: " + path + " already exists, OVERWRITE?", AnsYes);
+        ui.cancelAtDoEvents(20);
+        ui.expectBox(existed ? "Export aborted. " + path + " was left as it was."
+                             : std::string("Export aborted. No DBASE III file was written."),
+            AnsOK);
+        const int pressed = ui.cancelsPressed;
+        RunListRange(ctx(), host);
+        EXPECT_EQ(pressed + 1, ui.cancelsPressed);
+        EXPECT_TRUE(test::folderBytes(dir.path()) == before) << "a file was left or changed";
+    }
 }
 
 } // namespace
