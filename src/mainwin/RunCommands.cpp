@@ -41,8 +41,8 @@ public:
     {
         const BrowseCursor& s = m_cursor;
         m_screen.DisplayEntry(s.CurEntry);
-        m_screen.setPanel(QStringLiteral("Entry"), QString::fromStdString(entryPanelText(s.CurEntryNo)));
-        m_screen.setPanel(QStringLiteral("SearchMode"), QString::fromStdString(browseModeText(s.BrowseMode)));
+        m_screen.setPanel(Panel::Entry, QString::fromStdString(entryPanelText(s.CurEntryNo)));
+        m_screen.setPanel(Panel::SearchMode, QString::fromStdString(browseModeText(s.BrowseMode)));
     }
 
     void showQuickView(QuickView& grid) override { qiv::showQuickView(grid, m_fonts, m_screen.dialogParent()); }

@@ -287,9 +287,8 @@ void frmQIVMain::mnuFEjectPage_Click()
 
 void frmQIVMain::showPrintJob(bool open)
 {
-    const QString key = QStringLiteral("PrintJob");
-    setPanel(key, open ? QString::fromLatin1(kPageOpenPanel) : QString());
-    m_status->setPanelTip(key,
+    setPanel(Panel::PrintJob, open ? QString::fromLatin1(kPageOpenPanel) : QString());
+    m_status->setPanelTip(Panel::PrintJob,
         open ? fromAnsi("A printed page is open on " + m_pieces.printer.outputText()
             + "; File > Eject Page finishes it, and what is printed next joins it until then.")
              : QString());

@@ -109,8 +109,8 @@ public:
         m_commands.EnableCatalogCommands();
         applyCommandState();
     }
-    void setPanel(const QString& key, const QString& text) override { m_status->setPanel(key, text); }
-    QString panel(const QString& key) const { return m_status->panel(key); }
+    void setPanel(Panel panel, const QString& text) override { m_status->setPanel(panel, text); }
+    QString panel(Panel panel) const { return m_status->panel(panel); }
     // The PrintJob panel: "PAGE OPEN" while the printer's job holds a page
     // (its tip names where the page goes), empty once it is ended.
     void showPrintJob(bool open);

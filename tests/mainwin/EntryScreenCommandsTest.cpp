@@ -55,7 +55,10 @@ public:
     void EnableCatalogCommands() override { uses.push_back("EnableCatalogCommands"); }
     void DisableCatalogCommands() override { uses.push_back("DisableCatalogCommands"); }
     void FieldScreenSetup() override { uses.push_back("FieldScreenSetup"); }
-    void setPanel(const QString& key, const QString&) override { uses.push_back("setPanel " + key.toStdString()); }
+    void setPanel(Panel panel, const QString&) override
+    {
+        uses.push_back("setPanel " + std::string(objectNameOf(panel)));
+    }
     void saveEntry() override { uses.push_back("saveEntry"); }
     void DisplayEntry(const EntryRecord&) override { uses.push_back("DisplayEntry"); }
     void setItemEnabled(Command item, bool) override { uses.push_back("setItemEnabled " + name(item)); }

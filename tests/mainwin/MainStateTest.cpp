@@ -67,8 +67,8 @@ TEST(MainState, TwoWindowsEachStartAndBrowseOnTheirOwnState)
         EXPECT_EQ("COINS", coins.catalog.CatName);
         EXPECT_EQ(1, coins.catalog.CatHeader.EntryCount);
         EXPECT_EQ(1, coins.program.SearchMode);
-        EXPECT_EQ(QStringLiteral("BOOKS"), booksWindow.panel("CatName"));
-        EXPECT_EQ(QStringLiteral("COINS"), coinsWindow.panel("CatName"));
+        EXPECT_EQ(QStringLiteral("BOOKS"), booksWindow.panel(Panel::CatName));
+        EXPECT_EQ(QStringLiteral("COINS"), coinsWindow.panel(Panel::CatName));
 
         // Previous moves the cursor of its own window only.
         ASSERT_TRUE(booksWindow.trigger(Command::VPrevious));

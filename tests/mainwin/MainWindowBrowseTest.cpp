@@ -18,11 +18,11 @@ TEST_F(MainWindowTest, NextAndPreviousUpdateScreenAndPanels)
     ASSERT_TRUE(load());
     ASSERT_TRUE(window->trigger(Command::VPrevious));
     EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
-    EXPECT_EQ(QStringLiteral("Entry # 3"), window->panel("Entry"));
-    EXPECT_EQ(QStringLiteral("Edit"), window->panel("SearchMode"));
+    EXPECT_EQ(QStringLiteral("Entry # 3"), window->panel(Panel::Entry));
+    EXPECT_EQ(QStringLiteral("Edit"), window->panel(Panel::SearchMode));
     ui.expectBox("End of List", AnsOK);
     window->mnuVNext_Click();
-    EXPECT_EQ(QStringLiteral("Entry # 3"), window->panel("Entry")); // unchanged
+    EXPECT_EQ(QStringLiteral("Entry # 3"), window->panel(Panel::Entry)); // unchanged
     EXPECT_EQ(1, ui.beeps);
     window->button(Command::ButtonPrevious)->click();
     EXPECT_EQ(QStringLiteral("BEGONIA"), boxText(0));
@@ -37,8 +37,8 @@ TEST_F(MainWindowTest, SelectNumberShowsTheEntryInEditMode)
     ui.expectNumber("Select Number", "2");
     window->mnuVSelNumber_Click();
     EXPECT_EQ(QStringLiteral("BEGONIA"), boxText(0));
-    EXPECT_EQ(QStringLiteral("Entry # 2"), window->panel("Entry"));
-    EXPECT_EQ(QStringLiteral("Edit"), window->panel("SearchMode"));
+    EXPECT_EQ(QStringLiteral("Entry # 2"), window->panel(Panel::Entry));
+    EXPECT_EQ(QStringLiteral("Edit"), window->panel(Panel::SearchMode));
     window->mnuVNext_Click();
     EXPECT_EQ(3, st.CurEntryNo); // Next goes on by number
     ui.expectNumber("Select Number", "4");
@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, ReadOnlyRunStartsOnTheLastEntry)
     ASSERT_TRUE(load());
     EXPECT_EQ(3, st.CurEntryNo);
     EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
-    EXPECT_EQ(QStringLiteral("Edit"), window->panel("SearchMode"));
+    EXPECT_EQ(QStringLiteral("Edit"), window->panel(Panel::SearchMode));
     EXPECT_TRUE(window->action(Command::VNext)->isEnabled());
     EXPECT_FALSE(window->button(Command::ButtonSave)->isEnabled());
     // A shortcut of a grey command does nothing.
