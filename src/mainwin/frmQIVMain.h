@@ -158,13 +158,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void connectCommands();
-    // Runs the handler (a member function or a callable) when the command's
-    // menu item is chosen.
-    template <typename Handler> void onCommand(Command command, Handler handler)
-    {
-        connect(action(command), &QAction::triggered, this, handler);
-    }
+    // Every menu item and button runs perform() with its command.
+    void wireCommands();
+    // What a command does (MainCommandHandlers.cpp): one case per command.
+    void perform(Command command);
     bool runSecurityGate();
     void applyReadOnly();
     void txtFieldData_KeyPress(int index);
