@@ -97,7 +97,7 @@ void BrowsingCommands::speedSearch(int field, const std::function<void()>& run)
     s.AlphaStartCriteria.clear();
     s.AlphaEndCriteria.clear();
     m_pieces.cursor.KeyField = field;
-    m_pieces.program.SearchMode = 0;
+    m_pieces.program.SearchMode = SearchAlphabetical;
     run();
 }
 

@@ -89,8 +89,8 @@ void EditingCommands::eraseScreen()
     s.CurEntryNo = m_catalog.CatHeader.EntryCount + 1;
     m_screen.setPanel(Panel::Entry, QString::fromStdString(entryPanelText(s.CurEntryNo)));
     m_screen.setPanel(Panel::Deleted, QString());
-    m_screen.setPanel(Panel::SearchMode, QString::fromStdString(browseModeText(1)));
-    s.BrowseMode = 1;
+    m_screen.setPanel(Panel::SearchMode, QString::fromStdString(browseModeText(BrowseMakeEntries)));
+    s.BrowseMode = BrowseMakeEntries;
     if (s.IndexHandle > -1) {
         // The browse index only reads: closing it has nothing to lose.
         static_cast<void>(NdxClose(s.IndexHandle));

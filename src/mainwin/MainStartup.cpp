@@ -176,7 +176,7 @@ bool frmQIVMain::runSecurityGate()
 
 void frmQIVMain::applyReadOnly()
 {
-    m_pieces.program.LockData.SecurityCode = -1;
+    m_pieces.program.LockData.SecurityCode = kReadOnlyCode;
     m_commands.lockReadOnly();
     applyCommandState();
 }

@@ -3,6 +3,7 @@
 #include "core/MainLogic.h"
 #include "dialogs/Twips.h"
 #include "store/BrowseCursor.h"
+#include "store/ProgramSettings.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -35,7 +36,7 @@ QStringList widestPanelTexts(Panel panel, const QFontMetrics& fm)
     case Panel::Deleted: texts << QStringLiteral("SEE MEMO") << QStringLiteral("DELETED"); break;
     case Panel::Sorted: texts << QStringLiteral("UNSORTED") << QStringLiteral("SORTED"); break;
     case Panel::RptDest:
-        for (int dest = 0; dest <= 4; ++dest)
+        for (int dest = DestMainWindow; dest <= DestDBase; ++dest)
             texts << QString::fromStdString(reportDestText(dest));
         break;
     case Panel::PrintJob: texts << QString::fromLatin1(kPageOpenPanel); break;

@@ -67,9 +67,9 @@ RunCommands::RunCommands(EntryScreen& screen, EditingCommands& editing, const Ru
 {
 }
 
-void RunCommands::searchIn(int mode)
+void RunCommands::searchIn(SearchModeCode mode)
 {
-    const Command button = mode == 0 ? Command::ButtonAlpha : Command::ButtonSequential;
+    const Command button = mode == SearchAlphabetical ? Command::ButtonAlpha : Command::ButtonSequential;
     if (!m_screen.commandEnabled(button))
         return;
     m_pieces.program.SearchMode = mode; // in memory only

@@ -104,7 +104,7 @@ TEST_P(EntryScreenGuardTest, LeavesTheScreenAloneAndOpensNothing)
     TestState s;
     if (GetParam().readOnly) {
         s.CatName = "BOOKS";
-        s.LockData.SecurityCode = -1;
+        s.LockData.SecurityCode = kReadOnlyCode;
     }
     StandInScreen screen;
     GetParam().run(screen, s);
@@ -138,7 +138,7 @@ TEST_P(LeaveEntryTest, GoesOnWithoutAskingWhenNothingCanBeStored)
     if (GetParam()) {
         s.CatName = "BOOKS";
         s.DatFile = 1;
-        s.LockData.SecurityCode = -1;
+        s.LockData.SecurityCode = kReadOnlyCode;
     }
     StandInScreen screen;
     EditingCommands editing(screen, s, s, s);
@@ -162,7 +162,7 @@ TEST_P(SearchButtonTest, SetsTheModeOfTheGivenSettings)
 {
     const bool alpha = GetParam();
     TestState s;
-    s.SearchMode = alpha ? 1 : 0;
+    s.SearchMode = alpha ? SearchSequential : SearchAlphabetical;
     StandInScreen screen;
     EditingCommands editing(screen, s, s, s);
     ReportState reports;
@@ -171,7 +171,7 @@ TEST_P(SearchButtonTest, SetsTheModeOfTheGivenSettings)
         runs.alphaButton();
     else
         runs.sequentialButton();
-    EXPECT_EQ(alpha ? 0 : 1, s.SearchMode);
+    EXPECT_EQ(alpha ? SearchAlphabetical : SearchSequential, s.SearchMode);
     // The stand-in has no View > Search item: nothing is asked or run.
     EXPECT_EQ(std::vector<std::string>(), screen.uses);
 }

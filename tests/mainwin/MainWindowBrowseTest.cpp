@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, SpeedSearchSetsOneCriterionAndHandsOver)
     s.SearchCriteria = {SearchCriterion {1, "old"}, SearchCriterion {2, "old"}};
     s.AlphaStartCriteria = {SearchCriterion {0, "M"}};
     s.AlphaEndCriteria = {SearchCriterion {0, "N"}};
-    s.SearchMode = 1;
+    s.SearchMode = SearchSequential;
     ASSERT_TRUE(window->action(Command::VSpeed1)->isEnabled());
     ui.expectName("Search for Title         ", "ma");
     window->mnuVSpeed1_Click();
@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, SpeedSearchSetsOneCriterionAndHandsOver)
     EXPECT_TRUE(s.AlphaStartCriteria.empty());
     EXPECT_TRUE(s.AlphaEndCriteria.empty());
     EXPECT_EQ(0, s.KeyField);
-    EXPECT_EQ(0, s.SearchMode);
+    EXPECT_EQ(SearchAlphabetical, s.SearchMode);
     EXPECT_EQ("1", ui.names.back().tag);
     EXPECT_EQ(10, ui.names.back().maxLength);
     // OK on the empty box says what is wanted rather than "Invalid name".
@@ -152,14 +152,14 @@ TEST_F(MainWindowTest, SearchOpensTheDialogAndRunsOnlyWhenConfirmed)
     answer = true;
     // "Alpha " sets the alphabetical order before the dialog opens, in
     // memory only.
-    st.SearchMode = 1;
+    st.SearchMode = SearchSequential;
     const std::string ini = TempProgramDir::readFile(dir.file("QIV.INI"));
     window->button(Command::ButtonAlpha)->click();
-    EXPECT_EQ(0, st.SearchMode);
+    EXPECT_EQ(SearchAlphabetical, st.SearchMode);
     EXPECT_EQ(1, runs);
     EXPECT_EQ(ini, TempProgramDir::readFile(dir.file("QIV.INI")));
     window->button(Command::ButtonSequential)->click();
-    EXPECT_EQ(1, st.SearchMode);
+    EXPECT_EQ(SearchSequential, st.SearchMode);
     EXPECT_EQ(2, runs);
 }
 

@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, SearchToTheMainWindowShowsTheFirstHitAndNextGoesOn)
     window->setSearchDialog([this] {
         TestState& s = st;
         s.SearchCriteria = {SearchCriterion {1, "smith"}};
-        s.SearchMode = 1;
+        s.SearchMode = SearchSequential;
         return true;
     });
     window->trigger(Command::VSearch);
@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, GlobalSearchToTheQuickViewWritesEditsAndEndsOnAnEmptyEntr
 {
     makeBooks(kFive);
     ASSERT_TRUE(load());
-    st.ReportDest = 2; // quick view
+    st.ReportDest = DestQuickView;
     {
         ModalScript dialog("frmGlobalSearch", [](QWidget* w) {
             typeText(w->findChild<QLineEdit*>("txtGlobalString"), "smith");
