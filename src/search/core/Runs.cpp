@@ -252,7 +252,7 @@ void RunSearch(const RunContext& ctx, RunHost& host)
     goBusy(host);
     ShowProgress(static_cast<float>(s.CatHeader.EntryCount), "Searching....", true);
 
-    const bool alpha = ctx.program.SearchMode == 0;
+    const bool alpha = ctx.program.SearchMode == SearchAlphabetical;
     std::unique_ptr<Walk> walk;
     if (alpha) {
         const int32_t start = AlphaSearchFirst(s, ctx.search, cursor.KeyField, cursor.IndexHandle);
