@@ -151,8 +151,7 @@ void frmQIVMain::connectCommands()
     onCommand(Command::VPrintEntry,
         [this] { mnuVPrintEntry_Click(m_pieces.reports, m_pieces.catalog, m_pieces.program, m_pieces.cursor); });
     onCommand(Command::VTotals, [this] { mnuVTotals_Click(this, m_pieces.reports.FieldTotals, m_pieces.catalog); });
-    onCommand(
-        Command::OSetup, [this] { mnuOSetup_Click(this, m_pieces.catalog, m_pieces.program, m_pieces.reports.Font); });
+    onCommand(Command::OSetup, [this] { mnuOSetup_Click(this, m_pieces.catalog, m_pieces.program, m_pieces.reports); });
     onCommand(Command::RSelectLayout,
         [this] { mnuRSelectLayout_Click(this, m_pieces.reports, m_pieces.catalog, m_pieces.program, m_pieces.fonts); });
     onCommand(Command::VSpeed1, &frmQIVMain::mnuVSpeed1_Click);

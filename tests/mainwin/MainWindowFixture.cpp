@@ -18,7 +18,6 @@ namespace qiv::test {
 
 MainWindowTest::MainWindowTest()
 {
-    frmQIVMain::setStartPictureMs(0);
     // The run starts afresh in the temporary program directory.
     setProgramDir(st, st, dir.path());
 }
@@ -75,6 +74,7 @@ MainPieces MainWindowTest::windowPieces()
 bool MainWindowTest::load()
 {
     window = std::make_unique<frmQIVMain>(windowPieces());
+    window->setStartPictureMs(0);
     const bool ok = window->Form_Load();
     if (ok)
         window->show();

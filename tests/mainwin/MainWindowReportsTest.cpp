@@ -24,7 +24,7 @@ namespace {
 class MainWindowReports : public MainWindowTest
 {
 protected:
-    ~MainWindowReports() override { setPrinterDevice(nullptr); }
+    ~MainWindowReports() override { reports.Output.Printer = nullptr; }
 
     // BOOKS with its settings naming the report format `name`.
     void booksSelecting(const std::string& name)
@@ -75,7 +75,7 @@ TEST_F(MainWindowReports, PrintCurrentEntryPrintsTheEntryShownOnly)
     makeBooks(kThree);
     ASSERT_TRUE(load());
     LineRecorder printer;
-    setPrinterDevice(&printer);
+    reports.Output.Printer = &printer;
     reports.Current = titleOnly();
     st.CurReportName = "LIST";
     ASSERT_TRUE(window->trigger(Command::VPrintEntry));
@@ -100,7 +100,7 @@ TEST_F(MainWindowReports, ACatalogueWithoutAReportHasNoCurrentReportAfterTheSwit
     ASSERT_EQ("LIST", st.CurReportName);
     ASSERT_EQ(titleOnly(), reports.Current);
     LineRecorder printer;
-    setPrinterDevice(&printer);
+    reports.Output.Printer = &printer;
 
     ModalScript script("frmCatMaint", [&](QWidget* w) {
         auto* m = static_cast<frmCatMaint*>(w);

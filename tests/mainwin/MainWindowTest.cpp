@@ -62,6 +62,7 @@ TEST_F(MainWindowTest, KeyIndexIsOpenedAfterTheFirstPaintNotBefore)
     makeBooks(kThree);
     CloseAllIndexes(); // as in a fresh process
     window = std::make_unique<frmQIVMain>(windowPieces());
+    window->setStartPictureMs(0);
     ASSERT_TRUE(window->Form_Load());
     const std::string wal = st.DataDir + "/" + IndexFileName(0, "BOOKS") + "-wal";
     QApplication::processEvents();

@@ -73,7 +73,7 @@ protected:
         pdfPath = QString::fromStdString(dir.file("out.pdf"));
         pdf.setOutputFormat(QPrinter::PdfFormat);
         pdf.setOutputFileName(pdfPath);
-        old = setPrinterDevice(&device);
+        reports.Output.Printer = &device;
         EXPECT_TRUE(cat.write({}, s));
         s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
         s.CatName = "BOOKS";
@@ -84,19 +84,14 @@ protected:
             r.Lines = 1;
         f.Fields[0] = {std::string(2, '\0'), 30, 1, 1, 1, std::string(2, '\0')};
     }
-    ~PdfPrint() override
-    {
-        EndDoc(mainPrinter);
-        setReportTitlePrompt({});
-        setPrinterDevice(old);
-    }
+    ~PdfPrint() override { EndDoc(mainPrinter); }
 
     // The program's printer as the main window installs it, with the title
     // asked through the scripted interface.
     void installProgramPrinter()
     {
-        installed = InstallReportWindows(nullptr, s, mainPrinter, {});
-        setReportTitlePrompt({});
+        installed = InstallReportWindows(nullptr, s, mainPrinter, reports.Output, {});
+        reports.Output.TitlePrompt = {};
     }
 
     // A report run of count entries; pdfFile: the file the closing message
@@ -120,11 +115,10 @@ protected:
     QPrinter pdf {QPrinter::HighResolution};
     QString pdfPath;
     PaintPrinterDevice device {PaintPrinterDevice::ownJob(&pdf)};
-    ReportDevice* old = nullptr;
-    ProgramPrinter mainPrinter; // the program's printer, as the main window owns it
-    InstalledPrinterDevice installed; // its report device, once installed
     test::TestState s;
-    ReportState reports;
+    ReportState reports; // printing on device until the program's printer is installed
+    ProgramPrinter mainPrinter; // the program's printer, as the main window owns it
+    InstalledPrinterDevice installed; // its report device in reports, once installed
 };
 
 TEST_F(PdfPrint, ThePageLengthBreaksThePages)
@@ -167,7 +161,7 @@ TEST_F(PdfPrint, EjectPageEndsWhatTheProgramsPrinterDrew)
     const QString second = QString::fromStdString(dir.file("second.pdf"));
     mainPrinter.setSettings(toFile(second));
     PrintCurrentEntry(reports, s, s, s);
-    EXPECT_TRUE(EndPrintJob());
+    EXPECT_TRUE(EndPrintJob(reports));
     EXPECT_EQ(nullptr, mainPrinter.activeJob());
     EXPECT_EQ(1, pdfPages(second));
 }

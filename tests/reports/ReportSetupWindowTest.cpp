@@ -38,7 +38,7 @@ TEST_F(SetupWindow, ShowsTheStoredValuesAndLockTopGovernsNoSpace)
     s.CatSettings.PageLength = 66;
     s.CatSettings.DashedLine = 1;
     s.CatSettings.PageNumbers = 2;
-    frmReportDest form(s, s, reports.Font);
+    frmReportDest form(s, s, reports);
     EXPECT_EQ("Report Setup", form.windowTitle());
     EXPECT_TRUE(form.optQuickView->isChecked());
     EXPECT_TRUE(form.optSingle->isChecked());
@@ -64,7 +64,7 @@ TEST_F(SetupWindow, ShowsTheStoredValuesAndLockTopGovernsNoSpace)
 
 TEST_F(SetupWindow, TheBoxesTakeDigitsOnly)
 {
-    frmReportDest form(s, s, reports.Font);
+    frmReportDest form(s, s, reports);
     form.txtTopMargin->clear();
     form.txtTopMargin->setFocus();
     test::typeText(form.txtTopMargin, "1x2");
@@ -75,7 +75,7 @@ TEST_F(SetupWindow, TheBoxesTakeDigitsOnly)
 TEST_F(SetupWindow, ABadBoxKeepsTheWindowOpenWithTheFocusInIt)
 {
     int heard = -1;
-    setReportDestListener([&heard](int d) { heard = d; });
+    reports.Output.DestChanged = [&heard](int d) { heard = d; };
     bool confirmed = false;
     {
         ModalScript script("frmReportDest", [this](QWidget* w) {
@@ -92,9 +92,8 @@ TEST_F(SetupWindow, ABadBoxKeepsTheWindowOpenWithTheFocusInIt)
             f->optLabels->click();
             test::click(f, "cmdOK");
         });
-        confirmed = ShowReportSetup(nullptr, s, s, reports.Font);
+        confirmed = ShowReportSetup(nullptr, s, s, reports);
     }
-    setReportDestListener({});
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(DestAsciiFile, s.ReportDest);
     EXPECT_EQ(DestAsciiFile, GetReportDest(s));
@@ -113,7 +112,7 @@ TEST_F(SetupWindow, CancelAppliesNothing)
             f->optLabels->click();
             test::click(f, "cmdCancel");
         });
-        confirmed = ShowReportSetup(nullptr, s, s, reports.Font);
+        confirmed = ShowReportSetup(nullptr, s, s, reports);
     }
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(0, s.ReportDest);
@@ -125,7 +124,7 @@ TEST_F(SetupWindow, WithoutAFormatPrinterAndFileAreDisabledButAChosenOneStays)
     s.CurReportName.clear();
     s.ReportDest = DestPrinter;
     ui.expectBox("No report format selected. Printer and file output disabled.", AnsOK);
-    frmReportDest form(s, s, reports.Font);
+    frmReportDest form(s, s, reports);
     EXPECT_FALSE(form.optPrinter->isEnabled());
     EXPECT_FALSE(form.optASCIIFile->isEnabled());
     EXPECT_TRUE(form.optPrinter->isChecked());
@@ -136,7 +135,7 @@ TEST_F(SetupWindow, WithoutAFormatPrinterAndFileAreDisabledButAChosenOneStays)
 TEST_F(SetupWindow, AReadOnlyRunLeavesOnlyCancel)
 {
     s.LockData.SecurityCode = -1;
-    frmReportDest form(s, s, reports.Font);
+    frmReportDest form(s, s, reports);
     for (QWidget* w :
         std::initializer_list<QWidget*> {form.Frame3D1, form.Frame3D2, form.Frame3D3, form.cmdFonts, form.cmdOK})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
@@ -150,7 +149,7 @@ TEST_F(SetupWindow, WithoutACatalogueTheOptionsCannotBeChanged)
     files::closeAll();
     s.DatFile = 0;
     s.CatName.clear();
-    frmReportDest form(s, s, reports.Font);
+    frmReportDest form(s, s, reports);
     EXPECT_FALSE(form.Frame3D2->isEnabled());
     EXPECT_FALSE(form.txtPageLength->isEnabled());
     EXPECT_TRUE(form.Frame3D1->isEnabled());

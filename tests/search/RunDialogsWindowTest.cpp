@@ -156,7 +156,7 @@ TEST_F(RunDialogWindow, TheReportSetupButtonOpensTheReportSetUp)
 {
     books(s);
     int opened = 0;
-    setReportSetupOpener([&opened](QWidget*) { ++opened; });
+    reportSetupOpener = [&opened](QWidget*) { ++opened; };
     run<frmGlobalSearch>(
         "frmGlobalSearch", [this] { return globalSearch(); },
         [](frmGlobalSearch* f) {
@@ -164,7 +164,6 @@ TEST_F(RunDialogWindow, TheReportSetupButtonOpensTheReportSetUp)
             test::click(f, "cmdRptSetup");
             test::click(f, "cmdCancel");
         });
-    setReportSetupOpener({});
     EXPECT_EQ(1, opened);
 }
 

@@ -244,6 +244,12 @@ TEST_F(SearchWindow, SequentialAtLoadShowsNoMarking)
     s.SearchMode = 1;
     s.KeyField = 4;
     s.CaseSensitive = true;
+    int opened = 0;
+    QWidget* openedOver = nullptr;
+    reportSetupOpener = [&opened, &openedOver](QWidget* parent) {
+        openedOver = parent;
+        ++opened;
+    };
     frmSearch form(pieces(), s, setup());
     EXPECT_EQ(1, form.cboKeyFields->currentIndex());
     for (int row : {1, 4, 6})
@@ -251,14 +257,10 @@ TEST_F(SearchWindow, SequentialAtLoadShowsNoMarking)
     EXPECT_TRUE(form.chkCaseSense->isChecked());
     EXPECT_FALSE(form.chkCaseSense->isEnabled());
     // Report/Output Setup opens the report set-up over the search window.
-    int opened = 0;
-    setReportSetupOpener([&opened, &form](QWidget* parent) {
-        EXPECT_EQ(&form, parent);
-        ++opened;
-    });
+    EXPECT_EQ(0, opened);
     form.cmdRptSetup->click();
-    setReportSetupOpener({});
     EXPECT_EQ(1, opened);
+    EXPECT_EQ(&form, openedOver);
 }
 
 TEST_F(SearchWindow, ClearThenCancelLeavesTheListAlone)

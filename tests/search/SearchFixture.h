@@ -47,13 +47,15 @@ protected:
 
     // The pieces the criteria windows are given.
     CriteriaPieces pieces() { return CriteriaPieces {s, s, s}; }
-    // The pieces their Report Setup buttons are given.
-    ReportSetupPieces setup() { return ReportSetupPieces {s, s, rs.Font}; }
+    // The pieces their Report Setup buttons are given, with the test's
+    // opener when it set one.
+    ReportSetupPieces setup() { return ReportSetupPieces {s, s, rs, reportSetupOpener}; }
 
     TempProgramDir dir;
     ScriptedUi ui;
     TestState s;
     ReportState rs;
+    ReportSetupOpener reportSetupOpener; // empty: the report set-up window
 };
 
 inline std::vector<SearchCriterion> list(std::initializer_list<SearchCriterion> items)

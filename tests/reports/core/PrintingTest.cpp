@@ -435,7 +435,7 @@ TEST_F(PageEngine, APrinterThatSaysWhyItCannotStartIsQuotedOnceInsteadOfTheUsual
 TEST_F(PageEngine, NoPrinterAtAllIsAPrinterError)
 {
     openBooks();
-    setPrinterDevice(nullptr);
+    reports.Output.Printer = nullptr;
     ReportRun run(reports, s, s);
     ui.expectName("Report Title", "T");
     ui.expectBox("Printer error. Please try again.", AnsOK);

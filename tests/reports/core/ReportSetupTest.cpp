@@ -81,7 +81,7 @@ TEST_F(Setup, WithoutAReportFormatPrinterAndFileAreOffButAChosenOneStays)
     f.topMargin = "0";
     f.qvMaxLines = "1";
     f.qvColWidth = "3";
-    EXPECT_TRUE(ConfirmReportSetup(f, s, s).accepted);
+    EXPECT_TRUE(ConfirmReportSetup(f, s, s, {}).accepted);
     EXPECT_EQ(DestPrinter, s.ReportDest);
 }
 
@@ -118,7 +118,7 @@ TEST_P(SetupCheck, RefusesTheFirstBadBoxInOrder)
     const int destBefore = s.ReportDest;
     if (c.message)
         ui.expectBox(c.message, AnsOK);
-    const SetupResult r = ConfirmReportSetup(f, s, s);
+    const SetupResult r = ConfirmReportSetup(f, s, s, {});
     EXPECT_EQ(c.message == nullptr, r.accepted);
     EXPECT_EQ(c.focus, r.focus);
     EXPECT_EQ(c.qvMaxLinesAfter, f.qvMaxLines);
@@ -164,7 +164,7 @@ TEST_F(Setup, ValuesThatPassedStayStoredWhenALaterBoxFails)
     f.pageLength = "70";
     f.topMargin = "";
     ui.expectBox("Top Margin is blank.", AnsOK);
-    EXPECT_FALSE(ConfirmReportSetup(f, s, s).accepted);
+    EXPECT_FALSE(ConfirmReportSetup(f, s, s, {}).accepted);
     EXPECT_EQ(70, s.CatSettings.PageLength) << "in force for printing";
     CatalogSettings onDisk;
     ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", onDisk));
@@ -176,15 +176,15 @@ TEST_F(Setup, QuickViewLinesSetToOneAreTakenOnTheSecondOk)
     ReportSetupForm f = validForm();
     f.qvMaxLines = "0";
     ui.expectBox("Quick View must be set to have at least one entry.", AnsOK);
-    EXPECT_FALSE(ConfirmReportSetup(f, s, s).accepted);
-    EXPECT_TRUE(ConfirmReportSetup(f, s, s).accepted);
+    EXPECT_FALSE(ConfirmReportSetup(f, s, s, {}).accepted);
+    EXPECT_TRUE(ConfirmReportSetup(f, s, s, {}).accepted);
     EXPECT_EQ(1, s.CatSettings.QVMaxLines);
 }
 
 TEST_F(Setup, OkWritesTheOptionsIntoTheSetupFileAndTheDestinationIntoQivIni)
 {
     int heard = -1;
-    setReportDestListener([&heard](int d) { heard = d; });
+    const auto destChanged = [&heard](int d) { heard = d; };
     const std::string before = settingsBytes();
     ReportSetupForm f = validForm();
     f.dest = DestAsciiFile;
@@ -198,8 +198,7 @@ TEST_F(Setup, OkWritesTheOptionsIntoTheSetupFileAndTheDestinationIntoQivIni)
     f.topMargin = "5";
     f.qvMaxLines = "1500";
     f.qvColWidth = "33";
-    ASSERT_TRUE(ConfirmReportSetup(f, s, s).accepted);
-    setReportDestListener({});
+    ASSERT_TRUE(ConfirmReportSetup(f, s, s, destChanged).accepted);
 
     const std::string after = settingsBytes();
     ASSERT_EQ(before.size(), after.size());
@@ -230,7 +229,7 @@ TEST_F(Setup, PageNumbersOffIsStoredAsOneAndNoLockAsZero)
     f.pageNumbers = false;
     f.lockTop = false;
     f.noSpace = false;
-    ASSERT_TRUE(ConfirmReportSetup(f, s, s).accepted);
+    ASSERT_TRUE(ConfirmReportSetup(f, s, s, {}).accepted);
     EXPECT_EQ(le16(1), settingsBytes().substr(734, 2));
     EXPECT_EQ(le16(0), settingsBytes().substr(654, 2));
 }
@@ -246,7 +245,7 @@ TEST_F(Setup, WithoutACatalogueOnlyTheDestinationAndPaperAreStored)
     f.pageLength = "";
     f.dest = DestQuickView;
     f.paper = PaperLabels;
-    ASSERT_TRUE(ConfirmReportSetup(f, s, s).accepted) << "the catalogue's boxes are not checked";
+    ASSERT_TRUE(ConfirmReportSetup(f, s, s, {}).accepted) << "the catalogue's boxes are not checked";
     EXPECT_EQ(DestQuickView, GetReportDest(s));
     EXPECT_EQ(PaperLabels, s.PaperType);
     EXPECT_EQ(before, settingsBytes());
@@ -259,7 +258,7 @@ TEST_F(Setup, AReadOnlyRunStoresNothing)
     ReportSetupForm f = validForm();
     EXPECT_FALSE(f.editable);
     f.dest = DestAsciiFile;
-    EXPECT_FALSE(ConfirmReportSetup(f, s, s).accepted);
+    EXPECT_FALSE(ConfirmReportSetup(f, s, s, {}).accepted);
     EXPECT_EQ(0, s.ReportDest);
 }
 
@@ -271,7 +270,7 @@ TEST_F(Setup, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpenWithOneMessage)
     ReportSetupForm f = validForm();
     f.dest = DestPrinter;
     ui.expectBox("The report options could not be saved in the settings of catalogue BOOKS.", AnsOK);
-    EXPECT_FALSE(ConfirmReportSetup(f, s, s).accepted);
+    EXPECT_FALSE(ConfirmReportSetup(f, s, s, {}).accepted);
     files::setOpenFailureHook({});
     EXPECT_EQ(0, s.ReportDest);
     EXPECT_EQ(0, GetReportDest(s));

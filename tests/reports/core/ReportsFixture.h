@@ -64,9 +64,8 @@ protected:
     {
         setProgramDir(s, s, dir.path());
         s.CurReportName = "LIST";
-        m_oldPrinter = setPrinterDevice(&printer);
+        reports.Output.Printer = &printer;
     }
-    ~ReportsTest() override { setPrinterDevice(m_oldPrinter); }
 
     // Writes the catalogue and opens it as the current one.
     void open(CatalogFixture& cat, const std::vector<EntryRecord>& entries = {})
@@ -82,10 +81,7 @@ protected:
     ScriptedUi ui;
     LineRecorder printer;
     TestState s;
-    ReportState reports;
-
-private:
-    ReportDevice* m_oldPrinter = nullptr;
+    ReportState reports; // printing on printer
 };
 
 } // namespace qiv::test

@@ -70,7 +70,7 @@ const std::vector<Book>& eightBooks()
 RunTest::RunTest()
 {
     setProgramDir(st, st, dir.path());
-    m_oldPrinter = setPrinterDevice(&printer);
+    rs.Output.Printer = &printer;
 }
 
 RunTest::~RunTest()
@@ -81,7 +81,6 @@ RunTest::~RunTest()
     }
     if (s.DatFile != 0)
         files::close(s.DatFile);
-    setPrinterDevice(m_oldPrinter);
 }
 
 void RunTest::open(const std::vector<Book>& books, bool indexDeleted)
