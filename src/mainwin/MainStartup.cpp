@@ -171,7 +171,7 @@ bool frmQIVMain::runSecurityGate()
 
 void frmQIVMain::applyReadOnly()
 {
-    m_pieces.program.LockData.SecurityCode = -1;
+    markReadOnlyRun(m_pieces.program);
     m_commands.lockReadOnly();
     applyCommandState();
 }

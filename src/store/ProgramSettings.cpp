@@ -4,30 +4,16 @@
 #include "CatalogSettings.h"
 #include "FolderRecovery.h"
 #include "SafeOpen.h"
-#include "WriteUndo.h"
-#include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
 
-#include <cerrno>
 #include <climits>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace qiv {
 
 namespace {
-
-constexpr int kLockDataLen = kLockTextLen + 4; // Text, Value1, SecurityCode
-constexpr mode_t kLockFilePerms = 0600;
-
-std::string lockFilePath(const ProgramSettings& program)
-{
-    return program.ProgDir + "/QIVLOCK.SET";
-}
 
 // The number at the start of a text, as Val reads it: blanks, a sign, then
 // digits; 0 when there are none. Values far out of any range stay out of it.
@@ -57,30 +43,6 @@ int16_t readSetting(
         return def;
     const long value = leadingNumber(text);
     return value < min || value > max ? def : static_cast<int16_t>(value);
-}
-
-// The security file is created for its owner only. An existing file (in any
-// case of its name) is left as it is. Answers 0 when the file was there, 1
-// when it was made now, -1 when it could not be made.
-int createLockFileIfMissing(const std::string& path)
-{
-    struct stat st;
-    if (::lstat(files::resolveCase(path).c_str(), &st) == 0)
-        return 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kLockFilePerms);
-    if (fd < 0)
-        return errno == EEXIST ? 0 : -1;
-    ::close(fd);
-    return 1;
-}
-
-std::string lockRecordBytes(const LockInfo& lock)
-{
-    ByteWriter w;
-    w.fixed(lock.Text, kLockTextLen, ' ');
-    w.le16(lock.Value1);
-    w.le16(lock.SecurityCode);
-    return w.data();
 }
 
 // The folder of the catalogue QIV.INI names (path), empty when it names none.
@@ -216,63 +178,6 @@ IoResult SaveReportDest(const ProgramSettings& program, int dest)
 IoResult SaveCurrentDB(const ProgramSettings& program, const std::string& pathNoExt)
 {
     return WriteProfileString("Database", "CurrentDB", pathNoExt, program.IniPath);
-}
-
-bool LoadLockFile(ProgramSettings& program)
-{
-    LockInfo lock;
-    lock.Text.assign(kLockTextLen, ' ');
-    const std::string path = lockFilePath(program);
-    createLockFileIfMissing(path);
-    const int fileNo = SafeOpen(path, FileBinary);
-    if (fileNo == 0) {
-        program.LockData = lock;
-        return false;
-    }
-    unsigned char buf[kLockDataLen] = {};
-    int64_t got = files::readAt(fileNo, kLockDataOffset, buf, sizeof buf);
-    files::close(fileNo);
-    if (got < 0)
-        got = 0;
-    // Bytes the file does not have: blanks in the text, zeros in the numbers
-    // (readAt already gives NULs for them).
-    for (int i = 0; i < kLockTextLen; ++i)
-        lock.Text[static_cast<size_t>(i)] = i < got ? static_cast<char>(buf[i]) : ' ';
-    lock.Value1 = getLe16(buf + kLockTextLen);
-    lock.SecurityCode = getLe16(buf + kLockTextLen + 2);
-    program.LockData = lock;
-    return true;
-}
-
-IoResult SaveLockFile(const ProgramSettings& program)
-{
-    const LockInfo& lock = program.LockData;
-    const std::string path = lockFilePath(program);
-    // -1 marks a read-only run in memory; stored, it would be taken for a
-    // real code at the next start.
-    if (lock.SecurityCode == kReadOnlyCode)
-        return IoResult::failed(kErrRefused, path);
-    const bool existed = createLockFileIfMissing(path) == 0;
-    const int fileNo = SafeOpen(path, FileBinary);
-    if (fileNo == 0) {
-        if (!existed)
-            files::removePath(path);
-        return LastSafeOpenFailure();
-    }
-    const std::string bytes = lockRecordBytes(lock);
-    WriteUndo undo;
-    const IoResult r = undo.write(fileNo, kLockDataOffset, bytes.data(), bytes.size());
-    return FinishFileWrites(fileNo, undo, r, existed);
-}
-
-IoResult writeDefaultLockFile(const std::string& path)
-{
-    struct stat st;
-    if (path.empty() || ::lstat(files::resolveCase(path).c_str(), &st) == 0)
-        return IoResult::failed(kErrRefused, path);
-    LockInfo lock;
-    lock.SecurityCode = kNoLockCode;
-    return WriteNewFile(path, std::string(kLockDataOffset, '\0') + lockRecordBytes(lock), kLockFilePerms);
 }
 
 } // namespace qiv

@@ -1,6 +1,5 @@
 #include "store/ProgramSettings.h"
 
-#include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "store/CatalogSession.h"
@@ -14,9 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-
-#include <sys/stat.h>
 
 namespace qiv {
 namespace {
@@ -34,14 +30,6 @@ bool exists(const std::string& path)
 void makeDir(const std::string& path)
 {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path)));
-}
-
-unsigned fileMode(const std::string& path)
-{
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return 0;
-    return st.st_mode & 0777u;
 }
 
 void setCurrentDB(const ProgramSettings& program, const std::string& value)
@@ -329,198 +317,6 @@ TEST(ProgramSettings, DamagedIniReadsAsDefaultsAndStaysAsItWas)
     OpenCurrentCatalog(st, st);
     EXPECT_EQ("", st.CatName);
     EXPECT_EQ(junk, TempProgramDir::readFile(st.IniPath));
-}
-
-// ---- the security file ---------------------------------------------------
-
-std::string lockPath(const ProgramSettings& program)
-{
-    return program.ProgDir + "/QIVLOCK.SET";
-}
-
-// A full security file: bytes 0..41 a pattern, then Text, Value1, code.
-std::string lockBytes(const std::string& text, int16_t value1, int16_t code)
-{
-    ByteWriter w;
-    for (int i = 0; i < kLockDataOffset; ++i)
-        w.bytes(std::string(1, static_cast<char>(0xA0 + i)));
-    w.fixed(text, kLockTextLen, ' ');
-    w.le16(value1);
-    w.le16(code);
-    return w.data();
-}
-
-TEST(LockFile, MissingFileIsCreatedEmptyForItsOwnerAndReadsCodeZero)
-{
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st, st, dir.path());
-    ScriptedUi ui;
-    st.LockData.SecurityCode = 123;
-    ASSERT_TRUE(LoadLockFile(st));
-    EXPECT_EQ(0, st.LockData.SecurityCode);
-    EXPECT_EQ(0, st.LockData.Value1);
-    EXPECT_EQ(std::string(kLockTextLen, ' '), st.LockData.Text);
-    ASSERT_TRUE(exists(lockPath(st)));
-    EXPECT_EQ("", TempProgramDir::readFile(lockPath(st)));
-    EXPECT_EQ(0600u, fileMode(lockPath(st)));
-}
-
-TEST(LockFile, ReadsTextValueAndCodeWithoutChangingTheFile)
-{
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st, st, dir.path());
-    ScriptedUi ui;
-    const std::string bytes = lockBytes("Licensed to J. M\xFCller", 0x1234, 250) + "tail";
-    TempProgramDir::writeFile(lockPath(st), bytes);
-    ASSERT_TRUE(LoadLockFile(st));
-    std::string text = "Licensed to J. M\xFCller";
-    text.resize(kLockTextLen, ' ');
-    EXPECT_EQ(text, st.LockData.Text);
-    EXPECT_EQ(0x1234, st.LockData.Value1);
-    EXPECT_EQ(250, st.LockData.SecurityCode);
-    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath(st)));
-}
-
-TEST(LockFile, SavingWritesTheCodeAtBytes84And85Only)
-{
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st, st, dir.path());
-    ScriptedUi ui;
-    const std::string bytes = lockBytes("carried text", -2, 250) + "tail";
-    TempProgramDir::writeFile(lockPath(st), bytes);
-    ASSERT_TRUE(LoadLockFile(st));
-    st.LockData.SecurityCode = 777; // 0x0309
-    ASSERT_TRUE(SaveLockFile(st));
-    std::string expected = bytes;
-    expected[84] = '\x09';
-    expected[85] = '\x03';
-    EXPECT_EQ(expected, TempProgramDir::readFile(lockPath(st)));
-    ASSERT_TRUE(LoadLockFile(st));
-    EXPECT_EQ(777, st.LockData.SecurityCode);
-}
-
-TEST(LockFile, SavingAfterAMissingFileWritesTheWholeRecord)
-{
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st, st, dir.path());
-    ScriptedUi ui;
-    ASSERT_TRUE(LoadLockFile(st));
-    st.LockData.SecurityCode = 500; // 0x01F4
-    ASSERT_TRUE(SaveLockFile(st));
-    const std::string expected
-        = std::string(kLockDataOffset, '\0') + std::string(kLockTextLen, ' ') + std::string("\0\0\xF4\x01", 4);
-    EXPECT_EQ(expected, TempProgramDir::readFile(lockPath(st)));
-    EXPECT_EQ(0600u, fileMode(lockPath(st)));
-}
-
-TEST(LockFile, ReadOnlyMarkIsNeverWritten)
-{
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st, st, dir.path());
-    ScriptedUi ui;
-    const std::string bytes = lockBytes("x", 1, 300);
-    TempProgramDir::writeFile(lockPath(st), bytes);
-    ASSERT_TRUE(LoadLockFile(st));
-    st.LockData.SecurityCode = kReadOnlyCode;
-    EXPECT_FALSE(SaveLockFile(st));
-    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath(st)));
-
-    // Not even a missing file is created for it.
-    ASSERT_TRUE(QFile::remove(QString::fromStdString(lockPath(st))));
-    EXPECT_FALSE(SaveLockFile(st));
-    EXPECT_FALSE(exists(lockPath(st)));
-}
-
-struct ShortCase
-{
-    size_t length; // the file is this many bytes of 0xAB
-    size_t textBytes;
-    int16_t value1;
-    int16_t code;
-};
-
-std::ostream& operator<<(std::ostream& os, const ShortCase& c)
-{
-    return os << c.length << " bytes";
-}
-
-class ShortLockFile : public ::testing::TestWithParam<ShortCase>
-{
-};
-
-TEST_P(ShortLockFile, MissingBytesReadAsBlanksAndZeros)
-{
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st, st, dir.path());
-    ScriptedUi ui;
-    const ShortCase& c = GetParam();
-    const std::string bytes(c.length, '\xAB');
-    TempProgramDir::writeFile(lockPath(st), bytes);
-    ASSERT_TRUE(LoadLockFile(st));
-    const std::string text = std::string(c.textBytes, '\xAB') + std::string(kLockTextLen - c.textBytes, ' ');
-    EXPECT_EQ(text, st.LockData.Text);
-    EXPECT_EQ(c.value1, st.LockData.Value1);
-    EXPECT_EQ(c.code, st.LockData.SecurityCode);
-    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath(st))) << "reading changed the file";
-}
-
-INSTANTIATE_TEST_SUITE_P(Lengths, ShortLockFile,
-    ::testing::Values(ShortCase {0, 0, 0, 0}, ShortCase {41, 0, 0, 0}, ShortCase {42, 0, 0, 0}, ShortCase {50, 8, 0, 0},
-        ShortCase {82, 40, 0, 0}, ShortCase {83, 40, 0x00AB, 0}, ShortCase {84, 40, -21589, 0},
-        ShortCase {85, 40, -21589, 0x00AB}, ShortCase {86, 40, -21589, -21589}),
-    [](const ::testing::TestParamInfo<ShortCase>& row) { return "Bytes" + std::to_string(row.param.length); });
-
-TEST(LockFile, DefaultFileAsksForNoPasswordAndIsWrittenOnlyOnce)
-{
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st, st, dir.path());
-    ScriptedUi ui;
-    ASSERT_TRUE(writeDefaultLockFile(lockPath(st)));
-    const std::string bytes = TempProgramDir::readFile(lockPath(st));
-    ASSERT_EQ(86u, bytes.size());
-    EXPECT_EQ(std::string(kLockDataOffset, '\0'), bytes.substr(0, 42));
-    EXPECT_EQ(std::string(kLockTextLen, ' '), bytes.substr(42, 40));
-    EXPECT_EQ(std::string("\0\0\xE7\x03", 4), bytes.substr(82)); // 999
-    EXPECT_EQ(0600u, fileMode(lockPath(st)));
-    ASSERT_TRUE(LoadLockFile(st));
-    EXPECT_EQ(kNoLockCode, st.LockData.SecurityCode);
-
-    // An existing file, whatever the case of its name, is kept.
-    st.LockData.SecurityCode = 42;
-    ASSERT_TRUE(SaveLockFile(st));
-    const std::string saved = TempProgramDir::readFile(lockPath(st));
-    EXPECT_FALSE(writeDefaultLockFile(lockPath(st)));
-    EXPECT_EQ(saved, TempProgramDir::readFile(lockPath(st)));
-    makeDir(dir.file("other"));
-    TempProgramDir::writeFile(dir.file("other/qivlock.set"), "abc");
-    EXPECT_FALSE(writeDefaultLockFile(dir.file("other/QIVLOCK.SET")));
-    EXPECT_EQ("abc", TempProgramDir::readFile(dir.file("other/qivlock.set")));
-}
-
-TEST(LockFile, UnopenableFileShowsNoBoxAndReadsAsEmpty)
-{
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st, st, dir.path());
-    ScriptedUi ui; // a box would fail the test
-    // A directory in the file's place cannot be opened, for a reason that has
-    // no "File Error" box: the record reads as that of an empty file, so
-    // the security gate asks for code 0, as for a missing file.
-    makeDir(lockPath(st));
-    st.LockData = LockInfo {"left over", 7, 600};
-    EXPECT_FALSE(LoadLockFile(st));
-    EXPECT_TRUE(ui.shown.empty());
-    EXPECT_EQ(std::string(kLockTextLen, ' '), st.LockData.Text);
-    EXPECT_EQ(0, st.LockData.Value1);
-    EXPECT_EQ(0, st.LockData.SecurityCode);
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(lockPath(st))).isDir()) << "nothing replaced the directory";
 }
 
 } // namespace
