@@ -27,6 +27,7 @@
 #include "store/ProgramSettings.h"
 #include "store/Prompts.h"
 #include "store/SafeOpen.h"
+#include "store/StartupCatalog.h"
 
 #include <QApplication>
 #include <QEvent>

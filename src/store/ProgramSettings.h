@@ -2,7 +2,8 @@
 // What outlives one run of the program: the settings file QIV.INI (the last
 // catalogue, the search mode, the report destination) in the program
 // directory. The security code read from QIVLOCK.SET is kept here too; its
-// file, its gate and the read-only mark are SecurityCode.h's.
+// file, its gate and the read-only mark are SecurityCode.h's. Opening the
+// last catalogue at start-up is StartupCatalog.h's.
 
 #include "CatalogSession.h"
 #include "Records.h"
@@ -34,18 +35,6 @@ struct ProgramSettings
 // Sets the program's ProgDir and IniPath, and the session's DataDir, from
 // a program directory (trailing "/" dropped).
 void setProgramDir(ProgramSettings& program, CatalogSession& session, const std::string& dir);
-
-// The last catalogue's name from [Database] CurrentDB of the program's
-// IniPath, empty when there is none or its entries file is gone. A path with
-// a directory sets the session's DataDir to that directory; a bare name (or
-// a relative path) is taken in the program directory.
-std::string GetCurrentCatalog(const ProgramSettings& program, CatalogSession& session);
-
-// Opens the last catalogue into the session with its settings, or leaves
-// the session's CatName empty (no message) when there is none or it is
-// refused. Answers the name of a last catalogue that was there but refused
-// (the session's OpenRefusal says why), empty otherwise.
-std::string OpenCurrentCatalog(const ProgramSettings& program, CatalogSession& session);
 
 // [Search] SearchMode: 0 alphabetical, 1 sequential; 1 when missing, empty
 // or out of range; a text that is not a number reads as 0.
