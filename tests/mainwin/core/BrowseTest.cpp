@@ -237,24 +237,33 @@ void PrintTo(const EndsCase& c, std::ostream* os)
 
 class BrowseEndsTest : public BrowseTest, public ::testing::WithParamInterface<EndsCase>
 {
+protected:
+    // The row's catalogue, stale keys and criteria, with the cursor on its
+    // start entry in its mode.
+    void startRow(const EndsCase& c)
+    {
+        open(c.entries);
+        for (const auto& [key, n] : c.staleKeys)
+            addStaleKey(key, n);
+        s.KeyField = 0;
+        c.setUp(s);
+        if (c.mode == BrowseAlphaSearch || c.mode == BrowseAlphaList) {
+            // As the alphabetical runs leave it: the index open on the first hit.
+            int16_t handle = -1;
+            ASSERT_EQ(c.start, alphaSearchFirst(handle));
+            s.IndexHandle = handle;
+        }
+        s.CurEntryNo = c.start;
+        s.BrowseMode = c.mode;
+    }
 };
 
 TEST_P(BrowseEndsTest, EachEndSaysSoAndTheOtherWayMoves)
 {
     const EndsCase& c = GetParam();
-    open(c.entries);
-    for (const auto& [key, n] : c.staleKeys)
-        addStaleKey(key, n);
-    s.KeyField = 0;
-    c.setUp(s);
-    if (c.mode == BrowseAlphaSearch || c.mode == BrowseAlphaList) {
-        // As the alphabetical runs leave it: the index open on the first hit.
-        int16_t handle = -1;
-        ASSERT_EQ(c.start, alphaSearchFirst(handle));
-        s.IndexHandle = handle;
-    }
-    s.CurEntryNo = c.start;
-    s.BrowseMode = c.mode;
+    startRow(c);
+    if (HasFatalFailure())
+        return;
 
     std::vector<int32_t> shown;
     ui.expectBox(c.endMessage, AnsOK);
@@ -284,18 +293,9 @@ TEST_P(BrowseEndsTest, EachEndSaysSoAndTheOtherWayMoves)
 TEST_P(BrowseEndsTest, EndBoxesComeWithTheNormalPointer)
 {
     const EndsCase& c = GetParam();
-    open(c.entries);
-    for (const auto& [key, n] : c.staleKeys)
-        addStaleKey(key, n);
-    s.KeyField = 0;
-    c.setUp(s);
-    if (c.mode == BrowseAlphaSearch || c.mode == BrowseAlphaList) {
-        int16_t handle = -1;
-        ASSERT_EQ(c.start, alphaSearchFirst(handle));
-        s.IndexHandle = handle;
-    }
-    s.CurEntryNo = c.start;
-    s.BrowseMode = c.mode;
+    startRow(c);
+    if (HasFatalFailure())
+        return;
 
     ui.expectBox(c.endMessage, AnsOK);
     for (int32_t n = next(); n != 0; n = next())
