@@ -40,16 +40,16 @@ TEST_P(StoredModes, ReadWithDefaultsForWhatIsOutOfRange)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     const ModeCase& c = GetParam();
     if (c.value) {
-        ASSERT_TRUE(WriteProfileString("Search", "SearchMode", c.value, st.IniPath));
-        ASSERT_TRUE(WriteProfileString("Reports", "ReportDest", c.value, st.IniPath));
+        ASSERT_TRUE(WriteProfileString("Search", "SearchMode", c.value, st.program.IniPath));
+        ASSERT_TRUE(WriteProfileString("Reports", "ReportDest", c.value, st.program.IniPath));
     } else {
-        ASSERT_TRUE(WriteProfileString("Other", "Key", "1", st.IniPath));
+        ASSERT_TRUE(WriteProfileString("Other", "Key", "1", st.program.IniPath));
     }
-    EXPECT_EQ(c.searchMode, GetSearchMode(st));
-    EXPECT_EQ(c.reportDest, GetReportDest(st));
+    EXPECT_EQ(c.searchMode, GetSearchMode(st.program));
+    EXPECT_EQ(c.reportDest, GetReportDest(st.program));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredModes,
@@ -64,46 +64,46 @@ TEST(ProgramSettings, SavesWriteDecimalTextAndKeepOtherKeys)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
-    ASSERT_TRUE(SaveCurrentDB(st, dir.file("BOOKS")));
-    ASSERT_TRUE(SaveSearchMode(st, 0));
-    ASSERT_TRUE(SaveReportDest(st, 3));
-    ASSERT_TRUE(SaveReportDest(st, 4));
+    setProgramDir(st.program, st.catalog, dir.path());
+    ASSERT_TRUE(SaveCurrentDB(st.program, dir.file("BOOKS")));
+    ASSERT_TRUE(SaveSearchMode(st.program, 0));
+    ASSERT_TRUE(SaveReportDest(st.program, 3));
+    ASSERT_TRUE(SaveReportDest(st.program, 4));
     EXPECT_EQ("[Database]\r\nCurrentDB=" + dir.file("BOOKS")
             + "\r\n[Search]\r\nSearchMode=0\r\n[Reports]\r\nReportDest=4\r\n",
-        TempProgramDir::readFile(st.IniPath));
-    EXPECT_EQ(0, GetSearchMode(st));
-    EXPECT_EQ(4, GetReportDest(st));
+        TempProgramDir::readFile(st.program.IniPath));
+    EXPECT_EQ(0, GetSearchMode(st.program));
+    EXPECT_EQ(4, GetReportDest(st.program));
 
     // Values no reader would accept are not written.
-    const std::string before = TempProgramDir::readFile(st.IniPath);
-    EXPECT_FALSE(SaveSearchMode(st, 2));
-    EXPECT_FALSE(SaveSearchMode(st, -1));
-    EXPECT_FALSE(SaveReportDest(st, 5));
-    EXPECT_EQ(before, TempProgramDir::readFile(st.IniPath));
+    const std::string before = TempProgramDir::readFile(st.program.IniPath);
+    EXPECT_FALSE(SaveSearchMode(st.program, 2));
+    EXPECT_FALSE(SaveSearchMode(st.program, -1));
+    EXPECT_FALSE(SaveReportDest(st.program, 5));
+    EXPECT_EQ(before, TempProgramDir::readFile(st.program.IniPath));
 
     // Deleting the open catalogue writes an empty value.
-    ASSERT_TRUE(SaveCurrentDB(st, ""));
-    EXPECT_EQ("", GetProfileString("Database", "CurrentDB", "def", st.IniPath));
-    EXPECT_EQ("", GetCurrentCatalog(st, st));
+    ASSERT_TRUE(SaveCurrentDB(st.program, ""));
+    EXPECT_EQ("", GetProfileString("Database", "CurrentDB", "def", st.program.IniPath));
+    EXPECT_EQ("", GetCurrentCatalog(st.program, st.catalog));
 }
 
 TEST(ProgramSettings, DamagedIniReadsAsDefaultsAndStaysAsItWas)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     std::string junk;
     for (int i = 0; i < 2000; ++i)
         junk.push_back(static_cast<char>((i * 37 + 11) % 256));
     junk += std::string("\n[Search]\nSearchMode=\0\n", 24);
-    TempProgramDir::writeFile(st.IniPath, junk);
-    EXPECT_EQ(1, GetSearchMode(st));
-    EXPECT_EQ(0, GetReportDest(st));
-    OpenCurrentCatalog(st, st);
-    EXPECT_EQ("", st.CatName);
-    EXPECT_EQ(junk, TempProgramDir::readFile(st.IniPath));
+    TempProgramDir::writeFile(st.program.IniPath, junk);
+    EXPECT_EQ(1, GetSearchMode(st.program));
+    EXPECT_EQ(0, GetReportDest(st.program));
+    OpenCurrentCatalog(st.program, st.catalog);
+    EXPECT_EQ("", st.catalog.CatName);
+    EXPECT_EQ(junk, TempProgramDir::readFile(st.program.IniPath));
 }
 
 } // namespace

@@ -99,86 +99,86 @@ TEST(LockFile, MissingFileIsCreatedEmptyForItsOwnerAndReadsCodeZero)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
-    st.LockData.SecurityCode = 123;
-    ASSERT_TRUE(LoadLockFile(st));
-    EXPECT_EQ(0, st.LockData.SecurityCode);
-    EXPECT_EQ(0, st.LockData.Value1);
-    EXPECT_EQ(std::string(kLockTextLen, ' '), st.LockData.Text);
-    ASSERT_TRUE(exists(lockPath(st)));
-    EXPECT_EQ("", TempProgramDir::readFile(lockPath(st)));
-    EXPECT_EQ(0600u, fileMode(lockPath(st)));
+    st.program.LockData.SecurityCode = 123;
+    ASSERT_TRUE(LoadLockFile(st.program));
+    EXPECT_EQ(0, st.program.LockData.SecurityCode);
+    EXPECT_EQ(0, st.program.LockData.Value1);
+    EXPECT_EQ(std::string(kLockTextLen, ' '), st.program.LockData.Text);
+    ASSERT_TRUE(exists(lockPath(st.program)));
+    EXPECT_EQ("", TempProgramDir::readFile(lockPath(st.program)));
+    EXPECT_EQ(0600u, fileMode(lockPath(st.program)));
 }
 
 TEST(LockFile, ReadsTextValueAndCodeWithoutChangingTheFile)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     const std::string bytes = lockBytes("Licensed to J. M\xFCller", 0x1234, 250) + "tail";
-    TempProgramDir::writeFile(lockPath(st), bytes);
-    ASSERT_TRUE(LoadLockFile(st));
+    TempProgramDir::writeFile(lockPath(st.program), bytes);
+    ASSERT_TRUE(LoadLockFile(st.program));
     std::string text = "Licensed to J. M\xFCller";
     text.resize(kLockTextLen, ' ');
-    EXPECT_EQ(text, st.LockData.Text);
-    EXPECT_EQ(0x1234, st.LockData.Value1);
-    EXPECT_EQ(250, st.LockData.SecurityCode);
-    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath(st)));
+    EXPECT_EQ(text, st.program.LockData.Text);
+    EXPECT_EQ(0x1234, st.program.LockData.Value1);
+    EXPECT_EQ(250, st.program.LockData.SecurityCode);
+    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath(st.program)));
 }
 
 TEST(LockFile, SavingWritesTheCodeAtBytes84And85Only)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     const std::string bytes = lockBytes("carried text", -2, 250) + "tail";
-    TempProgramDir::writeFile(lockPath(st), bytes);
-    ASSERT_TRUE(LoadLockFile(st));
-    st.LockData.SecurityCode = 777; // 0x0309
-    ASSERT_TRUE(SaveLockFile(st));
+    TempProgramDir::writeFile(lockPath(st.program), bytes);
+    ASSERT_TRUE(LoadLockFile(st.program));
+    st.program.LockData.SecurityCode = 777; // 0x0309
+    ASSERT_TRUE(SaveLockFile(st.program));
     std::string expected = bytes;
     expected[84] = '\x09';
     expected[85] = '\x03';
-    EXPECT_EQ(expected, TempProgramDir::readFile(lockPath(st)));
-    ASSERT_TRUE(LoadLockFile(st));
-    EXPECT_EQ(777, st.LockData.SecurityCode);
+    EXPECT_EQ(expected, TempProgramDir::readFile(lockPath(st.program)));
+    ASSERT_TRUE(LoadLockFile(st.program));
+    EXPECT_EQ(777, st.program.LockData.SecurityCode);
 }
 
 TEST(LockFile, SavingAfterAMissingFileWritesTheWholeRecord)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
-    ASSERT_TRUE(LoadLockFile(st));
-    st.LockData.SecurityCode = 500; // 0x01F4
-    ASSERT_TRUE(SaveLockFile(st));
+    ASSERT_TRUE(LoadLockFile(st.program));
+    st.program.LockData.SecurityCode = 500; // 0x01F4
+    ASSERT_TRUE(SaveLockFile(st.program));
     const std::string expected
         = std::string(kLockDataOffset, '\0') + std::string(kLockTextLen, ' ') + std::string("\0\0\xF4\x01", 4);
-    EXPECT_EQ(expected, TempProgramDir::readFile(lockPath(st)));
-    EXPECT_EQ(0600u, fileMode(lockPath(st)));
+    EXPECT_EQ(expected, TempProgramDir::readFile(lockPath(st.program)));
+    EXPECT_EQ(0600u, fileMode(lockPath(st.program)));
 }
 
 TEST(LockFile, ReadOnlyMarkIsNeverWritten)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     const std::string bytes = lockBytes("x", 1, 300);
-    TempProgramDir::writeFile(lockPath(st), bytes);
-    ASSERT_TRUE(LoadLockFile(st));
-    st.LockData.SecurityCode = kReadOnlyCode;
-    EXPECT_FALSE(SaveLockFile(st));
-    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath(st)));
+    TempProgramDir::writeFile(lockPath(st.program), bytes);
+    ASSERT_TRUE(LoadLockFile(st.program));
+    st.program.LockData.SecurityCode = kReadOnlyCode;
+    EXPECT_FALSE(SaveLockFile(st.program));
+    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath(st.program)));
 
     // Not even a missing file is created for it.
-    ASSERT_TRUE(QFile::remove(QString::fromStdString(lockPath(st))));
-    EXPECT_FALSE(SaveLockFile(st));
-    EXPECT_FALSE(exists(lockPath(st)));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(lockPath(st.program))));
+    EXPECT_FALSE(SaveLockFile(st.program));
+    EXPECT_FALSE(exists(lockPath(st.program)));
 }
 
 struct ShortCase
@@ -202,17 +202,17 @@ TEST_P(ShortLockFile, MissingBytesReadAsBlanksAndZeros)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     const ShortCase& c = GetParam();
     const std::string bytes(c.length, '\xAB');
-    TempProgramDir::writeFile(lockPath(st), bytes);
-    ASSERT_TRUE(LoadLockFile(st));
+    TempProgramDir::writeFile(lockPath(st.program), bytes);
+    ASSERT_TRUE(LoadLockFile(st.program));
     const std::string text = std::string(c.textBytes, '\xAB') + std::string(kLockTextLen - c.textBytes, ' ');
-    EXPECT_EQ(text, st.LockData.Text);
-    EXPECT_EQ(c.value1, st.LockData.Value1);
-    EXPECT_EQ(c.code, st.LockData.SecurityCode);
-    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath(st))) << "reading changed the file";
+    EXPECT_EQ(text, st.program.LockData.Text);
+    EXPECT_EQ(c.value1, st.program.LockData.Value1);
+    EXPECT_EQ(c.code, st.program.LockData.SecurityCode);
+    EXPECT_EQ(bytes, TempProgramDir::readFile(lockPath(st.program))) << "reading changed the file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ShortLockFile,
@@ -225,24 +225,24 @@ TEST(LockFile, DefaultFileAsksForNoPasswordAndIsWrittenOnlyOnce)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
-    ASSERT_TRUE(writeDefaultLockFile(lockPath(st)));
-    const std::string bytes = TempProgramDir::readFile(lockPath(st));
+    ASSERT_TRUE(writeDefaultLockFile(lockPath(st.program)));
+    const std::string bytes = TempProgramDir::readFile(lockPath(st.program));
     ASSERT_EQ(86u, bytes.size());
     EXPECT_EQ(std::string(kLockDataOffset, '\0'), bytes.substr(0, 42));
     EXPECT_EQ(std::string(kLockTextLen, ' '), bytes.substr(42, 40));
     EXPECT_EQ(std::string("\0\0\xE7\x03", 4), bytes.substr(82)); // 999
-    EXPECT_EQ(0600u, fileMode(lockPath(st)));
-    ASSERT_TRUE(LoadLockFile(st));
-    EXPECT_EQ(kNoLockCode, st.LockData.SecurityCode);
+    EXPECT_EQ(0600u, fileMode(lockPath(st.program)));
+    ASSERT_TRUE(LoadLockFile(st.program));
+    EXPECT_EQ(kNoLockCode, st.program.LockData.SecurityCode);
 
     // An existing file, whatever the case of its name, is kept.
-    st.LockData.SecurityCode = 42;
-    ASSERT_TRUE(SaveLockFile(st));
-    const std::string saved = TempProgramDir::readFile(lockPath(st));
-    EXPECT_FALSE(writeDefaultLockFile(lockPath(st)));
-    EXPECT_EQ(saved, TempProgramDir::readFile(lockPath(st)));
+    st.program.LockData.SecurityCode = 42;
+    ASSERT_TRUE(SaveLockFile(st.program));
+    const std::string saved = TempProgramDir::readFile(lockPath(st.program));
+    EXPECT_FALSE(writeDefaultLockFile(lockPath(st.program)));
+    EXPECT_EQ(saved, TempProgramDir::readFile(lockPath(st.program)));
     makeDir(dir.file("other"));
     TempProgramDir::writeFile(dir.file("other/qivlock.set"), "abc");
     EXPECT_FALSE(writeDefaultLockFile(dir.file("other/QIVLOCK.SET")));
@@ -253,19 +253,19 @@ TEST(LockFile, UnopenableFileShowsNoBoxAndReadsAsEmpty)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui; // a box would fail the test
     // A directory in the file's place cannot be opened, for a reason that has
     // no "File Error" box: the record reads as that of an empty file, so
     // the security gate asks for code 0, as for a missing file.
-    makeDir(lockPath(st));
-    st.LockData = LockInfo {"left over", 7, 600};
-    EXPECT_FALSE(LoadLockFile(st));
+    makeDir(lockPath(st.program));
+    st.program.LockData = LockInfo {"left over", 7, 600};
+    EXPECT_FALSE(LoadLockFile(st.program));
     EXPECT_TRUE(ui.shown.empty());
-    EXPECT_EQ(std::string(kLockTextLen, ' '), st.LockData.Text);
-    EXPECT_EQ(0, st.LockData.Value1);
-    EXPECT_EQ(0, st.LockData.SecurityCode);
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(lockPath(st))).isDir()) << "nothing replaced the directory";
+    EXPECT_EQ(std::string(kLockTextLen, ' '), st.program.LockData.Text);
+    EXPECT_EQ(0, st.program.LockData.Value1);
+    EXPECT_EQ(0, st.program.LockData.SecurityCode);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(lockPath(st.program))).isDir()) << "nothing replaced the directory";
 }
 
 } // namespace

@@ -44,14 +44,14 @@ TEST(StartupCatalog, NoIniMeansNoCatalogueSequentialSearchMainWindow)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui; // no box expected
-    EXPECT_EQ(1, GetSearchMode(st));
-    EXPECT_EQ(0, GetReportDest(st));
-    OpenCurrentCatalog(st, st);
-    EXPECT_EQ("", st.CatName);
-    EXPECT_EQ(0, st.DatFile);
-    EXPECT_EQ(dir.path(), st.DataDir);
+    EXPECT_EQ(1, GetSearchMode(st.program));
+    EXPECT_EQ(0, GetReportDest(st.program));
+    OpenCurrentCatalog(st.program, st.catalog);
+    EXPECT_EQ("", st.catalog.CatName);
+    EXPECT_EQ(0, st.catalog.DatFile);
+    EXPECT_EQ(dir.path(), st.catalog.DataDir);
     EXPECT_FALSE(exists(dir.file("QIV.INI"))) << "reading must not create the settings file";
 }
 
@@ -59,45 +59,45 @@ TEST(StartupCatalog, CatalogueWhoseEntriesFileIsGone)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     makeDir(dir.file("coll"));
     CatalogFixture cat(dir.file("coll"), "BOOKS", {10});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st.catalog));
     ASSERT_TRUE(QFile::remove(QString::fromStdString(cat.datPath())));
-    setCurrentDB(st, dir.file("coll/BOOKS"));
-    OpenCurrentCatalog(st, st);
-    EXPECT_EQ("", st.CatName);
-    EXPECT_EQ(0, st.DatFile);
-    EXPECT_EQ(dir.path(), st.DataDir) << "the catalogue directory stays the program directory";
+    setCurrentDB(st.program, dir.file("coll/BOOKS"));
+    OpenCurrentCatalog(st.program, st.catalog);
+    EXPECT_EQ("", st.catalog.CatName);
+    EXPECT_EQ(0, st.catalog.DatFile);
+    EXPECT_EQ(dir.path(), st.catalog.DataDir) << "the catalogue directory stays the program directory";
 }
 
 TEST(StartupCatalog, FullPathSplitsIntoDirectoryAndName)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     makeDir(dir.file("coll"));
     // The settings saved with the catalogue say "match case"; reading them
     // must set the program-wide flag.
-    st.CaseSensitive = true;
+    st.catalog.CaseSensitive = true;
     CatalogFixture cat(dir.file("coll"), "BOOKS", {10, 5});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune", "1965"}), cat.entry({"Emma", "1815"})}, st));
-    st.CaseSensitive = false;
+    ASSERT_TRUE(cat.write({cat.entry({"Dune", "1965"}), cat.entry({"Emma", "1815"})}, st.catalog));
+    st.catalog.CaseSensitive = false;
 
-    setCurrentDB(st, dir.file("coll/BOOKS"));
-    EXPECT_EQ("BOOKS", GetCurrentCatalog(st, st));
-    EXPECT_EQ(dir.file("coll"), st.DataDir);
+    setCurrentDB(st.program, dir.file("coll/BOOKS"));
+    EXPECT_EQ("BOOKS", GetCurrentCatalog(st.program, st.catalog));
+    EXPECT_EQ(dir.file("coll"), st.catalog.DataDir);
 
-    st.DataDir = dir.path();
-    OpenCurrentCatalog(st, st);
-    EXPECT_EQ("BOOKS", st.CatName);
-    EXPECT_EQ(dir.file("coll"), st.DataDir);
-    EXPECT_GT(st.DatFile, 0);
-    EXPECT_EQ(2, st.CatHeader.EntryCount);
-    EXPECT_EQ(10, st.CatHeader.FieldLen[0]);
-    EXPECT_TRUE(st.CaseSensitive);
+    st.catalog.DataDir = dir.path();
+    OpenCurrentCatalog(st.program, st.catalog);
+    EXPECT_EQ("BOOKS", st.catalog.CatName);
+    EXPECT_EQ(dir.file("coll"), st.catalog.DataDir);
+    EXPECT_GT(st.catalog.DatFile, 0);
+    EXPECT_EQ(2, st.catalog.CatHeader.EntryCount);
+    EXPECT_EQ(10, st.catalog.CatHeader.FieldLen[0]);
+    EXPECT_TRUE(st.catalog.CaseSensitive);
 }
 
 // At start-up the program's folder and the last catalogue's are both
@@ -106,69 +106,69 @@ TEST(StartupCatalog, LeftoversInBothFoldersAreRemovedWithOneBox)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     makeDir(dir.file("coll"));
     CatalogFixture cat(dir.file("coll"), "BOOKS", {10});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st));
-    setCurrentDB(st, dir.file("coll/BOOKS"));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st.catalog));
+    setCurrentDB(st.program, dir.file("coll/BOOKS"));
     TempProgramDir::writeFile(dir.file("QIV.INI.new"), "half made");
     TempProgramDir::writeFile(dir.file("coll/BOOKS.DAT.tmp"), "half made");
     ASSERT_TRUE(WriteSwitchRecord(
         dir.file("coll"), "BOOKS", SwitchRecord {SwitchCommand::EliminateDeleted, "BOOKS", {"BOOKS.DAT.tmp"}, {}}));
     ScriptedUi ui;
     ui.expectBox(std::nullopt, AnsOK);
-    OpenCurrentCatalog(st, st);
+    OpenCurrentCatalog(st.program, st.catalog);
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("(BOOKS.DAT.tmp, QIV.INI.new)")) << ui.shown[0].prompt;
     EXPECT_FALSE(exists(dir.file("QIV.INI.new")));
     EXPECT_FALSE(exists(dir.file("coll/BOOKS.DAT.tmp")));
-    EXPECT_EQ("BOOKS", st.CatName);
+    EXPECT_EQ("BOOKS", st.catalog.CatName);
 }
 
 TEST(StartupCatalog, BareNameIsLookedUpInTheProgramDirectory)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     CatalogFixture cat(dir.path(), "STAMPS", {8});
-    ASSERT_TRUE(cat.write({cat.entry({"Penny"})}, st));
+    ASSERT_TRUE(cat.write({cat.entry({"Penny"})}, st.catalog));
     // The working directory is not the program directory: the name must
     // still be found.
     ASSERT_NE(QDir::currentPath().toStdString(), dir.path());
-    setCurrentDB(st, "STAMPS");
-    OpenCurrentCatalog(st, st);
-    EXPECT_EQ("STAMPS", st.CatName);
-    EXPECT_EQ(dir.path(), st.DataDir);
-    EXPECT_GT(st.DatFile, 0);
+    setCurrentDB(st.program, "STAMPS");
+    OpenCurrentCatalog(st.program, st.catalog);
+    EXPECT_EQ("STAMPS", st.catalog.CatName);
+    EXPECT_EQ(dir.path(), st.catalog.DataDir);
+    EXPECT_GT(st.catalog.DatFile, 0);
 }
 
 TEST(StartupCatalog, RelativePathIsTakenFromTheProgramDirectory)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     makeDir(dir.file("sub"));
     CatalogFixture cat(dir.file("sub"), "COINS", {8});
-    ASSERT_TRUE(cat.write({cat.entry({"Dime"})}, st));
-    setCurrentDB(st, "sub/COINS");
-    EXPECT_EQ("COINS", GetCurrentCatalog(st, st));
-    EXPECT_EQ(dir.file("sub"), st.DataDir);
+    ASSERT_TRUE(cat.write({cat.entry({"Dime"})}, st.catalog));
+    setCurrentDB(st.program, "sub/COINS");
+    EXPECT_EQ("COINS", GetCurrentCatalog(st.program, st.catalog));
+    EXPECT_EQ(dir.file("sub"), st.catalog.DataDir);
 }
 
 TEST(StartupCatalog, RefusedCatalogueLeavesNoneOpenWithoutAMessage)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui; // a box would fail the test
     CatalogFixture cat(dir.path(), "BAD", {10});
-    ASSERT_TRUE(cat.write({cat.entry({"blank"}, StatusBlank)}, st));
-    setCurrentDB(st, dir.file("BAD"));
-    OpenCurrentCatalog(st, st);
-    EXPECT_EQ("", st.CatName);
-    EXPECT_EQ(0, st.DatFile);
+    ASSERT_TRUE(cat.write({cat.entry({"blank"}, StatusBlank)}, st.catalog));
+    setCurrentDB(st.program, dir.file("BAD"));
+    OpenCurrentCatalog(st.program, st.catalog);
+    EXPECT_EQ("", st.catalog.CatName);
+    EXPECT_EQ(0, st.catalog.DatFile);
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -193,17 +193,17 @@ TEST_P(CurrentDbNoCatalogue, GivesNone)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     CatalogFixture cat(dir.path(), "X", {4});
-    ASSERT_TRUE(cat.write({cat.entry({"x"})}, st));
+    ASSERT_TRUE(cat.write({cat.entry({"x"})}, st.catalog));
     std::string value = GetParam().value;
     if (const size_t at = value.find('@'); at != std::string::npos)
         value.replace(at, 1, dir.path());
-    setCurrentDB(st, value);
-    st.DataDir = "/untouched";
-    EXPECT_EQ("", GetCurrentCatalog(st, st));
-    EXPECT_EQ("/untouched", st.DataDir);
+    setCurrentDB(st.program, value);
+    st.catalog.DataDir = "/untouched";
+    EXPECT_EQ("", GetCurrentCatalog(st.program, st.catalog));
+    EXPECT_EQ("/untouched", st.catalog.DataDir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CurrentDbNoCatalogue,
@@ -217,7 +217,7 @@ TEST(StartupCatalog, LongCurrentDbIsReadWhole)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     // A directory path well past 97 characters.
     std::string deep = dir.path();
@@ -225,10 +225,10 @@ TEST(StartupCatalog, LongCurrentDbIsReadWhole)
         deep += "/directory_level";
     makeDir(deep);
     CatalogFixture cat(deep, "DEEP", {4});
-    ASSERT_TRUE(cat.write({cat.entry({"d"})}, st));
-    ASSERT_TRUE(SaveCurrentDB(st, deep + "/DEEP"));
-    EXPECT_EQ("DEEP", GetCurrentCatalog(st, st));
-    EXPECT_EQ(deep, st.DataDir);
+    ASSERT_TRUE(cat.write({cat.entry({"d"})}, st.catalog));
+    ASSERT_TRUE(SaveCurrentDB(st.program, deep + "/DEEP"));
+    EXPECT_EQ("DEEP", GetCurrentCatalog(st.program, st.catalog));
+    EXPECT_EQ(deep, st.catalog.DataDir);
 }
 
 } // namespace
@@ -241,11 +241,11 @@ TEST(CurrentCatalogName, TakesTheSpellingOnDisk)
 {
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     CatalogFixture cat(dir.path(), "BOOKS", {10});
-    ASSERT_TRUE(cat.write({}, st));
-    ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", dir.path() + "/books", st.IniPath));
-    EXPECT_EQ("BOOKS", GetCurrentCatalog(st, st));
+    ASSERT_TRUE(cat.write({}, st.catalog));
+    ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", dir.path() + "/books", st.program.IniPath));
+    EXPECT_EQ("BOOKS", GetCurrentCatalog(st.program, st.catalog));
 }
 
 } // namespace
