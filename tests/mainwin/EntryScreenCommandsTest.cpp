@@ -101,7 +101,7 @@ TEST_P(EntryScreenGuardTest, LeavesTheScreenAloneAndOpensNothing)
     TestState s;
     if (GetParam().readOnly) {
         s.catalog.CatName = "BOOKS";
-        s.program.LockData.SecurityCode = -1;
+        markReadOnlyRun(s.program);
     }
     StandInScreen screen;
     GetParam().run(screen, s);
@@ -141,7 +141,7 @@ TEST_P(LeaveEntryTest, GoesOnWithoutAskingWhenNothingCanBeStored)
     if (GetParam()) {
         s.catalog.CatName = "BOOKS";
         s.catalog.DatFile = 1;
-        s.program.LockData.SecurityCode = -1;
+        markReadOnlyRun(s.program);
     }
     StandInScreen screen;
     EditingCommands editing(screen, s.catalog, s.program, s.cursor);

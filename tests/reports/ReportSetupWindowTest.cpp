@@ -134,7 +134,7 @@ TEST_F(SetupWindow, WithoutAFormatPrinterAndFileAreDisabledButAChosenOneStays)
 
 TEST_F(SetupWindow, AReadOnlyRunLeavesOnlyCancel)
 {
-    s.program.LockData.SecurityCode = -1;
+    markReadOnlyRun(s.program);
     frmReportDest form(s.catalog, s.program, reports);
     for (QWidget* w :
         std::initializer_list<QWidget*> {form.Frame3D1, form.Frame3D2, form.Frame3D3, form.cmdFonts, form.cmdOK})

@@ -168,7 +168,7 @@ TEST_F(QuickViewWindow, EscapeEnterAndTheFrameAllWriteTheCellUnderTheBox)
 
 TEST_F(QuickViewWindow, AReadOnlyRunLetsTheUserLookButNotChange)
 {
-    s.program.LockData.SecurityCode = -1;
+    markReadOnlyRun(s.program);
     QuickView grid = gridOf({1, 2});
     const std::string before = test::TempProgramDir::readFile(datPath);
     show(grid, [](frmQView* f) {

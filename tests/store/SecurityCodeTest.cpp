@@ -76,6 +76,22 @@ TEST(SecurityCode, OnlyNumbersOfUpToThreeDigits)
     EXPECT_FALSE(parseSecurityCode("1000"));
 }
 
+// The codes Set Security Code can store (0 to 999; a fresh file's 999)
+// leave the run in full use; only the mark, which no answer to Set Security
+// Code can give, makes it read-only.
+TEST(SecurityCode, OnlyTheMarkMakesARunReadOnly)
+{
+    ProgramSettings program;
+    for (const int16_t code : {int16_t(0), int16_t(250), int16_t(500), kNoLockCode}) {
+        program.LockData.SecurityCode = code;
+        EXPECT_FALSE(isReadOnlyRun(program)) << code;
+    }
+    markReadOnlyRun(program);
+    EXPECT_TRUE(isReadOnlyRun(program));
+    EXPECT_EQ(kReadOnlyCode, program.LockData.SecurityCode);
+    EXPECT_FALSE(parseSecurityCode("-1")) << "the mark is no code one can set";
+}
+
 // ---- the security file ---------------------------------------------------
 
 std::string lockPath(const ProgramSettings& program)

@@ -110,7 +110,7 @@ TEST_F(Maintenance, ReadOnlyRunsMaySelectOnlyAndNoCatalogueMayNotSelect)
     window.FillReportList();
     EXPECT_EQ("--CRD-", buttonsText(window.buttons())) << "no catalogue: no New, Edit or Select";
     openBooks();
-    s.program.LockData.SecurityCode = -1;
+    markReadOnlyRun(s.program);
     EXPECT_EQ("-----S", buttonsText(window.buttons()));
     window.cmdDelete_Click();
     EXPECT_TRUE(exists("A.FMT"));

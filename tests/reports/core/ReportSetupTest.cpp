@@ -254,7 +254,7 @@ TEST_F(Setup, WithoutACatalogueOnlyTheDestinationAndPaperAreStored)
 
 TEST_F(Setup, AReadOnlyRunStoresNothing)
 {
-    s.program.LockData.SecurityCode = -1;
+    markReadOnlyRun(s.program);
     ReportSetupForm f = validForm();
     EXPECT_FALSE(f.editable);
     f.dest = DestAsciiFile;

@@ -136,7 +136,7 @@ TEST_F(QuickViewGrid, TheForcedWriteOfOkKeepsTheEntryAsItIs)
 
 TEST_F(QuickViewGrid, AReadOnlyRunShowsRowsButWritesNothing)
 {
-    st.program.LockData.SecurityCode = -1;
+    markReadOnlyRun(st.program);
     QuickView grid = gridOf({1});
     const std::string before = datBytes();
     EXPECT_FALSE(grid.editable());

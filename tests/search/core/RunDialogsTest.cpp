@@ -124,7 +124,7 @@ TEST_F(CaseBox, AReadOnlyRunKeepsItInMemoryOnly)
 {
     open(test::eightBooks());
     const std::string before = test::TempProgramDir::readFile(cat->setPath());
-    st.program.LockData.SecurityCode = -1;
+    markReadOnlyRun(st.program);
     ASSERT_TRUE(SetCaseSensitive(st.catalog, st.program, true));
     EXPECT_TRUE(st.catalog.CaseSensitive);
     EXPECT_EQ(before, test::TempProgramDir::readFile(cat->setPath()));
