@@ -67,7 +67,7 @@ void frmQIVMain::perform(Command command)
     case C::VThumbnail: mnuVThumbnail_Click(*this, m_pieces.catalog); break;
     case C::VTotals: mnuVTotals_Click(this, m_pieces.reports.FieldTotals, m_pieces.catalog); break;
 
-    case C::OSetup: mnuOSetup_Click(this, m_pieces.catalog, m_pieces.program, m_pieces.reports.Font); break;
+    case C::OSetup: mnuOSetup_Click(this, m_pieces.catalog, m_pieces.program, m_pieces.reports); break;
     case C::RSelectLayout:
         mnuRSelectLayout_Click(this, m_pieces.reports, m_pieces.catalog, m_pieces.program, m_pieces.fonts);
         break;

@@ -27,6 +27,7 @@
 #include "store/ProgramSettings.h"
 #include "store/Prompts.h"
 #include "store/SafeOpen.h"
+#include "store/StartupCatalog.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -39,7 +40,6 @@
 namespace qiv {
 
 namespace {
-int g_startPictureMs = 7000;
 
 // Runs a call once, after the window has first been painted, so that work
 // which can wait does not hold back the first sight of the window.
@@ -68,11 +68,6 @@ private:
 };
 } // namespace
 
-void frmQIVMain::setStartPictureMs(int ms)
-{
-    g_startPictureMs = ms;
-}
-
 bool frmQIVMain::Form_Load()
 {
     const CatalogSession& s = m_pieces.catalog;
@@ -88,11 +83,11 @@ bool frmQIVMain::Form_Load()
     InitPaths(program, m_pieces.catalog, m_pieces.macros);
     // The reports print on the program's printer, ask for titles over this
     // window and show a new destination in its status bar.
-    m_reportPrinter
-        = InstallReportWindows(this, program, m_pieces.printer, [window = QPointer<frmQIVMain>(this)](int dest) {
-              if (window)
-                  window->setPanel(Panel::RptDest, QString::fromStdString(reportDestText(dest)));
-          });
+    m_reportPrinter = InstallReportWindows(
+        this, program, m_pieces.printer, m_pieces.reports.Output, [window = QPointer<frmQIVMain>(this)](int dest) {
+            if (window)
+                window->setPanel(Panel::RptDest, QString::fromStdString(reportDestText(dest)));
+        });
     // The status bar shows while a print job holds a page open.
     m_pieces.printer.setJobListener([window = QPointer<frmQIVMain>(this)](bool open) {
         if (window)
@@ -107,8 +102,8 @@ bool frmQIVMain::Form_Load()
     program.SearchMode = GetSearchMode(program);
 
     // From here on a step that fails is skipped and the start goes on.
-    if (g_startPictureMs > 0) {
-        frmStart start(this, g_startPictureMs);
+    if (m_startPictureMs > 0) {
+        frmStart start(this, m_startPictureMs);
         start.exec();
     }
     SetBusyPointer();
@@ -176,7 +171,7 @@ bool frmQIVMain::runSecurityGate()
 
 void frmQIVMain::applyReadOnly()
 {
-    m_pieces.program.LockData.SecurityCode = kReadOnlyCode;
+    markReadOnlyRun(m_pieces.program);
     m_commands.lockReadOnly();
     applyCommandState();
 }

@@ -68,7 +68,7 @@ private:
     {
         return {m_pieces.catalog, m_pieces.cursor, m_pieces.search, m_pieces.program, m_pieces.reports};
     }
-    ReportSetupPieces setupPieces() const { return {m_pieces.catalog, m_pieces.program, m_pieces.reports.Font}; }
+    ReportSetupPieces setupPieces() const { return {m_pieces.catalog, m_pieces.program, m_pieces.reports}; }
 
     EntryScreen& m_screen;
     EditingCommands& m_editing;

@@ -1,17 +1,14 @@
 #include "StartupSteps.h"
 
-#include "core/FrameWrites.h"
 #include "dialogs/Twips.h"
 #include "media/core/MacroTable.h"
 #include "media/core/Macros.h"
 #include "platform/CodePage.h"
 #include "platform/IndexEngine.h"
 #include "platform/ProgramDir.h"
-#include "platform/UserInterface.h"
 #include "store/CatalogSession.h"
 #include "store/FontMeasures.h"
 #include "store/ProgramSettings.h"
-#include "store/Prompts.h"
 
 #include <QApplication>
 #include <QFont>
@@ -47,39 +44,6 @@ void InitFontMetrics(FontMeasures& fonts, const QFont& windowFont)
     s.CharHeightTw = fm.height() * TwipsPerPixel;
     s.LineHeightTw = (fm.height() + 4) * TwipsPerPixel;
     s.DlgBaseUnitX = QFontMetrics(QApplication::font()).averageCharWidth();
-}
-
-GateResult askSecurityGate(const ProgramSettings& program)
-{
-    const int code = program.LockData.SecurityCode;
-    if (!gateAsks(code))
-        return GateResult::NoQuestion;
-    NumberPrompt prompt;
-    prompt.caption = "Security Check";
-    prompt.prompt = "Please Enter Password";
-    prompt.passwordChar = '*';
-    prompt.maxLength = 3;
-    return decideGate(code, EnterNumber(prompt));
-}
-
-void SetSecurityCode(ProgramSettings& program)
-{
-    NamePrompt prompt;
-    prompt.caption = "Set Security Code";
-    prompt.prompt = "Enter 3-Digit Number";
-    prompt.maxLength = 3;
-    prompt.tag = "0";
-    const auto typed = EnterName(prompt);
-    if (!typed)
-        return;
-    // The prompt lets letters through; such a text is no code and nothing
-    // is stored for it.
-    const auto code = parseSecurityCode(*typed);
-    if (!code) {
-        MsgBox("Invalid Code");
-        return;
-    }
-    StoreSecurityCode(program, static_cast<int16_t>(*code));
 }
 
 } // namespace qiv

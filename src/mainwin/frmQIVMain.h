@@ -148,8 +148,8 @@ public:
     // The single-instance hand-over: bring this window to the front.
     void bringToFront();
 
-    // Start-up picture duration; tests shorten it.
-    static void setStartPictureMs(int ms);
+    // How long Form_Load shows the start-up picture; tests set 0 (none).
+    void setStartPictureMs(int ms) { m_startPictureMs = ms; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -181,6 +181,7 @@ private:
     int m_focusedField = 0;
     bool m_unloaded = false;
     bool m_loaded = false;
+    int m_startPictureMs = 7000;
     const QKeyEvent* m_previewedKey = nullptr;
     ulong m_previewedTime = 0;
     std::function<void(int)> m_playMacro;

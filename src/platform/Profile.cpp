@@ -18,16 +18,15 @@ constexpr size_t kMaxIniSize = 4 * 1024 * 1024;
 
 enum class ReadResult { Ok, Missing, Failed };
 
-int g_readErr = 0; // errno of the last read that failed
-
 // A settings file that is a link is not followed, and one that is a pipe
-// or device not read: either reads as a failure, never as a hang.
-ReadResult readIni(const std::string& path, std::string& bytes)
+// or device not read: either reads as a failure, never as a hang. err
+// takes the errno of a read that failed.
+ReadResult readIni(const std::string& path, std::string& bytes, int& err)
 {
-    g_readErr = files::readSmallFile(files::resolveCase(path), kMaxIniSize, bytes);
-    if (g_readErr == ENOENT)
+    err = files::readSmallFile(files::resolveCase(path), kMaxIniSize, bytes);
+    if (err == ENOENT)
         return ReadResult::Missing;
-    return g_readErr == 0 ? ReadResult::Ok : ReadResult::Failed;
+    return err == 0 ? ReadResult::Ok : ReadResult::Failed;
 }
 
 // Lines without their line ends; CR LF and LF both end a line.
@@ -155,7 +154,8 @@ std::string GetProfileString(
     const std::string& section, const std::string& key, const std::string& def, const std::string& iniPath)
 {
     std::string bytes;
-    if (readIni(iniPath, bytes) != ReadResult::Ok)
+    int err = 0;
+    if (readIni(iniPath, bytes, err) != ReadResult::Ok)
         return def;
     bool inSection = false;
     for (const std::string& line : splitLines(bytes)) {
@@ -185,8 +185,9 @@ IoResult WriteProfileString(
         return IoResult::failed(kErrRefused, iniPath, true);
 
     std::string bytes;
-    if (readIni(iniPath, bytes) == ReadResult::Failed)
-        return IoResult::failed(g_readErr, iniPath); // never replace a file that could not be read
+    int err = 0;
+    if (readIni(iniPath, bytes, err) == ReadResult::Failed)
+        return IoResult::failed(err, iniPath); // never replace a file that could not be read
     std::vector<std::string> lines = splitLines(bytes);
     const std::string keyLine = std::string(k) + "=" + std::string(trim(value));
 

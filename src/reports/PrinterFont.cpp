@@ -9,31 +9,47 @@
 namespace qiv {
 
 namespace {
-// What the last font dialog ended with, offered again by the next one.
-LogFont g_logFont;
-int32_t g_pointSize = 0;
+
+LogFont logFontOf(const FontDialogMemory& m)
+{
+    return LogFont {m.FaceName, m.Weight, m.Italic, m.Underline};
+}
+
+void remember(FontDialogMemory& m, const LogFont& lf, int32_t pointSize)
+{
+    m.FaceName = lf.FaceName;
+    m.Weight = lf.Weight;
+    m.Italic = lf.Italic;
+    m.Underline = lf.Underline;
+    m.PointSize = pointSize;
+}
+
 } // namespace
 
-void ChoosePrinterFont(QWidget* owner, PrinterFont& font)
+void ChoosePrinterFont(QWidget* owner, ReportState& reports)
 {
-    if (g_logFont.FaceName.empty()) {
+    FontDialogMemory& memory = reports.FontDialog;
+    PrinterFont& font = reports.Font;
+    if (memory.FaceName.empty()) {
         const QFont start = PaintPrinterDevice::defaultFont();
-        g_logFont = logFontFrom(start);
-        g_pointSize = start.pointSize();
+        remember(memory, logFontFrom(start), start.pointSize());
     }
+    LogFont lf = logFontOf(memory);
+    int32_t pointSize = memory.PointSize;
     int32_t nameLength = 0;
-    GetFont(nullptr, owner, g_logFont, g_pointSize, nameLength);
-    if (g_pointSize == 0) {
+    GetFont(nullptr, owner, lf, pointSize, nameLength);
+    remember(memory, lf, pointSize);
+    if (pointSize == 0) {
         // Cancelled: the next dialog starts from the font in force.
-        g_pointSize = font.Size > 0 ? font.Size : PaintPrinterDevice::defaultFont().pointSize();
+        memory.PointSize = font.Size > 0 ? font.Size : PaintPrinterDevice::defaultFont().pointSize();
         return;
     }
-    font.Name = g_logFont.FaceName.substr(0, static_cast<size_t>(std::max(nameLength, 0)));
-    font.Size = static_cast<int16_t>(g_pointSize);
-    font.Bold = g_logFont.Weight == 700;
-    font.Italic = g_logFont.Italic;
-    font.Underline = g_logFont.Underline;
-    ApplyPrinterFont(font);
+    font.Name = lf.FaceName.substr(0, static_cast<size_t>(std::max(nameLength, 0)));
+    font.Size = static_cast<int16_t>(pointSize);
+    font.Bold = lf.Weight == 700;
+    font.Italic = lf.Italic;
+    font.Underline = lf.Underline;
+    ApplyPrinterFont(reports);
 }
 
 } // namespace qiv

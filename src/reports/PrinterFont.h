@@ -6,12 +6,13 @@ class QWidget;
 
 namespace qiv {
 
-struct PrinterFont;
+struct ReportState;
 
-// Shows the font dialog, starting from the last choice (the fixed-pitch
-// default the first time). Cancelled: nothing changes. Chosen: font (the
-// printer font of the reports) takes face, size, bold, italic and
-// underline, and is handed to the printer at once.
-void ChoosePrinterFont(QWidget* owner, PrinterFont& font);
+// Shows the font dialog, starting from what the last one ended with
+// (reports.FontDialog; the fixed-pitch default the first time). Cancelled:
+// the font in force stays. Chosen: reports.Font (the printer font of the
+// reports) takes face, size, bold, italic and underline, and is handed to
+// the printer (reports.Output) at once.
+void ChoosePrinterFont(QWidget* owner, ReportState& reports);
 
 } // namespace qiv

@@ -19,13 +19,13 @@ namespace qiv {
 void UninstallPrinterDevice::operator()(ReportDevice* device) const
 {
     // Another device put in place since stays; this one goes out of use.
-    if (ReportDevice* const current = setPrinterDevice(nullptr); current != device)
-        setPrinterDevice(current);
+    if (output != nullptr && output->Printer == device)
+        output->Printer = nullptr;
     delete device;
 }
 
 InstalledPrinterDevice InstallReportWindows(QWidget* mainWindow, const ProgramSettings& program,
-    ProgramPrinter& printer, std::function<void(int dest)> destChanged)
+    ProgramPrinter& printer, ReportOutput& output, std::function<void(int dest)> destChanged)
 {
     // The printer takes the Print Setup choice kept in QIV.INI.
     printer.setSettings(loadPrintSettings(program.IniPath));
@@ -46,11 +46,11 @@ InstalledPrinterDevice InstallReportWindows(QWidget* mainWindow, const ProgramSe
         return PaintPrinterDevice::columnsAcross(*next, font);
     };
     job.file = [&printer] { return printer.outputFile(); };
-    InstalledPrinterDevice device(new PaintPrinterDevice(std::move(job)));
-    setPrinterDevice(device.get());
+    InstalledPrinterDevice device(new PaintPrinterDevice(std::move(job)), UninstallPrinterDevice {&output});
+    output.Printer = device.get();
     QPointer<QWidget> owner(mainWindow);
-    setReportTitlePrompt([owner] { return AskReportTitleWindow(owner.data()); });
-    setReportDestListener(std::move(destChanged));
+    output.TitlePrompt = [owner] { return AskReportTitleWindow(owner.data()); };
+    output.DestChanged = std::move(destChanged);
     return device;
 }
 
@@ -69,9 +69,9 @@ void mnuVTotals_Click(QWidget* mainWindow, SumTotals& totals, const CatalogSessi
     });
 }
 
-void mnuOSetup_Click(QWidget* owner, CatalogSession& catalog, ProgramSettings& program, PrinterFont& font)
+void mnuOSetup_Click(QWidget* owner, CatalogSession& catalog, ProgramSettings& program, ReportState& reports)
 {
-    ShowReportSetup(owner, catalog, program, font);
+    ShowReportSetup(owner, catalog, program, reports);
 }
 
 void mnuRSelectLayout_Click(QWidget* owner, ReportState& reports, CatalogSession& catalog,

@@ -41,11 +41,11 @@ bool isDigitKey(int key)
 
 } // namespace
 
-frmReportDest::frmReportDest(CatalogSession& catalog, ProgramSettings& program, PrinterFont& font, QWidget* parent)
+frmReportDest::frmReportDest(CatalogSession& catalog, ProgramSettings& program, ReportState& reports, QWidget* parent)
     : ValueDialog(parent)
     , m_catalog(catalog)
     , m_program(program)
-    , m_font(font)
+    , m_reports(reports)
 {
     setObjectName("frmReportDest");
     setWindowTitle(tr("Report Setup"));
@@ -206,7 +206,7 @@ void frmReportDest::txtBox_KeyPress(int& keyAscii)
 
 void frmReportDest::cmdFonts_Click()
 {
-    ChoosePrinterFont(this, m_font);
+    ChoosePrinterFont(this, m_reports);
 }
 
 void frmReportDest::cmdOK_Click()
@@ -227,7 +227,7 @@ void frmReportDest::cmdOK_Click()
     m_form.qvMaxLines = txtQVMaxLines->text().toStdString();
     m_form.qvColWidth = txtQVColWidth->text().toStdString();
 
-    const SetupResult r = ConfirmReportSetup(m_form, m_catalog, m_program);
+    const SetupResult r = ConfirmReportSetup(m_form, m_catalog, m_program, m_reports.Output.DestChanged);
     if (r.accepted) {
         confirm();
         return;
@@ -242,9 +242,9 @@ void frmReportDest::cmdCancel_Click()
     cancel();
 }
 
-bool ShowReportSetup(QWidget* parent, CatalogSession& catalog, ProgramSettings& program, PrinterFont& font)
+bool ShowReportSetup(QWidget* parent, CatalogSession& catalog, ProgramSettings& program, ReportState& reports)
 {
-    frmReportDest dialog(catalog, program, font, parent ? parent : QtUi::dialogParent());
+    frmReportDest dialog(catalog, program, reports, parent ? parent : QtUi::dialogParent());
     dialog.exec();
     return dialog.DlgCancelled == 0;
 }

@@ -25,8 +25,9 @@ class frmReportDest : public ValueDialog
     Q_OBJECT
 public:
     // Shows and changes the catalogue's report options, the program's
-    // destination and paper, and the printer font; all must outlive it.
-    frmReportDest(CatalogSession& catalog, ProgramSettings& program, PrinterFont& font, QWidget* parent = nullptr);
+    // destination and paper, and the printer font of reports (whose Output
+    // hears a new destination); all must outlive it.
+    frmReportDest(CatalogSession& catalog, ProgramSettings& program, ReportState& reports, QWidget* parent = nullptr);
 
     QGroupBox* Frame3D1;
     QRadioButton* optMonitor;
@@ -70,11 +71,11 @@ private:
 
     CatalogSession& m_catalog;
     ProgramSettings& m_program;
-    PrinterFont& m_font;
+    ReportState& m_reports;
     ReportSetupForm m_form;
 };
 
 // Shows the report set-up modally. True when it was confirmed.
-bool ShowReportSetup(QWidget* parent, CatalogSession& catalog, ProgramSettings& program, PrinterFont& font);
+bool ShowReportSetup(QWidget* parent, CatalogSession& catalog, ProgramSettings& program, ReportState& reports);
 
 } // namespace qiv

@@ -21,9 +21,8 @@ frmRptMaintenance::frmRptMaintenance(ReportState& reports, CatalogSession& catal
     // The editor outlives this constructor: it keeps the pieces' addresses.
     // It shows the printer's page edge for the printer font in force.
     , m_logic(
-          [this, cat = &catalog, measures = &fonts, font = &reports.Font](
-              ReportFormat& format, const std::string& suffix) {
-              return EditReportLayout(this, format, suffix, *cat, *measures, PageColumns(*font));
+          [this, cat = &catalog, measures = &fonts, rs = &reports](ReportFormat& format, const std::string& suffix) {
+              return EditReportLayout(this, format, suffix, *cat, *measures, PageColumns(*rs));
           },
           reports, catalog, program)
 {

@@ -6,21 +6,12 @@
 
 namespace qiv {
 
-namespace {
-ReportSetupOpener g_opener;
-}
-
-void setReportSetupOpener(ReportSetupOpener opener)
-{
-    g_opener = std::move(opener);
-}
-
 void OpenReportSetup(QWidget* parent, const ReportSetupPieces& pieces)
 {
-    if (g_opener)
-        g_opener(parent);
+    if (pieces.opener)
+        pieces.opener(parent);
     else
-        ShowReportSetup(parent, pieces.cat, pieces.program, pieces.font);
+        ShowReportSetup(parent, pieces.cat, pieces.program, pieces.reports);
 }
 
 void wireReportSetupButton(QPushButton* button, QWidget* parent, const ReportSetupPieces& pieces)

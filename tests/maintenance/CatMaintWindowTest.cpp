@@ -43,14 +43,14 @@ protected:
         std::vector<EntryRecord> list;
         for (int i = 0; i < entries; ++i)
             list.push_back(cat.entry({"Entry " + std::to_string(i), "x"}));
-        ASSERT_TRUE(cat.write(list, s));
+        ASSERT_TRUE(cat.write(list, s.catalog));
     }
 
     void openAsCurrent(const std::string& name)
     {
-        s.CatName = name;
-        s.DatFile = OpenCatalog(s, s.DataDir, name);
-        ASSERT_GT(s.DatFile, 0);
+        s.catalog.CatName = name;
+        s.catalog.DatFile = OpenCatalog(s.catalog, s.catalog.DataDir, name);
+        ASSERT_GT(s.catalog.DatFile, 0);
     }
 
     static QStringList lines(const frmCatMaint& w)
@@ -71,7 +71,7 @@ protected:
     ScriptedUi ui;
     // The pieces the window is given, as the main window owns them.
     TestState s = stateIn(dir);
-    CatMaintContext context {s, s, s};
+    CatMaintContext context {s.catalog, s.program, s.fonts};
 };
 
 const std::vector<bool> kAllOn(6, true);
@@ -140,7 +140,7 @@ TEST_F(CatMaintWindow, NewBesideOtherLinesHighlightsTheNewCatalogueForSelect)
     EXPECT_EQ(kAllOn, catalogButtons(w));
     // Select opens the catalogue just made, not the one highlighted before.
     click(&w, "cmdSelect");
-    EXPECT_EQ("ALBUMS", s.CatName);
+    EXPECT_EQ("ALBUMS", s.catalog.CatName);
 }
 
 TEST_F(CatMaintWindow, SelectMakesTheHighlightedCatalogueTheOpenOne)
@@ -150,8 +150,8 @@ TEST_F(CatMaintWindow, SelectMakesTheHighlightedCatalogueTheOpenOne)
     frmCatMaint w(context);
     w.lstDB->setCurrentRow(1);
     mouseOnItem(w.lstDB, w.lstDB->item(1), true); // a double click selects
-    EXPECT_EQ("COINS", s.CatName);
-    EXPECT_GT(s.DatFile, 0);
+    EXPECT_EQ("COINS", s.catalog.CatName);
+    EXPECT_GT(s.catalog.DatFile, 0);
     EXPECT_EQ("COINS", w.lblCurCatalog->text());
 }
 
@@ -166,14 +166,14 @@ TEST_F(CatMaintWindow, RenameAndDeleteKeepTheListInStep)
     EXPECT_EQ((QStringList {"COINS   \t5", "NOVELS  \t2"}), lines(w));
     EXPECT_EQ("NOVELS", w.highlightedCatalog());
     EXPECT_EQ("NOVELS", w.lblCurCatalog->text());
-    EXPECT_EQ("NOVELS", s.CatName);
+    EXPECT_EQ("NOVELS", s.catalog.CatName);
 
     ui.expectBox("Really want to delete catalog NOVELS?", AnsYes);
     click(&w, "cmdDelete");
     EXPECT_EQ((QStringList {"COINS   \t5"}), lines(w));
     EXPECT_EQ("COINS", w.highlightedCatalog());
     EXPECT_EQ("", w.lblCurCatalog->text());
-    EXPECT_EQ("", s.CatName);
+    EXPECT_EQ("", s.catalog.CatName);
 
     ui.expectBox("Really want to delete catalog COINS?", AnsYes);
     click(&w, "cmdDelete");
@@ -205,7 +205,7 @@ TEST_F(CatMaintWindow, ChangeFormatRebuildsTheHighlightedCatalogue)
 TEST_F(CatMaintWindow, AReadOnlyRunLeavesOnlySelectBackupAndOk)
 {
     makeCatalog(dir.path(), "BOOKS", 2);
-    s.LockData.SecurityCode = kReadOnlyCode;
+    markReadOnlyRun(s.program);
     frmCatMaint w(context);
     EXPECT_TRUE(w.cmdSelect->isEnabled());
     EXPECT_TRUE(w.cmdBackup->isEnabled());
@@ -229,7 +229,7 @@ TEST_F(CatMaintWindow, AnotherDirectoryListsItsOwnCataloguesWithoutTakingTheOpen
     // BOOKS of this folder is not the open catalogue.
     EXPECT_EQ("ALBUMS", w.highlightedCatalog());
     EXPECT_EQ("BOOKS", w.lblCurCatalog->text());
-    EXPECT_EQ(dir.path(), s.DataDir);
+    EXPECT_EQ(dir.path(), s.catalog.DataDir);
 }
 
 TEST_F(CatMaintWindow, TheDirectoryListShowsTheWayDownAndTheSubfolders)
@@ -328,11 +328,11 @@ TEST_F(CatMaintImport, TheImportedCatalogueIsHighlightedForSelect)
     // The pieces the window is given, as the main window owns them.
     TestState s = stateIn(dir);
     CatalogFixture books(dir.path(), "BOOKS", {10, 20});
-    ASSERT_TRUE(books.write({books.entry({"Emma", "x"})}, s));
+    ASSERT_TRUE(books.write({books.entry({"Emma", "x"})}, s.catalog));
     const std::vector<FieldSpec> fields = {{"NAME", 'C', 6}, {"YEAR", 'C', 4}};
     write("COINS.DBF", dbfBytes({fields, {dbfRecord(fields, {"Franc", "1901"})}}));
     ScriptedUi ui;
-    frmCatMaint w(CatMaintContext {s, s, s});
+    frmCatMaint w(CatMaintContext {s.catalog, s.program, s.fonts});
     ASSERT_EQ("BOOKS", w.highlightedCatalog());
     ui.expectOpenFile(file("COINS.DBF"));
     ui.expectName("New Catalog", "coins");

@@ -48,7 +48,7 @@ protected:
             script(static_cast<frmCatSetup*>(w));
             dlgCancelled = static_cast<frmCatSetup*>(w)->DlgCancelled;
         });
-        return showCatalogSetup(nullptr, s, format, "Catalog Setup  (BOOKS)");
+        return showCatalogSetup(nullptr, s.fonts, format, "Catalog Setup  (BOOKS)");
     }
 
     TempProgramDir dir;

@@ -70,11 +70,11 @@ protected:
             e.push_back(books.entry(
                 {"T" + std::to_string((i * 37) % 101), "A" + std::to_string(i % 3), "", std::to_string(1900 + i)},
                 someDeleted && i % 4 == 0 ? StatusDeleted : StatusActive));
-        ASSERT_TRUE(books.write(e, s));
-        s.CatName = "BOOKS";
-        s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
-        ASSERT_NE(s.DatFile, 0);
-        ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", s.CatSettings));
+        ASSERT_TRUE(books.write(e, s.catalog));
+        s.catalog.CatName = "BOOKS";
+        s.catalog.DatFile = OpenCatalog(s.catalog, dir.path(), "BOOKS");
+        ASSERT_NE(s.catalog.DatFile, 0);
+        ASSERT_TRUE(ReadCatalogSettings(s.catalog, "BOOKS", s.catalog.CatSettings));
     }
 
     TempProgramDir dir;
@@ -84,7 +84,7 @@ protected:
     test::TestState s = test::stateIn(dir);
     SortSetupState sortLevels;
     CopyEntriesState copy;
-    MainWindowLink link {nullptr, {}, {}, s, sortLevels, copy};
+    MainWindowLink link {nullptr, {}, {}, s.catalog, sortLevels, copy};
     // The outcome a script left in its dialog.
     int dlgCancelled = 1;
     int erased = 0;
@@ -98,7 +98,7 @@ TEST_F(MaintWindowTest, SortSetupOffersTheUsedLinesAndBuildsAStaircase)
 {
     openBooks(3);
     sortLevels.SortLevels = 4; // from an earlier sort: defined anew each time
-    frmSortSetup f(s, sortLevels);
+    frmSortSetup f(s.catalog, sortLevels);
     EXPECT_EQ(f.windowTitle(), "Sort Setup");
     EXPECT_EQ(sortLevels.SortLevels, 0);
     ASSERT_EQ(f.cboFieldName->count(), 3);
@@ -139,15 +139,15 @@ TEST_F(MaintWindowTest, SortSetupOffersTheUsedLinesAndBuildsAStaircase)
 TEST_F(MaintWindowTest, SortSetupRefusesOkWithoutLevelsAndUnsortMarksAtOnce)
 {
     openBooks(3);
-    s.CatSettings.Sorted = 1;
-    ASSERT_TRUE(SaveCatalogSettings(s, "BOOKS", s.CatSettings, dir.path()));
+    s.catalog.CatSettings.Sorted = 1;
+    ASSERT_TRUE(SaveCatalogSettings(s.catalog, "BOOKS", s.catalog.CatSettings, dir.path()));
     ModalScript script("frmSortSetup", [this](QWidget* w) {
         auto* f = static_cast<frmSortSetup*>(w);
         ui.expectBox("No sort pattern specified.", AnsOK);
         test::click(f, "cmdOK");
         EXPECT_TRUE(f->isVisible());
         test::click(f, "cmdUnsort");
-        EXPECT_EQ(s.CatSettings.Sorted, 0);
+        EXPECT_EQ(s.catalog.CatSettings.Sorted, 0);
         test::click(f, "cmdCancel");
         dlgCancelled = f->DlgCancelled;
     });
@@ -156,7 +156,7 @@ TEST_F(MaintWindowTest, SortSetupRefusesOkWithoutLevelsAndUnsortMarksAtOnce)
     EXPECT_EQ(panel, "UNSORTED");
     EXPECT_EQ(erased, 0);
     CatalogSettings onDisk;
-    ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", onDisk));
+    ASSERT_TRUE(ReadCatalogSettings(s.catalog, "BOOKS", onDisk));
     EXPECT_EQ(onDisk.Sorted, 0);
 }
 
@@ -174,14 +174,14 @@ TEST_F(MaintWindowTest, SortCommandSortsWithTheMainWindowOff)
     mnuUSort_Click(link);
     EXPECT_EQ(erased, 1);
     EXPECT_EQ(panel, "SORTED");
-    EXPECT_EQ(s.CatSettings.Sorted, 1);
+    EXPECT_EQ(s.catalog.CatSettings.Sorted, 1);
     EXPECT_TRUE(mainWindow.isEnabled());
     ASSERT_EQ(ui.mainEnabledAtGauge.size(), 3u); // two builds and the walk
     for (const bool enabled : ui.mainEnabledAtGauge)
         EXPECT_FALSE(enabled);
     // The chain starts at the first entry by Author, then Title: A0, T...
     EntryRecord e;
-    ASSERT_TRUE(ReadEntry(e, s.CatHeader, s.CatSettings.FirstRec, s.DatFile));
+    ASSERT_TRUE(ReadEntry(e, s.catalog.CatHeader, s.catalog.CatSettings.FirstRec, s.catalog.DatFile));
     EXPECT_EQ(e.Text[1].substr(0, 2), "A0");
 }
 
@@ -203,19 +203,19 @@ TEST_F(MaintWindowTest, EliminateDeletedAnsweredNoLeavesTheScreen)
     ui.expectBox(std::nullopt, AnsNo);
     mnuUEliminateDeleted_Click(link);
     EXPECT_EQ(erased, 0);
-    EXPECT_EQ(s.CatHeader.EntryCount, 8);
+    EXPECT_EQ(s.catalog.CatHeader.EntryCount, 8);
     EXPECT_TRUE(mainWindow.isEnabled());
 }
 
 TEST_F(MaintWindowTest, EliminateDeletedEndsUnsortedOnAnEmptyNewEntry)
 {
     openBooks(8, true);
-    s.CatSettings.Sorted = 1;
+    s.catalog.CatSettings.Sorted = 1;
     ui.expectBox(std::nullopt, AnsYes);
     mnuUEliminateDeleted_Click(link);
     EXPECT_EQ(erased, 1);
     EXPECT_EQ(panel, "UNSORTED");
-    EXPECT_EQ(s.CatHeader.EntryCount, 6);
+    EXPECT_EQ(s.catalog.CatHeader.EntryCount, 6);
     EXPECT_TRUE(mainWindow.isEnabled());
 }
 
@@ -225,14 +225,14 @@ TEST_F(MaintWindowTest, SourceAndDestinationListOnlyCataloguesAndNeedBoth)
 {
     TempProgramDir::writeFile(dir.file("JUNK.DAT"), "not a catalogue");
     {
-        frmSrcDest f(s, copy);
+        frmSrcDest f(s.catalog, copy);
         EXPECT_EQ(f.windowTitle(), "Enter Source/Destination");
         EXPECT_EQ(f.cboCopyFrom->count(), 0);
         EXPECT_FALSE(f.cmdOK->isEnabled());
     }
     openBooks(2);
     CatalogFixture music(dir.path(), "MUSIC", {5});
-    ASSERT_TRUE(music.write({}, s));
+    ASSERT_TRUE(music.write({}, s.catalog));
     ModalScript script("frmSrcDest", [](QWidget* w) {
         auto* f = static_cast<frmSrcDest*>(w);
         ASSERT_EQ(f->cboCopyFrom->count(), 2);
@@ -242,7 +242,7 @@ TEST_F(MaintWindowTest, SourceAndDestinationListOnlyCataloguesAndNeedBoth)
         f->cboCopyTo->setCurrentIndex(1);
         test::click(f, "cmdOK");
     });
-    frmSrcDest f(s, copy);
+    frmSrcDest f(s.catalog, copy);
     f.exec();
     EXPECT_EQ(f.DlgCancelled, 0);
     EXPECT_EQ(copy.CopySource, "BOOKS");
@@ -259,11 +259,11 @@ TEST_F(MaintWindowTest, ConfigureCopyExchangesRowsAndMarksCutTextsRed)
     openBooks(1);
     CatalogFixture music(dir.path(), "MUSIC", {});
     music.setField(0, "Album", 8).setField(1, "Artist", 20).setField(3, "Year", 4);
-    ASSERT_TRUE(music.write({}, s));
+    ASSERT_TRUE(music.write({}, s.catalog));
     copy.CopySource = "BOOKS";
     copy.CopyDest = "MUSIC";
 
-    frmConfigCpy f(s, copy);
+    frmConfigCpy f(s.catalog, copy);
     EXPECT_EQ(f.windowTitle(), "Configure Copy");
     EXPECT_EQ(f.lblName1->text(), "BOOKS");
     EXPECT_EQ(f.lblName2->text(), "MUSIC");
@@ -297,7 +297,7 @@ TEST_F(MaintWindowTest, CopyCommandRunsThroughBothDialogsAndErasesTheScreen)
 {
     openBooks(3);
     CatalogFixture music(dir.path(), "MUSIC", {12, 10, 0, 4});
-    ASSERT_TRUE(music.write({music.entry({"x"})}, s));
+    ASSERT_TRUE(music.write({music.entry({"x"})}, s.catalog));
     ModalScript first("frmSrcDest", [](QWidget* w) {
         auto* f = static_cast<frmSrcDest*>(w);
         f->cboCopyTo->setCurrentIndex(f->cboCopyTo->findText("MUSIC"));
@@ -321,7 +321,7 @@ TEST_F(MaintWindowTest, CopyCommandCancelledInTheSecondDialogCopiesNothing)
     ModalScript second("frmConfigCpy", [](QWidget* w) { test::click(w, "cmdCancel"); });
     mnuUCopyEntries_Click(link);
     EXPECT_EQ(erased, 0);
-    EXPECT_EQ(s.CatHeader.EntryCount, 3);
+    EXPECT_EQ(s.catalog.CatHeader.EntryCount, 3);
 }
 
 } // namespace

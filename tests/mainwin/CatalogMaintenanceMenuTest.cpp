@@ -21,13 +21,13 @@ TEST_F(MainWindowTest, CatalogMaintenanceSelectsAnotherCatalogueForTheMainWindow
     CatalogFixture coins(dir.path(), "COINS", {});
     coins.setField(0, "Country", 12, AttrPlain);
     coins.setField(1, "Year", 4, AttrSum);
-    ASSERT_TRUE(coins.write({coins.entry({"France", "1901"})}, st));
+    ASSERT_TRUE(coins.write({coins.entry({"France", "1901"})}, st.catalog));
     // COINS names a report format that is not there.
     CatalogSettings settings;
     settings.ReportSelected = 2;
-    st.CurReportName = "GONE";
-    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", settings, dir.path()));
-    st.CurReportName.clear();
+    st.catalog.CurReportName = "GONE";
+    ASSERT_TRUE(SaveCatalogSettings(st.catalog, "COINS", settings, dir.path()));
+    st.catalog.CurReportName.clear();
     ASSERT_TRUE(load());
 
     bool mainWasOff = false;
@@ -39,8 +39,8 @@ TEST_F(MainWindowTest, CatalogMaintenanceSelectsAnotherCatalogueForTheMainWindow
         m->lstDB->setCurrentRow(1);
         ui.expectBox("Report GONE is missing or invalid. No report selected.", AnsOK);
         click(m, "cmdSelect");
-        EXPECT_EQ("COINS", st.CatName);
-        EXPECT_EQ("", st.CurReportName);
+        EXPECT_EQ("COINS", st.catalog.CatName);
+        EXPECT_EQ("", st.catalog.CurReportName);
         click(m, "cmdOK");
     });
     ASSERT_TRUE(window->trigger(Command::FCatalogMaintenance));
@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, DeletingTheOpenCatalogueLeavesTheMainWindowWithoutOne)
         click(w, "cmdOK");
     });
     ASSERT_TRUE(window->trigger(Command::FCatalogMaintenance));
-    EXPECT_EQ("", st.CatName);
+    EXPECT_EQ("", st.catalog.CatName);
     EXPECT_EQ(QString(), window->panel(Panel::CatName));
     EXPECT_FALSE(window->action(Command::ESaveEntry)->isEnabled());
     EXPECT_FALSE(window->fieldScreen()->box(0)->isVisible());

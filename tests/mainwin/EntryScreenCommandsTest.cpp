@@ -79,17 +79,17 @@ struct GuardCase
 
 void runMemo(EntryScreen& w, TestState& s)
 {
-    EXPECT_FALSE(mnuEMemo_Click(w, s, s, s));
+    EXPECT_FALSE(mnuEMemo_Click(w, s.catalog, s.program, s.cursor));
 }
 
 void runRemoveMemo(EntryScreen& w, TestState& s)
 {
-    mnuERemoveMemo_Click(w, s, s, s);
+    mnuERemoveMemo_Click(w, s.catalog, s.program, s.cursor);
 }
 
 void runPicSound(EntryScreen& w, TestState& s)
 {
-    EXPECT_FALSE(mnuEPicSound_Click(w, s, s, s));
+    EXPECT_FALSE(mnuEPicSound_Click(w, s.catalog, s.program, s.cursor));
 }
 
 class EntryScreenGuardTest : public ::testing::TestWithParam<GuardCase>
@@ -103,8 +103,8 @@ TEST_P(EntryScreenGuardTest, LeavesTheScreenAloneAndOpensNothing)
 {
     TestState s;
     if (GetParam().readOnly) {
-        s.CatName = "BOOKS";
-        s.LockData.SecurityCode = kReadOnlyCode;
+        s.catalog.CatName = "BOOKS";
+        markReadOnlyRun(s.program);
     }
     StandInScreen screen;
     GetParam().run(screen, s);
@@ -115,10 +115,16 @@ INSTANTIATE_TEST_SUITE_P(Commands, EntryScreenGuardTest,
     ::testing::Values(GuardCase {"Memo", runMemo, true}, GuardCase {"Memo", runMemo, false},
         GuardCase {"RemoveMemo", runRemoveMemo, true}, GuardCase {"RemoveMemo", runRemoveMemo, false},
         GuardCase {"PicSound", runPicSound, true}, GuardCase {"PicSound", runPicSound, false},
-        GuardCase {"Save", [](EntryScreen& w, TestState& s) { EditingCommands(w, s, s, s).saveScreen(); }, false},
-        GuardCase {"CopyLast", [](EntryScreen& w, TestState& s) { EditingCommands(w, s, s, s).copyLast(); }, false},
+        GuardCase {"Save",
+            [](EntryScreen& w, TestState& s) { EditingCommands(w, s.catalog, s.program, s.cursor).saveScreen(); },
+            false},
+        GuardCase {"CopyLast",
+            [](EntryScreen& w, TestState& s) { EditingCommands(w, s.catalog, s.program, s.cursor).copyLast(); }, false},
         GuardCase {"CopyFieldFromLast",
-            [](EntryScreen& w, TestState& s) { EditingCommands(w, s, s, s).copyFieldFromLast(); }, false}),
+            [](EntryScreen& w, TestState& s) {
+                EditingCommands(w, s.catalog, s.program, s.cursor).copyFieldFromLast();
+            },
+            false}),
     [](const auto& row) {
         return rowName(row.index, {row.param.command, row.param.readOnly ? "ReadOnly" : "NoCatalogue"});
     });
@@ -136,12 +142,12 @@ TEST_P(LeaveEntryTest, GoesOnWithoutAskingWhenNothingCanBeStored)
 {
     TestState s;
     if (GetParam()) {
-        s.CatName = "BOOKS";
-        s.DatFile = 1;
-        s.LockData.SecurityCode = kReadOnlyCode;
+        s.catalog.CatName = "BOOKS";
+        s.catalog.DatFile = 1;
+        markReadOnlyRun(s.program);
     }
     StandInScreen screen;
-    EditingCommands editing(screen, s, s, s);
+    EditingCommands editing(screen, s.catalog, s.program, s.cursor);
     EXPECT_TRUE(editing.confirmLeaveEntry());
     EXPECT_EQ(std::vector<std::string>(), screen.uses);
 }
@@ -162,16 +168,16 @@ TEST_P(SearchButtonTest, SetsTheModeOfTheGivenSettings)
 {
     const bool alpha = GetParam();
     TestState s;
-    s.SearchMode = alpha ? SearchSequential : SearchAlphabetical;
+    s.program.SearchMode = alpha ? SearchSequential : SearchAlphabetical;
     StandInScreen screen;
-    EditingCommands editing(screen, s, s, s);
+    EditingCommands editing(screen, s.catalog, s.program, s.cursor);
     ReportState reports;
-    RunCommands runs(screen, editing, {s, s, s, s, s, reports});
+    RunCommands runs(screen, editing, {s.catalog, s.program, s.cursor, s.search, s.fonts, reports});
     if (alpha)
         runs.alphaButton();
     else
         runs.sequentialButton();
-    EXPECT_EQ(alpha ? SearchAlphabetical : SearchSequential, s.SearchMode);
+    EXPECT_EQ(alpha ? SearchAlphabetical : SearchSequential, s.program.SearchMode);
     // The stand-in has no View > Search item: nothing is asked or run.
     EXPECT_EQ(std::vector<std::string>(), screen.uses);
 }
@@ -198,11 +204,12 @@ TEST_P(EntryNumberTest, IsHeldToTheGivenCatalogsEntryCount)
 {
     const EntryNumberCase& c = GetParam();
     TestState s;
-    s.CatHeader.EntryCount = 5;
+    s.catalog.CatHeader.EntryCount = 5;
     ui.expectNumber("Select Number", c.typed);
     if (!c.expected)
         ui.expectBox("Entry number is out of range.", AnsOK);
-    EXPECT_EQ(c.expected, askEntryNumber(s, "Select Number", "Enter the number of the entry you wish to display."));
+    EXPECT_EQ(
+        c.expected, askEntryNumber(s.catalog, "Select Number", "Enter the number of the entry you wish to display."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, EntryNumberTest,

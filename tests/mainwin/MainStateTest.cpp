@@ -47,7 +47,6 @@ TEST(MainState, TwoWindowsEachStartAndBrowseOnTheirOwnState)
     installCatalogue(booksDir, "BOOKS", {"ORCHID", "BEGONIA", "MAPLE"}, "0");
     installCatalogue(coinsDir, "COINS", {"DENARIUS"}, "1");
     ScriptedUi ui;
-    frmQIVMain::setStartPictureMs(0);
 
     MainState books;
     MainState coins;
@@ -56,6 +55,8 @@ TEST(MainState, TwoWindowsEachStartAndBrowseOnTheirOwnState)
     {
         frmQIVMain booksWindow(books.pieces());
         frmQIVMain coinsWindow(coins.pieces());
+        booksWindow.setStartPictureMs(0);
+        coinsWindow.setStartPictureMs(0);
         ASSERT_TRUE(booksWindow.Form_Load());
         ASSERT_TRUE(coinsWindow.Form_Load());
 
@@ -85,6 +86,49 @@ TEST(MainState, TwoWindowsEachStartAndBrowseOnTheirOwnState)
     }
     EXPECT_EQ(0, books.catalog.DatFile); // closed at shut-down
     EXPECT_EQ(0, coins.catalog.DatFile);
+}
+
+// Each window puts its own printer, title prompt and destination listener in
+// its own report state, and takes its printer out again when it goes.
+TEST(MainState, TwoWindowsEachPrintThroughTheirOwnReportOutput)
+{
+    TempProgramDir booksDir;
+    TempProgramDir coinsDir;
+    installCatalogue(booksDir, "BOOKS", {"ORCHID"}, "0");
+    installCatalogue(coinsDir, "COINS", {"DENARIUS"}, "1");
+    ScriptedUi ui;
+
+    MainState books;
+    MainState coins;
+    setProgramDir(books.program, books.catalog, booksDir.path());
+    setProgramDir(coins.program, coins.catalog, coinsDir.path());
+    {
+        frmQIVMain booksWindow(books.pieces());
+        frmQIVMain coinsWindow(coins.pieces());
+        booksWindow.setStartPictureMs(0);
+        coinsWindow.setStartPictureMs(0);
+        ASSERT_TRUE(booksWindow.Form_Load());
+        ASSERT_TRUE(coinsWindow.Form_Load());
+
+        const ReportOutput& booksOut = books.reports.Output;
+        const ReportOutput& coinsOut = coins.reports.Output;
+        ASSERT_NE(nullptr, booksOut.Printer);
+        ASSERT_NE(nullptr, coinsOut.Printer);
+        EXPECT_NE(booksOut.Printer, coinsOut.Printer);
+        EXPECT_TRUE(booksOut.TitlePrompt);
+        EXPECT_TRUE(coinsOut.TitlePrompt);
+
+        // A new destination shows in the status bar of its own window only.
+        ASSERT_TRUE(booksOut.DestChanged);
+        booksOut.DestChanged(DestPrinter);
+        EXPECT_EQ(QStringLiteral("PRINTER"), booksWindow.panel(Panel::RptDest));
+        EXPECT_EQ(QStringLiteral("MAIN WINDOW"), coinsWindow.panel(Panel::RptDest));
+
+        booksWindow.Form_Unload();
+        coinsWindow.Form_Unload();
+    }
+    EXPECT_EQ(nullptr, books.reports.Output.Printer);
+    EXPECT_EQ(nullptr, coins.reports.Output.Printer);
 }
 
 } // namespace

@@ -26,28 +26,28 @@ TEST_F(MainWindowTest, NextAndPreviousUpdateScreenAndPanels)
     EXPECT_EQ(1, ui.beeps);
     window->button(Command::ButtonPrevious)->click();
     EXPECT_EQ(QStringLiteral("BEGONIA"), boxText(0));
-    EXPECT_EQ(2, st.CurEntryNo);
+    EXPECT_EQ(2, st.cursor.CurEntryNo);
 }
 
 TEST_F(MainWindowTest, SelectNumberShowsTheEntryInEditMode)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    st.BrowseMode = BrowseSeqList; // as after a list
+    st.cursor.BrowseMode = BrowseSeqList; // as after a list
     ui.expectNumber("Select Number", "2");
     window->mnuVSelNumber_Click();
     EXPECT_EQ(QStringLiteral("BEGONIA"), boxText(0));
     EXPECT_EQ(QStringLiteral("Entry # 2"), window->panel(Panel::Entry));
     EXPECT_EQ(QStringLiteral("Edit"), window->panel(Panel::SearchMode));
     window->mnuVNext_Click();
-    EXPECT_EQ(3, st.CurEntryNo); // Next goes on by number
+    EXPECT_EQ(3, st.cursor.CurEntryNo); // Next goes on by number
     ui.expectNumber("Select Number", "4");
     ui.expectBox("Entry number is out of range.", AnsOK);
     window->mnuVSelNumber_Click();
-    EXPECT_EQ(3, st.CurEntryNo);
+    EXPECT_EQ(3, st.cursor.CurEntryNo);
     ui.expectNumber("Select Number", "0000000001"); // leading zeros
     window->mnuVSelNumber_Click();
-    EXPECT_EQ(1, st.CurEntryNo);
+    EXPECT_EQ(1, st.cursor.CurEntryNo);
 }
 
 TEST_F(MainWindowTest, SpeedSearchSetsOneCriterionAndHandsOver)
@@ -57,21 +57,21 @@ TEST_F(MainWindowTest, SpeedSearchSetsOneCriterionAndHandsOver)
     int runs = 0;
     window->setRunSearch([&runs] { ++runs; });
     TestState& s = st;
-    s.SearchCriteria = {SearchCriterion {1, "old"}, SearchCriterion {2, "old"}};
-    s.AlphaStartCriteria = {SearchCriterion {0, "M"}};
-    s.AlphaEndCriteria = {SearchCriterion {0, "N"}};
-    s.SearchMode = SearchSequential;
+    s.search.SearchCriteria = {SearchCriterion {1, "old"}, SearchCriterion {2, "old"}};
+    s.search.AlphaStartCriteria = {SearchCriterion {0, "M"}};
+    s.search.AlphaEndCriteria = {SearchCriterion {0, "N"}};
+    s.program.SearchMode = SearchSequential;
     ASSERT_TRUE(window->action(Command::VSpeed1)->isEnabled());
     ui.expectName("Search for Title         ", "ma");
     window->mnuVSpeed1_Click();
     EXPECT_EQ(1, runs);
-    ASSERT_EQ(1u, s.SearchCriteria.size());
-    EXPECT_EQ(0, s.SearchCriteria[0].FieldNo);
-    EXPECT_EQ("ma", s.SearchCriteria[0].Text);
-    EXPECT_TRUE(s.AlphaStartCriteria.empty());
-    EXPECT_TRUE(s.AlphaEndCriteria.empty());
-    EXPECT_EQ(0, s.KeyField);
-    EXPECT_EQ(SearchAlphabetical, s.SearchMode);
+    ASSERT_EQ(1u, s.search.SearchCriteria.size());
+    EXPECT_EQ(0, s.search.SearchCriteria[0].FieldNo);
+    EXPECT_EQ("ma", s.search.SearchCriteria[0].Text);
+    EXPECT_TRUE(s.search.AlphaStartCriteria.empty());
+    EXPECT_TRUE(s.search.AlphaEndCriteria.empty());
+    EXPECT_EQ(0, s.cursor.KeyField);
+    EXPECT_EQ(SearchAlphabetical, s.program.SearchMode);
     EXPECT_EQ("1", ui.names.back().tag);
     EXPECT_EQ(10, ui.names.back().maxLength);
     // OK on the empty box says what is wanted rather than "Invalid name".
@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, ReadOnlyRunWithoutACatalogueSaysStartOfList)
     ui.expectNumber("Security Check", "1");
     ui.expectBox("Start of List", AnsOK);
     ASSERT_TRUE(load());
-    EXPECT_TRUE(st.CatName.empty());
+    EXPECT_TRUE(st.catalog.CatName.empty());
     EXPECT_EQ(1, ui.beeps);
 }
 
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, ReadOnlyRunStartsOnTheLastEntry)
     makeBooks(kThree, 300);
     ui.expectNumber("Security Check", "1");
     ASSERT_TRUE(load());
-    EXPECT_EQ(3, st.CurEntryNo);
+    EXPECT_EQ(3, st.cursor.CurEntryNo);
     EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
     EXPECT_EQ(QStringLiteral("Edit"), window->panel(Panel::SearchMode));
     EXPECT_TRUE(window->action(Command::VNext)->isEnabled());
@@ -152,14 +152,14 @@ TEST_F(MainWindowTest, SearchOpensTheDialogAndRunsOnlyWhenConfirmed)
     answer = true;
     // "Alpha " sets the alphabetical order before the dialog opens, in
     // memory only.
-    st.SearchMode = SearchSequential;
+    st.program.SearchMode = SearchSequential;
     const std::string ini = TempProgramDir::readFile(dir.file("QIV.INI"));
     window->button(Command::ButtonAlpha)->click();
-    EXPECT_EQ(SearchAlphabetical, st.SearchMode);
+    EXPECT_EQ(SearchAlphabetical, st.program.SearchMode);
     EXPECT_EQ(1, runs);
     EXPECT_EQ(ini, TempProgramDir::readFile(dir.file("QIV.INI")));
     window->button(Command::ButtonSequential)->click();
-    EXPECT_EQ(SearchSequential, st.SearchMode);
+    EXPECT_EQ(SearchSequential, st.program.SearchMode);
     EXPECT_EQ(2, runs);
 }
 

@@ -18,9 +18,8 @@ namespace qiv::test {
 
 MainWindowTest::MainWindowTest()
 {
-    frmQIVMain::setStartPictureMs(0);
     // The run starts afresh in the temporary program directory.
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
 }
 
 MainWindowTest::~MainWindowTest()
@@ -53,7 +52,7 @@ void MainWindowTest::makeBooks(const std::vector<std::vector<std::string>>& entr
 
 void MainWindowTest::installBooks(const std::vector<EntryRecord>& records, int securityCode)
 {
-    ASSERT_TRUE(books->write(records, st));
+    ASSERT_TRUE(books->write(records, st.catalog));
     // The key index as Save would have left it.
     CatalogSession written;
     written.DataDir = dir.path();
@@ -62,19 +61,20 @@ void MainWindowTest::installBooks(const std::vector<EntryRecord>& records, int s
     written.CatHeader = books->header;
     ASSERT_TRUE(writeKeyIndexes(written, books->fields, books->header, records));
     st = TestState {};
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", dir.path() + "/BOOKS", dir.file("QIV.INI")));
     writeLock(securityCode);
 }
 
 MainPieces MainWindowTest::windowPieces()
 {
-    return {st, st, st, st, st, st, reports, mainPrinter};
+    return {st.catalog, st.program, st.cursor, st.search, st.fonts, st.macros, reports, mainPrinter};
 }
 
 bool MainWindowTest::load()
 {
     window = std::make_unique<frmQIVMain>(windowPieces());
+    window->setStartPictureMs(0);
     const bool ok = window->Form_Load();
     if (ok)
         window->show();
@@ -84,7 +84,7 @@ bool MainWindowTest::load()
 std::vector<int32_t> MainWindowTest::indexOrder(int field) const
 {
     std::vector<int32_t> order;
-    const int16_t h = OpenFieldIndex(st, field, st.CatHeader, "BOOKS", 0);
+    const int16_t h = OpenFieldIndex(st.catalog, field, st.catalog.CatHeader, "BOOKS", 0);
     if (h < 0)
         return order;
     for (int32_t n = NdxFirst(h); n > 0; n = NdxNext(h))
@@ -98,7 +98,7 @@ EntryRecord MainWindowTest::readBack(int32_t n) const
     EntryRecord e;
     const int f = files::freeFile();
     files::open(f, books->datPath(), files::Binary);
-    ReadEntry(e, st.CatHeader, n, f);
+    ReadEntry(e, st.catalog.CatHeader, n, f);
     files::close(f);
     return e;
 }
@@ -115,9 +115,9 @@ int32_t MainWindowTest::countOnDisk() const
 void MainWindowTest::showEntry(int32_t n)
 {
     TestState& s = st;
-    s.CurEntryNo = n;
-    ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, n, s.DatFile));
-    window->DisplayEntry(s.CurEntry);
+    s.cursor.CurEntryNo = n;
+    ASSERT_TRUE(ReadEntry(s.cursor.CurEntry, s.catalog.CatHeader, n, s.catalog.DatFile));
+    window->DisplayEntry(s.cursor.CurEntry);
 }
 
 void MainWindowTest::activate()

@@ -24,17 +24,17 @@ namespace {
 class MainWindowReports : public MainWindowTest
 {
 protected:
-    ~MainWindowReports() override { setPrinterDevice(nullptr); }
+    ~MainWindowReports() override { reports.Output.Printer = nullptr; }
 
     // BOOKS with its settings naming the report format `name`.
     void booksSelecting(const std::string& name)
     {
         makeBooks(kThree);
-        st.CurReportName = name;
+        st.catalog.CurReportName = name;
         CatalogSettings s;
         s.ReportSelected = 2;
-        ASSERT_TRUE(SaveCatalogSettings(st, "BOOKS", s, dir.path()));
-        st.CurReportName.clear();
+        ASSERT_TRUE(SaveCatalogSettings(st.catalog, "BOOKS", s, dir.path()));
+        st.catalog.CurReportName.clear();
     }
 
     static ReportFormat titleOnly()
@@ -57,16 +57,16 @@ TEST_F(MainWindowReports, StartUpDropsASelectedFormatThatIsMissing)
     booksSelecting("GONE");
     ui.expectBox("Report GONE is missing or invalid. No report selected.", AnsOK);
     ASSERT_TRUE(load());
-    EXPECT_EQ("", st.CurReportName);
+    EXPECT_EQ("", st.catalog.CurReportName);
 }
 
 TEST_F(MainWindowReports, StartUpLoadsTheSelectedFormat)
 {
     booksSelecting("LIST");
     ReportFormat f = titleOnly();
-    ASSERT_TRUE(SaveReportFormat(st.ProgDir, "LIST", f));
+    ASSERT_TRUE(SaveReportFormat(st.program.ProgDir, "LIST", f));
     ASSERT_TRUE(load());
-    EXPECT_EQ("LIST", st.CurReportName);
+    EXPECT_EQ("LIST", st.catalog.CurReportName);
     EXPECT_EQ(f, reports.Current);
 }
 
@@ -75,9 +75,9 @@ TEST_F(MainWindowReports, PrintCurrentEntryPrintsTheEntryShownOnly)
     makeBooks(kThree);
     ASSERT_TRUE(load());
     LineRecorder printer;
-    setPrinterDevice(&printer);
+    reports.Output.Printer = &printer;
     reports.Current = titleOnly();
-    st.CurReportName = "LIST";
+    st.catalog.CurReportName = "LIST";
     ASSERT_TRUE(window->trigger(Command::VPrintEntry));
     EXPECT_EQ("", printer.text()) << "the empty new-entry screen";
     showEntry(2);
@@ -92,15 +92,15 @@ TEST_F(MainWindowReports, ACatalogueWithoutAReportHasNoCurrentReportAfterTheSwit
 {
     booksSelecting("LIST");
     ReportFormat list = titleOnly();
-    ASSERT_TRUE(SaveReportFormat(st.ProgDir, "LIST", list));
+    ASSERT_TRUE(SaveReportFormat(st.program.ProgDir, "LIST", list));
     CatalogFixture coins(dir.path(), "COINS", {});
     coins.setField(0, "Metal", 10, AttrPlain);
-    ASSERT_TRUE(coins.write({coins.entry({"Steel"})}, st));
+    ASSERT_TRUE(coins.write({coins.entry({"Steel"})}, st.catalog));
     ASSERT_TRUE(load());
-    ASSERT_EQ("LIST", st.CurReportName);
+    ASSERT_EQ("LIST", st.catalog.CurReportName);
     ASSERT_EQ(titleOnly(), reports.Current);
     LineRecorder printer;
-    setPrinterDevice(&printer);
+    reports.Output.Printer = &printer;
 
     ModalScript script("frmCatMaint", [&](QWidget* w) {
         auto* m = static_cast<frmCatMaint*>(w);
@@ -109,8 +109,8 @@ TEST_F(MainWindowReports, ACatalogueWithoutAReportHasNoCurrentReportAfterTheSwit
         click(m, "cmdOK");
     });
     ASSERT_TRUE(window->trigger(Command::FCatalogMaintenance));
-    ASSERT_EQ("COINS", st.CatName);
-    EXPECT_EQ("", st.CurReportName);
+    ASSERT_EQ("COINS", st.catalog.CatName);
+    EXPECT_EQ("", st.catalog.CurReportName);
     EXPECT_EQ(ReportFormat {}, reports.Current) << "BOOKS' layout is not COINS' report";
 
     showEntry(1);
@@ -129,7 +129,7 @@ TEST_F(MainWindowReports, AnOpenPageShowsInTheStatusBarUntilItIsFinished)
     makeBooks(kThree);
     ASSERT_TRUE(load());
     reports.Current = titleOnly();
-    st.CurReportName = "LIST";
+    st.catalog.CurReportName = "LIST";
     const std::string first = dir.file("first.pdf");
     const std::string second = dir.file("second.pdf");
     PrintSettings toFirst;

@@ -45,18 +45,18 @@ TEST_F(MainWindowTest, SearchToTheMainWindowShowsTheFirstHitAndNextGoesOn)
     ASSERT_TRUE(load());
     window->setSearchDialog([this] {
         TestState& s = st;
-        s.SearchCriteria = {SearchCriterion {1, "smith"}};
-        s.SearchMode = SearchSequential;
+        s.search.SearchCriteria = {SearchCriterion {1, "smith"}};
+        s.program.SearchMode = SearchSequential;
         return true;
     });
     window->trigger(Command::VSearch);
-    EXPECT_EQ(1, st.CurEntryNo);
+    EXPECT_EQ(1, st.cursor.CurEntryNo);
     EXPECT_EQ(QStringLiteral("ORCHID"), boxText(0));
     EXPECT_EQ(QStringLiteral("Entry # 1"), window->panel(Panel::Entry));
     EXPECT_EQ(QStringLiteral("Seq Search"), window->panel(Panel::SearchMode));
     EXPECT_TRUE(window->isEnabled());
     window->mnuVNext_Click();
-    EXPECT_EQ(3, st.CurEntryNo);
+    EXPECT_EQ(3, st.cursor.CurEntryNo);
     EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
 }
 
@@ -72,20 +72,20 @@ TEST_F(MainWindowTest, ListRangeFromTheMenuHandsTheStartOver)
         });
         window->trigger(Command::VListRange);
     }
-    EXPECT_EQ(2, st.CurEntryNo);
+    EXPECT_EQ(2, st.cursor.CurEntryNo);
     EXPECT_EQ(QStringLiteral("Seq List"), window->panel(Panel::SearchMode));
     window->mnuVNext_Click();
-    EXPECT_EQ(3, st.CurEntryNo);
+    EXPECT_EQ(3, st.cursor.CurEntryNo);
     ui.expectBox("End of Current List", AnsOK);
     window->mnuVNext_Click();
-    EXPECT_EQ(3, st.CurEntryNo);
+    EXPECT_EQ(3, st.cursor.CurEntryNo);
 }
 
 TEST_F(MainWindowTest, GlobalSearchToTheQuickViewWritesEditsAndEndsOnAnEmptyEntry)
 {
     makeBooks(kFive);
     ASSERT_TRUE(load());
-    st.ReportDest = DestQuickView;
+    st.program.ReportDest = DestQuickView;
     {
         ModalScript dialog("frmGlobalSearch", [](QWidget* w) {
             typeText(w->findChild<QLineEdit*>("txtGlobalString"), "smith");
@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, GlobalSearchToTheQuickViewWritesEditsAndEndsOnAnEmptyEntr
     }
     EXPECT_EQ("LILY      ", readBack(1).Text[0]);
     EXPECT_EQ((std::vector<int32_t> {2, 1, 3, 4, 5}), indexOrder(0)) << "the key moved with the title";
-    EXPECT_EQ(6, st.CurEntryNo);
+    EXPECT_EQ(6, st.cursor.CurEntryNo);
     EXPECT_EQ(QStringLiteral("Make Entries"), window->panel(Panel::SearchMode));
     EXPECT_TRUE(boxText(0).isEmpty());
 }
@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, FindDeletedWithoutDeletedEntriesSaysSo)
     ui.expectBox("No Deleted Records Found", AnsOK);
     window->trigger(Command::VFindDeleted);
     EXPECT_EQ(1, ui.beeps);
-    EXPECT_EQ(6, st.CurEntryNo);
+    EXPECT_EQ(6, st.cursor.CurEntryNo);
 }
 
 } // namespace

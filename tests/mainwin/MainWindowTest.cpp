@@ -33,7 +33,7 @@ TEST_F(MainWindowTest, StartsOnTheLastCatalogueWithItsPanels)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    EXPECT_EQ("BOOKS", st.CatName);
+    EXPECT_EQ("BOOKS", st.catalog.CatName);
     EXPECT_EQ(QStringLiteral("QIVANTA Your Holdings - WIN'95 v3.15a"), window->windowTitle());
     EXPECT_EQ(QStringLiteral("Entry # 4"), window->panel(Panel::Entry));
     EXPECT_EQ(QStringLiteral("BOOKS"), window->panel(Panel::CatName));
@@ -62,8 +62,9 @@ TEST_F(MainWindowTest, KeyIndexIsOpenedAfterTheFirstPaintNotBefore)
     makeBooks(kThree);
     CloseAllIndexes(); // as in a fresh process
     window = std::make_unique<frmQIVMain>(windowPieces());
+    window->setStartPictureMs(0);
     ASSERT_TRUE(window->Form_Load());
-    const std::string wal = st.DataDir + "/" + IndexFileName(0, "BOOKS") + "-wal";
+    const std::string wal = st.catalog.DataDir + "/" + IndexFileName(0, "BOOKS") + "-wal";
     QApplication::processEvents();
     EXPECT_FALSE(std::filesystem::exists(wal));
     window->show();
@@ -82,7 +83,7 @@ TEST_F(MainWindowTest, SaveOfANewEntryRaisesTheCountAndIndexesIt)
     type(0, "ASTER");
     type(1, "Lee");
     ASSERT_TRUE(window->trigger(Command::ESaveEntry));
-    EXPECT_EQ(4, st.CatHeader.EntryCount);
+    EXPECT_EQ(4, st.catalog.CatHeader.EntryCount);
     EXPECT_EQ(4, countOnDisk());
     const EntryRecord e = readBack(4);
     EXPECT_EQ(StatusActive, e.Status);
@@ -102,7 +103,7 @@ TEST_F(MainWindowTest, AFullCatalogueOffersNoNewEntryNumberAndSaveSaysWhy)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    st.CatHeader.EntryCount = kMaxWholeSingle; // the count such a catalogue holds
+    st.catalog.CatHeader.EntryCount = kMaxWholeSingle; // the count such a catalogue holds
     ASSERT_TRUE(window->trigger(Command::EEraseScreen));
     EXPECT_EQ(QStringLiteral("CATALOG FULL"), window->panel(Panel::Entry));
     type(0, "ASTER");
@@ -110,10 +111,10 @@ TEST_F(MainWindowTest, AFullCatalogueOffersNoNewEntryNumberAndSaveSaysWhy)
                  "was not saved. Nothing was changed.",
         AnsOK);
     ASSERT_TRUE(window->trigger(Command::ESaveEntry));
-    EXPECT_EQ(kMaxWholeSingle, st.CatHeader.EntryCount);
+    EXPECT_EQ(kMaxWholeSingle, st.catalog.CatHeader.EntryCount);
     EXPECT_EQ(3, countOnDisk());
     EXPECT_EQ(QStringLiteral("ASTER"), boxText(0)) << "the typing stays on the screen";
-    st.CatHeader.EntryCount = 3; // what the file holds, for the shut-down's write
+    st.catalog.CatHeader.EntryCount = 3; // what the file holds, for the shut-down's write
 }
 
 TEST_F(MainWindowTest, SaveOfAnExistingEntryMovesItsKey)
@@ -124,7 +125,7 @@ TEST_F(MainWindowTest, SaveOfAnExistingEntryMovesItsKey)
     showEntry(1);
     type(0, "ZINNIA");
     window->mnuESaveEntry_Click();
-    EXPECT_EQ(3, s.CatHeader.EntryCount);
+    EXPECT_EQ(3, s.catalog.CatHeader.EntryCount);
     EXPECT_EQ("ZINNIA    ", readBack(1).Text[0]);
     EXPECT_EQ((std::vector<int32_t> {2, 3, 1}), indexOrder(0));
     EXPECT_EQ(QStringLiteral("ZINNIA"), boxText(0)); // still shown
@@ -167,7 +168,7 @@ TEST_F(MainWindowTest, DeleteOnTheNewEntryScreenWritesNothing)
     window->mnuEDeleteEntry_Click();
     window->mnuEUndeleteEntry_Click();
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
-    EXPECT_EQ(3, st.CatHeader.EntryCount);
+    EXPECT_EQ(3, st.catalog.CatHeader.EntryCount);
 }
 
 TEST_F(MainWindowTest, SaveCutsPastedTextToTheFieldWidth)
@@ -190,7 +191,7 @@ TEST_F(MainWindowTest, CopyCommands)
     // On the new-entry screen of three entries, Copy Last copies entry 3.
     window->mnuECopyLast_Click();
     EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
-    EXPECT_EQ(4, st.CurEntryNo);
+    EXPECT_EQ(4, st.cursor.CurEntryNo);
 
     ui.expectNumber("Copy Any Previous", "1");
     EXPECT_TRUE(window->mnuECopyPrev_Click());
@@ -240,7 +241,7 @@ TEST_F(MainWindowTest, DeleteAfterEraseScreenStoresNothing)
     type(0, "UNWANTED");
     const std::string before = TempProgramDir::readFile(books->datPath());
     window->mnuEDeleteEntry_Click();
-    EXPECT_EQ(3, s.CatHeader.EntryCount);
+    EXPECT_EQ(3, s.catalog.CatHeader.EntryCount);
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
     EXPECT_EQ((std::vector<int32_t> {3, 1}), indexOrder(0));
 }
@@ -362,7 +363,7 @@ TEST_F(MainWindowTest, ShutDownWritesHeaderAndSettings)
         TempProgramDir::writeFile(books->datPath(), dat);
     }
     ASSERT_EQ(0, countOnDisk());
-    st.CatSettings.PageLength = 42;
+    st.catalog.CatSettings.PageLength = 42;
     window->close();
     EXPECT_EQ(3, countOnDisk());
     const std::string set = TempProgramDir::readFile(books->setPath());
@@ -374,7 +375,7 @@ TEST_F(MainWindowTest, WithoutACatalogueNothingIsWrittenAndCommandsAreGrey)
 {
     writeLock(999);
     ASSERT_TRUE(load());
-    EXPECT_TRUE(st.CatName.empty());
+    EXPECT_TRUE(st.catalog.CatName.empty());
     EXPECT_FALSE(window->commands().isEnabled(Command::ESaveEntry));
     EXPECT_FALSE(window->action(Command::ESaveEntry)->isEnabled());
     EXPECT_FALSE(window->button(Command::ButtonSave)->isEnabled());
@@ -399,7 +400,7 @@ TEST_F(MainWindowTest, ARefusedLastCatalogueIsNamedOnceAtStartUp)
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ(0u, ui.shown[0].prompt.rfind("The catalog BOOKS could not be opened. ", 0)) << ui.shown[0].prompt;
     EXPECT_GT(ui.shown[0].prompt.size(), std::string("The catalog BOOKS could not be opened. ").size());
-    EXPECT_TRUE(st.CatName.empty());
+    EXPECT_TRUE(st.catalog.CatName.empty());
     EXPECT_FALSE(window->action(Command::ESaveEntry)->isEnabled());
     window->close();
     EXPECT_EQ(dat, TempProgramDir::readFile(books->datPath())) << "a refused catalogue is not written";
@@ -428,7 +429,7 @@ TEST_F(MainWindowTest, LeftoversOfACommandCutShortGoAtStartUpWithOneBox)
         EXPECT_NE(std::string::npos, said.find(name)) << said;
     for (const char* gone : {"BOOKS.DAT.tmp", "QIV.INI.new", "BACKUP/BOOKS-20240302-130405.partial"})
         EXPECT_NE(0, ::access(dir.file(gone).c_str(), F_OK)) << gone;
-    EXPECT_EQ("BOOKS", st.CatName);
+    EXPECT_EQ("BOOKS", st.catalog.CatName);
     EXPECT_EQ(QStringLiteral("Entry # 4"), window->panel(Panel::Entry));
 }
 
@@ -456,10 +457,10 @@ TEST_P(GateTest, DecidesByCodeRange)
         ui.expectBox("ACCESS DENIED!!!", AnsOK);
     EXPECT_EQ(c.starts, load());
     if (!c.starts) {
-        EXPECT_TRUE(st.CatName.empty()); // the start went no further
+        EXPECT_TRUE(st.catalog.CatName.empty()); // the start went no further
         return;
     }
-    EXPECT_EQ(c.readOnly, isReadOnlyRun(st));
+    EXPECT_EQ(c.readOnly, isReadOnlyRun(st.program));
     EXPECT_EQ(!c.readOnly, window->action(Command::ESaveEntry)->isEnabled());
     EXPECT_EQ(!c.readOnly, window->button(Command::ButtonClear)->isEnabled());
     EXPECT_EQ(!c.readOnly, window->action(Command::USetSecurityCode)->isEnabled());
@@ -511,10 +512,10 @@ TEST_F(MainWindowTest, ADisabledWindowTakesNoCommandAndStaysOpen)
     QTest::keyClick(window.get(), Qt::Key_F5);
     EXPECT_FALSE(window->close());
     EXPECT_EQ(3, countOnDisk());
-    EXPECT_EQ(3, st.CatHeader.EntryCount);
+    EXPECT_EQ(3, st.catalog.CatHeader.EntryCount);
     window->setEnabled(true);
     QTest::keyClick(window.get(), Qt::Key_F5);
-    EXPECT_EQ(4, st.CatHeader.EntryCount);
+    EXPECT_EQ(4, st.catalog.CatHeader.EntryCount);
 }
 
 } // namespace

@@ -35,9 +35,9 @@ protected:
     void show(int32_t n)
     {
         TestState& s = st;
-        s.CurEntryNo = n;
-        ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, n, s.DatFile));
-        window->DisplayEntry(s.CurEntry);
+        s.cursor.CurEntryNo = n;
+        ASSERT_TRUE(ReadEntry(s.cursor.CurEntry, s.catalog.CatHeader, n, s.catalog.DatFile));
+        window->DisplayEntry(s.cursor.CurEntry);
     }
     std::string memFile() const { return TempProgramDir::readFile(dir.file("BOOKS.MEM")); }
     bool memExists() const { return FileExists(dir.file("BOOKS.MEM")); }
@@ -59,7 +59,7 @@ TEST_F(MemoWindowTest, OkStoresTheTypedMemoAndShowsSeeMemo)
         EXPECT_TRUE(w->isVisible());
         click(w, "cmdOK");
     });
-    EXPECT_TRUE(mnuEMemo_Click(*window, st, st, st));
+    EXPECT_TRUE(mnuEMemo_Click(*window, st.catalog, st.program, st.cursor));
     EXPECT_EQ(rec("Red\r\ncover"), memFile());
     EXPECT_EQ(1, readBack(2).MemoRec);
     EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel(Panel::Deleted));
@@ -68,9 +68,9 @@ TEST_F(MemoWindowTest, OkStoresTheTypedMemoAndShowsSeeMemo)
 TEST_F(MemoWindowTest, EditorOpensOnTheStoredMemoAndRewritesItsRecord)
 {
     show(1);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo(st, st, "one"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(st.catalog, st.cursor, "one"));
     show(3);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo(st, st, "two\r\nlines"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(st.catalog, st.cursor, "two\r\nlines"));
     {
         ModalScript script("frmMemo", [](QWidget* w) {
             auto* box = w->findChild<MemoTextBox*>("txtMemo");
@@ -79,7 +79,7 @@ TEST_F(MemoWindowTest, EditorOpensOnTheStoredMemoAndRewritesItsRecord)
             typeText(box, "!");
             click(w, "cmdOK");
         });
-        mnuEMemo_Click(*window, st, st, st);
+        mnuEMemo_Click(*window, st.catalog, st.program, st.cursor);
     }
     EXPECT_EQ(rec("one") + rec("two\r\nlines!"), memFile());
     EXPECT_EQ(2, readBack(3).MemoRec);
@@ -105,11 +105,11 @@ TEST_P(MemoCancelTest, LeavesFileAndEntryUnchanged)
         else
             w->close();
     });
-    EXPECT_FALSE(mnuEMemo_Click(*window, st, st, st));
+    EXPECT_FALSE(mnuEMemo_Click(*window, st.catalog, st.program, st.cursor));
     EXPECT_TRUE(script.ran);
     EXPECT_FALSE(memExists());
     EXPECT_EQ(datBefore, TempProgramDir::readFile(dir.file("BOOKS.DAT")));
-    EXPECT_EQ(0, st.CurEntry.MemoRec);
+    EXPECT_EQ(0, st.cursor.CurEntry.MemoRec);
     EXPECT_EQ(QString(), window->panel(Panel::Deleted));
 }
 
@@ -137,7 +137,7 @@ TEST_F(MemoWindowTest, BoxTakesNoMoreThan1420StoredCharacters)
         EXPECT_EQ(kMemoLen, box->storedLength());
         click(w, "cmdOK");
     });
-    mnuEMemo_Click(*window, st, st, st);
+    mnuEMemo_Click(*window, st.catalog, st.program, st.cursor);
     const std::string expected = "X" + std::string(kMemoLen - 2, 'a') + "b";
     EXPECT_EQ(expected, memFile()); // no blank at the end
 }
@@ -146,7 +146,7 @@ TEST_F(MemoWindowTest, OkOnAnEmptyMemoLinksABlankRecord)
 {
     show(3);
     ModalScript script("frmMemo", [](QWidget* w) { click(w, "cmdOK"); });
-    mnuEMemo_Click(*window, st, st, st);
+    mnuEMemo_Click(*window, st.catalog, st.program, st.cursor);
     EXPECT_EQ(rec(""), memFile());
     EXPECT_EQ(1, readBack(3).MemoRec);
     EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel(Panel::Deleted));
@@ -155,30 +155,30 @@ TEST_F(MemoWindowTest, OkOnAnEmptyMemoLinksABlankRecord)
 TEST_F(MemoWindowTest, RemoveMemoBlanksItAndClearsThePanel)
 {
     show(1);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo(st, st, "one"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(st.catalog, st.cursor, "one"));
     show(2);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo(st, st, "two"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(st.catalog, st.cursor, "two"));
     show(1);
     EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel(Panel::Deleted));
-    mnuERemoveMemo_Click(*window, st, st, st);
+    mnuERemoveMemo_Click(*window, st.catalog, st.program, st.cursor);
     EXPECT_EQ(rec("") + rec("two"), memFile());
     EXPECT_EQ(0, readBack(1).MemoRec);
     EXPECT_EQ(QString(), window->panel(Panel::Deleted));
 
     // Again: nothing left to delete.
     ui.expectBox("No memo to delete.", AnsOK);
-    mnuERemoveMemo_Click(*window, st, st, st);
+    mnuERemoveMemo_Click(*window, st.catalog, st.program, st.cursor);
     EXPECT_EQ(rec("") + rec("two"), memFile());
 }
 
 TEST_F(MemoWindowTest, RemoveOnADeletedEntryEmptiesThePanelUntilShownAgain)
 {
     show(2);
-    ASSERT_EQ(MemoStatus::Done, SaveMemo(st, st, "gone"));
+    ASSERT_EQ(MemoStatus::Done, SaveMemo(st.catalog, st.cursor, "gone"));
     window->mnuEDeleteEntry_Click();
     show(2);
     EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel(Panel::Deleted));
-    mnuERemoveMemo_Click(*window, st, st, st);
+    mnuERemoveMemo_Click(*window, st.catalog, st.program, st.cursor);
     EXPECT_EQ(QString(), window->panel(Panel::Deleted));
     show(2);
     EXPECT_EQ(QStringLiteral("DELETED"), window->panel(Panel::Deleted));
@@ -186,14 +186,14 @@ TEST_F(MemoWindowTest, RemoveOnADeletedEntryEmptiesThePanelUntilShownAgain)
 
 TEST_F(MemoWindowTest, MemoOfAnUnsavedNewEntryKeepsItsLinkThroughSave)
 {
-    ASSERT_EQ(4, st.CurEntryNo); // the empty new entry
+    ASSERT_EQ(4, st.cursor.CurEntryNo); // the empty new entry
     type(0, "ASTER");
     {
         ModalScript script("frmMemo", [](QWidget* w) {
             typeText(w->findChild<MemoTextBox*>("txtMemo"), "new");
             click(w, "cmdOK");
         });
-        mnuEMemo_Click(*window, st, st, st);
+        mnuEMemo_Click(*window, st.catalog, st.program, st.cursor);
     }
     EXPECT_EQ(3, countOnDisk());
     EXPECT_EQ(1, readBack(4).MemoRec);
@@ -208,13 +208,13 @@ TEST_F(MemoWindowTest, MemoOfAnUnsavedNewEntryKeepsItsLinkThroughSave)
 TEST_F(MemoWindowTest, MissingMemoIsReportedAndTheEditorOpensEmpty)
 {
     show(1);
-    st.CurEntry.MemoRec = 9; // no memo file at all
+    st.cursor.CurEntry.MemoRec = 9; // no memo file at all
     ui.expectBox("The memo of this entry is missing from the memo file.", AnsOK);
     ModalScript script("frmMemo", [](QWidget* w) {
         EXPECT_TRUE(w->findChild<MemoTextBox*>("txtMemo")->text().isEmpty());
         click(w, "cmdCancel");
     });
-    mnuEMemo_Click(*window, st, st, st);
+    mnuEMemo_Click(*window, st.catalog, st.program, st.cursor);
     EXPECT_TRUE(script.ran);
     EXPECT_FALSE(memExists());
 }

@@ -161,10 +161,10 @@ TEST_F(PicSoundTest, DialogShowsBothNamesAndSaveStoresTheEditedOnes)
         bmp->setText(QStringLiteral("TULIP.BMP"));
         click(w, "btnOK");
     });
-    EXPECT_TRUE(mnuEPicSound_Click(*window, st, st, st));
+    EXPECT_TRUE(mnuEPicSound_Click(*window, st.catalog, st.program, st.cursor));
     EXPECT_EQ(std::string("BIRD.WAV TULIP.BMP") + std::string(12, ' '), readBack(1).Text[kPicSoundField]);
     EXPECT_EQ(QStringLiteral("BIRD.WAV TULIP.BMP"), names());
-    EXPECT_EQ(1, st.CurEntryNo);
+    EXPECT_EQ(1, st.cursor.CurEntryNo);
     EXPECT_TRUE(itemOn(Command::VShowBMP));
     EXPECT_TRUE(itemOn(Command::VPlayWav));
     // The entry was shown again: the thumbnail follows the new name.
@@ -181,7 +181,7 @@ TEST_F(PicSoundTest, ClearingBothNamesStoresOneBlankAndDisablesBothItems)
         w->findChild<FilteredLineEdit*>("txtBmpFile")->clear();
         click(w, "btnOK");
     });
-    mnuEPicSound_Click(*window, st, st, st);
+    mnuEPicSound_Click(*window, st.catalog, st.program, st.cursor);
     EXPECT_EQ(std::string(30, ' '), readBack(1).Text[kPicSoundField]);
     EXPECT_EQ(QString(), names());
     EXPECT_FALSE(itemOn(Command::VShowBMP));
@@ -203,7 +203,7 @@ TEST_F(PicSoundTest, CancelAndEscapeLeaveTheBoxAndTheFileAlone)
             else
                 click(w, "btnCancel");
         });
-        EXPECT_FALSE(mnuEPicSound_Click(*window, st, st, st));
+        EXPECT_FALSE(mnuEPicSound_Click(*window, st.catalog, st.program, st.cursor));
         EXPECT_EQ(QStringLiteral("BIRD.WAV ROSE.BMP"), names());
     }
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
@@ -217,7 +217,7 @@ TEST_F(PicSoundTest, CatalogueWithoutTheFieldSaysItHasNoRoom)
     ui.expectBox("This catalogue has no room for picture and sound names.", AnsOK);
     {
         NoWindow guard("frmPicSound");
-        mnuEPicSound_Click(*window, st, st, st);
+        mnuEPicSound_Click(*window, st.catalog, st.program, st.cursor);
     }
     EXPECT_EQ(QString(), names());
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
@@ -233,7 +233,7 @@ TEST_F(PicSoundTest, NamesLongerThanTheFieldAreRefusedNotCut)
         click(w, "btnOK");
     });
     ui.expectBox("The picture and sound names take 17 characters; this catalogue has room for 12.", AnsOK);
-    mnuEPicSound_Click(*window, st, st, st);
+    mnuEPicSound_Click(*window, st.catalog, st.program, st.cursor);
     EXPECT_EQ(QStringLiteral("BIRD.WAV"), names());
     EXPECT_EQ(before, TempProgramDir::readFile(books->datPath()));
 }
@@ -247,10 +247,10 @@ TEST_F(PicSoundTest, NamesForANewEntrySaveItAndLeaveTheEmptyScreen)
         w->findChild<FilteredLineEdit*>("txtBmpFile")->setText(QStringLiteral("FERN.BMP"));
         click(w, "btnOK");
     });
-    mnuEPicSound_Click(*window, st, st, st);
+    mnuEPicSound_Click(*window, st.catalog, st.program, st.cursor);
     ASSERT_EQ(2, countOnDisk());
     EXPECT_EQ(std::string(" FERN.BMP") + std::string(21, ' '), readBack(2).Text[kPicSoundField]);
-    EXPECT_EQ(3, st.CurEntryNo);
+    EXPECT_EQ(3, st.cursor.CurEntryNo);
     EXPECT_EQ(QString(), boxText(0));
     EXPECT_EQ(QString(), names());
     EXPECT_FALSE(itemOn(Command::VShowBMP));
@@ -277,11 +277,11 @@ TEST_F(PicSoundTest, ViewerTakesThePicturesSizeAndAClickClosesIt)
                 QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(viewer->Image1, &release);
         });
-        mnuVShowBMP_Click(*window, st);
+        mnuVShowBMP_Click(*window, st.catalog);
     }
     {
         ModalScript script("frmPicture", [](QWidget* w) { sendKey(w, Qt::Key_Q, Qt::NoModifier, "q"); });
-        mnuVShowBMP_Click(*window, st);
+        mnuVShowBMP_Click(*window, st.catalog);
         EXPECT_EQ(nullptr, visibleTopLevel("frmPicture"));
     }
 }
@@ -302,11 +302,11 @@ TEST_P(ViewerRefusalTest, SaysWhyAndIsNeverShown)
     // A picture outside the catalogue directory that a path could reach.
     savePicture("../OUT.BMP", testPicture(4, 4));
     savePicture("SUB.BMP", testPicture(4, 4));
-    st.DataDir = dir.path();
+    st.catalog.DataDir = dir.path();
     window->setBoxText(kPicSoundField, GetParam().field);
     ui.expectBox(GetParam().message, AnsOK);
     NoViewer guard;
-    mnuVShowBMP_Click(*window, st);
+    mnuVShowBMP_Click(*window, st.catalog);
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ("", ui.shown[0].title);
 }
@@ -330,7 +330,7 @@ TEST_F(PicSoundTest, ThumbnailOffAndOnLoadsThePictureAgain)
     ASSERT_TRUE(item->isChecked());
     ASSERT_TRUE(sameImage(thumb()->pixmap(), img));
 
-    mnuVThumbnail_Click(*window, st);
+    mnuVThumbnail_Click(*window, st.catalog);
     EXPECT_FALSE(item->isChecked());
     EXPECT_FALSE(thumb()->isVisibleTo(window->fieldScreen()));
     EXPECT_TRUE(sameImage(thumb()->pixmap(), FieldScreen::defaultPicture().toImage()));
@@ -339,7 +339,7 @@ TEST_F(PicSoundTest, ThumbnailOffAndOnLoadsThePictureAgain)
     // A menu choice toggles the check mark before the handler runs: the
     // thumbnail's state still decides.
     item->setChecked(true);
-    mnuVThumbnail_Click(*window, st);
+    mnuVThumbnail_Click(*window, st.catalog);
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(thumb()->isVisibleTo(window->fieldScreen()));
     EXPECT_TRUE(sameImage(thumb()->pixmap(), img));
@@ -350,9 +350,9 @@ TEST_F(PicSoundTest, ThumbnailOnWithAMissingPictureShowsTheDefault)
     makeCatalog({{"ROSE", "BIRD.WAV ROSE.BMP"}});
     ui.expectBox("Error Loading Picture: ROSE.BMP", AnsOK);
     showEntry(1);
-    mnuVThumbnail_Click(*window, st); // off: no file is read
+    mnuVThumbnail_Click(*window, st.catalog); // off: no file is read
     ui.expectBox("Error Loading Picture: ROSE.BMP", AnsOK);
-    mnuVThumbnail_Click(*window, st);
+    mnuVThumbnail_Click(*window, st.catalog);
     EXPECT_TRUE(thumb()->isVisibleTo(window->fieldScreen()));
     EXPECT_TRUE(sameImage(thumb()->pixmap(), FieldScreen::defaultPicture().toImage()));
     EXPECT_TRUE(itemOn(Command::VShowBMP));
@@ -367,16 +367,16 @@ TEST_F(PicSoundTest, SoundPlaysThenASecondChoiceStopsAndAThirdPlaysAgain)
     showEntry(1);
     const std::string path = dir.path() + "/BIRD.WAV";
 
-    mnuVPlayWav_Click(*window, st, st);
+    mnuVPlayWav_Click(*window, st.catalog, st.program);
     EXPECT_EQ((std::vector<std::string> {"Open " + path, "Play"}), player.calls);
     EXPECT_EQ("Bird.wav", SoundPlaying());
 
-    mnuVPlayWav_Click(*window, st, st);
+    mnuVPlayWav_Click(*window, st.catalog, st.program);
     EXPECT_EQ((std::vector<std::string> {"Open " + path, "Play", "Stop", "Close"}), player.calls);
     EXPECT_EQ("", SoundPlaying());
 
     player.calls.clear();
-    mnuVPlayWav_Click(*window, st, st);
+    mnuVPlayWav_Click(*window, st.catalog, st.program);
     EXPECT_EQ((std::vector<std::string> {"Open " + path, "Play"}), player.calls);
     // The end of the sound closes the device.
     player.done();
@@ -390,12 +390,12 @@ TEST_F(PicSoundTest, SoundThatCannotBeOpenedSaysSoOnceAndCanBeTriedAgain)
     showEntry(1);
     player.openSucceeds = false;
     ui.expectBox("The sound BIRD.WAV cannot be played: the file is missing or cannot be read.", AnsOK);
-    mnuVPlayWav_Click(*window, st, st);
+    mnuVPlayWav_Click(*window, st.catalog, st.program);
     EXPECT_EQ("", SoundPlaying());
     EXPECT_EQ(std::find(player.calls.begin(), player.calls.end(), "Play"), player.calls.end());
     player.openSucceeds = true;
     player.calls.clear();
-    mnuVPlayWav_Click(*window, st, st);
+    mnuVPlayWav_Click(*window, st.catalog, st.program);
     ASSERT_FALSE(player.calls.empty());
     EXPECT_EQ("Open " + dir.path() + "/BIRD.WAV", player.calls[0]);
     EXPECT_EQ(1u, ui.shown.size());
@@ -405,7 +405,7 @@ TEST_F(PicSoundTest, SoundThePlayerCannotPlaySaysWhyAndClosesTheDevice)
 {
     makeCatalog({{"ROSE", "BIRD.WAV"}});
     showEntry(1);
-    mnuVPlayWav_Click(*window, st, st);
+    mnuVPlayWav_Click(*window, st.catalog, st.program);
     ASSERT_EQ("BIRD.WAV", SoundPlaying());
     ui.expectBox("The sound BIRD.WAV cannot be played: No decoder available for type 'audio/x-wav'.", AnsOK);
     ASSERT_TRUE(player.failed);
@@ -414,7 +414,7 @@ TEST_F(PicSoundTest, SoundThePlayerCannotPlaySaysWhyAndClosesTheDevice)
     EXPECT_EQ("Close", player.calls.back());
     // The next choice plays again rather than stopping a sound that is over.
     player.calls.clear();
-    mnuVPlayWav_Click(*window, st, st);
+    mnuVPlayWav_Click(*window, st.catalog, st.program);
     EXPECT_EQ((std::vector<std::string> {"Open " + dir.path() + "/BIRD.WAV", "Play"}), player.calls);
 }
 
@@ -423,10 +423,10 @@ TEST_F(PicSoundTest, NoSoundNameSaysSoAndAPathNameIsNeverOpened)
     makeCatalog({{"ROSE", ""}, {"FERN", "../X.WAV"}});
     showEntry(1);
     ui.expectBox("No Sound File", AnsOK);
-    mnuVPlayWav_Click(*window, st, st);
+    mnuVPlayWav_Click(*window, st.catalog, st.program);
     showEntry(2);
     ui.expectBox("The sound ../X.WAV cannot be played: it names no file of the catalogue directory.", AnsOK);
-    mnuVPlayWav_Click(*window, st, st);
+    mnuVPlayWav_Click(*window, st.catalog, st.program);
     EXPECT_TRUE(player.calls.empty());
     EXPECT_EQ("", SoundPlaying());
 }

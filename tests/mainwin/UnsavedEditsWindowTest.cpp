@@ -38,9 +38,9 @@ protected:
     {
         bool ran = false;
         switch (move) {
-        case Move::Next: window->trigger(Command::VNext); return st.CurEntryNo == 3;
-        case Move::Previous: window->trigger(Command::VPrevious); return st.CurEntryNo == 1;
-        case Move::SelectNumber: window->trigger(Command::VSelNumber); return st.CurEntryNo == 3;
+        case Move::Next: window->trigger(Command::VNext); return st.cursor.CurEntryNo == 3;
+        case Move::Previous: window->trigger(Command::VPrevious); return st.cursor.CurEntryNo == 1;
+        case Move::SelectNumber: window->trigger(Command::VSelNumber); return st.cursor.CurEntryNo == 3;
         case Move::Search:
             window->setSearchDialog([] { return true; });
             window->setRunSearch([&ran] { ran = true; });
@@ -49,12 +49,12 @@ protected:
         case Move::FindDeleted:
             // No entry is deleted: the run says so and ends on a new entry.
             window->trigger(Command::VFindDeleted);
-            return st.CurEntryNo == 4;
+            return st.cursor.CurEntryNo == 4;
         case Move::ReIndex:
             // Rebuilds the indexes from the entries as stored, on an empty
             // new entry.
             window->trigger(Command::UReIndex);
-            return st.CurEntryNo == 4;
+            return st.cursor.CurEntryNo == 4;
         case Move::Exit: window->trigger(Command::FExit); return !window->isVisible();
         }
         return false;
@@ -93,7 +93,7 @@ TEST_P(LeaveEditedEntry, AsksAndDoesWhatTheAnswerSays)
         break;
     default:
         EXPECT_FALSE(wentOn) << "Cancel stays";
-        EXPECT_EQ(2, st.CurEntryNo);
+        EXPECT_EQ(2, st.cursor.CurEntryNo);
         EXPECT_EQ("Green", boxText(1).toStdString()) << "the typing stays on the screen";
         EXPECT_EQ("Jones   ", readBack(2).Text[1]);
         EXPECT_TRUE(window->isVisible());
@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, TypingOnTheNewEntryScreenIsOfferedUnderTheNumberItWouldGe
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    ASSERT_EQ(4, st.CurEntryNo);
+    ASSERT_EQ(4, st.cursor.CurEntryNo);
     type(0, QStringLiteral("TULIP"));
     ui.expectBox("Save the new entry 4?", AnsYes);
     window->trigger(Command::VPrevious);
@@ -138,7 +138,7 @@ TEST_F(MainWindowTest, TypingOnTheNewEntryScreenIsOfferedUnderTheNumberItWouldGe
     EXPECT_EQ("TULIP     ", readBack(4).Text[0]);
     // Saved as Save does: the screen went on to the next new entry, from
     // which Previous shows the entry just stored.
-    EXPECT_EQ(4, st.CurEntryNo);
+    EXPECT_EQ(4, st.cursor.CurEntryNo);
     EXPECT_EQ("TULIP", boxText(0).toStdString());
 }
 
@@ -153,7 +153,7 @@ TEST_F(MainWindowTest, TypingLeftAfterDeleteIsOfferedAsUndeletingTheEntry)
     ASSERT_EQ(StatusDeleted, readBack(2).Status);
     ui.expectBox("Save the changes to entry 2? Saving it undeletes it.", AnsNo);
     window->trigger(Command::VNext);
-    EXPECT_EQ(3, st.CurEntryNo);
+    EXPECT_EQ(3, st.cursor.CurEntryNo);
     EXPECT_EQ(StatusDeleted, readBack(2).Status);
     EXPECT_EQ("Jones   ", readBack(2).Text[1]);
 }
@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, AFailedSaveFromThePromptStaysWithTheTyping)
         FailWrite full(1, ENOSPC, FailWrite::Persist::Yes);
         window->trigger(Command::VNext);
     }
-    EXPECT_EQ(2, st.CurEntryNo);
+    EXPECT_EQ(2, st.cursor.CurEntryNo);
     EXPECT_EQ("Green", boxText(1).toStdString());
     EXPECT_EQ("Jones   ", readBack(2).Text[1]);
     EXPECT_NE(std::string::npos, ui.shown.back().prompt.find("could not be saved"));
@@ -184,12 +184,12 @@ TEST_F(MainWindowTest, NothingIsAskedWhenNothingTypedWouldBeLost)
     // Blanks after the text are what Save pads with anyway.
     type(1, QStringLiteral("Jones  "));
     window->trigger(Command::VNext);
-    EXPECT_EQ(3, st.CurEntryNo);
+    EXPECT_EQ(3, st.cursor.CurEntryNo);
 
     // Erase Screen and Save clear the screen on purpose.
     type(1, QStringLiteral("Draft"));
     window->trigger(Command::EEraseScreen);
-    EXPECT_EQ(4, st.CurEntryNo);
+    EXPECT_EQ(4, st.cursor.CurEntryNo);
     type(0, QStringLiteral("TULIP"));
     window->trigger(Command::ESaveEntry);
     EXPECT_EQ(4, countOnDisk());
@@ -201,13 +201,13 @@ TEST_F(MainWindowTest, AReadOnlyRunNeverAsks)
     makeBooks(kThree, 300);
     ui.expectNumber(std::nullopt, std::nullopt); // the password, cancelled: read-only
     ASSERT_TRUE(load());
-    ASSERT_TRUE(isReadOnlyRun(st));
-    const int32_t shown = st.CurEntryNo;
+    ASSERT_TRUE(isReadOnlyRun(st.program));
+    const int32_t shown = st.cursor.CurEntryNo;
     // The boxes take no typing in such a run; text put there by other means
     // cannot be saved, so it is not asked about.
     type(1, QStringLiteral("Green"));
     window->trigger(Command::VPrevious);
-    EXPECT_EQ(shown - 1, st.CurEntryNo);
+    EXPECT_EQ(shown - 1, st.cursor.CurEntryNo);
     EXPECT_TRUE(ui.shown.empty());
 }
 

@@ -76,8 +76,8 @@ TEST_F(UtilityMenuTest, SortSetsTheSortedPanel)
     });
     ASSERT_TRUE(window->trigger(Command::USort));
     EXPECT_EQ(window->panel(Panel::Sorted), "SORTED");
-    EXPECT_EQ(st.CatSettings.FirstRec, 2);
-    EXPECT_EQ(st.CatSettings.LastRec, 1);
+    EXPECT_EQ(st.catalog.CatSettings.FirstRec, 2);
+    EXPECT_EQ(st.catalog.CatSettings.LastRec, 1);
     EXPECT_TRUE(window->isEnabled());
 }
 

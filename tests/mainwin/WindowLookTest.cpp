@@ -271,7 +271,7 @@ TEST_P(EmptyScreenTest, ShowsNoScrollBars)
         writeLock(999);
     }
     ASSERT_TRUE(load());
-    ASSERT_TRUE(st.CatName.empty());
+    ASSERT_TRUE(st.catalog.CatName.empty());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 1000));
     QApplication::processEvents();
     auto* scroll = window->findChild<QScrollArea*>();

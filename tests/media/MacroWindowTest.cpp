@@ -114,8 +114,8 @@ protected:
     SendKeysTest()
     {
         auto* layout = new QVBoxLayout(&window);
-        first = new AltBox(s, &window);
-        second = new AltBox(s, &window);
+        first = new AltBox(s.macros, &window);
+        second = new AltBox(s.macros, &window);
         layout->addWidget(first);
         layout->addWidget(second);
         QObject::connect(first, &QLineEdit::returnPressed, second, [this] { second->setFocus(); });
@@ -124,7 +124,7 @@ protected:
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 1000));
         first->setFocus();
-        InitMacroKeys(s);
+        InitMacroKeys(s.macros);
     }
 
     void waitForKeys()
@@ -167,21 +167,21 @@ TEST_F(SendKeysTest, MaximumLengthHoldsAsForTypedKeys)
 
 TEST_F(SendKeysTest, AltKeyPlaysItsSlotAndMacrosDoNotStartMacros)
 {
-    s.MacroText[10] = "hi";
-    s.MacroText[0] = "x%1y"; // would play itself again
-    PlayMacroKey(s, 'A');
+    s.macros.MacroText[10] = "hi";
+    s.macros.MacroText[0] = "x%1y"; // would play itself again
+    PlayMacroKey(s.macros, 'A');
     waitForKeys();
     EXPECT_EQ("hi", first->text());
 
     first->clear();
-    PlayMacroKey(s, '1');
+    PlayMacroKey(s.macros, '1');
     waitForKeys();
     EXPECT_EQ("xy", first->text());
 
     first->clear();
-    PlayMacroKey(s, 'E');
-    PlayMacroKey(s, 97); // keypad 1
-    PlayMacroKey(s, 'B'); // empty slot
+    PlayMacroKey(s.macros, 'E');
+    PlayMacroKey(s.macros, 97); // keypad 1
+    PlayMacroKey(s.macros, 'B'); // empty slot
     EXPECT_FALSE(SendKeysPending());
 }
 
@@ -200,9 +200,9 @@ class MacroEditor : public ::testing::Test
 protected:
     MacroEditor()
     {
-        s.CatName = "BOOKS";
-        s.DataDir = dir.path();
-        InitMacroKeys(s);
+        s.catalog.CatName = "BOOKS";
+        s.catalog.DataDir = dir.path();
+        InitMacroKeys(s.macros);
     }
     std::string path() const { return dir.file("BOOKS.MCR"); }
 
@@ -213,9 +213,9 @@ protected:
 
 TEST_F(MacroEditor, ListsTwentyNineKeysAndShowsTheFirstInTypedForm)
 {
-    s.MacroText[0] = "a{ENTER}b{+}";
-    s.MacroText[14] = "{(}G{)}";
-    frmEditMacro form(s, s);
+    s.macros.MacroText[0] = "a{ENTER}b{+}";
+    s.macros.MacroText[14] = "{(}G{)}";
+    frmEditMacro form(s.macros, s.catalog);
     EXPECT_EQ("Edit Macro", form.windowTitle());
     EXPECT_EQ("Macro Text", form.Label1->text());
     EXPECT_EQ("&Save", form.cmdSave->text());
@@ -239,18 +239,18 @@ TEST_F(MacroEditor, ListsTwentyNineKeysAndShowsTheFirstInTypedForm)
 
 TEST_F(MacroEditor, SaveStoresTheFilteredTextAndWritesTheWholeFile)
 {
-    s.MacroText[29] = "slot 29";
-    s.MacroText[0] = "a{ENTER}b";
-    frmEditMacro form(s, s);
+    s.macros.MacroText[29] = "slot 29";
+    s.macros.MacroText[0] = "a{ENTER}b";
+    frmEditMacro form(s.macros, s.catalog);
     // Saving what is shown keeps the line break in its stored form.
     form.cmdSave_Click();
-    EXPECT_EQ("a{ENTER}b", s.MacroText[0]);
+    EXPECT_EQ("a{ENTER}b", s.macros.MacroText[0]);
 
     form.cboKeys->setCurrentIndex(14);
     form.txtMacroText->clear();
     test::typeText(form.txtMacroText, "1+1 ");
     form.cmdSave_Click();
-    EXPECT_EQ("1{+}1", s.MacroText[14]) << "the trailing blank goes, as the file drops it";
+    EXPECT_EQ("1{+}1", s.macros.MacroText[14]) << "the trailing blank goes, as the file drops it";
 
     const std::string bytes = TempProgramDir::readFile(path());
     ASSERT_EQ(2100u, bytes.size());
@@ -261,7 +261,7 @@ TEST_F(MacroEditor, SaveStoresTheFilteredTextAndWritesTheWholeFile)
 
 TEST_F(MacroEditor, EmptyTextIsRefusedAndNothingIsWritten)
 {
-    frmEditMacro form(s, s);
+    frmEditMacro form(s.macros, s.catalog);
     ASSERT_EQ("", form.txtMacroText->text());
     ui.expectBox("No Macro Text Specified.", AnsOK);
     form.cmdSave_Click();
@@ -269,25 +269,25 @@ TEST_F(MacroEditor, EmptyTextIsRefusedAndNothingIsWritten)
     EXPECT_EQ("", ui.shown[0].title);
     EXPECT_EQ(MsgButtons::OK, ui.shown[0].buttons);
     EXPECT_FALSE(FileExists(path()));
-    EXPECT_EQ("", s.MacroText[0]);
+    EXPECT_EQ("", s.macros.MacroText[0]);
 
     // Blanks alone are refused too: stored, they would delete the macro.
-    s.MacroText[0] = "keep";
+    s.macros.MacroText[0] = "keep";
     form.txtMacroText->setText(QStringLiteral("   "));
     ui.expectBox("No Macro Text Specified.", AnsOK);
     form.cmdSave_Click();
-    EXPECT_EQ("keep", s.MacroText[0]);
+    EXPECT_EQ("keep", s.macros.MacroText[0]);
     EXPECT_FALSE(FileExists(path()));
 }
 
 TEST_F(MacroEditor, SixtyFourCharactersAreTakenTheSixtyFifthIsNot)
 {
-    frmEditMacro form(s, s);
+    frmEditMacro form(s.macros, s.catalog);
     const QString text(65, QChar('k'));
     test::typeText(form.txtMacroText, text);
     EXPECT_EQ(text.left(64), form.txtMacroText->text());
     form.cmdSave_Click();
-    EXPECT_EQ(std::string(64, 'k'), s.MacroText[0]);
+    EXPECT_EQ(std::string(64, 'k'), s.macros.MacroText[0]);
 }
 
 TEST_F(MacroEditor, SetupMacroIsModalStartsInTheTextAndEscapeLeaves)
@@ -305,10 +305,10 @@ TEST_F(MacroEditor, SetupMacroIsModalStartsInTheTextAndEscapeLeaves)
         test::typeText(form->txtMacroText, "dropped");
         test::sendKey(form, Qt::Key_Escape);
     });
-    mnuUSetupMacro_Click(s, s, nullptr);
+    mnuUSetupMacro_Click(s.macros, s.catalog, nullptr);
     EXPECT_TRUE(script.ran);
-    EXPECT_EQ("kept", s.MacroText[1]);
-    EXPECT_EQ("", s.MacroText[0]) << "text not saved is dropped";
+    EXPECT_EQ("kept", s.macros.MacroText[1]);
+    EXPECT_EQ("", s.macros.MacroText[0]) << "text not saved is dropped";
     EXPECT_EQ(2100u, TempProgramDir::readFile(path()).size());
 }
 

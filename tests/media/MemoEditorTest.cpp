@@ -32,16 +32,16 @@ TEST(MemoEditor, ShowsTheCursorsMemoFromTheGivenCatalogue)
     // A memo file of the same name in the program directory is not its.
     TempProgramDir::writeFile(dir.file("GARDEN.MEM"), record("wrong") + record("wrong"));
     TestState s;
-    s.DataDir = dir.file("cat");
-    s.CatName = "GARDEN";
-    s.CurEntry.MemoRec = 2;
+    s.catalog.DataDir = dir.file("cat");
+    s.catalog.CatName = "GARDEN";
+    s.cursor.CurEntry.MemoRec = 2;
 
-    frmMemo memo(s, s);
+    frmMemo memo(s.catalog, s.cursor);
     EXPECT_EQ(MemoStatus::Done, memo.loadStatus());
     EXPECT_EQ(QStringLiteral("two\nlines"), memo.txtMemo->text());
 
-    s.CurEntry.MemoRec = 0;
-    frmMemo none(s, s);
+    s.cursor.CurEntry.MemoRec = 0;
+    frmMemo none(s.catalog, s.cursor);
     EXPECT_EQ(MemoStatus::NoMemo, none.loadStatus());
     EXPECT_EQ(QString(), none.txtMemo->text());
 }

@@ -27,8 +27,8 @@ protected:
     {
         // The catalogue's own folder, apart from the program directory.
         EXPECT_TRUE(QDir(QString::fromStdString(dir.path())).mkdir("cat"));
-        s.DataDir = dir.file("cat");
-        s.CatName = "GARDEN";
+        s.catalog.DataDir = dir.file("cat");
+        s.catalog.CatName = "GARDEN";
     }
 
     static void savePicture(const std::string& path, int w, int h)
@@ -46,7 +46,7 @@ protected:
 TEST_F(PictureViewer, LoadsThePictureFromTheCataloguesDirectory)
 {
     savePicture(dir.file("cat/ROSE.BMP"), 40, 30);
-    frmPicture viewer(s, "BIRD.WAV rose.bmp");
+    frmPicture viewer(s.catalog, "BIRD.WAV rose.bmp");
     EXPECT_TRUE(viewer.loaded());
     EXPECT_EQ(QSize(40, 30), viewer.size());
     EXPECT_TRUE(ui.shown.empty());
@@ -57,7 +57,7 @@ TEST_F(PictureViewer, APictureOutsideTheCataloguesDirectoryIsNotFound)
     // The program directory is not the catalogue's.
     savePicture(dir.file("ROSE.BMP"), 40, 30);
     ui.expectBox("Error Loading Picture: rose.bmp", AnsOK);
-    frmPicture viewer(s, "BIRD.WAV rose.bmp");
+    frmPicture viewer(s.catalog, "BIRD.WAV rose.bmp");
     EXPECT_FALSE(viewer.loaded());
     EXPECT_EQ(1u, ui.shown.size());
 }

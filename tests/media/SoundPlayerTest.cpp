@@ -58,8 +58,8 @@ class RealSoundPlayer : public ::testing::Test
 protected:
     RealSoundPlayer()
     {
-        s.DataDir = dir.path();
-        s.SoundEnabled = true;
+        s.catalog.DataDir = dir.path();
+        s.program.SoundEnabled = true;
     }
     ~RealSoundPlayer() override { CloseSoundPlayer(); }
 
@@ -77,7 +77,7 @@ protected:
 TEST_F(RealSoundPlayer, AWaveFilePlaysToItsEnd)
 {
     TempProgramDir::writeFile(dir.file("TONE.WAV"), shortWave());
-    PlayOrStopSound(s, s, "TONE.WAV");
+    PlayOrStopSound(s.program, s.catalog, "TONE.WAV");
     EXPECT_EQ("TONE.WAV", SoundPlaying());
     ASSERT_TRUE(playIsOver()) << "the end of the play was never reported";
     for (const test::ShownBox& box : ui.shown)
@@ -88,7 +88,7 @@ TEST_F(RealSoundPlayer, AFileThatCannotBePlayedIsReportedOnce)
 {
     TempProgramDir::writeFile(dir.file("BROKEN.WAV"), std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24));
     ui.expectBox(std::nullopt, AnsOK);
-    PlayOrStopSound(s, s, "BROKEN.WAV");
+    PlayOrStopSound(s.program, s.catalog, "BROKEN.WAV");
     ASSERT_TRUE(playIsOver());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !ui.shown.empty(); }, 10000));
     // A player that reports the fault more than once has done so by now.

@@ -50,7 +50,7 @@ protected:
     ReportFormat start()
     {
         ReportFormat f;
-        InitReportFormat(f, s.CatHeader);
+        InitReportFormat(f, s.catalog.CatHeader);
         f.Fields[0].Lines = 3;
         return f;
     }
@@ -59,7 +59,7 @@ protected:
 TEST_F(LayoutWindow, AClickPlacesTheChosenItemWhereItIsFree)
 {
     ReportFormat f = start();
-    frmRptSetup form(f, "  (NEW)", s, s);
+    frmRptSetup form(f, "  (NEW)", s.catalog, s.fonts);
     EXPECT_EQ("Edit Report Format  (NEW)", form.windowTitle());
     EXPECT_EQ(22, form.cboFieldName->count());
     EXPECT_EQ("Title         ", form.cboFieldName->itemText(0));
@@ -98,7 +98,7 @@ TEST_F(LayoutWindow, AClickPlacesTheChosenItemWhereItIsFree)
 TEST_F(LayoutWindow, ArrowsSpinsAndRemoveChangeTheSelectedItem)
 {
     ReportFormat f = start();
-    frmRptSetup form(f, "", s, s);
+    frmRptSetup form(f, "", s.catalog, s.fonts);
     mouse(form.layoutArea, cell(form, 1, 1), Qt::LeftButton);
     tool(&form, "cmdDown");
     tool(&form, "cmdRight");
@@ -123,7 +123,7 @@ TEST_F(LayoutWindow, ArrowsSpinsAndRemoveChangeTheSelectedItem)
 TEST_F(LayoutWindow, TitlesThatWouldClashAreRefusedAndTheBoxTurnsOff)
 {
     ReportFormat f = start();
-    frmRptSetup form(f, "", s, s);
+    frmRptSetup form(f, "", s.catalog, s.fonts);
     mouse(form.layoutArea, cell(form, 1, 1), Qt::LeftButton);
     form.cboFieldName->setCurrentIndex(2);
     mouse(form.layoutArea, cell(form, 30, 1), Qt::LeftButton);
@@ -142,7 +142,7 @@ TEST_F(LayoutWindow, TitlesThatWouldClashAreRefusedAndTheBoxTurnsOff)
 TEST_F(LayoutWindow, ScrollingShiftsTheLayoutAndBeepsAtItsLimits)
 {
     ReportFormat f = start();
-    frmRptSetup form(f, "", s, s);
+    frmRptSetup form(f, "", s.catalog, s.fonts);
     mouse(form.layoutArea, cell(form, 3, 1), Qt::LeftButton);
     tool(&form, "cmdScrRight");
     EXPECT_EQ(1, ui.beeps);
@@ -159,10 +159,10 @@ TEST_F(LayoutWindow, ScrollingShiftsTheLayoutAndBeepsAtItsLimits)
 // the buttons says how far the chosen field runs past it.
 TEST_F(LayoutWindow, ThePagesRightEdgeIsDrawnAndAFieldPastItIsNamed)
 {
-    s.CharAvgWidthTw = 90; // 6 pixels a column: 106 columns in view
-    s.CharHeightTw = 240;
+    s.fonts.CharAvgWidthTw = 90; // 6 pixels a column: 106 columns in view
+    s.fonts.CharHeightTw = 240;
     ReportFormat f = start();
-    frmRptSetup form(f, "", s, s, 84);
+    frmRptSetup form(f, "", s.catalog, s.fonts, 84);
     ASSERT_EQ(6, form.columnPx());
     EXPECT_FALSE(form.linPageEdge->isHidden());
     EXPECT_EQ(84 * 6, form.linPageEdge->geometry().center().x());
@@ -185,7 +185,7 @@ TEST_F(LayoutWindow, ThePagesRightEdgeIsDrawnAndAFieldPastItIsNamed)
     form.cboFieldName->setCurrentIndex(kEntryNoItem);
     EXPECT_EQ("The page holds 84 columns in the printer's font, up to the red line.", form.lblPageEdge->text());
 
-    frmRptSetup unknown(f, "", s, s);
+    frmRptSetup unknown(f, "", s.catalog, s.fonts);
     EXPECT_TRUE(unknown.linPageEdge->isHidden()) << "no printer measured, no edge";
     EXPECT_EQ("", unknown.lblPageEdge->text());
 }
@@ -200,7 +200,7 @@ TEST_F(LayoutWindow, OkHandsTheFormatBackAndCancelLeavesIt)
             mouse(form->layoutArea, cell(*form, 2, 1), Qt::LeftButton);
             test::click(form->Panel3D3, "cmdCancel");
         });
-        EXPECT_FALSE(EditReportLayout(nullptr, f, "", s, s));
+        EXPECT_FALSE(EditReportLayout(nullptr, f, "", s.catalog, s.fonts));
     }
     EXPECT_EQ(before, f);
     {
@@ -210,7 +210,7 @@ TEST_F(LayoutWindow, OkHandsTheFormatBackAndCancelLeavesIt)
             form->chkTitles->click();
             test::click(form->Panel3D3, "cmdOK");
         });
-        EXPECT_TRUE(EditReportLayout(nullptr, f, "", s, s));
+        EXPECT_TRUE(EditReportLayout(nullptr, f, "", s.catalog, s.fonts));
     }
     EXPECT_EQ(2, f.Fields[0].Col);
     EXPECT_TRUE(f.showTitles());
@@ -218,7 +218,7 @@ TEST_F(LayoutWindow, OkHandsTheFormatBackAndCancelLeavesIt)
 
 TEST_F(LayoutWindow, MaintenanceMakesANewFormatThroughTheEditor)
 {
-    frmRptMaintenance window(reports, s, s, s);
+    frmRptMaintenance window(reports, s.catalog, s.program, s.fonts);
     EXPECT_EQ("Report Maintenance", window.windowTitle());
     EXPECT_EQ(0, window.lstReport->count());
     EXPECT_TRUE(window.cmdNew->isEnabled());
@@ -238,11 +238,11 @@ TEST_F(LayoutWindow, MaintenanceMakesANewFormatThroughTheEditor)
     EXPECT_EQ("FIRST", window.lstReport->item(0)->text());
     EXPECT_TRUE(window.cmdSelect->isEnabled());
     ReportFormat saved;
-    ASSERT_TRUE(LoadReportFormat(s.ProgDir, "FIRST", saved));
+    ASSERT_TRUE(LoadReportFormat(s.program.ProgDir, "FIRST", saved));
     EXPECT_TRUE(saved.Fields[0].placed());
 
     test::mouseOnItem(window.lstReport, window.lstReport->item(0), true);
-    EXPECT_EQ("FIRST", s.CurReportName);
+    EXPECT_EQ("FIRST", s.catalog.CurReportName);
     EXPECT_EQ("FIRST", window.lblCurrentReport->text());
     EXPECT_EQ(saved, reports.Current);
 }
@@ -250,9 +250,9 @@ TEST_F(LayoutWindow, MaintenanceMakesANewFormatThroughTheEditor)
 TEST_F(LayoutWindow, MaintenanceHighlightsTheReportThatNewMade)
 {
     ReportFormat f = start();
-    ASSERT_TRUE(SaveReportFormat(s.ProgDir, "ALPHA", f));
-    ASSERT_TRUE(SaveReportFormat(s.ProgDir, "BETA", f));
-    frmRptMaintenance window(reports, s, s, s);
+    ASSERT_TRUE(SaveReportFormat(s.program.ProgDir, "ALPHA", f));
+    ASSERT_TRUE(SaveReportFormat(s.program.ProgDir, "BETA", f));
+    frmRptMaintenance window(reports, s.catalog, s.program, s.fonts);
     ASSERT_EQ(0, window.lstReport->currentRow());
 
     ui.expectName("New Report", "gamma");
@@ -271,14 +271,14 @@ TEST_F(LayoutWindow, MaintenanceHighlightsTheReportThatNewMade)
 
     // Select then takes the new report without another click in the list.
     test::click(&window, "cmdSelect");
-    EXPECT_EQ("GAMMA", s.CurReportName);
+    EXPECT_EQ("GAMMA", s.catalog.CurReportName);
 }
 
 TEST_F(LayoutWindow, MaintenanceDeletesAfterAskingAndDisablesTheButtons)
 {
     ReportFormat f = start();
-    ASSERT_TRUE(SaveReportFormat(s.ProgDir, "ONLY", f));
-    frmRptMaintenance window(reports, s, s, s);
+    ASSERT_TRUE(SaveReportFormat(s.program.ProgDir, "ONLY", f));
+    frmRptMaintenance window(reports, s.catalog, s.program, s.fonts);
     ASSERT_EQ(1, window.lstReport->count());
     EXPECT_EQ(0, window.lstReport->currentRow());
     ui.expectBox("Really want to delete ONLY?", AnsYes);

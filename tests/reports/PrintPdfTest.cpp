@@ -69,41 +69,36 @@ protected:
     PdfPrint()
         : cat(dir.path(), "BOOKS", {30})
     {
-        setProgramDir(s, s, dir.path());
+        setProgramDir(s.program, s.catalog, dir.path());
         pdfPath = QString::fromStdString(dir.file("out.pdf"));
         pdf.setOutputFormat(QPrinter::PdfFormat);
         pdf.setOutputFileName(pdfPath);
-        old = setPrinterDevice(&device);
-        EXPECT_TRUE(cat.write({}, s));
-        s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
-        s.CatName = "BOOKS";
-        s.CurReportName = "LIST";
-        s.ReportDest = DestPrinter;
+        reports.Output.Printer = &device;
+        EXPECT_TRUE(cat.write({}, s.catalog));
+        s.catalog.DatFile = OpenCatalog(s.catalog, dir.path(), "BOOKS");
+        s.catalog.CatName = "BOOKS";
+        s.catalog.CurReportName = "LIST";
+        s.program.ReportDest = DestPrinter;
         ReportFormat& f = reports.Current;
         for (ReportField& r : f.Fields)
             r.Lines = 1;
         f.Fields[0] = {std::string(2, '\0'), 30, 1, 1, 1, std::string(2, '\0')};
     }
-    ~PdfPrint() override
-    {
-        EndDoc(mainPrinter);
-        setReportTitlePrompt({});
-        setPrinterDevice(old);
-    }
+    ~PdfPrint() override { EndDoc(mainPrinter); }
 
     // The program's printer as the main window installs it, with the title
     // asked through the scripted interface.
     void installProgramPrinter()
     {
-        installed = InstallReportWindows(nullptr, s, mainPrinter, {});
-        setReportTitlePrompt({});
+        installed = InstallReportWindows(nullptr, s.program, mainPrinter, reports.Output, {});
+        reports.Output.TitlePrompt = {};
     }
 
     // A report run of count entries; pdfFile: the file the closing message
     // names, empty when it names none.
     void printEntries(int count, const std::string& pdfFile = {})
     {
-        ReportRun run(reports, s, s);
+        ReportRun run(reports, s.catalog, s.program);
         ui.expectName("Report Title", std::nullopt);
         ASSERT_TRUE(run.start());
         for (int i = 1; i <= count; ++i)
@@ -120,23 +115,22 @@ protected:
     QPrinter pdf {QPrinter::HighResolution};
     QString pdfPath;
     PaintPrinterDevice device {PaintPrinterDevice::ownJob(&pdf)};
-    ReportDevice* old = nullptr;
-    ProgramPrinter mainPrinter; // the program's printer, as the main window owns it
-    InstalledPrinterDevice installed; // its report device, once installed
     test::TestState s;
-    ReportState reports;
+    ReportState reports; // printing on device until the program's printer is installed
+    ProgramPrinter mainPrinter; // the program's printer, as the main window owns it
+    InstalledPrinterDevice installed; // its report device in reports, once installed
 };
 
 TEST_F(PdfPrint, ThePageLengthBreaksThePages)
 {
-    s.CatSettings.PageLength = 20;
+    s.catalog.CatSettings.PageLength = 20;
     printEntries(50);
     EXPECT_EQ(3, pdfPages(pdfPath)) << "20, 20 and 10 entries with the totals";
 }
 
 TEST_F(PdfPrint, ALongPageStartsANewSheetInsteadOfCuttingLinesOff)
 {
-    s.CatSettings.PageLength = 500;
+    s.catalog.CatSettings.PageLength = 500;
     // How many lines one sheet holds in the default font.
     QPainter probe(&pdf);
     const QFontMetricsF fm(PaintPrinterDevice::defaultFont(), &pdf);
@@ -155,10 +149,10 @@ TEST_F(PdfPrint, EjectPageEndsWhatTheProgramsPrinterDrew)
     installProgramPrinter();
     const QString first = QString::fromStdString(dir.file("first.pdf"));
     mainPrinter.setSettings(toFile(first));
-    s.CurEntry = cat.entry({"Printed alone"});
-    s.CurEntryNo = 1;
-    s.CatHeader.EntryCount = 1;
-    PrintCurrentEntry(reports, s, s, s);
+    s.cursor.CurEntry = cat.entry({"Printed alone"});
+    s.cursor.CurEntryNo = 1;
+    s.catalog.CatHeader.EntryCount = 1;
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
     ASSERT_NE(nullptr, mainPrinter.activeJob()) << "the entry waits on the open sheet";
     EndDoc(mainPrinter); // File > Eject Page
     EXPECT_EQ(1, pdfPages(first));
@@ -166,8 +160,8 @@ TEST_F(PdfPrint, EjectPageEndsWhatTheProgramsPrinterDrew)
     // The next print begins a new job at the top of a new sheet.
     const QString second = QString::fromStdString(dir.file("second.pdf"));
     mainPrinter.setSettings(toFile(second));
-    PrintCurrentEntry(reports, s, s, s);
-    EXPECT_TRUE(EndPrintJob());
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
+    EXPECT_TRUE(EndPrintJob(reports));
     EXPECT_EQ(nullptr, mainPrinter.activeJob());
     EXPECT_EQ(1, pdfPages(second));
 }
@@ -177,8 +171,8 @@ TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "a printer is set up on this machine";
     installProgramPrinter(); // no print settings kept yet
-    s.CatSettings.PageLength = 20;
-    ReportRun failed(reports, s, s);
+    s.catalog.CatSettings.PageLength = 20;
+    ReportRun failed(reports, s.catalog, s.program);
     ui.expectName("Report Title", "T");
     ui.expectBox("No printer is set up. Choose a printer, or Print to File (PDF) with a file name, in File > Print "
                  "Setup, then print again.",
@@ -188,11 +182,11 @@ TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
     const QString path = QString::fromStdString(dir.file("report.pdf"));
     {
         test::ModalScript script("PrintSetup", [path](QWidget* w) { test::choosePrintToFile(w, path); });
-        EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, mainPrinter, s));
+        EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, mainPrinter, s.program));
     }
     EXPECT_TRUE(mainPrinter.settings().toFile);
     EXPECT_EQ(path, mainPrinter.settings().fileName);
-    EXPECT_EQ(mainPrinter.settings(), loadPrintSettings(s.IniPath)) << "kept in QIV.INI";
+    EXPECT_EQ(mainPrinter.settings(), loadPrintSettings(s.program.IniPath)) << "kept in QIV.INI";
 
     printEntries(50, path.toStdString());
     EXPECT_EQ(3, pdfPages(path)) << "20, 20 and 10 entries with the totals";
@@ -204,7 +198,7 @@ TEST_F(PdfPrint, AFirstPrintWithoutAPrinterSaysWhatToDoAndPrintToFileThenWorks)
         EXPECT_EQ(path, fileName->text());
         static_cast<QDialog*>(w)->reject();
     });
-    EXPECT_EQ(QDialog::Rejected, PrintSetup(nullptr, mainPrinter, s));
+    EXPECT_EQ(QDialog::Rejected, PrintSetup(nullptr, mainPrinter, s.program));
 }
 
 // A page left open by Print Current Entry was begun for the file chosen
@@ -217,14 +211,14 @@ TEST_F(PdfPrint, ChoosingAnotherFileEndsTheOpenPageWhereItBeganAndTheNextPrintGo
     const QString first = QString::fromStdString(dir.file("first.pdf"));
     const QString second = QString::fromStdString(dir.file("second.pdf"));
     mainPrinter.setSettings(toFile(first));
-    s.CurEntry = cat.entry({"Printed alone"});
-    s.CurEntryNo = 1;
-    s.CatHeader.EntryCount = 1;
-    PrintCurrentEntry(reports, s, s, s);
+    s.cursor.CurEntry = cat.entry({"Printed alone"});
+    s.cursor.CurEntryNo = 1;
+    s.catalog.CatHeader.EntryCount = 1;
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
     ASSERT_NE(nullptr, mainPrinter.activeJob());
     {
         test::ModalScript same("PrintSetup", [first](QWidget* w) { test::choosePrintToFile(w, first); });
-        EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, mainPrinter, s));
+        EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, mainPrinter, s.program));
     }
     EXPECT_NE(nullptr, mainPrinter.activeJob()) << "the same choice: the page stays open, no message";
 
@@ -233,12 +227,12 @@ TEST_F(PdfPrint, ChoosingAnotherFileEndsTheOpenPageWhereItBeganAndTheNextPrintGo
         AnsOK);
     {
         test::ModalScript other("PrintSetup", [second](QWidget* w) { test::choosePrintToFile(w, second); });
-        EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, mainPrinter, s));
+        EXPECT_EQ(QDialog::Accepted, PrintSetup(nullptr, mainPrinter, s.program));
     }
     EXPECT_EQ(nullptr, mainPrinter.activeJob());
     EXPECT_EQ(1, pdfPages(first)) << "the entry, finished in the file it began in";
 
-    s.CatSettings.PageLength = 20;
+    s.catalog.CatSettings.PageLength = 20;
     printEntries(30, second.toStdString());
     EXPECT_EQ(2, pdfPages(second)) << "the report alone, not after the entry";
     EXPECT_EQ(1, pdfPages(first));
@@ -261,19 +255,19 @@ TEST_P(PrintStartFailure, SaysWhyOnceAndLeavesTheNextPrintUnharmed)
     PrintSettings bad = GetParam().settings;
     bad.fileName.replace(QLatin1Char('@'), QString::fromStdString(dir.path()));
     mainPrinter.setSettings(bad);
-    s.CurEntry = cat.entry({"Printed alone"});
-    s.CurEntryNo = 1;
-    s.CatHeader.EntryCount = 1;
+    s.cursor.CurEntry = cat.entry({"Printed alone"});
+    s.cursor.CurEntryNo = 1;
+    s.catalog.CatHeader.EntryCount = 1;
     ui.expectBox(QString::fromLatin1(GetParam().message)
                      .replace(QLatin1Char('@'), QString::fromStdString(dir.path()))
                      .toStdString(),
         AnsOK);
-    PrintCurrentEntry(reports, s, s, s); // File > Print Current Entry
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor); // File > Print Current Entry
     EXPECT_EQ(nullptr, mainPrinter.activeJob());
 
     const QString good = QString::fromStdString(dir.file("good.pdf"));
     mainPrinter.setSettings(toFile(good));
-    PrintCurrentEntry(reports, s, s, s);
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
     EndDoc(mainPrinter);
     EXPECT_EQ(1, pdfPages(good));
 }
@@ -342,12 +336,12 @@ protected:
 TEST_P(PdfFinishFailure, SaysWhyOnceNamingTheFileAndKeepsTheOlderPdf)
 {
     const FinishFailure& c = GetParam();
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     if (c.ejectPage) {
-        s.CurEntry = cat.entry({"Printed alone"});
-        s.CurEntryNo = 1;
-        s.CatHeader.EntryCount = 1;
-        PrintCurrentEntry(reports, s, s, s);
+        s.cursor.CurEntry = cat.entry({"Printed alone"});
+        s.cursor.CurEntryNo = 1;
+        s.catalog.CatHeader.EntryCount = 1;
+        PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
     } else {
         ui.expectName("Report Title", "Stamps");
         ASSERT_TRUE(run.start());
@@ -414,7 +408,7 @@ TEST_F(PdfPrint, APdfTheSystemRefusesToCompleteIsNeverReportedAsPrinted)
             test::ScriptedUi child;
             child.expectName("Report Title", "Stamps");
             child.expectBox(std::nullopt, AnsOK);
-            ReportRun run(reports, s, s);
+            ReportRun run(reports, s.catalog, s.program);
             if (!run.start())
                 return 1;
             for (int i = 1; i <= 200; ++i)
@@ -443,7 +437,7 @@ TEST_F(PdfPrint, AKillAtAnyMomentLeavesTheOlderPdfOrTheWholeNewOne)
         test::ScriptedUi child;
         child.expectName("Report Title", "Stamps");
         child.expectBox("Printed 40 entries to the PDF file " + target + ".", AnsOK);
-        ReportRun run(reports, s, s);
+        ReportRun run(reports, s.catalog, s.program);
         if (!run.start())
             return 1;
         for (int i = 1; i <= 40; ++i)
@@ -465,12 +459,12 @@ TEST_F(PdfPrint, AKillAtAnyMomentLeavesTheOlderPdfOrTheWholeNewOne)
 
 TEST_F(PdfPrint, ThePrintSettingsComeBackFromQivIni)
 {
-    EXPECT_EQ(PrintSettings {}, loadPrintSettings(s.IniPath)) << "nothing kept yet";
+    EXPECT_EQ(PrintSettings {}, loadPrintSettings(s.program.IniPath)) << "nothing kept yet";
     PrintSettings settings = toFile(QString::fromStdString(dir.file("Blue Stamp.pdf")));
     settings.paper = QPageSize::A5;
     settings.landscape = true;
-    ASSERT_TRUE(savePrintSettings(settings, s.IniPath));
-    EXPECT_EQ(settings, loadPrintSettings(s.IniPath));
+    ASSERT_TRUE(savePrintSettings(settings, s.program.IniPath));
+    EXPECT_EQ(settings, loadPrintSettings(s.program.IniPath));
     const std::unique_ptr<QPrinter> printer = ProgramPrinter::makePrinter(settings);
     EXPECT_EQ(QPrinter::PdfFormat, printer->outputFormat());
     EXPECT_EQ(QPageSize::A5, printer->pageLayout().pageSize().id());

@@ -44,11 +44,9 @@ void answerFontDialog(std::optional<QFont> font, QFont* taken = nullptr)
 class FontChoice : public test::ReportWindowTest
 {
 protected:
-    FontChoice() { old = setPrinterDevice(&printer); }
-    ~FontChoice() override { setPrinterDevice(old); }
+    FontChoice() { reports.Output.Printer = &printer; }
 
     LineRecorder printer;
-    ReportDevice* old = nullptr;
 };
 
 TEST_F(FontChoice, TheChosenFontIsKeptAndHandedToThePrinter)
@@ -59,7 +57,7 @@ TEST_F(FontChoice, TheChosenFontIsKeptAndHandedToThePrinter)
     chosen.setItalic(true);
     QFont taken;
     answerFontDialog(chosen, &taken);
-    ChoosePrinterFont(nullptr, reports.Font);
+    ChoosePrinterFont(nullptr, reports);
     const PrinterFont& f = reports.Font;
     EXPECT_EQ(taken.family().toStdString(), f.Name);
     EXPECT_EQ(14, f.Size);
@@ -70,7 +68,7 @@ TEST_F(FontChoice, TheChosenFontIsKeptAndHandedToThePrinter)
 
     const PrinterFont before = f;
     answerFontDialog(std::nullopt);
-    ChoosePrinterFont(nullptr, reports.Font);
+    ChoosePrinterFont(nullptr, reports);
     EXPECT_EQ(before.Name, reports.Font.Name);
     EXPECT_EQ(14, reports.Font.Size);
     EXPECT_EQ(1u, printer.transcript.size());

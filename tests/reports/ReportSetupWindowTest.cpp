@@ -27,18 +27,18 @@ protected:
     SetupWindow()
     {
         openCatalogue();
-        s.CurReportName = "LIST";
+        s.catalog.CurReportName = "LIST";
     }
 };
 
 TEST_F(SetupWindow, ShowsTheStoredValuesAndLockTopGovernsNoSpace)
 {
-    s.ReportDest = DestQuickView;
-    s.PaperType = PaperSingleSheet;
-    s.CatSettings.PageLength = 66;
-    s.CatSettings.DashedLine = 1;
-    s.CatSettings.PageNumbers = 2;
-    frmReportDest form(s, s, reports.Font);
+    s.program.ReportDest = DestQuickView;
+    s.program.PaperType = PaperSingleSheet;
+    s.catalog.CatSettings.PageLength = 66;
+    s.catalog.CatSettings.DashedLine = 1;
+    s.catalog.CatSettings.PageNumbers = 2;
+    frmReportDest form(s.catalog, s.program, reports);
     EXPECT_EQ("Report Setup", form.windowTitle());
     EXPECT_TRUE(form.optQuickView->isChecked());
     EXPECT_TRUE(form.optSingle->isChecked());
@@ -64,7 +64,7 @@ TEST_F(SetupWindow, ShowsTheStoredValuesAndLockTopGovernsNoSpace)
 
 TEST_F(SetupWindow, TheBoxesTakeDigitsOnly)
 {
-    frmReportDest form(s, s, reports.Font);
+    frmReportDest form(s.catalog, s.program, reports);
     form.txtTopMargin->clear();
     form.txtTopMargin->setFocus();
     test::typeText(form.txtTopMargin, "1x2");
@@ -75,7 +75,7 @@ TEST_F(SetupWindow, TheBoxesTakeDigitsOnly)
 TEST_F(SetupWindow, ABadBoxKeepsTheWindowOpenWithTheFocusInIt)
 {
     int heard = -1;
-    setReportDestListener([&heard](int d) { heard = d; });
+    reports.Output.DestChanged = [&heard](int d) { heard = d; };
     bool confirmed = false;
     {
         ModalScript script("frmReportDest", [this](QWidget* w) {
@@ -92,14 +92,13 @@ TEST_F(SetupWindow, ABadBoxKeepsTheWindowOpenWithTheFocusInIt)
             f->optLabels->click();
             test::click(f, "cmdOK");
         });
-        confirmed = ShowReportSetup(nullptr, s, s, reports.Font);
+        confirmed = ShowReportSetup(nullptr, s.catalog, s.program, reports);
     }
-    setReportDestListener({});
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(DestAsciiFile, s.ReportDest);
-    EXPECT_EQ(DestAsciiFile, GetReportDest(s));
-    EXPECT_EQ(PaperLabels, s.PaperType);
-    EXPECT_EQ(1, s.CatSettings.QVMaxLines);
+    EXPECT_EQ(DestAsciiFile, s.program.ReportDest);
+    EXPECT_EQ(DestAsciiFile, GetReportDest(s.program));
+    EXPECT_EQ(PaperLabels, s.program.PaperType);
+    EXPECT_EQ(1, s.catalog.CatSettings.QVMaxLines);
     EXPECT_EQ(DestAsciiFile, heard);
 }
 
@@ -113,30 +112,30 @@ TEST_F(SetupWindow, CancelAppliesNothing)
             f->optLabels->click();
             test::click(f, "cmdCancel");
         });
-        confirmed = ShowReportSetup(nullptr, s, s, reports.Font);
+        confirmed = ShowReportSetup(nullptr, s.catalog, s.program, reports);
     }
     EXPECT_FALSE(confirmed);
-    EXPECT_EQ(DestMainWindow, s.ReportDest);
-    EXPECT_EQ(0, s.PaperType);
+    EXPECT_EQ(DestMainWindow, s.program.ReportDest);
+    EXPECT_EQ(0, s.program.PaperType);
 }
 
 TEST_F(SetupWindow, WithoutAFormatPrinterAndFileAreDisabledButAChosenOneStays)
 {
-    s.CurReportName.clear();
-    s.ReportDest = DestPrinter;
+    s.catalog.CurReportName.clear();
+    s.program.ReportDest = DestPrinter;
     ui.expectBox("No report format selected. Printer and file output disabled.", AnsOK);
-    frmReportDest form(s, s, reports.Font);
+    frmReportDest form(s.catalog, s.program, reports);
     EXPECT_FALSE(form.optPrinter->isEnabled());
     EXPECT_FALSE(form.optASCIIFile->isEnabled());
     EXPECT_TRUE(form.optPrinter->isChecked());
     test::click(&form, "cmdOK");
-    EXPECT_EQ(DestPrinter, s.ReportDest);
+    EXPECT_EQ(DestPrinter, s.program.ReportDest);
 }
 
 TEST_F(SetupWindow, AReadOnlyRunLeavesOnlyCancel)
 {
-    s.LockData.SecurityCode = kReadOnlyCode;
-    frmReportDest form(s, s, reports.Font);
+    markReadOnlyRun(s.program);
+    frmReportDest form(s.catalog, s.program, reports);
     for (QWidget* w :
         std::initializer_list<QWidget*> {form.Frame3D1, form.Frame3D2, form.Frame3D3, form.cmdFonts, form.cmdOK})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
@@ -148,15 +147,15 @@ TEST_F(SetupWindow, AReadOnlyRunLeavesOnlyCancel)
 TEST_F(SetupWindow, WithoutACatalogueTheOptionsCannotBeChanged)
 {
     files::closeAll();
-    s.DatFile = 0;
-    s.CatName.clear();
-    frmReportDest form(s, s, reports.Font);
+    s.catalog.DatFile = 0;
+    s.catalog.CatName.clear();
+    frmReportDest form(s.catalog, s.program, reports);
     EXPECT_FALSE(form.Frame3D2->isEnabled());
     EXPECT_FALSE(form.txtPageLength->isEnabled());
     EXPECT_TRUE(form.Frame3D1->isEnabled());
     form.optDBase->click();
     test::click(&form, "cmdOK");
-    EXPECT_EQ(DestDBase, s.ReportDest);
+    EXPECT_EQ(DestDBase, s.program.ReportDest);
 }
 
 TEST_F(SetupWindow, TheTitleWindowAsksAgainForAnEmptyTitle)

@@ -25,7 +25,7 @@ protected:
     ReportWindowTest()
         : cat(dir.path(), "BOOKS", {})
     {
-        setProgramDir(s, s, dir.path());
+        setProgramDir(s.program, s.catalog, dir.path());
         cat.setField(0, "Title", 20, AttrKey);
         cat.setField(1, "Author", 15);
         cat.setField(2, "Price", 8, AttrSum);
@@ -33,10 +33,10 @@ protected:
 
     void openCatalogue()
     {
-        ASSERT_TRUE(cat.write({}, s));
-        s.DatFile = OpenCatalog(s, dir.path(), cat.name);
-        ASSERT_NE(0, s.DatFile);
-        s.CatName = cat.name;
+        ASSERT_TRUE(cat.write({}, s.catalog));
+        s.catalog.DatFile = OpenCatalog(s.catalog, dir.path(), cat.name);
+        ASSERT_NE(0, s.catalog.DatFile);
+        s.catalog.CatName = cat.name;
     }
 
     TempProgramDir dir;

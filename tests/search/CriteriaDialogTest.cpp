@@ -31,7 +31,7 @@ protected:
 
 TEST_F(CriteriaWindow, ShowsTheTwentyFirstFieldAndTakesItsText)
 {
-    s.AlphaStartCriteria = test::list({{3, "x"}, {kPicSoundField, "old.bmp"}});
+    s.search.AlphaStartCriteria = test::list({{3, "x"}, {kPicSoundField, "old.bmp"}});
     const bool confirmed = run(CriteriaAlphaStart, [](frmCriteria* f) {
         EXPECT_EQ("Setup Alpha Starting Point", f->windowTitle());
         EXPECT_FALSE(f->lblFieldName(kPicSoundField)->isHidden());
@@ -46,14 +46,14 @@ TEST_F(CriteriaWindow, ShowsTheTwentyFirstFieldAndTakesItsText)
         test::click(f, "cmdOK");
     });
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ("(0,\" \")(3,\"x\")(20,\"new.bmp\")", test::str(s.AlphaStartCriteria));
-    EXPECT_TRUE(s.AlphaEndCriteria.empty());
+    EXPECT_EQ("(0,\" \")(3,\"x\")(20,\"new.bmp\")", test::str(s.search.AlphaStartCriteria));
+    EXPECT_TRUE(s.search.AlphaEndCriteria.empty());
 }
 
 TEST_F(CriteriaWindow, TheSearchWindowHasNoTwentyFirstRowWhereThisOneHasIt)
 {
-    frmSearch search(pieces(), s, setup());
-    s.CriteriaKind = CriteriaAlphaStart;
+    frmSearch search(pieces(), s.cursor, setup());
+    s.search.CriteriaKind = CriteriaAlphaStart;
     frmCriteria criteria(pieces());
     EXPECT_EQ(20, search.rows->rowCount());
     EXPECT_EQ(21, criteria.rows->rowCount());
@@ -69,7 +69,7 @@ TEST_F(CriteriaWindow, CancelInAnyWayKeepsTheOldList)
         [](frmCriteria* f) { test::sendKey(f, Qt::Key_Escape); },
     };
     for (const auto& way : ways) {
-        s.AlphaEndCriteria = test::list({{1, "Zz"}});
+        s.search.AlphaEndCriteria = test::list({{1, "Zz"}});
         int outcome = test::kNotClosed;
         const bool confirmed = run(CriteriaAlphaEnd, [&](frmCriteria* f) {
             test::recordOutcome(f, outcome);
@@ -80,21 +80,21 @@ TEST_F(CriteriaWindow, CancelInAnyWayKeepsTheOldList)
         });
         EXPECT_FALSE(confirmed);
         EXPECT_EQ(-1, outcome);
-        EXPECT_EQ("(1,\"Zz\")", test::str(s.AlphaEndCriteria));
+        EXPECT_EQ("(1,\"Zz\")", test::str(s.search.AlphaEndCriteria));
     }
 }
 
 TEST_F(CriteriaWindow, KindChosenByTheOpenerIsKept)
 {
-    s.AlphaStartCriteria = test::list({{0, "start"}});
-    s.AlphaEndCriteria = test::list({{0, "end"}});
+    s.search.AlphaStartCriteria = test::list({{0, "start"}});
+    s.search.AlphaEndCriteria = test::list({{0, "end"}});
     run(CriteriaAlphaEnd, [](frmCriteria* f) {
         EXPECT_EQ("end", f->txtFieldData(0)->text());
         test::click(f, "cmdOK");
     });
-    EXPECT_EQ(CriteriaAlphaEnd, s.CriteriaKind);
-    EXPECT_EQ("(0,\"end\")", test::str(s.AlphaEndCriteria));
-    EXPECT_EQ("(0,\"start\")", test::str(s.AlphaStartCriteria));
+    EXPECT_EQ(CriteriaAlphaEnd, s.search.CriteriaKind);
+    EXPECT_EQ("(0,\"end\")", test::str(s.search.AlphaEndCriteria));
+    EXPECT_EQ("(0,\"start\")", test::str(s.search.AlphaStartCriteria));
 }
 
 } // namespace

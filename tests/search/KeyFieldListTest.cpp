@@ -34,7 +34,7 @@ TEST_P(KeyFieldList, ListsTheKeyFieldsAndSelectsOneOnce)
     for (const auto& [field, attr] : c.fields)
         cat.setField(field, "Field " + std::to_string(field), 10, attr);
     load(cat);
-    s.KeyField = c.keyField;
+    s.cursor.KeyField = c.keyField;
 
     QComboBox box;
     box.addItem("stale");
@@ -43,7 +43,7 @@ TEST_P(KeyFieldList, ListsTheKeyFieldsAndSelectsOneOnce)
         if (index >= 0)
             ++raised;
     });
-    FillKeyFieldList(&box, s, s);
+    FillKeyFieldList(&box, s.catalog, s.cursor);
 
     ASSERT_EQ(static_cast<int>(c.items.size()), box.count());
     for (int i = 0; i < box.count(); ++i) {
@@ -54,7 +54,7 @@ TEST_P(KeyFieldList, ListsTheKeyFieldsAndSelectsOneOnce)
     }
     EXPECT_EQ(c.selected, box.currentIndex());
     EXPECT_EQ(c.selected >= 0 ? 1 : 0, raised) << "the selection is raised once";
-    EXPECT_EQ(c.keyField, s.KeyField) << "KeyField is only read";
+    EXPECT_EQ(c.keyField, s.cursor.KeyField) << "KeyField is only read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyFieldList,

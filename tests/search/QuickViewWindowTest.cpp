@@ -36,25 +36,25 @@ protected:
         for (const auto& [t, a] : std::vector<std::pair<std::string, std::string>> {
                  {"ORCHID", "Smith"}, {"BEGONIA", "Jones"}, {"MAPLE", "Brown"}})
             records.push_back(cat.entry({t, a}));
-        ASSERT_TRUE(cat.write(records, s));
+        ASSERT_TRUE(cat.write(records, s.catalog));
         datPath = cat.datPath();
         // The grid is given the test's catalogue and settings; the window
         // itself is given only the font measures.
-        s.CatName = "BOOKS";
-        s.DataDir = dir.path();
-        s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
-        ASSERT_NE(0, s.DatFile);
-        ASSERT_TRUE(test::writeKeyIndexes(s, s.Fields, s.CatHeader, records));
+        s.catalog.CatName = "BOOKS";
+        s.catalog.DataDir = dir.path();
+        s.catalog.DatFile = OpenCatalog(s.catalog, dir.path(), "BOOKS");
+        ASSERT_NE(0, s.catalog.DatFile);
+        ASSERT_TRUE(test::writeKeyIndexes(s.catalog, s.catalog.Fields, s.catalog.CatHeader, records));
     }
 
-    void TearDown() override { files::close(s.DatFile); }
+    void TearDown() override { files::close(s.catalog.DatFile); }
 
     QuickView gridOf(std::initializer_list<int32_t> entries)
     {
-        QuickView grid(s, s, totals);
+        QuickView grid(s.catalog, s.program, totals);
         for (const int32_t n : entries) {
             EntryRecord e;
-            EXPECT_TRUE(ReadEntry(e, s.CatHeader, n, s.DatFile));
+            EXPECT_TRUE(ReadEntry(e, s.catalog.CatHeader, n, s.catalog.DatFile));
             grid.AddQuickViewRow(n, e);
         }
         return grid;
@@ -63,14 +63,14 @@ protected:
     std::string field(int32_t n, int f) const
     {
         EntryRecord e;
-        ReadEntry(e, s.CatHeader, n, s.DatFile);
+        ReadEntry(e, s.catalog.CatHeader, n, s.catalog.DatFile);
         return e.Text[static_cast<size_t>(f)];
     }
 
     void show(QuickView& grid, const std::function<void(frmQView*)>& script)
     {
         ModalScript driver("frmQView", [&](QWidget* w) { script(static_cast<frmQView*>(w)); });
-        showQuickView(grid, s, nullptr);
+        showQuickView(grid, s.fonts, nullptr);
     }
 
     static QLineEdit* box(frmQView* f) { return qobject_cast<QLineEdit*>(f->editBox()); }
@@ -168,7 +168,7 @@ TEST_F(QuickViewWindow, EscapeEnterAndTheFrameAllWriteTheCellUnderTheBox)
 
 TEST_F(QuickViewWindow, AReadOnlyRunLetsTheUserLookButNotChange)
 {
-    s.LockData.SecurityCode = kReadOnlyCode;
+    markReadOnlyRun(s.program);
     QuickView grid = gridOf({1, 2});
     const std::string before = test::TempProgramDir::readFile(datPath);
     show(grid, [](frmQView* f) {
@@ -186,8 +186,8 @@ TEST_F(QuickViewWindow, ColumnsFollowTheFontMeasuresGiven)
 {
     QuickView grid = gridOf({1});
     // The measures the window is given.
-    s.CharMaxWidthTw = 300; // 20 pixels
-    frmQView view(grid, s);
+    s.fonts.CharMaxWidthTw = 300; // 20 pixels
+    frmQView view(grid, s.fonts);
     for (int c = 0; c < grid.columnCount(); ++c)
         EXPECT_EQ(grid.widthChars(c) * 20 + 6, view.grdQV->columnWidth(c)) << "column " << c;
     EXPECT_EQ(120, view.grdQV->verticalHeader()->minimumWidth()) << "six characters for the entry numbers";
@@ -195,7 +195,7 @@ TEST_F(QuickViewWindow, ColumnsFollowTheFontMeasuresGiven)
 
 TEST_F(QuickViewWindow, AnEmptyGridShowsNoEditBox)
 {
-    QuickView grid(s, s, totals);
+    QuickView grid(s.catalog, s.program, totals);
     show(grid, [](frmQView* f) {
         EXPECT_EQ("0", f->lblEntries->text());
         EXPECT_EQ(nullptr, f->editBox());

@@ -56,7 +56,7 @@ protected:
     {
         std::unique_ptr<Form> owned;
         if constexpr (std::is_same_v<Form, frmSearch>)
-            owned = std::make_unique<Form>(pieces(), s, setup());
+            owned = std::make_unique<Form>(pieces(), s.cursor, setup());
         else
             owned = std::make_unique<Form>(pieces());
         Form& form = *owned;
@@ -105,11 +105,11 @@ TEST_F(RowLayout, RowsFollowTheFontMeasures)
 {
     test::CatalogFixture cat(dir.path(), "CAT", {10, 0, 10});
     load(cat);
-    s.CharMaxWidthTw = 150;
-    s.CharAvgWidthTw = 90;
-    s.LineHeightTw = 300;
+    s.fonts.CharMaxWidthTw = 150;
+    s.fonts.CharAvgWidthTw = 90;
+    s.fonts.LineHeightTw = 300;
 
-    frmSearch search(pieces(), s, setup());
+    frmSearch search(pieces(), s.cursor, setup());
     search.show(); // the scroll area places its viewport when shown
     // Label at 135 twips, 14 x 150 - 800 = 1300 twips wide; the box 3 pixels
     // further, 40 x (90 + 30) = 4800 twips wide; row 0 at 1260 twips.
@@ -122,7 +122,7 @@ TEST_F(RowLayout, RowsFollowTheFontMeasures)
     EXPECT_EQ(box0.height() + 3, search.rows->pitch());
     EXPECT_EQ(84 + 2 * search.rows->pitch(), inWindow(&search, search.txtFieldData(2)).y());
 
-    s.CriteriaKind = CriteriaAlphaStart;
+    s.search.CriteriaKind = CriteriaAlphaStart;
     frmCriteria criteria(pieces());
     criteria.show();
     // Label at 120 twips, 14 x 150 = 2100 twips wide; row 0 at 120 twips.
@@ -133,10 +133,10 @@ TEST_F(RowLayout, RowsFollowTheFontMeasures)
 
 TEST_F(RowLayout, FewRowsKeepTheDesignSize)
 {
-    s.CharMaxWidthTw = 150;
-    s.CharAvgWidthTw = 90;
-    s.LineHeightTw = 300;
-    s.CriteriaKind = CriteriaAlphaEnd;
+    s.fonts.CharMaxWidthTw = 150;
+    s.fonts.CharAvgWidthTw = 90;
+    s.fonts.LineHeightTw = 300;
+    s.search.CriteriaKind = CriteriaAlphaEnd;
 
     // The design: a catalogue without a field in use, nothing to make room for.
     test::CatalogFixture none(dir.path(), "NONE", {});
@@ -172,7 +172,7 @@ TEST_F(RowLayout, FewRowsKeepTheDesignSize)
 
     // No text of the search window is cut off, and the help text stays
     // above the case box.
-    frmSearch search(pieces(), s, setup());
+    frmSearch search(pieces(), s.cursor, setup());
     for (QWidget* w : std::initializer_list<QWidget*> {search.optAlpha, search.optSequential, search.Label2})
         EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
     EXPECT_GE(search.Label7->height(), search.Label7->heightForWidth(search.Label7->width()));
@@ -182,7 +182,7 @@ TEST_F(RowLayout, FewRowsKeepTheDesignSize)
 TEST_F(RowLayout, EveryRowAndTheButtonsStayReachableInTheSearchWindow)
 {
     allFields();
-    frmSearch form(pieces(), s, setup());
+    frmSearch form(pieces(), s.cursor, setup());
     expectAllReachable(&form, form.rows, frmSearch::kRows);
     // The rows never run under the help texts.
     EXPECT_LT(form.rows->geometry().right(), form.Label5->x());
@@ -192,7 +192,7 @@ TEST_F(RowLayout, EveryRowAndTheButtonsStayReachableInTheSearchWindow)
 TEST_F(RowLayout, EveryRowAndTheButtonsStayReachableInTheCriteriaWindow)
 {
     allFields();
-    s.CriteriaKind = CriteriaAlphaStart;
+    s.search.CriteriaKind = CriteriaAlphaStart;
     frmCriteria form(pieces());
     expectAllReachable(&form, form.rows, frmCriteria::kRows);
 }
@@ -202,7 +202,7 @@ TEST_F(RowLayout, RowsBeyondTheAreaAreReachedByScrolling)
     allFields();
     QWidget window;
     window.resize(600, 200);
-    CriteriaRows rows(s, s, kFieldCount, &window);
+    CriteriaRows rows(s.catalog, s.fonts, kFieldCount, &window);
     rows.LayOut(120, 120, 1500);
     rows.placeArea(600, 150);
     window.show();
@@ -218,7 +218,7 @@ TEST_F(RowLayout, ShownBoxesAreFramedHiddenOnesAreNot)
 {
     test::CatalogFixture cat(dir.path(), "CAT", {10, 0, 10});
     load(cat);
-    s.CriteriaKind = CriteriaAlphaStart;
+    s.search.CriteriaKind = CriteriaAlphaStart;
     frmCriteria form(pieces());
     form.show();
     const QImage img = form.grab().toImage();
@@ -237,10 +237,10 @@ TEST_F(RowLayout, WithoutMeasuresTheWindowsOwnFontIsMeasured)
 {
     allFields();
     // Start-up has not measured the main window's font.
-    s.CharMaxWidthTw = 0;
-    s.CharAvgWidthTw = 0;
-    s.LineHeightTw = 0;
-    frmSearch form(pieces(), s, setup());
+    s.fonts.CharMaxWidthTw = 0;
+    s.fonts.CharAvgWidthTw = 0;
+    s.fonts.LineHeightTw = 0;
+    frmSearch form(pieces(), s.cursor, setup());
     const QRect label = inWindow(&form, form.lblFieldName(0));
     const QRect box = inWindow(&form, form.txtFieldData(0));
     EXPECT_GT(label.width(), 0);

@@ -54,10 +54,10 @@ protected:
         return show();
     }
 
-    bool listRange() { return showListRangeDialog(nullptr, s, setup()); }
-    bool listAlpha() { return showListAlphaDialog(nullptr, pieces(), s, setup()); }
-    bool globalSearch() { return showGlobalSearchDialog(nullptr, s, setup()); }
-    bool searchReplace() { return showSearchReplaceDialog(nullptr, s, s, replacement); }
+    bool listRange() { return showListRangeDialog(nullptr, s.search, setup()); }
+    bool listAlpha() { return showListAlphaDialog(nullptr, pieces(), s.cursor, setup()); }
+    bool globalSearch() { return showGlobalSearchDialog(nullptr, s.search, setup()); }
+    bool searchReplace() { return showSearchReplaceDialog(nullptr, s.catalog, s.search, replacement); }
 
     int outcome = test::kNotClosed;
     ReplaceSettings replacement;
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(RunDialogWindow, ListRangeRefusesABadRangeAndTakesAGoodOne)
 {
-    books(s);
+    books(s.catalog);
     const auto show = [this] { return listRange(); };
     ui.expectBox("End # must not be greater than the number on entries.", AnsOK);
     const bool ok = run<frmListRange>("frmListRange", show, [](frmListRange* f) {
@@ -80,8 +80,8 @@ TEST_F(RunDialogWindow, ListRangeRefusesABadRangeAndTakesAGoodOne)
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(1, ui.beeps) << "the letter was refused with a beep";
-    EXPECT_EQ(5, s.ListStartRec);
-    EXPECT_EQ(100, s.ListEndRec);
+    EXPECT_EQ(5, s.search.ListStartRec);
+    EXPECT_EQ(100, s.search.ListEndRec);
 
     // The next List Range offers the range again; the frame's close cancels.
     const bool again = run<frmListRange>("frmListRange", show, [](frmListRange* f) {
@@ -92,7 +92,7 @@ TEST_F(RunDialogWindow, ListRangeRefusesABadRangeAndTakesAGoodOne)
     });
     EXPECT_FALSE(again);
     EXPECT_EQ(-1, outcome);
-    EXPECT_EQ(5, s.ListStartRec);
+    EXPECT_EQ(5, s.search.ListStartRec);
 }
 
 TEST_F(RunDialogWindow, TheWindowsStartFromThePiecesTheyAreGiven)
@@ -100,18 +100,18 @@ TEST_F(RunDialogWindow, TheWindowsStartFromThePiecesTheyAreGiven)
     test::CatalogFixture cat(dir.path(), "SONGS", {});
     cat.setField(2, "Singer", 10);
     load(cat);
-    s.FindText = "own";
-    s.CaseSensitive = true;
-    s.ListStartRec = 3;
-    s.ListEndRec = 9;
+    s.search.FindText = "own";
+    s.catalog.CaseSensitive = true;
+    s.search.ListStartRec = 3;
+    s.search.ListEndRec = 9;
 
-    const frmListRange range(s, setup());
+    const frmListRange range(s.search, setup());
     EXPECT_EQ("3", range.txtStartRec->text());
     EXPECT_EQ("9", range.txtEndRec->text());
-    const frmGlobalSearch global(s, setup());
+    const frmGlobalSearch global(s.search, setup());
     EXPECT_EQ("own", global.txtGlobalString->text());
     EXPECT_TRUE(global.chkCaseSense->isChecked());
-    const frmSearchReplace replace(s, s, replacement);
+    const frmSearchReplace replace(s.catalog, s.search, replacement);
     EXPECT_EQ("own", replace.txtSearchString->text());
     ASSERT_EQ(1, replace.cboFields->count());
     EXPECT_EQ(2, replace.cboFields->itemData(0).toInt());
@@ -119,13 +119,13 @@ TEST_F(RunDialogWindow, TheWindowsStartFromThePiecesTheyAreGiven)
 
 TEST_F(RunDialogWindow, ListAlphabeticallyWithoutAKeyFieldIsNeverShown)
 {
-    books(s, false);
+    books(s.catalog, false);
     ui.expectBox("You must define at least on index field to list alphabetically.", AnsOK);
     EXPECT_FALSE(listAlpha());
     EXPECT_EQ(1, ui.beeps);
     // The window loaded on its own says the same and is left cancelled.
     ui.expectBox("You must define at least on index field to list alphabetically.", AnsOK);
-    const frmListAlpha form(pieces(), s, setup());
+    const frmListAlpha form(pieces(), s.cursor, setup());
     EXPECT_FALSE(form.hasKeyField());
     EXPECT_EQ(-1, form.DlgCancelled);
     EXPECT_EQ(2, ui.beeps);
@@ -133,8 +133,8 @@ TEST_F(RunDialogWindow, ListAlphabeticallyWithoutAKeyFieldIsNeverShown)
 
 TEST_F(RunDialogWindow, ListAlphabeticallyTakesTheKeyFieldAndKeepsItsPoints)
 {
-    books(s);
-    s.KeyField = 5;
+    books(s.catalog);
+    s.cursor.KeyField = 5;
     const auto show = [this] { return listAlpha(); };
     const bool ok = run<frmListAlpha>("frmListAlpha", show, [](frmListAlpha* f) {
         EXPECT_EQ(1, f->cboKeyFields->count());
@@ -148,15 +148,15 @@ TEST_F(RunDialogWindow, ListAlphabeticallyTakesTheKeyFieldAndKeepsItsPoints)
         test::click(f, "cmdOK");
     });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(0, s.KeyField);
-    EXPECT_EQ("(0,\"M\")", test::str(s.AlphaStartCriteria));
+    EXPECT_EQ(0, s.cursor.KeyField);
+    EXPECT_EQ("(0,\"M\")", test::str(s.search.AlphaStartCriteria));
 }
 
 TEST_F(RunDialogWindow, TheReportSetupButtonOpensTheReportSetUp)
 {
-    books(s);
+    books(s.catalog);
     int opened = 0;
-    setReportSetupOpener([&opened](QWidget*) { ++opened; });
+    reportSetupOpener = [&opened](QWidget*) { ++opened; };
     run<frmGlobalSearch>(
         "frmGlobalSearch", [this] { return globalSearch(); },
         [](frmGlobalSearch* f) {
@@ -164,16 +164,15 @@ TEST_F(RunDialogWindow, TheReportSetupButtonOpensTheReportSetUp)
             test::click(f, "cmdRptSetup");
             test::click(f, "cmdCancel");
         });
-    setReportSetupOpener({});
     EXPECT_EQ(1, opened);
 }
 
 TEST_F(RunDialogWindow, TheReportSetupButtonOpensTheSetUpOfThePiecesGiven)
 {
     // The set-up shows the destination of the pieces the window was given.
-    books(s);
-    s.CurReportName = "BOOKS";
-    s.ReportDest = DestQuickView;
+    books(s.catalog);
+    s.catalog.CurReportName = "BOOKS";
+    s.program.ReportDest = DestQuickView;
     bool shown = false;
     const bool ok = run<frmListRange>(
         "frmListRange", [this] { return listRange(); },
@@ -194,9 +193,9 @@ TEST_F(RunDialogWindow, TheReportSetupButtonOpensTheSetUpOfThePiecesGiven)
 
 TEST_F(RunDialogWindow, GlobalSearchsCaseBoxIsStoredEvenWhenCancelled)
 {
-    books(s);
-    s.FindText = "old";
-    s.CaseSensitive = false;
+    books(s.catalog);
+    s.search.FindText = "old";
+    s.catalog.CaseSensitive = false;
     const auto show = [this] { return globalSearch(); };
     const bool ok = run<frmGlobalSearch>("frmGlobalSearch", show, [](frmGlobalSearch* f) {
         EXPECT_EQ("old", f->txtGlobalString->text());
@@ -205,17 +204,17 @@ TEST_F(RunDialogWindow, GlobalSearchsCaseBoxIsStoredEvenWhenCancelled)
         test::click(f, "cmdCancel");
     });
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(s.CaseSensitive);
-    s.CaseSensitive = false;
+    EXPECT_TRUE(s.catalog.CaseSensitive);
+    s.catalog.CaseSensitive = false;
     CatalogSettings read;
-    ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", read));
-    EXPECT_TRUE(s.CaseSensitive) << "written to the setup file at once";
-    EXPECT_EQ("old", s.FindText);
+    ASSERT_TRUE(ReadCatalogSettings(s.catalog, "BOOKS", read));
+    EXPECT_TRUE(s.catalog.CaseSensitive) << "written to the setup file at once";
+    EXPECT_EQ("old", s.search.FindText);
 }
 
 TEST_F(RunDialogWindow, GlobalSearchWantsATextAndTakesItUntrimmed)
 {
-    books(s);
+    books(s.catalog);
     ui.expectBox("No Search Text Specified", AnsOK);
     const bool ok = run<frmGlobalSearch>(
         "frmGlobalSearch", [this] { return globalSearch(); },
@@ -227,13 +226,13 @@ TEST_F(RunDialogWindow, GlobalSearchWantsATextAndTakesItUntrimmed)
             test::sendKey(f->txtGlobalString, Qt::Key_Return);
         });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(" rose ", s.FindText);
+    EXPECT_EQ(" rose ", s.search.FindText);
 }
 
 TEST_F(RunDialogWindow, SearchAndReplaceListsTheUsedFieldsAndChecksTheStart)
 {
-    books(s);
-    s.CatHeader.EntryCount = 10;
+    books(s.catalog);
+    s.catalog.CatHeader.EntryCount = 10;
     ui.expectBox("Starting Record is too large!", AnsOK);
     const bool ok = run<frmSearchReplace>(
         "frmSearchReplace", [this] { return searchReplace(); },
@@ -262,13 +261,13 @@ TEST_F(RunDialogWindow, SearchAndReplaceListsTheUsedFieldsAndChecksTheStart)
     EXPECT_EQ(10, r.ReplaceStartRec);
     EXPECT_EQ("blue", r.ReplaceText);
     EXPECT_FALSE(r.ReplaceAll);
-    EXPECT_EQ("red", s.FindText);
+    EXPECT_EQ("red", s.search.FindText);
 }
 
 TEST_F(RunDialogWindow, SearchAndReplaceCancelledByEscapeChangesNothing)
 {
-    books(s);
-    s.FindText = "keep";
+    books(s.catalog);
+    s.search.FindText = "keep";
     const bool ok = run<frmSearchReplace>(
         "frmSearchReplace", [this] { return searchReplace(); },
         [](frmSearchReplace* f) {
@@ -277,7 +276,7 @@ TEST_F(RunDialogWindow, SearchAndReplaceCancelledByEscapeChangesNothing)
             test::sendKey(f, Qt::Key_Escape);
         });
     EXPECT_FALSE(ok);
-    EXPECT_EQ("keep", s.FindText);
+    EXPECT_EQ("keep", s.search.FindText);
 }
 
 } // namespace

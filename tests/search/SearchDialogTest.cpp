@@ -50,7 +50,7 @@ protected:
             test::recordOutcome(w, outcome);
             script(static_cast<frmSearch*>(w));
         });
-        return showSearchDialog(nullptr, pieces(), s, setup());
+        return showSearchDialog(nullptr, pieces(), s.cursor, setup());
     }
 
     int outcome = test::kNotClosed;
@@ -59,9 +59,9 @@ protected:
 TEST_F(SearchWindow, WithoutKeyFieldsOnlyTheSequentialOrderIsOffered)
 {
     plainCatalog();
-    ASSERT_TRUE(SaveSearchMode(s, SearchAlphabetical));
-    s.SearchMode = SearchAlphabetical;
-    s.KeyField = 7;
+    ASSERT_TRUE(SaveSearchMode(s.program, SearchAlphabetical));
+    s.program.SearchMode = SearchAlphabetical;
+    s.cursor.KeyField = 7;
     const bool confirmed = run([](frmSearch* f) {
         EXPECT_EQ(0, f->cboKeyFields->count());
         EXPECT_FALSE(f->optAlpha->isEnabled());
@@ -75,10 +75,10 @@ TEST_F(SearchWindow, WithoutKeyFieldsOnlyTheSequentialOrderIsOffered)
     });
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(0, outcome);
-    EXPECT_EQ(SearchSequential, s.SearchMode);
-    EXPECT_EQ(SearchSequential, GetSearchMode(s)) << "written to QIV.INI";
-    EXPECT_EQ(7, s.KeyField) << "no key field to take";
-    EXPECT_EQ("(2,\"x\")", test::str(s.SearchCriteria));
+    EXPECT_EQ(SearchSequential, s.program.SearchMode);
+    EXPECT_EQ(SearchSequential, GetSearchMode(s.program)) << "written to QIV.INI";
+    EXPECT_EQ(7, s.cursor.KeyField) << "no key field to take";
+    EXPECT_EQ("(2,\"x\")", test::str(s.search.SearchCriteria));
 }
 
 TEST_F(SearchWindow, CriteriaAreTakenInFieldOrderExactlyAsTyped)
@@ -86,7 +86,7 @@ TEST_F(SearchWindow, CriteriaAreTakenInFieldOrderExactlyAsTyped)
     plainCatalog();
     // Last time's texts come back; one names the unused field 5, whose row
     // is hidden and never gives a criterion.
-    s.SearchCriteria = test::list({{5, "gone"}, {8, "old"}});
+    s.search.SearchCriteria = test::list({{5, "gone"}, {8, "old"}});
     const bool confirmed = run([](frmSearch* f) {
         EXPECT_EQ("old", f->txtFieldData(8)->text());
         EXPECT_TRUE(f->txtFieldData(5)->isHidden());
@@ -98,8 +98,8 @@ TEST_F(SearchWindow, CriteriaAreTakenInFieldOrderExactlyAsTyped)
     });
     EXPECT_TRUE(confirmed);
     // Blanks only still count, and nothing is trimmed.
-    EXPECT_EQ("(3,\"   \")(7,\"Caf\xe9 \")", test::str(s.SearchCriteria));
-    EXPECT_EQ(2u, s.SearchCriteria.size());
+    EXPECT_EQ("(3,\"   \")(7,\"Caf\xe9 \")", test::str(s.search.SearchCriteria));
+    EXPECT_EQ(2u, s.search.SearchCriteria.size());
 }
 
 TEST_F(SearchWindow, RowsShowTheFieldsInUseWithTheirFullNames)
@@ -109,7 +109,7 @@ TEST_F(SearchWindow, RowsShowTheFieldsInUseWithTheirFullNames)
     cat.setField(2, "Artist", 20);
     cat.setField(kPicSoundField, "Pictures", 40);
     load(cat);
-    frmSearch form(pieces(), s, setup());
+    frmSearch form(pieces(), s.cursor, setup());
     EXPECT_EQ("Song Title    ", form.lblFieldName(0)->text());
     EXPECT_EQ("Artist        ", form.lblFieldName(2)->text());
     EXPECT_FALSE(form.lblFieldName(0)->isHidden());
@@ -126,10 +126,10 @@ TEST_F(SearchWindow, RowsShowTheFieldsInUseWithTheirFullNames)
 TEST_F(SearchWindow, AlphabeticalWithoutKeyTextAsksAndNoKeepsTheWindowOpen)
 {
     keyedCatalog();
-    ASSERT_TRUE(SaveSearchMode(s, SearchSequential));
-    s.SearchMode = SearchAlphabetical;
-    s.KeyField = 1;
-    s.SearchCriteria = test::list({{1, "old"}});
+    ASSERT_TRUE(SaveSearchMode(s.program, SearchSequential));
+    s.program.SearchMode = SearchAlphabetical;
+    s.cursor.KeyField = 1;
+    s.search.SearchCriteria = test::list({{1, "old"}});
     ui.expectBox(kNoKeyText, AnsNo);
     const bool confirmed = run([this](frmSearch* f) {
         ASSERT_TRUE(f->optAlpha->isChecked());
@@ -137,16 +137,16 @@ TEST_F(SearchWindow, AlphabeticalWithoutKeyTextAsksAndNoKeepsTheWindowOpen)
         test::typeText(f->txtFieldData(0), "abc");
         test::click(f, "cmdOK");
         EXPECT_TRUE(f->isVisible()) << "No keeps the window open";
-        EXPECT_EQ("(0,\"abc\")", test::str(s.SearchCriteria));
-        EXPECT_EQ(1, s.KeyField);
-        EXPECT_EQ(SearchAlphabetical, s.SearchMode);
+        EXPECT_EQ("(0,\"abc\")", test::str(s.search.SearchCriteria));
+        EXPECT_EQ(1, s.cursor.KeyField);
+        EXPECT_EQ(SearchAlphabetical, s.program.SearchMode);
         EXPECT_EQ(0, f->DlgCancelled);
         test::click(f, "cmdCancel");
     });
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(-1, outcome);
-    EXPECT_EQ("(0,\"abc\")", test::str(s.SearchCriteria)) << "the new list stays";
-    EXPECT_EQ(SearchSequential, GetSearchMode(s)) << "not saved without a confirmed OK";
+    EXPECT_EQ("(0,\"abc\")", test::str(s.search.SearchCriteria)) << "the new list stays";
+    EXPECT_EQ(SearchSequential, GetSearchMode(s.program)) << "not saved without a confirmed OK";
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ("", ui.shown[0].title);
     EXPECT_EQ(MsgButtons::YesNo, ui.shown[0].buttons);
@@ -156,9 +156,9 @@ TEST_F(SearchWindow, AlphabeticalWithoutKeyTextAsksAndNoKeepsTheWindowOpen)
 TEST_F(SearchWindow, YesGoesOnWithTheAlphabeticalSearch)
 {
     keyedCatalog();
-    ASSERT_TRUE(SaveSearchMode(s, SearchSequential));
-    s.SearchMode = SearchAlphabetical;
-    s.KeyField = 4;
+    ASSERT_TRUE(SaveSearchMode(s.program, SearchSequential));
+    s.program.SearchMode = SearchAlphabetical;
+    s.cursor.KeyField = 4;
     // Text on field 6, which shares the key field's name, is not text on the
     // key field.
     ui.expectBox(kNoKeyText, AnsYes);
@@ -167,32 +167,32 @@ TEST_F(SearchWindow, YesGoesOnWithTheAlphabeticalSearch)
         test::click(f, "cmdOK");
     });
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(SearchAlphabetical, s.SearchMode);
-    EXPECT_EQ(SearchAlphabetical, GetSearchMode(s));
-    EXPECT_EQ(4, s.KeyField);
+    EXPECT_EQ(SearchAlphabetical, s.program.SearchMode);
+    EXPECT_EQ(SearchAlphabetical, GetSearchMode(s.program));
+    EXPECT_EQ(4, s.cursor.KeyField);
 }
 
 TEST_F(SearchWindow, TextOnTheChosenKeyFieldAsksNothing)
 {
     keyedCatalog();
-    s.SearchMode = SearchAlphabetical;
-    s.KeyField = 1;
+    s.program.SearchMode = SearchAlphabetical;
+    s.cursor.KeyField = 1;
     const bool confirmed = run([](frmSearch* f) {
         f->cboKeyFields->setCurrentIndex(1); // Author, field 4
         test::typeText(f->txtFieldData(4), "Ba");
         test::click(f, "cmdOK");
     });
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(4, s.KeyField);
-    EXPECT_EQ(SearchAlphabetical, GetSearchMode(s));
+    EXPECT_EQ(4, s.cursor.KeyField);
+    EXPECT_EQ(SearchAlphabetical, GetSearchMode(s.program));
 }
 
 TEST_F(SearchWindow, SequentialOrderStillTakesTheKeyFieldAndAsksNothing)
 {
     keyedCatalog();
-    ASSERT_TRUE(SaveSearchMode(s, SearchAlphabetical));
-    s.SearchMode = SearchSequential;
-    s.KeyField = 9; // not a key field: the first item is selected
+    ASSERT_TRUE(SaveSearchMode(s.program, SearchAlphabetical));
+    s.program.SearchMode = SearchSequential;
+    s.cursor.KeyField = 9; // not a key field: the first item is selected
     const bool confirmed = run([](frmSearch* f) {
         EXPECT_TRUE(f->optSequential->isChecked());
         EXPECT_TRUE(f->optAlpha->isEnabled());
@@ -200,18 +200,18 @@ TEST_F(SearchWindow, SequentialOrderStillTakesTheKeyFieldAndAsksNothing)
         test::click(f, "cmdOK");
     });
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(1, s.KeyField);
-    EXPECT_EQ(SearchSequential, s.SearchMode);
-    EXPECT_EQ(SearchSequential, GetSearchMode(s));
-    EXPECT_TRUE(s.SearchCriteria.empty());
+    EXPECT_EQ(1, s.cursor.KeyField);
+    EXPECT_EQ(SearchSequential, s.program.SearchMode);
+    EXPECT_EQ(SearchSequential, GetSearchMode(s.program));
+    EXPECT_TRUE(s.search.SearchCriteria.empty());
 }
 
 TEST_F(SearchWindow, KeyRowMarkingFollowsTheKeyFieldAndTheOrder)
 {
     keyedCatalog();
-    s.SearchMode = SearchAlphabetical;
-    s.KeyField = 1;
-    frmSearch form(pieces(), s, setup());
+    s.program.SearchMode = SearchAlphabetical;
+    s.cursor.KeyField = 1;
+    frmSearch form(pieces(), s.cursor, setup());
     const CriteriaRows* rows = form.rows;
     EXPECT_TRUE(test::marked(rows, 1));
     EXPECT_TRUE(test::unmarked(rows, 4));
@@ -241,30 +241,32 @@ TEST_F(SearchWindow, KeyRowMarkingFollowsTheKeyFieldAndTheOrder)
 TEST_F(SearchWindow, SequentialAtLoadShowsNoMarking)
 {
     keyedCatalog();
-    s.SearchMode = SearchSequential;
-    s.KeyField = 4;
-    s.CaseSensitive = true;
-    frmSearch form(pieces(), s, setup());
+    s.program.SearchMode = SearchSequential;
+    s.cursor.KeyField = 4;
+    s.catalog.CaseSensitive = true;
+    int opened = 0;
+    QWidget* openedOver = nullptr;
+    reportSetupOpener = [&opened, &openedOver](QWidget* parent) {
+        openedOver = parent;
+        ++opened;
+    };
+    frmSearch form(pieces(), s.cursor, setup());
     EXPECT_EQ(1, form.cboKeyFields->currentIndex());
     for (int row : {1, 4, 6})
         EXPECT_TRUE(test::unmarked(form.rows, row)) << row;
     EXPECT_TRUE(form.chkCaseSense->isChecked());
     EXPECT_FALSE(form.chkCaseSense->isEnabled());
     // Report/Output Setup opens the report set-up over the search window.
-    int opened = 0;
-    setReportSetupOpener([&opened, &form](QWidget* parent) {
-        EXPECT_EQ(&form, parent);
-        ++opened;
-    });
+    EXPECT_EQ(0, opened);
     form.cmdRptSetup->click();
-    setReportSetupOpener({});
     EXPECT_EQ(1, opened);
+    EXPECT_EQ(&form, openedOver);
 }
 
 TEST_F(SearchWindow, ClearThenCancelLeavesTheListAlone)
 {
     plainCatalog();
-    s.SearchCriteria = test::list({{0, "a"}, {9, "b"}});
+    s.search.SearchCriteria = test::list({{0, "a"}, {9, "b"}});
     const bool confirmed = run([](frmSearch* f) {
         EXPECT_EQ("a", f->txtFieldData(0)->text());
         test::click(f, "cmdClear");
@@ -274,7 +276,7 @@ TEST_F(SearchWindow, ClearThenCancelLeavesTheListAlone)
     });
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(-1, outcome);
-    EXPECT_EQ("(0,\"a\")(9,\"b\")", test::str(s.SearchCriteria));
+    EXPECT_EQ("(0,\"a\")(9,\"b\")", test::str(s.search.SearchCriteria));
 }
 
 TEST_F(SearchWindow, EveryOtherWayOutIsACancel)
@@ -285,9 +287,9 @@ TEST_F(SearchWindow, EveryOtherWayOutIsACancel)
         [](frmSearch* f) { test::sendKey(f, Qt::Key_Escape); },
     };
     for (const auto& way : ways) {
-        s.SearchMode = SearchAlphabetical;
-        s.KeyField = 1;
-        s.SearchCriteria.clear();
+        s.program.SearchMode = SearchAlphabetical;
+        s.cursor.KeyField = 1;
+        s.search.SearchCriteria.clear();
         const bool confirmed = run([&](frmSearch* f) {
             f->cboKeyFields->setCurrentIndex(1);
             f->optSequential->click();
@@ -296,18 +298,18 @@ TEST_F(SearchWindow, EveryOtherWayOutIsACancel)
         });
         EXPECT_FALSE(confirmed);
         EXPECT_EQ(-1, outcome);
-        EXPECT_TRUE(s.SearchCriteria.empty());
-        EXPECT_EQ(1, s.KeyField);
-        EXPECT_EQ(SearchAlphabetical, s.SearchMode);
+        EXPECT_TRUE(s.search.SearchCriteria.empty());
+        EXPECT_EQ(1, s.cursor.KeyField);
+        EXPECT_EQ(SearchAlphabetical, s.program.SearchMode);
     }
 }
 
 TEST_F(SearchWindow, StartingPointConfirmedSurvivesACancelledSearch)
 {
     keyedCatalog();
-    s.SearchMode = SearchAlphabetical;
-    s.KeyField = 1;
-    s.SearchCriteria = test::list({{1, "keep"}});
+    s.program.SearchMode = SearchAlphabetical;
+    s.cursor.KeyField = 1;
+    s.search.SearchCriteria = test::list({{1, "keep"}});
     const bool confirmed = run([this](frmSearch* f) {
         ModalScript criteria("frmCriteria", [](QWidget* w) {
             auto* c = static_cast<frmCriteria*>(w);
@@ -316,24 +318,24 @@ TEST_F(SearchWindow, StartingPointConfirmedSurvivesACancelledSearch)
             test::click(c, "cmdOK");
         });
         test::click(f, "cmdSetStart");
-        EXPECT_EQ(0, s.CriteriaKind);
+        EXPECT_EQ(0, s.search.CriteriaKind);
         EXPECT_TRUE(f->isVisible()) << "back in the search window";
         test::click(f, "cmdCancel");
     });
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(-1, outcome);
-    EXPECT_EQ("(1,\"M\")", test::str(s.AlphaStartCriteria));
-    EXPECT_TRUE(s.AlphaEndCriteria.empty());
-    EXPECT_EQ("(1,\"keep\")", test::str(s.SearchCriteria));
+    EXPECT_EQ("(1,\"M\")", test::str(s.search.AlphaStartCriteria));
+    EXPECT_TRUE(s.search.AlphaEndCriteria.empty());
+    EXPECT_EQ("(1,\"keep\")", test::str(s.search.SearchCriteria));
 }
 
 TEST_F(SearchWindow, SetEndEditsTheEndingPoint)
 {
     keyedCatalog();
-    s.SearchMode = SearchAlphabetical;
-    s.KeyField = 1;
-    s.AlphaStartCriteria = test::list({{1, "A"}});
-    s.AlphaEndCriteria = test::list({{1, "Zz"}, {4, "Q"}});
+    s.program.SearchMode = SearchAlphabetical;
+    s.cursor.KeyField = 1;
+    s.search.AlphaStartCriteria = test::list({{1, "A"}});
+    s.search.AlphaEndCriteria = test::list({{1, "Zz"}, {4, "Q"}});
     const bool confirmed = run([this](frmSearch* f) {
         ModalScript criteria("frmCriteria", [](QWidget* w) {
             auto* c = static_cast<frmCriteria*>(w);
@@ -345,13 +347,13 @@ TEST_F(SearchWindow, SetEndEditsTheEndingPoint)
             test::click(c, "cmdOK");
         });
         test::click(f, "cmdSetEnd");
-        EXPECT_EQ(1, s.CriteriaKind);
+        EXPECT_EQ(1, s.search.CriteriaKind);
         test::typeText(f->txtFieldData(1), "B");
         test::click(f, "cmdOK");
     });
     EXPECT_TRUE(confirmed);
-    EXPECT_TRUE(s.AlphaEndCriteria.empty()) << "all boxes empty: count 0";
-    EXPECT_EQ("(1,\"A\")", test::str(s.AlphaStartCriteria));
+    EXPECT_TRUE(s.search.AlphaEndCriteria.empty()) << "all boxes empty: count 0";
+    EXPECT_EQ("(1,\"A\")", test::str(s.search.AlphaStartCriteria));
 }
 
 } // namespace

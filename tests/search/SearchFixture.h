@@ -33,7 +33,7 @@ namespace qiv::test {
 class SearchDialogTest : public ::testing::Test
 {
 protected:
-    SearchDialogTest() { setProgramDir(s, s, dir.path()); }
+    SearchDialogTest() { setProgramDir(s.program, s.catalog, dir.path()); }
 
     // Writes the catalogue and reads its format back into session (the
     // test's own pieces when none is named).
@@ -43,17 +43,19 @@ protected:
         ASSERT_TRUE(ReadCatalogFormat(dir.path(), cat.name, session.Fields, session.CatHeader));
         session.CatName = cat.name;
     }
-    void load(CatalogFixture& cat) { load(cat, s); }
+    void load(CatalogFixture& cat) { load(cat, s.catalog); }
 
     // The pieces the criteria windows are given.
-    CriteriaPieces pieces() { return CriteriaPieces {s, s, s}; }
-    // The pieces their Report Setup buttons are given.
-    ReportSetupPieces setup() { return ReportSetupPieces {s, s, rs.Font}; }
+    CriteriaPieces pieces() { return CriteriaPieces {s.catalog, s.search, s.fonts}; }
+    // The pieces their Report Setup buttons are given, with the test's
+    // opener when it set one.
+    ReportSetupPieces setup() { return ReportSetupPieces {s.catalog, s.program, rs, reportSetupOpener}; }
 
     TempProgramDir dir;
     ScriptedUi ui;
     TestState s;
     ReportState rs;
+    ReportSetupOpener reportSetupOpener; // empty: the report set-up window
 };
 
 inline std::vector<SearchCriterion> list(std::initializer_list<SearchCriterion> items)

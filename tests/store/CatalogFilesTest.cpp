@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         cat.setField(0, "Title", 10, AttrKey);
-        markState(s);
+        markState(s.catalog);
     }
 
     TempProgramDir dir;
@@ -81,21 +81,21 @@ protected:
 
 TEST_F(OpenCatalogTest, OpensAGoodCatalogueAndFillsTheProgramRecords)
 {
-    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"}, StatusDeleted)}, s));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"}, StatusDeleted)}, s.catalog));
     const std::string setBefore = TempProgramDir::readFile(cat.setPath());
     const std::string datBefore = TempProgramDir::readFile(cat.datPath());
 
-    const int n = OpenCatalog(s, dir.path(), "BOOKS");
+    const int n = OpenCatalog(s.catalog, dir.path(), "BOOKS");
     ASSERT_NE(0, n);
     EXPECT_TRUE(files::isOpen(n));
-    EXPECT_EQ(2, s.CatHeader.EntryCount);
-    EXPECT_EQ(cat.header.FieldLen, s.CatHeader.FieldLen);
-    EXPECT_EQ(54, s.CatHeader.RecLen);
-    EXPECT_EQ(padded("Title", 14), s.Fields[0].Name);
-    EXPECT_EQ(AttrKey, s.Fields[0].Attr);
+    EXPECT_EQ(2, s.catalog.CatHeader.EntryCount);
+    EXPECT_EQ(cat.header.FieldLen, s.catalog.CatHeader.FieldLen);
+    EXPECT_EQ(54, s.catalog.CatHeader.RecLen);
+    EXPECT_EQ(padded("Title", 14), s.catalog.Fields[0].Name);
+    EXPECT_EQ(AttrKey, s.catalog.Fields[0].Attr);
 
     EntryRecord e;
-    ASSERT_TRUE(ReadEntry(e, s.CatHeader, 2, n));
+    ASSERT_TRUE(ReadEntry(e, s.catalog.CatHeader, 2, n));
     EXPECT_EQ(StatusDeleted, e.Status);
     EXPECT_EQ(padded("Austen", 20), e.Text[1]);
 
@@ -105,72 +105,72 @@ TEST_F(OpenCatalogTest, OpensAGoodCatalogueAndFillsTheProgramRecords)
 
 TEST_F(OpenCatalogTest, AnEmptyCatalogueOpensWithoutReadingEntryOne)
 {
-    ASSERT_TRUE(cat.write({}, s));
+    ASSERT_TRUE(cat.write({}, s.catalog));
     ASSERT_EQ(54u, TempProgramDir::readFile(cat.datPath()).size()); // nothing but the header
-    const int n = OpenCatalog(s, dir.path(), "books");
+    const int n = OpenCatalog(s.catalog, dir.path(), "books");
     EXPECT_NE(0, n);
-    EXPECT_EQ(0, s.CatHeader.EntryCount);
+    EXPECT_EQ(0, s.catalog.CatHeader.EntryCount);
 }
 
 TEST_F(OpenCatalogTest, FirstEntryNeitherActiveNorDeletedIsRefusedAndResets)
 {
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"}, StatusBlank)}, s));
-    EXPECT_EQ(0, OpenCatalog(s, dir.path(), "BOOKS"));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"}, StatusBlank)}, s.catalog));
+    EXPECT_EQ(0, OpenCatalog(s.catalog, dir.path(), "BOOKS"));
     EXPECT_EQ(1, files::freeFile()); // the entries file was closed again
-    EXPECT_TRUE(stateIsReset(s));
+    EXPECT_TRUE(stateIsReset(s.catalog));
     EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(OpenCatalogTest, MissingOrEmptyFilesAreRefusedKeepingTheRecords)
 {
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, s));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, s.catalog));
     const std::string set = TempProgramDir::readFile(cat.setPath());
     const std::string dat = TempProgramDir::readFile(cat.datPath());
 
     TempProgramDir::writeFile(cat.datPath(), "");
-    EXPECT_EQ(0, OpenCatalog(s, dir.path(), "BOOKS"));
-    EXPECT_TRUE(stateIsMarked(s));
+    EXPECT_EQ(0, OpenCatalog(s.catalog, dir.path(), "BOOKS"));
+    EXPECT_TRUE(stateIsMarked(s.catalog));
     EXPECT_EQ("", TempProgramDir::readFile(cat.datPath()));
 
     TempProgramDir::writeFile(cat.datPath(), dat);
     TempProgramDir::writeFile(cat.setPath(), "");
-    EXPECT_EQ(0, OpenCatalog(s, dir.path(), "BOOKS"));
-    EXPECT_TRUE(stateIsMarked(s));
+    EXPECT_EQ(0, OpenCatalog(s.catalog, dir.path(), "BOOKS"));
+    EXPECT_TRUE(stateIsMarked(s.catalog));
 
     ::remove(cat.setPath().c_str());
-    EXPECT_EQ(0, OpenCatalog(s, dir.path(), "BOOKS"));
-    EXPECT_TRUE(stateIsMarked(s));
+    EXPECT_EQ(0, OpenCatalog(s.catalog, dir.path(), "BOOKS"));
+    EXPECT_TRUE(stateIsMarked(s.catalog));
     EXPECT_FALSE(FileExists(cat.setPath()));
 
-    EXPECT_EQ(0, OpenCatalog(s, dir.path(), "OTHER"));
+    EXPECT_EQ(0, OpenCatalog(s.catalog, dir.path(), "OTHER"));
     EXPECT_FALSE(FileExists(dir.file("OTHER.DAT")));
-    EXPECT_TRUE(stateIsMarked(s));
+    EXPECT_TRUE(stateIsMarked(s.catalog));
     EXPECT_EQ(1, files::freeFile());
     EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(OpenCatalogTest, NegativeCountIsRefusedWithTheRecordsAsRead)
 {
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, s));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, s.catalog));
     std::string dat = TempProgramDir::readFile(cat.datPath());
     dat.replace(0, 4, raw({0x00, 0x00, 0x80, 0x82})); // -2
     TempProgramDir::writeFile(cat.datPath(), dat);
-    EXPECT_EQ(0, OpenCatalog(s, dir.path(), "BOOKS"));
-    EXPECT_EQ(-2, s.CatHeader.EntryCount);
-    EXPECT_EQ(padded("Title", 14), s.Fields[0].Name);
+    EXPECT_EQ(0, OpenCatalog(s.catalog, dir.path(), "BOOKS"));
+    EXPECT_EQ(-2, s.catalog.CatHeader.EntryCount);
+    EXPECT_EQ(padded("Title", 14), s.catalog.Fields[0].Name);
     EXPECT_EQ(1, files::freeFile());
 }
 
 TEST_F(OpenCatalogTest, CloseWritesTheCountAndClosesTheFile)
 {
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, s));
-    const int n = OpenCatalog(s, dir.path(), "BOOKS");
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, s.catalog));
+    const int n = OpenCatalog(s.catalog, dir.path(), "BOOKS");
     ASSERT_NE(0, n);
-    s.CatHeader.EntryCount = 7;
-    EXPECT_TRUE(CloseCatalog(s, n));
+    s.catalog.CatHeader.EntryCount = 7;
+    EXPECT_TRUE(CloseCatalog(s.catalog, n));
     EXPECT_FALSE(files::isOpen(n));
     EXPECT_EQ(kMbf7, TempProgramDir::readFile(cat.datPath()).substr(0, 4));
-    EXPECT_FALSE(CloseCatalog(s, n));
+    EXPECT_FALSE(CloseCatalog(s.catalog, n));
 }
 
 // A header that did not change is not written again: a catalogue on a disk
@@ -178,27 +178,27 @@ TEST_F(OpenCatalogTest, CloseWritesTheCountAndClosesTheFile)
 // meets the refusal, which names its cause and the file.
 TEST_F(OpenCatalogTest, CloseWritesTheHeaderOnlyWhenItsBytesChanged)
 {
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"}), cat.entry({"Emma"})}, s));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"}), cat.entry({"Emma"})}, s.catalog));
     const std::string before = TempProgramDir::readFile(cat.datPath());
     {
-        const int n = OpenCatalog(s, dir.path(), "BOOKS");
+        const int n = OpenCatalog(s.catalog, dir.path(), "BOOKS");
         ASSERT_NE(0, n);
         test::CountWrites count;
-        EXPECT_TRUE(CloseCatalog(s, n));
+        EXPECT_TRUE(CloseCatalog(s.catalog, n));
         EXPECT_EQ(0, count.writes());
     }
     for (const int err : {EROFS, EACCES, ENOSPC}) {
         SCOPED_TRACE(err);
-        const int n = OpenCatalog(s, dir.path(), "BOOKS");
+        const int n = OpenCatalog(s.catalog, dir.path(), "BOOKS");
         ASSERT_NE(0, n);
         test::FailWrite refused(1, err, test::FailWrite::Persist::Yes);
-        EXPECT_TRUE(CloseCatalog(s, n));
+        EXPECT_TRUE(CloseCatalog(s.catalog, n));
         EXPECT_FALSE(files::isOpen(n));
 
-        const int again = OpenCatalog(s, dir.path(), "BOOKS");
+        const int again = OpenCatalog(s.catalog, dir.path(), "BOOKS");
         ASSERT_NE(0, again);
-        s.CatHeader.EntryCount = 1;
-        const IoResult r = CloseCatalog(s, again);
+        s.catalog.CatHeader.EntryCount = 1;
+        const IoResult r = CloseCatalog(s.catalog, again);
         EXPECT_FALSE(r);
         EXPECT_EQ(err, r.err);
         EXPECT_EQ("BOOKS.DAT", r.fileName());
@@ -211,26 +211,26 @@ TEST_F(OpenCatalogTest, CloseWritesTheHeaderOnlyWhenItsBytesChanged)
 // each close writes that session's header into its own file only.
 TEST_F(OpenCatalogTest, EachSessionKeepsTheCatalogueOpenedIntoIt)
 {
-    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"})}, s));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"})}, s.catalog));
     CatalogFixture coins(dir.path(), "COINS", {4});
-    ASSERT_TRUE(coins.write({coins.entry({"a"}), coins.entry({"b"}), coins.entry({"c"})}, s));
+    ASSERT_TRUE(coins.write({coins.entry({"a"}), coins.entry({"b"}), coins.entry({"c"})}, s.catalog));
     const std::string coinsHeader = TempProgramDir::readFile(coins.datPath()).substr(0, 54);
 
     TestState other;
-    const int booksNo = OpenCatalog(s, dir.path(), "BOOKS");
-    const int coinsNo = OpenCatalog(other, dir.path(), "COINS");
+    const int booksNo = OpenCatalog(s.catalog, dir.path(), "BOOKS");
+    const int coinsNo = OpenCatalog(other.catalog, dir.path(), "COINS");
     ASSERT_NE(0, booksNo);
     ASSERT_NE(0, coinsNo);
-    EXPECT_EQ(1, s.CatHeader.EntryCount);
-    EXPECT_EQ(10, s.CatHeader.FieldLen[0]);
-    EXPECT_EQ(padded("Title", 14), s.Fields[0].Name);
-    EXPECT_EQ(3, other.CatHeader.EntryCount);
-    EXPECT_EQ(4, other.CatHeader.FieldLen[0]);
-    EXPECT_EQ(padded("Line 1", 14), other.Fields[0].Name);
+    EXPECT_EQ(1, s.catalog.CatHeader.EntryCount);
+    EXPECT_EQ(10, s.catalog.CatHeader.FieldLen[0]);
+    EXPECT_EQ(padded("Title", 14), s.catalog.Fields[0].Name);
+    EXPECT_EQ(3, other.catalog.CatHeader.EntryCount);
+    EXPECT_EQ(4, other.catalog.CatHeader.FieldLen[0]);
+    EXPECT_EQ(padded("Line 1", 14), other.catalog.Fields[0].Name);
 
-    s.CatHeader.EntryCount = 7;
-    EXPECT_TRUE(CloseCatalog(other, coinsNo));
-    EXPECT_TRUE(CloseCatalog(s, booksNo));
+    s.catalog.CatHeader.EntryCount = 7;
+    EXPECT_TRUE(CloseCatalog(other.catalog, coinsNo));
+    EXPECT_TRUE(CloseCatalog(s.catalog, booksNo));
     EXPECT_EQ(kMbf7, TempProgramDir::readFile(cat.datPath()).substr(0, 4));
     EXPECT_EQ(coinsHeader, TempProgramDir::readFile(coins.datPath()).substr(0, 54));
 }
@@ -243,7 +243,7 @@ TEST(InitCatalogSetup, ResetsTheRecordsAndSavesDefaultsIntoTheGivenDirectory)
     ASSERT_EQ(0, ::mkdir(other.c_str(), 0755));
     FieldDefs fields = titleFields();
     CatalogHeader h = header({10, 20}, 5);
-    ASSERT_TRUE(InitCatalogSetup(s, other, "FRESH", fields, h));
+    ASSERT_TRUE(InitCatalogSetup(s.catalog, other, "FRESH", fields, h));
     EXPECT_EQ(0, h.EntryCount);
     EXPECT_EQ(0, h.RecLen);
     EXPECT_EQ((std::array<int16_t, kFieldCount> {}), h.FieldLen);
@@ -287,11 +287,11 @@ TEST(CatalogNames, ACatalogueWithALongerNameOpensLikeAnyOther)
     ScriptedUi ui;
     TestState s;
     CatalogFixture cat(dir.path(), "MY_BOOKS_2024", {10});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, s));
-    const int fileNo = OpenCatalog(s, dir.path(), "MY_BOOKS_2024");
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, s.catalog));
+    const int fileNo = OpenCatalog(s.catalog, dir.path(), "MY_BOOKS_2024");
     ASSERT_GT(fileNo, 0);
-    EXPECT_EQ(1, s.CatHeader.EntryCount);
-    EXPECT_TRUE(CloseCatalog(s, fileNo));
+    EXPECT_EQ(1, s.catalog.CatHeader.EntryCount);
+    EXPECT_TRUE(CloseCatalog(s.catalog, fileNo));
 }
 
 TEST(CatalogNames, OperationsRefuseABadNameWithoutTouchingAFile)
@@ -299,15 +299,15 @@ TEST(CatalogNames, OperationsRefuseABadNameWithoutTouchingAFile)
     TempProgramDir dir;
     ScriptedUi ui;
     TestState s;
-    markState(s);
+    markState(s.catalog);
     FieldDefs fields = defaultFieldDefs();
     CatalogHeader h;
     for (const char* bad : {"../ESCAPE", "A*", "..", "A\\B"}) {
-        EXPECT_EQ(0, OpenCatalog(s, dir.path(), bad)) << bad;
+        EXPECT_EQ(0, OpenCatalog(s.catalog, dir.path(), bad)) << bad;
         EXPECT_FALSE(ReadCatalogFormat(dir.path(), bad, fields, h)) << bad;
-        EXPECT_FALSE(InitCatalogSetup(s, dir.path(), bad, fields, h));
+        EXPECT_FALSE(InitCatalogSetup(s.catalog, dir.path(), bad, fields, h));
     }
-    EXPECT_TRUE(stateIsMarked(s));
+    EXPECT_TRUE(stateIsMarked(s.catalog));
     EXPECT_FALSE(FileExists(dir.file("*")));
     EXPECT_FALSE(FileExists(dir.path() + "/../ESCAPE.SET"));
     EXPECT_TRUE(ui.shown.empty());

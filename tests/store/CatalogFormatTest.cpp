@@ -449,7 +449,7 @@ TEST_F(EntryFile, UnknownFileNumbersAndUnusableLayoutsAreQuietNoOps)
         EXPECT_FALSE(ReadEntry(e, good, 1, bad)) << bad;
         EXPECT_FALSE(WriteEntry(e, good, 1, bad)) << bad;
         EXPECT_FALSE(WriteCatalogHeader(bad, good)) << bad;
-        EXPECT_FALSE(CloseCatalog(s, bad)) << bad;
+        EXPECT_FALSE(CloseCatalog(s.catalog, bad)) << bad;
     }
 
     CatalogHeader shortSlot = good;

@@ -48,7 +48,7 @@ void patch(const std::string& path, size_t offset, const std::string& bytes)
 class CatalogSettingsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { setProgramDir(st, st, dir.path()); }
+    void SetUp() override { setProgramDir(st.program, st.catalog, dir.path()); }
     std::string setPath() const { return dir.file("COINS.SET"); }
 
     TempProgramDir dir;
@@ -78,9 +78,9 @@ TEST_F(CatalogSettingsTest, SaveWritesTheGoldenAreaAndNothingElse)
     s.Spare1 = 7;
     s.Spare2 = -1;
     s.PageNumbers = 2;
-    st.CurReportName = "SALES";
-    st.CaseSensitive = true;
-    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", s, dir.path()));
+    st.catalog.CurReportName = "SALES";
+    st.catalog.CaseSensitive = true;
+    ASSERT_TRUE(SaveCatalogSettings(st.catalog, "COINS", s, dir.path()));
 
     const std::string first = padded("SALES", 14) + le16(2) + le16(1) + nuls(12) + le16(1) + nuls(14) + le16(66)
         + nuls(16) + raw({0, 0, 0, 0x81}) // Sorted 1
@@ -96,13 +96,13 @@ TEST_F(CatalogSettingsTest, SaveWritesTheGoldenAreaAndNothingElse)
     const std::string after = TempProgramDir::readFile(setPath());
     EXPECT_EQ(before.substr(0, 336) + first + before.substr(412, 210) + second + before.substr(736), after);
 
-    st.CurReportName = "OTHER";
-    st.CaseSensitive = false;
+    st.catalog.CurReportName = "OTHER";
+    st.catalog.CaseSensitive = false;
     CatalogSettings back;
-    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", back));
+    ASSERT_TRUE(ReadCatalogSettings(st.catalog, "COINS", back));
     EXPECT_EQ(padded("SALES", 14), back.ReportName);
-    EXPECT_EQ("SALES", st.CurReportName);
-    EXPECT_TRUE(st.CaseSensitive);
+    EXPECT_EQ("SALES", st.catalog.CurReportName);
+    EXPECT_TRUE(st.catalog.CaseSensitive);
     EXPECT_EQ(2, back.ReportSelected);
     EXPECT_EQ(1, back.DashedLine);
     EXPECT_EQ(1, back.ColHeadings);
@@ -128,14 +128,14 @@ TEST_F(CatalogSettingsTest, SettingsTheFileHoldsAreNotWrittenAgain)
     TempProgramDir::writeFile(setPath(), patternFile());
     CatalogSettings s;
     s.PageLength = 66;
-    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", s, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings(st.catalog, "COINS", s, dir.path()));
     const std::string saved = TempProgramDir::readFile(setPath());
     {
         test::FailWrite refused(1, EROFS, test::FailWrite::Persist::Yes);
-        EXPECT_TRUE(SaveCatalogSettings(st, "COINS", s, dir.path()));
+        EXPECT_TRUE(SaveCatalogSettings(st.catalog, "COINS", s, dir.path()));
         EXPECT_EQ(0, refused.writes());
         s.PageLength = 60;
-        const IoResult r = SaveCatalogSettings(st, "COINS", s, dir.path());
+        const IoResult r = SaveCatalogSettings(st.catalog, "COINS", s, dir.path());
         EXPECT_FALSE(r);
         EXPECT_EQ(EROFS, r.err);
         EXPECT_EQ("COINS.SET", r.fileName());
@@ -144,14 +144,14 @@ TEST_F(CatalogSettingsTest, SettingsTheFileHoldsAreNotWrittenAgain)
     // A file too short to hold every setting is written out in full.
     TempProgramDir::writeFile(setPath(), saved.substr(0, 700));
     test::CountWrites count;
-    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", s, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings(st.catalog, "COINS", s, dir.path()));
     EXPECT_GT(count.writes(), 0);
     EXPECT_EQ(736u, TempProgramDir::readFile(setPath()).size());
 }
 
 TEST_F(CatalogSettingsTest, SaveCreatesAMissingSetupFile)
 {
-    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", CatalogSettings {}, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings(st.catalog, "COINS", CatalogSettings {}, dir.path()));
     const std::string file = TempProgramDir::readFile(setPath());
     ASSERT_EQ(736u, file.size());
     EXPECT_EQ(nuls(336), file.substr(0, 336));
@@ -163,12 +163,12 @@ TEST_F(CatalogSettingsTest, SaveCreatesAMissingSetupFile)
 TEST_F(CatalogSettingsTest, AZeroByteAreaReadsAsTheNeverWrittenValues)
 {
     TempProgramDir::writeFile(setPath(), std::string(336, 'x')); // definitions only
-    st.CurReportName = "STALE";
-    st.CaseSensitive = false;
+    st.catalog.CurReportName = "STALE";
+    st.catalog.CaseSensitive = false;
     CatalogSettings s;
-    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
+    ASSERT_TRUE(ReadCatalogSettings(st.catalog, "COINS", s));
     EXPECT_EQ(0, s.ReportSelected);
-    EXPECT_EQ("", st.CurReportName);
+    EXPECT_EQ("", st.catalog.CurReportName);
     EXPECT_EQ(0, s.DashedLine);
     EXPECT_EQ(0, s.ColHeadings);
     EXPECT_EQ(60, s.PageLength);
@@ -179,7 +179,7 @@ TEST_F(CatalogSettingsTest, AZeroByteAreaReadsAsTheNeverWrittenValues)
     EXPECT_EQ(3, s.QVColWidth);
     EXPECT_EQ(0, s.LockTopLine);
     EXPECT_EQ(0, s.QVMaxLines);
-    EXPECT_TRUE(st.CaseSensitive);
+    EXPECT_TRUE(st.catalog.CaseSensitive);
     EXPECT_EQ(0, s.PageNumbers);
     EXPECT_EQ(336u, TempProgramDir::readFile(setPath()).size()); // reading wrote nothing
 }
@@ -207,11 +207,11 @@ TEST_P(SettingClamps, OutOfRangeValuesAreBroughtBack)
     const ClampCase c = GetParam();
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st, st, dir.path());
-    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", CatalogSettings {}, dir.path()));
+    setProgramDir(st.program, st.catalog, dir.path());
+    ASSERT_TRUE(SaveCatalogSettings(st.catalog, "COINS", CatalogSettings {}, dir.path()));
     patch(dir.file("COINS.SET"), c.offset, le16(c.stored));
     CatalogSettings s;
-    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
+    ASSERT_TRUE(ReadCatalogSettings(st.catalog, "COINS", s));
     EXPECT_EQ(c.expected, s.*c.member);
 }
 
@@ -232,29 +232,29 @@ INSTANTIATE_TEST_SUITE_P(Limits, SettingClamps,
 
 TEST_F(CatalogSettingsTest, ReportNameCountsOnlyWhenAReportIsSelected)
 {
-    st.CurReportName = "INVENTORY"; // 9 characters
+    st.catalog.CurReportName = "INVENTORY"; // 9 characters
     CatalogSettings s;
     s.ReportSelected = 2;
-    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", s, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings(st.catalog, "COINS", s, dir.path()));
     EXPECT_EQ("INVENTORY     ", TempProgramDir::readFile(setPath()).substr(336, 14));
-    st.CurReportName.clear();
-    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
-    EXPECT_EQ("INVENTORY", st.CurReportName);
+    st.catalog.CurReportName.clear();
+    ASSERT_TRUE(ReadCatalogSettings(st.catalog, "COINS", s));
+    EXPECT_EQ("INVENTORY", st.catalog.CurReportName);
 
     patch(setPath(), 350, le16(1));
-    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
-    EXPECT_EQ("", st.CurReportName);
+    ASSERT_TRUE(ReadCatalogSettings(st.catalog, "COINS", s));
+    EXPECT_EQ("", st.catalog.CurReportName);
 
     // A selected report whose name was never written is no report.
     patch(setPath(), 336, nuls(14) + le16(2));
-    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
-    EXPECT_EQ("", st.CurReportName);
+    ASSERT_TRUE(ReadCatalogSettings(st.catalog, "COINS", s));
+    EXPECT_EQ("", st.catalog.CurReportName);
 }
 
 TEST_F(CatalogSettingsTest, LongReportNamesAreCutToFourteen)
 {
-    st.CurReportName = "A_VERY_LONG_REPORT_NAME";
-    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", CatalogSettings {}, dir.path()));
+    st.catalog.CurReportName = "A_VERY_LONG_REPORT_NAME";
+    ASSERT_TRUE(SaveCatalogSettings(st.catalog, "COINS", CatalogSettings {}, dir.path()));
     const std::string file = TempProgramDir::readFile(setPath());
     EXPECT_EQ("A_VERY_LONG_RE", file.substr(336, 14));
     EXPECT_EQ(le16(0), file.substr(350, 2));
@@ -262,11 +262,11 @@ TEST_F(CatalogSettingsTest, LongReportNamesAreCutToFourteen)
 
 TEST_F(CatalogSettingsTest, DefaultsSavedWhileAReportIsSelectedReadBackAsNone)
 {
-    st.CurReportName = "SALES";
-    st.CaseSensitive = true;
+    st.catalog.CurReportName = "SALES";
+    st.catalog.CaseSensitive = true;
     FieldDefs fields;
     CatalogHeader h;
-    ASSERT_TRUE(InitCatalogSetup(st, dir.path(), "COINS", fields, h));
+    ASSERT_TRUE(InitCatalogSetup(st.catalog, dir.path(), "COINS", fields, h));
     const std::string file = TempProgramDir::readFile(setPath());
     EXPECT_EQ(padded("SALES", 14) + le16(0), file.substr(336, 16));
     EXPECT_EQ(le16(0), file.substr(686, 2)); // case matching on
@@ -274,19 +274,19 @@ TEST_F(CatalogSettingsTest, DefaultsSavedWhileAReportIsSelectedReadBackAsNone)
     EXPECT_EQ(le16(20), file.substr(638, 2));
 
     CatalogSettings s;
-    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
-    EXPECT_EQ("", st.CurReportName);
-    EXPECT_TRUE(st.CaseSensitive);
+    ASSERT_TRUE(ReadCatalogSettings(st.catalog, "COINS", s));
+    EXPECT_EQ("", st.catalog.CurReportName);
+    EXPECT_TRUE(st.catalog.CaseSensitive);
     EXPECT_EQ(60, s.PageLength);
     EXPECT_EQ(1, s.PageNumbers);
 }
 
 TEST_F(CatalogSettingsTest, SortPositionsThatAreNotWholeNumbersReadAsZero)
 {
-    ASSERT_TRUE(SaveCatalogSettings(st, "COINS", CatalogSettings {}, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings(st.catalog, "COINS", CatalogSettings {}, dir.path()));
     patch(setPath(), 400, raw({0, 0, 0, 0x80}) + raw({0, 0, 0x10, 0x84}) + raw({0xFF, 0xFF, 0x7F, 0xFF}));
     CatalogSettings s;
-    ASSERT_TRUE(ReadCatalogSettings(st, "COINS", s));
+    ASSERT_TRUE(ReadCatalogSettings(st.catalog, "COINS", s));
     EXPECT_EQ(0, s.Sorted);
     EXPECT_EQ(9, s.LastRec);
     EXPECT_EQ(0, s.FirstRec);
@@ -294,20 +294,20 @@ TEST_F(CatalogSettingsTest, SortPositionsThatAreNotWholeNumbersReadAsZero)
 
 TEST_F(CatalogSettingsTest, MissingFilesAndBadNamesAreRefusedWithoutCreatingAnything)
 {
-    st.CurReportName = "KEEP";
+    st.catalog.CurReportName = "KEEP";
     CatalogSettings s;
     s.PageLength = 33;
-    EXPECT_FALSE(ReadCatalogSettings(st, "COINS", s));
+    EXPECT_FALSE(ReadCatalogSettings(st.catalog, "COINS", s));
     EXPECT_FALSE(FileExists(setPath()));
     EXPECT_EQ(33, s.PageLength);
-    EXPECT_EQ("KEEP", st.CurReportName);
+    EXPECT_EQ("KEEP", st.catalog.CurReportName);
 
     for (const char* bad : {"", "../COINS", "A*", ".."}) {
-        EXPECT_FALSE(ReadCatalogSettings(st, bad, s)) << bad;
-        EXPECT_FALSE(SaveCatalogSettings(st, bad, s, dir.path())) << bad;
+        EXPECT_FALSE(ReadCatalogSettings(st.catalog, bad, s)) << bad;
+        EXPECT_FALSE(SaveCatalogSettings(st.catalog, bad, s, dir.path())) << bad;
     }
     EXPECT_FALSE(FileExists(dir.file("*")));
-    EXPECT_EQ("KEEP", st.CurReportName);
+    EXPECT_EQ("KEEP", st.catalog.CurReportName);
 }
 
 } // namespace

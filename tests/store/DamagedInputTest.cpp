@@ -125,9 +125,9 @@ TEST_P(DamagedCatalog, IsRefusedOrOpensWithoutChangingAByte)
     TempProgramDir dir;
     ScriptedUi ui; // no box is expected
     TestState st;
-    setProgramDir(st, st, dir.path());
+    setProgramDir(st.program, st.catalog, dir.path());
     CatalogFixture cat(dir.path(), "BOOKS", {10, 20});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"}, StatusDeleted)}, st));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"}, StatusDeleted)}, st.catalog));
 
     const std::string path = dmg.file == 'S' ? cat.setPath() : cat.datPath();
     std::string bytes = TempProgramDir::readFile(path);
@@ -141,24 +141,24 @@ TEST_P(DamagedCatalog, IsRefusedOrOpensWithoutChangingAByte)
     const std::string datBefore = TempProgramDir::readFile(cat.datPath());
 
     // Something no catalogue would hold, to see whether the records moved.
-    st.CatHeader = CatalogHeader {};
-    st.CatHeader.EntryCount = 77;
-    st.Fields[0].Name = "SENTINEL      ";
+    st.catalog.CatHeader = CatalogHeader {};
+    st.catalog.CatHeader.EntryCount = 77;
+    st.catalog.Fields[0].Name = "SENTINEL      ";
 
-    const int fileNo = OpenCatalog(st, dir.path(), "BOOKS");
-    const CatalogHeader& h = st.CatHeader;
+    const int fileNo = OpenCatalog(st.catalog, dir.path(), "BOOKS");
+    const CatalogHeader& h = st.catalog.CatHeader;
     switch (dmg.outcome) {
     case Outcome::RefusedKept:
         EXPECT_EQ(0, fileNo);
         EXPECT_EQ(77, h.EntryCount);
-        EXPECT_EQ("SENTINEL      ", st.Fields[0].Name);
+        EXPECT_EQ("SENTINEL      ", st.catalog.Fields[0].Name);
         break;
     case Outcome::RefusedReset:
         EXPECT_EQ(0, fileNo);
         EXPECT_EQ(0, h.EntryCount);
         EXPECT_EQ(0, h.RecLen);
         EXPECT_EQ(0, h.FieldLen[0]);
-        EXPECT_EQ("Line 1        ", st.Fields[0].Name);
+        EXPECT_EQ("Line 1        ", st.catalog.Fields[0].Name);
         break;
     case Outcome::RefusedAsRead:
         EXPECT_EQ(0, fileNo);
@@ -180,14 +180,14 @@ TEST_P(DamagedCatalog, IsRefusedOrOpensWithoutChangingAByte)
             EXPECT_TRUE(ReadEntry(e, h, n, fileNo)) << n;
         }
         CatalogSettings s;
-        EXPECT_TRUE(ReadCatalogSettings(st, "BOOKS", s));
+        EXPECT_TRUE(ReadCatalogSettings(st.catalog, "BOOKS", s));
         EXPECT_GE(s.PageLength, 4);
         EXPECT_LE(s.QVColWidth, 64);
         EXPECT_TRUE(files::close(fileNo));
         break;
     }
     // A refusal says why; an open says nothing.
-    EXPECT_EQ(fileNo == 0, !st.OpenRefusal.empty()) << st.OpenRefusal;
+    EXPECT_EQ(fileNo == 0, !st.catalog.OpenRefusal.empty()) << st.catalog.OpenRefusal;
     EXPECT_EQ(1, files::freeFile()) << "a file was left open";
     EXPECT_EQ(setBefore, TempProgramDir::readFile(cat.setPath()));
     EXPECT_EQ(datBefore, TempProgramDir::readFile(cat.datPath()));
@@ -226,10 +226,10 @@ TEST_P(CatalogRefusals, SayWhy)
     ScriptedUi ui;
     TestState st;
     CatalogFixture cat(dir.path(), "BOOKS", {10, 20});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"})}, st));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune", "Herbert"})}, st.catalog));
     GetParam().spoil(cat, dir.path());
-    EXPECT_EQ(0, OpenCatalog(st, dir.path(), "BOOKS"));
-    EXPECT_EQ(GetParam().text, st.OpenRefusal);
+    EXPECT_EQ(0, OpenCatalog(st.catalog, dir.path(), "BOOKS"));
+    EXPECT_EQ(GetParam().text, st.catalog.OpenRefusal);
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -264,20 +264,20 @@ TEST(CatalogRefusal, NotACatalogueNameAndAnUnreadableFile)
 {
     TempProgramDir dir;
     TestState st;
-    EXPECT_EQ(0, OpenCatalog(st, dir.path(), "../BOOKS"));
-    EXPECT_EQ("\"../BOOKS\" is not a catalogue name: a name has 1 to 8 letters and digits.", st.OpenRefusal);
+    EXPECT_EQ(0, OpenCatalog(st.catalog, dir.path(), "../BOOKS"));
+    EXPECT_EQ("\"../BOOKS\" is not a catalogue name: a name has 1 to 8 letters and digits.", st.catalog.OpenRefusal);
 
     CatalogFixture cat(dir.path(), "BOOKS", {10});
-    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st));
+    ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st.catalog));
     ASSERT_EQ(0, ::chmod(cat.datPath().c_str(), 0));
     ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0755));
     ASSERT_EQ(0, ::chmod(cat.setPath().c_str(), 0644));
     const std::string outcome = test::runUnprivileged([&]() -> std::string {
         ScriptedUi ui; // the open shows no box of its own: the refusal says why
-        if (OpenCatalog(st, dir.path(), "BOOKS") != 0)
+        if (OpenCatalog(st.catalog, dir.path(), "BOOKS") != 0)
             return "an unreadable catalogue opened";
-        if (st.OpenRefusal != "You have no permission to read BOOKS.DAT.")
-            return "the refusal said: " + st.OpenRefusal;
+        if (st.catalog.OpenRefusal != "You have no permission to read BOOKS.DAT.")
+            return "the refusal said: " + st.catalog.OpenRefusal;
         return ui.shown.empty() ? std::string() : "a box was shown";
     });
     EXPECT_EQ("", outcome);

@@ -48,9 +48,9 @@ protected:
             entries.push_back(
                 books.entry({"T" + std::to_string(i * 37 % 101), "Author " + std::to_string(i % 7), std::to_string(i)},
                     i == 7 ? StatusDeleted : StatusActive));
-        EXPECT_TRUE(books.write(entries, st));
+        EXPECT_TRUE(books.write(entries, st.catalog));
         open();
-        EXPECT_TRUE(test::writeKeyIndexes(st, st.Fields, st.CatHeader, entries, false));
+        EXPECT_TRUE(test::writeKeyIndexes(st.catalog, st.catalog.Fields, st.catalog.CatHeader, entries, false));
         close();
         pristine = test::folderBytes(dir.path());
         for (const auto& [name, bytes] : pristine)
@@ -62,10 +62,10 @@ protected:
 
     void open()
     {
-        st.DataDir = dir.path();
-        st.CatName = "BOOKS";
-        st.DatFile = OpenCatalog(st, dir.path(), "BOOKS");
-        ASSERT_NE(0, st.DatFile) << st.OpenRefusal;
+        st.catalog.DataDir = dir.path();
+        st.catalog.CatName = "BOOKS";
+        st.catalog.DatFile = OpenCatalog(st.catalog, dir.path(), "BOOKS");
+        ASSERT_NE(0, st.catalog.DatFile) << st.catalog.OpenRefusal;
     }
 
     // Every file let go, the logs written into the index files.
@@ -73,7 +73,7 @@ protected:
     {
         CloseAllIndexes();
         files::closeAll();
-        st.DatFile = 0;
+        st.catalog.DatFile = 0;
     }
 
     // The catalogue back as the fixture made it, and opened.
@@ -87,7 +87,7 @@ protected:
     EntryRecord read(int32_t n)
     {
         EntryRecord e;
-        EXPECT_TRUE(ReadEntry(e, st.CatHeader, n, st.DatFile));
+        EXPECT_TRUE(ReadEntry(e, st.catalog.CatHeader, n, st.catalog.DatFile));
         return e;
     }
 
@@ -102,40 +102,40 @@ protected:
 
 TEST_F(EntryUpdateTest, SaveDeleteAndUndeleteKeepTheKeysInStep)
 {
-    EXPECT_EQ("", test::checkKeysInStep(st));
+    EXPECT_EQ("", test::checkKeysInStep(st.catalog));
 
     // A new entry: slot 21, the count up in memory and on disk.
-    ASSERT_TRUE(StoreEntry(st, books.entry({"Zebra", "Zola"}), 21));
-    EXPECT_EQ(21, st.CatHeader.EntryCount);
+    ASSERT_TRUE(StoreEntry(st.catalog, books.entry({"Zebra", "Zola"}), 21));
+    EXPECT_EQ(21, st.catalog.CatHeader.EntryCount);
     EXPECT_EQ(StatusActive, read(21).Status);
 
     // An existing entry with new texts: its old keys go.
     EntryRecord e = read(5);
     e.Text[0] = books.entry({"Aardvark"}).Text[0];
-    ASSERT_TRUE(StoreEntry(st, e, 5));
+    ASSERT_TRUE(StoreEntry(st.catalog, e, 5));
     EXPECT_EQ("AARDVARK|5", keys(0).front());
 
     // Deleted, then undeleted.
     e.Status = StatusDeleted;
-    ASSERT_TRUE(StoreEntry(st, e, 5));
+    ASSERT_TRUE(StoreEntry(st.catalog, e, 5));
     EXPECT_NE("AARDVARK|5", keys(0).front());
     e.Status = StatusActive;
-    ASSERT_TRUE(StoreEntry(st, e, 5));
+    ASSERT_TRUE(StoreEntry(st.catalog, e, 5));
     EXPECT_EQ("AARDVARK|5", keys(0).front());
-    EXPECT_EQ("", test::checkKeysInStep(st));
-    EXPECT_FALSE(RecoveryPending(st));
+    EXPECT_EQ("", test::checkKeysInStep(st.catalog));
+    EXPECT_FALSE(RecoveryPending(st.catalog));
 
     // The count survives a reopen.
     close();
     open();
-    EXPECT_EQ(21, st.CatHeader.EntryCount);
-    EXPECT_EQ("", test::checkKeysInStep(st));
+    EXPECT_EQ(21, st.catalog.CatHeader.EntryCount);
+    EXPECT_EQ("", test::checkKeysInStep(st.catalog));
 }
 
 TEST_F(EntryUpdateTest, NumbersOutsideTheCatalogueAreRefusedWithoutATouch)
 {
-    EXPECT_EQ(kErrRefused, StoreEntry(st, books.entry({"X"}), 0).err);
-    EXPECT_EQ(kErrRefused, StoreEntry(st, books.entry({"X"}), 22).err);
+    EXPECT_EQ(kErrRefused, StoreEntry(st.catalog, books.entry({"X"}), 0).err);
+    EXPECT_EQ(kErrRefused, StoreEntry(st.catalog, books.entry({"X"}), 22).err);
     close();
     EXPECT_TRUE(pristine == test::folderBytes(dir.path())) << "a file changed";
 }
@@ -166,23 +166,24 @@ TEST_P(EntryUpdateFailures, EveryFailedWriteLeavesEveryFileAsItWas)
         bool hit = false;
         {
             FailWrite fail(n, c.err);
-            r = StoreEntry(st, wanted, c.recNo);
+            r = StoreEntry(st.catalog, wanted, c.recNo);
             hit = fail.hit();
         }
         if (!hit) {
             // The change made fewer writes than n: it went through whole.
             ASSERT_TRUE(r);
-            EXPECT_EQ("", test::checkKeysInStep(st));
-            EXPECT_EQ(EntrySlotBytes(wanted, st.CatHeader), EntrySlotBytes(read(c.recNo), st.CatHeader));
+            EXPECT_EQ("", test::checkKeysInStep(st.catalog));
+            EXPECT_EQ(
+                EntrySlotBytes(wanted, st.catalog.CatHeader), EntrySlotBytes(read(c.recNo), st.catalog.CatHeader));
             break;
         }
         ASSERT_FALSE(r);
         EXPECT_EQ(c.err, r.err);
         EXPECT_FALSE(r.reported);
         EXPECT_FALSE(r.changed);
-        EXPECT_FALSE(RecoveryPending(st));
-        EXPECT_EQ(20, st.CatHeader.EntryCount);
-        EXPECT_EQ("", test::checkKeysInStep(st));
+        EXPECT_FALSE(RecoveryPending(st.catalog));
+        EXPECT_EQ(20, st.catalog.CatHeader.EntryCount);
+        EXPECT_EQ("", test::checkKeysInStep(st.catalog));
         close();
         const auto after = test::folderBytes(dir.path());
         // The entries and setup files byte for byte. An index that had
@@ -264,19 +265,19 @@ TEST_F(EntryUpdateTest, WhenTheUndoFailsTooTheNextOpenUndoesTheChange)
         bool hit = false;
         {
             FailWrite fail(n, ENOSPC, FailWrite::Persist::Yes);
-            r = StoreEntry(st, wanted, 5);
+            r = StoreEntry(st.catalog, wanted, 5);
             hit = fail.hit();
         }
         if (!hit)
             break;
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.changed, RecoveryPending(st));
+        EXPECT_EQ(r.changed, RecoveryPending(st.catalog));
         undone += r.changed ? 1 : 0;
         // The next open puts everything back.
         close();
         open();
-        EXPECT_FALSE(RecoveryPending(st));
-        EXPECT_EQ("", test::checkKeysInStep(st));
+        EXPECT_FALSE(RecoveryPending(st.catalog));
+        EXPECT_EQ("", test::checkKeysInStep(st.catalog));
         close();
         const auto after = test::folderBytes(dir.path());
         EXPECT_TRUE(pristine.at("BOOKS.DAT") == after.at("BOOKS.DAT")) << "BOOKS.DAT changed";
@@ -293,7 +294,7 @@ TEST_F(EntryUpdateTest, AJournalCutShortOrNotThisCataloguesIsDroppedUntouched)
     const std::string journal = JournalPath(dir.path(), "BOOKS");
     {
         FailWrite fail(3, EIO, FailWrite::Persist::Yes); // the journal, an index page, then nothing
-        EXPECT_FALSE(StoreEntry(st, retitled(books, read(5)), 5));
+        EXPECT_FALSE(StoreEntry(st.catalog, retitled(books, read(5)), 5));
     }
     ASSERT_TRUE(std::filesystem::exists(journal));
     const std::string bytes = TempProgramDir::readFile(journal);
@@ -315,7 +316,7 @@ TEST_F(EntryUpdateTest, AJournalCutShortOrNotThisCataloguesIsDroppedUntouched)
     other[46] = static_cast<char>(other[46] + 1); // another slot length
     TempProgramDir::writeFile(journal, bytes);
     TempProgramDir::writeFile(dir.file("BOOKS.DAT"), other);
-    const int no = OpenCatalog(st, dir.path(), "BOOKS");
+    const int no = OpenCatalog(st.catalog, dir.path(), "BOOKS");
     if (no != 0)
         files::close(no);
     EXPECT_FALSE(std::filesystem::exists(journal));

@@ -54,7 +54,7 @@ protected:
     void makeBooks()
     {
         books.setField(0, "Title", 10, AttrKey);
-        ASSERT_TRUE(books.write({books.entry({"Dune"}), books.entry({"Emma"}), books.entry({"Zazie"})}, st));
+        ASSERT_TRUE(books.write({books.entry({"Dune"}), books.entry({"Emma"}), books.entry({"Zazie"})}, st.catalog));
     }
 
     // Opens BOOKS into the test's session as the program does.
@@ -158,7 +158,7 @@ TEST_F(FolderTrustTest, ASecondCopyIsToldAndUndoesNothingOfTheFirstCopysSave)
         test::RecordingUi ui;
         setUi(&ui);
         test::TestState s;
-        if (openBooks(s) == 0)
+        if (openBooks(s.catalog) == 0)
             return 1;
         bool paused = false;
         files::setChangeHook([&](files::Change change, const std::string& path) {
@@ -167,7 +167,7 @@ TEST_F(FolderTrustTest, ASecondCopyIsToldAndUndoesNothingOfTheFirstCopysSave)
                 self.pauseHere();
             }
         });
-        const IoResult r = StoreEntry(s, books.entry({"Persuasion"}), 4);
+        const IoResult r = StoreEntry(s.catalog, books.entry({"Persuasion"}), 4);
         files::setChangeHook(nullptr);
         return r ? 0 : 2;
     });
@@ -177,9 +177,10 @@ TEST_F(FolderTrustTest, ASecondCopyIsToldAndUndoesNothingOfTheFirstCopysSave)
     {
         test::ScriptedUi ui;
         test::TestState second;
-        EXPECT_EQ(openBooks(second), 0);
-        EXPECT_TRUE(second.OpenHeldElsewhere);
-        EXPECT_EQ(second.OpenRefusal, "BOOKS is open in another copy of the program. Close it there, then try again.");
+        EXPECT_EQ(openBooks(second.catalog), 0);
+        EXPECT_TRUE(second.catalog.OpenHeldElsewhere);
+        EXPECT_EQ(second.catalog.OpenRefusal,
+            "BOOKS is open in another copy of the program. Close it there, then try again.");
         test::ScriptedUi quiet;
         const FolderRecovery done = RecoverFolder(dir.path());
         EXPECT_TRUE(recoveryMessage(done).empty()) << recoveryMessage(done);
@@ -189,8 +190,8 @@ TEST_F(FolderTrustTest, ASecondCopyIsToldAndUndoesNothingOfTheFirstCopysSave)
     EXPECT_EQ(first.finish(), 0);
     test::ScriptedUi ui;
     test::TestState after;
-    ASSERT_NE(openBooks(after), 0);
-    EXPECT_EQ(after.CatHeader.EntryCount, 4) << "the first copy's save stays";
+    ASSERT_NE(openBooks(after.catalog), 0);
+    EXPECT_EQ(after.catalog.CatHeader.EntryCount, 4) << "the first copy's save stays";
     EXPECT_FALSE(exists(dir.file("BOOKS.JNL")));
 }
 
@@ -211,7 +212,7 @@ TEST_F(FolderTrustTest, ACatalogueWhoseFilesAreLinksOrPipesIsRefusedWithoutAWait
         test::RecordingUi ui;
         setUi(&ui);
         test::TestState s;
-        return openBooks(s) == 0 ? 0 : 1;
+        return openBooks(s.catalog) == 0 ? 0 : 1;
     });
     EXPECT_EQ(linked.finish(), 0);
     EXPECT_EQ(TempProgramDir::readFile(victim), before);
@@ -223,7 +224,7 @@ TEST_F(FolderTrustTest, ACatalogueWhoseFilesAreLinksOrPipesIsRefusedWithoutAWait
             test::RecordingUi ui;
             setUi(&ui);
             test::TestState s;
-            return openBooks(s) == 0 ? 0 : 1;
+            return openBooks(s.catalog) == 0 ? 0 : 1;
         },
         10);
     EXPECT_EQ(piped.finish(), 0) << "refused at once, not hung";
@@ -248,11 +249,11 @@ TEST_F(FolderTrustTest, AJournalThatIsAPipeOrALinkIsNotOpenedAndBlocksSaves)
                 test::RecordingUi ui;
                 setUi(&ui);
                 test::TestState s;
-                if (openBooks(s) == 0)
+                if (openBooks(s.catalog) == 0)
                     return 1;
                 if (ui.prompts.size() != 1 || ui.prompts[0].find("no change to it can be saved") == std::string::npos)
                     return 2;
-                const IoResult r = StoreEntry(s, books.entry({"Persuasion"}), 4);
+                const IoResult r = StoreEntry(s.catalog, books.entry({"Persuasion"}), 4);
                 return !r && r.err == (pipe ? kErrNotOrdinary : ELOOP) ? 0 : 3;
             },
             10);
@@ -282,7 +283,7 @@ TEST_P(ForgedRecordTest, IsSetAsideAndTouchesNothing)
     ASSERT_NO_FATAL_FAILURE(makeBooks());
     CatalogFixture victim(dir.path(), "VICTIM", {});
     victim.setField(0, "Title", 10);
-    ASSERT_TRUE(victim.write({victim.entry({"Mine"})}, st));
+    ASSERT_TRUE(victim.write({victim.entry({"Mine"})}, st.catalog));
     TempProgramDir::writeFile(dir.file("JUNK.TXT"), "junk");
     const auto victimDat = TempProgramDir::readFile(victim.datPath());
     TempProgramDir::writeFile(dir.file(GetParam().leaf), encodeSwitchRecord(GetParam().record));
@@ -340,7 +341,8 @@ TEST_F(FolderTrustTest, ACompleteRebuildBesideACatalogueWithoutEntriesIsOfferedB
     ASSERT_NO_FATAL_FAILURE(makeBooks());
     CatalogFixture rebuilt(dir.path(), "TMP$$$", {});
     rebuilt.setField(0, "Title", 12, AttrKey);
-    ASSERT_TRUE(rebuilt.write({rebuilt.entry({"Dune"}), rebuilt.entry({"Emma"}), rebuilt.entry({"Zazie"})}, st));
+    ASSERT_TRUE(
+        rebuilt.write({rebuilt.entry({"Dune"}), rebuilt.entry({"Emma"}), rebuilt.entry({"Zazie"})}, st.catalog));
     const std::string newDat = TempProgramDir::readFile(rebuilt.datPath());
     ASSERT_EQ(::unlink(books.datPath().c_str()), 0);
     // The program's own folder holds its security file beside: no catalogue.
@@ -364,8 +366,8 @@ TEST_F(FolderTrustTest, ACompleteRebuildBesideACatalogueWithoutEntriesIsOfferedB
     EXPECT_FALSE(exists(rebuilt.datPath()));
     EXPECT_FALSE(exists(rebuilt.setPath()));
     test::TestState s;
-    EXPECT_NE(openBooks(s), 0);
-    EXPECT_EQ(s.CatHeader.EntryCount, 3);
+    EXPECT_NE(openBooks(s.catalog), 0);
+    EXPECT_EQ(s.catalog.CatHeader.EntryCount, 3);
 }
 
 } // namespace

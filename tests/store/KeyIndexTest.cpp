@@ -63,9 +63,9 @@ protected:
         InitIndexes();
         CloseAllIndexes();
         // Fields: 0 plain (8), 1 key (10), 2 key and sum (30), 3 plain (5).
-        st.DataDir = dir.path();
-        st.CatName = "BOOKS";
-        st.Fields = defaultFieldDefs();
+        st.catalog.DataDir = dir.path();
+        st.catalog.CatName = "BOOKS";
+        st.catalog.Fields = defaultFieldDefs();
         setField(0, 8, AttrPlain);
         setField(1, 10, AttrKey);
         setField(2, 30, AttrKeySum);
@@ -75,7 +75,7 @@ protected:
 
     void setField(int f, int width, int16_t attr)
     {
-        CatalogSession& s = st;
+        CatalogSession& s = st.catalog;
         s.CatHeader.FieldLen[static_cast<size_t>(f)] = static_cast<int16_t>(width);
         s.Fields[static_cast<size_t>(f)].Attr = attr;
         s.CatHeader.RecLen = static_cast<int16_t>(recordLengthFor(s.CatHeader.FieldLen));
@@ -87,7 +87,7 @@ protected:
         EntryRecord e;
         e.Status = StatusActive;
         for (size_t f = 0; f < kFieldCount; ++f) {
-            const auto w = static_cast<size_t>(st.CatHeader.FieldLen[f]);
+            const auto w = static_cast<size_t>(st.catalog.CatHeader.FieldLen[f]);
             std::string t = f < texts.size() ? texts[f] : "";
             t.resize(w, ' ');
             e.Text[f] = t;
@@ -103,15 +103,15 @@ protected:
 TEST_F(KeyIndexTest, OpenKeyIndexesCreatesMissingFilesSilently)
 {
     ScriptedUi ui; // any box fails the test
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
-    ASSERT_EQ(st.KeyIndexCount, 2);
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
+    ASSERT_EQ(st.catalog.KeyIndexCount, 2);
     EXPECT_EQ(keySlots[1].FieldNo, 1);
     EXPECT_EQ(keySlots[2].FieldNo, 2);
     EXPECT_GE(keySlots[1].Handle, 1);
     EXPECT_GE(keySlots[2].Handle, 1);
     EXPECT_TRUE(std::filesystem::exists(dir.file("BOOKSX01.WDX")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("BOOKSX02.WDX")));
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
     EXPECT_EQ(keySlots[1].Handle, -1);
     EXPECT_EQ(OpenIndexHandleCount(), 0);
     EXPECT_TRUE(ui.shown.empty());
@@ -120,38 +120,38 @@ TEST_F(KeyIndexTest, OpenKeyIndexesCreatesMissingFilesSilently)
 TEST_F(KeyIndexTest, KeysAreCutToTwentyFourAndTrimmed)
 {
     ScriptedUi ui;
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
     const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     // 26 letters and 4 blanks in the 30-wide field; ROSE and 6 blanks in the
     // 10-wide one.
-    ASSERT_TRUE(AddEntryKeys(st, keySlots, entry({"x", "ROSE", letters}), 1));
+    ASSERT_TRUE(AddEntryKeys(st.catalog, keySlots, entry({"x", "ROSE", letters}), 1));
     // A text equal to entry 1's in its first 24 characters has an equal key,
     // so entry order decides, though "A" sorts before "YZ".
-    ASSERT_TRUE(AddEntryKeys(st, keySlots, entry({"x", "rose", letters.substr(0, 24) + "A"}), 2));
+    ASSERT_TRUE(AddEntryKeys(st.catalog, keySlots, entry({"x", "rose", letters.substr(0, 24) + "A"}), 2));
     EXPECT_EQ(walkEntries(keySlots[2].Handle), (std::vector<int32_t> {1, 2}));
     EXPECT_EQ(NdxFindKey(keySlots[2].Handle, letters.substr(0, 24)), 1);
     EXPECT_EQ(NdxFindKey(keySlots[1].Handle, "ROSE      "), 1);
     EXPECT_EQ(NdxNext(keySlots[1].Handle), 2);
     // The untrimmed texts of a sort build delete like trimmed ones.
-    EXPECT_TRUE(DeleteEntryKeys(st, keySlots, entry({"x", "ROSE", letters}), 1));
+    EXPECT_TRUE(DeleteEntryKeys(st.catalog, keySlots, entry({"x", "ROSE", letters}), 1));
     EXPECT_EQ(walkEntries(keySlots[1].Handle), (std::vector<int32_t> {2}));
     EXPECT_EQ(walkEntries(keySlots[2].Handle), (std::vector<int32_t> {2}));
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
 }
 
 TEST_F(KeyIndexTest, SavingThenDeletingAnEntryLeavesTheIndexesAsTheyWere)
 {
     ScriptedUi ui;
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
-    ASSERT_TRUE(AddEntryKeys(st, keySlots, entry({"a", "TULIP", "Blue"}), 1));
-    ASSERT_TRUE(AddEntryKeys(st, keySlots, entry({"b", "ROSE", "Red"}), 2));
-    ASSERT_TRUE(AddEntryKeys(st, keySlots, entry({"c", "ROSE", "red"}), 3));
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
+    ASSERT_TRUE(AddEntryKeys(st.catalog, keySlots, entry({"a", "TULIP", "Blue"}), 1));
+    ASSERT_TRUE(AddEntryKeys(st.catalog, keySlots, entry({"b", "ROSE", "Red"}), 2));
+    ASSERT_TRUE(AddEntryKeys(st.catalog, keySlots, entry({"c", "ROSE", "red"}), 3));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
 
     auto snapshot = [&] {
-        EXPECT_TRUE(OpenKeyIndexes(st, keySlots));
+        EXPECT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
         std::vector<std::vector<int32_t>> v {walkEntries(keySlots[1].Handle), walkEntries(keySlots[2].Handle)};
-        EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
+        EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
         return v;
     };
     const auto before = snapshot();
@@ -159,19 +159,19 @@ TEST_F(KeyIndexTest, SavingThenDeletingAnEntryLeavesTheIndexesAsTheyWere)
 
     // Save a new entry 4, then delete it, each within its own open and close.
     const EntryRecord e4 = entry({"d", "ROSE", "Purple"});
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
-    ASSERT_TRUE(AddEntryKeys(st, keySlots, e4, 4));
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
+    ASSERT_TRUE(AddEntryKeys(st.catalog, keySlots, e4, 4));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
     EXPECT_EQ(snapshot()[0], (std::vector<int32_t> {2, 3, 4, 1}));
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
-    ASSERT_TRUE(DeleteEntryKeys(st, keySlots, e4, 4));
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
+    ASSERT_TRUE(DeleteEntryKeys(st.catalog, keySlots, e4, 4));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
     EXPECT_EQ(snapshot(), before);
 
     // Deleting a key that is not there is no failure.
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
-    EXPECT_TRUE(DeleteEntryKeys(st, keySlots, e4, 4));
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
+    EXPECT_TRUE(DeleteEntryKeys(st.catalog, keySlots, e4, 4));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -180,12 +180,12 @@ TEST_F(KeyIndexTest, CatalogueWithoutKeyFieldsHasNoIndexes)
     ScriptedUi ui;
     setField(1, 10, AttrPlain);
     setField(2, 30, AttrSum);
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
-    EXPECT_EQ(st.KeyIndexCount, 0);
-    EXPECT_TRUE(AddEntryKeys(st, keySlots, entry({"a", "b", "c"}), 1));
-    EXPECT_TRUE(DeleteEntryKeys(st, keySlots, entry({"a", "b", "c"}), 1));
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
-    EXPECT_FALSE(CreateKeyIndexes(st, keySlots, st.Fields, st.CatHeader));
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
+    EXPECT_EQ(st.catalog.KeyIndexCount, 0);
+    EXPECT_TRUE(AddEntryKeys(st.catalog, keySlots, entry({"a", "b", "c"}), 1));
+    EXPECT_TRUE(DeleteEntryKeys(st.catalog, keySlots, entry({"a", "b", "c"}), 1));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
+    EXPECT_FALSE(CreateKeyIndexes(st.catalog, keySlots, st.catalog.Fields, st.catalog.CatHeader));
     EXPECT_EQ(OpenIndexHandleCount(), 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -193,21 +193,21 @@ TEST_F(KeyIndexTest, CatalogueWithoutKeyFieldsHasNoIndexes)
 TEST_F(KeyIndexTest, CreateKeyIndexesEmptiesExistingIndexes)
 {
     ScriptedUi ui;
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
-    ASSERT_TRUE(AddEntryKeys(st, keySlots, entry({"a", "TULIP", "Blue"}), 1));
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
+    ASSERT_TRUE(AddEntryKeys(st.catalog, keySlots, entry({"a", "TULIP", "Blue"}), 1));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
 
-    ASSERT_TRUE(CreateKeyIndexes(st, keySlots, st.Fields, st.CatHeader));
-    EXPECT_EQ(st.KeyIndexCount, 2);
+    ASSERT_TRUE(CreateKeyIndexes(st.catalog, keySlots, st.catalog.Fields, st.catalog.CatHeader));
+    EXPECT_EQ(st.catalog.KeyIndexCount, 2);
     EXPECT_TRUE(walkEntries(keySlots[1].Handle).empty());
     EXPECT_TRUE(walkEntries(keySlots[2].Handle).empty());
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
 }
 
 TEST_F(KeyIndexTest, EndsOfTheIndexAnswerZero)
 {
     ScriptedUi ui;
-    int16_t h = OpenFieldIndex(st, 1, st.CatHeader, st.CatName, NdxOpenOrCreate);
+    int16_t h = OpenFieldIndex(st.catalog, 1, st.catalog.CatHeader, st.catalog.CatName, NdxOpenOrCreate);
     ASSERT_GE(h, 1);
     ui.expectBox("Error Getting Key", AnsOK); // an empty index has no first key
     EXPECT_EQ(NdxFirst(h), -1);
@@ -226,7 +226,7 @@ TEST_F(KeyIndexTest, EndsOfTheIndexAnswerZero)
 TEST_F(KeyIndexTest, OrderBelowOneCountsAsZero)
 {
     ScriptedUi ui;
-    int16_t h = OpenFieldIndex(st, 3, st.CatHeader, st.CatName, NdxCreate);
+    int16_t h = OpenFieldIndex(st.catalog, 3, st.catalog.CatHeader, st.catalog.CatName, NdxCreate);
     ASSERT_TRUE(NdxAddKey(h, "SAME", 5, -3));
     ASSERT_TRUE(NdxAddKey(h, "SAME", 4, 0));
     ASSERT_TRUE(NdxAddKey(h, "SAME", 3, 1));
@@ -243,7 +243,7 @@ TEST_F(KeyIndexTest, ForeignFileGivesOneBoxAndItsSlotIsNotUsedAgain)
 
     ScriptedUi ui;
     ui.expectBox("BOOKSX01.WDX is damaged. Re-indexing the catalogue rebuilds it.", AnsOK);
-    const IoResult opened = OpenKeyIndexes(st, keySlots);
+    const IoResult opened = OpenKeyIndexes(st.catalog, keySlots);
     EXPECT_FALSE(opened);
     EXPECT_TRUE(opened.reported);
     EXPECT_EQ(opened.err, kErrDamaged);
@@ -251,23 +251,23 @@ TEST_F(KeyIndexTest, ForeignFileGivesOneBoxAndItsSlotIsNotUsedAgain)
     EXPECT_EQ(ui.shown[0].title, "ERROR OPENING INDEX FILE");
     EXPECT_EQ(ui.shown[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(ui.shown[0].buttons, MsgButtons::OK);
-    ASSERT_EQ(st.KeyIndexCount, 2);
+    ASSERT_EQ(st.catalog.KeyIndexCount, 2);
     EXPECT_EQ(keySlots[1].Handle, -1);
     EXPECT_GE(keySlots[2].Handle, 1);
 
     // The slot whose open failed is left out without another box: the
     // command has been told. The good one is kept.
-    const IoResult added = AddEntryKeys(st, keySlots, entry({"a", "ROSE", "Red"}), 1);
+    const IoResult added = AddEntryKeys(st.catalog, keySlots, entry({"a", "ROSE", "Red"}), 1);
     EXPECT_FALSE(added);
     EXPECT_TRUE(added.reported);
     EXPECT_EQ(walkEntries(keySlots[2].Handle), (std::vector<int32_t> {1}));
-    EXPECT_FALSE(DeleteEntryKeys(st, keySlots, entry({"a", "ROSE", "Red"}), 1));
+    EXPECT_FALSE(DeleteEntryKeys(st.catalog, keySlots, entry({"a", "ROSE", "Red"}), 1));
     EXPECT_EQ(NdxNext(-1), 0);
     EXPECT_EQ(NdxPrev(-1), 0);
     EXPECT_EQ(NdxFindKey(-1, "A"), 0);
     ui.expectBox("Error Getting Key", AnsOK);
     EXPECT_EQ(NdxFirst(-1), -1);
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots)); // the good one commits; -1 is no error
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots)); // the good one commits; -1 is no error
     EXPECT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(OpenIndexHandleCount(), 0);
     EXPECT_EQ(TempProgramDir::readFile(alien), bytes);
@@ -276,16 +276,16 @@ TEST_F(KeyIndexTest, ForeignFileGivesOneBoxAndItsSlotIsNotUsedAgain)
 TEST_F(KeyIndexTest, AFullDiskGivesOneBoxForAllTheIndexesAndKeepsNoPart)
 {
     ScriptedUi ui;
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
-    ASSERT_TRUE(AddEntryKeys(st, keySlots, entry({"a", "TULIP", "Blue"}), 1));
-    ASSERT_TRUE(CloseKeyIndexes(st, keySlots));
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
+    ASSERT_TRUE(AddEntryKeys(st.catalog, keySlots, entry({"a", "TULIP", "Blue"}), 1));
+    ASSERT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
 
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
-    ASSERT_TRUE(AddEntryKeys(st, keySlots, entry({"b", "ROSE", "Red"}), 2));
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
+    ASSERT_TRUE(AddEntryKeys(st.catalog, keySlots, entry({"b", "ROSE", "Red"}), 2));
     ui.expectBox("Error Closing Index File: the disk holding BOOKSX01.WDX is full.", AnsOK);
     {
         test::FailWrite fail(1, ENOSPC, test::FailWrite::Persist::Yes);
-        const IoResult r = CloseKeyIndexes(st, keySlots);
+        const IoResult r = CloseKeyIndexes(st.catalog, keySlots);
         EXPECT_FALSE(r);
         EXPECT_TRUE(r.reported);
         EXPECT_EQ(ENOSPC, r.err);
@@ -293,10 +293,10 @@ TEST_F(KeyIndexTest, AFullDiskGivesOneBoxForAllTheIndexesAndKeepsNoPart)
     EXPECT_EQ(1u, ui.shown.size());
     EXPECT_EQ(OpenIndexHandleCount(), 0);
     // Neither index keeps the key that could not be committed.
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
     EXPECT_EQ(walkEntries(keySlots[1].Handle), (std::vector<int32_t> {1}));
     EXPECT_EQ(walkEntries(keySlots[2].Handle), (std::vector<int32_t> {1}));
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
 }
 
 TEST_F(KeyIndexTest, CreateKeyIndexesStopsAtAFailureAndClosesWhatItOpened)
@@ -305,25 +305,25 @@ TEST_F(KeyIndexTest, CreateKeyIndexesStopsAtAFailureAndClosesWhatItOpened)
     std::filesystem::create_directory(dir.file("BOOKSX02.WDX"));
     ScriptedUi ui;
     ui.expectBox("BOOKSX02.WDX is damaged. Re-indexing the catalogue rebuilds it.", AnsOK);
-    EXPECT_FALSE(CreateKeyIndexes(st, keySlots, st.Fields, st.CatHeader));
+    EXPECT_FALSE(CreateKeyIndexes(st.catalog, keySlots, st.catalog.Fields, st.catalog.CatHeader));
     EXPECT_EQ(ui.shown.at(0).title, "ERROR OPENING INDEX FILE");
-    EXPECT_EQ(st.KeyIndexCount, 0);
+    EXPECT_EQ(st.catalog.KeyIndexCount, 0);
     EXPECT_EQ(keySlots[1].Handle, -1);
     EXPECT_EQ(OpenIndexHandleCount(), 0);
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots)); // nothing left to close, so no box
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots)); // nothing left to close, so no box
 }
 
 TEST_F(KeyIndexTest, CataloguesSharingSixCharactersKeepTheirOwnIndexes)
 {
     ScriptedUi ui;
-    st.CatName = "COLLECTS";
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
-    ASSERT_TRUE(AddEntryKeys(st, keySlots, entry({"", "STAMP"}), 1));
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
-    st.CatName = "COLLECTR";
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
+    st.catalog.CatName = "COLLECTS";
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
+    ASSERT_TRUE(AddEntryKeys(st.catalog, keySlots, entry({"", "STAMP"}), 1));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
+    st.catalog.CatName = "COLLECTR";
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
     EXPECT_TRUE(walkEntries(keySlots[1].Handle).empty());
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
     EXPECT_TRUE(std::filesystem::exists(dir.file("COLLECTS01.WDX")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("COLLECTR01.WDX")));
 }
@@ -331,20 +331,20 @@ TEST_F(KeyIndexTest, CataloguesSharingSixCharactersKeepTheirOwnIndexes)
 TEST_F(KeyIndexTest, DeletingIndexFiles)
 {
     ScriptedUi ui;
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
     TempProgramDir::writeFile(dir.file("BOOKSX03.WDX"), "a plain field's sort index");
-    EXPECT_TRUE(DeleteFieldIndex(st, 3, "BOOKS"));
+    EXPECT_TRUE(DeleteFieldIndex(st.catalog, 3, "BOOKS"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("BOOKSX03.WDX")));
-    EXPECT_TRUE(DeleteFieldIndex(st, 3, "BOOKS")); // missing: no error, no box
+    EXPECT_TRUE(DeleteFieldIndex(st.catalog, 3, "BOOKS")); // missing: no error, no box
 
-    EXPECT_TRUE(DeleteKeyIndexFiles(st));
+    EXPECT_TRUE(DeleteKeyIndexFiles(st.catalog));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
     // The next open in mode 0 makes the index anew, empty, without a box.
-    ASSERT_TRUE(OpenKeyIndexes(st, keySlots));
+    ASSERT_TRUE(OpenKeyIndexes(st.catalog, keySlots));
     EXPECT_TRUE(walkEntries(keySlots[1].Handle).empty());
-    EXPECT_TRUE(CloseKeyIndexes(st, keySlots));
+    EXPECT_TRUE(CloseKeyIndexes(st.catalog, keySlots));
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -364,11 +364,11 @@ TEST(KeyIndexNames, OnlyACataloguesOwnNameAndFieldsMakeAFileName)
     const std::string outside = dir.file("x03.WDX");
     TempProgramDir::writeFile(outside, "keep");
     TestState st;
-    st.DataDir = dir.file("sub");
-    EXPECT_FALSE(DeleteFieldIndex(st, 3, "../x"));
+    st.catalog.DataDir = dir.file("sub");
+    EXPECT_FALSE(DeleteFieldIndex(st.catalog, 3, "../x"));
     EXPECT_EQ("keep", TempProgramDir::readFile(outside));
     ui.expectBox("The index file name could not be made from the catalogue name.", AnsOK);
-    EXPECT_EQ(-1, OpenFieldIndex(st, 3, st.CatHeader, "../x", 0));
+    EXPECT_EQ(-1, OpenFieldIndex(st.catalog, 3, st.catalog.CatHeader, "../x", 0));
     EXPECT_EQ("ERROR OPENING INDEX FILE", ui.shown.back().title);
 }
 

@@ -49,8 +49,8 @@ protected:
     LinkWalkRecoveryTest()
     {
         cat.setField(0, "Title", 10);
-        EXPECT_TRUE(cat.write({cat.entry({"C"}), cat.entry({"A"}), cat.entry({"B"})}, st));
-        st.DataDir = dir.path();
+        EXPECT_TRUE(cat.write({cat.entry({"C"}), cat.entry({"A"}), cat.entry({"B"})}, st.catalog));
+        st.catalog.DataDir = dir.path();
     }
 
     // Each entry's links, "prev>next", in number order.
@@ -86,7 +86,7 @@ TEST_F(LinkWalkRecoveryTest, AWalkCutShortIsFinishedFromTheRecord)
     EXPECT_EQ(recoveryMessage(done), "Sort of catalog BOOKS was cut short; it has now been finished.");
     EXPECT_EQ(links(), (std::vector<std::string> {"3>1", "2>3", "2>1"}));
     CatalogSettings settings;
-    ASSERT_TRUE(ReadCatalogSettings(st, "BOOKS", settings));
+    ASSERT_TRUE(ReadCatalogSettings(st.catalog, "BOOKS", settings));
     EXPECT_EQ(settings.Sorted, 1);
     EXPECT_EQ(settings.FirstRec, 2);
     EXPECT_EQ(settings.LastRec, 1);

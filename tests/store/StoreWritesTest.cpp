@@ -75,26 +75,30 @@ const StoreWrite kWrites[] = {
         },
         nullptr},
     {"CatalogSettings",
-        [](TestState& st, const std::string& d) { return SaveCatalogSettings(st, "BOOKS", changedSettings(), d); },
+        [](TestState& st, const std::string& d) {
+            return SaveCatalogSettings(st.catalog, "BOOKS", changedSettings(), d);
+        },
         "BOOKS.SET"},
     {"NewCatalogSetup",
         [](TestState& st, const std::string& d) {
             FieldDefs f;
             CatalogHeader h;
-            return InitCatalogSetup(st, d, "FRESH", f, h);
+            return InitCatalogSetup(st.catalog, d, "FRESH", f, h);
         },
         "FRESH.SET"},
     {"SecurityCode",
         [](TestState& st, const std::string&) {
-            st.LockData.SecurityCode = 321;
-            return SaveLockFile(st);
+            st.program.LockData.SecurityCode = 321;
+            return SaveLockFile(st.program);
         },
         "QIVLOCK.SET"},
     {"NewSecurityFile", [](TestState&, const std::string& d) { return writeDefaultLockFile(d + "/NEWLOCK.SET"); },
         "NEWLOCK.SET"},
-    {"SearchMode", [](TestState& st, const std::string&) { return SaveSearchMode(st, SearchAlphabetical); }, "QIV.INI"},
-    {"ReportDest", [](TestState& st, const std::string&) { return SaveReportDest(st, DestAsciiFile); }, "QIV.INI"},
-    {"CurrentCatalogue", [](TestState& st, const std::string& d) { return SaveCurrentDB(st, d + "/BOOKS"); },
+    {"SearchMode", [](TestState& st, const std::string&) { return SaveSearchMode(st.program, SearchAlphabetical); },
+        "QIV.INI"},
+    {"ReportDest", [](TestState& st, const std::string&) { return SaveReportDest(st.program, DestAsciiFile); },
+        "QIV.INI"},
+    {"CurrentCatalogue", [](TestState& st, const std::string& d) { return SaveCurrentDB(st.program, d + "/BOOKS"); },
         "QIV.INI"},
 };
 
@@ -104,7 +108,7 @@ protected:
     StoreWrites()
     {
         CatalogFixture cat(dir.path(), "BOOKS", {10, 20});
-        EXPECT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"})}, st));
+        EXPECT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"})}, st.catalog));
         EXPECT_TRUE(writeDefaultLockFile(dir.file("QIVLOCK.SET")));
         EXPECT_TRUE(WriteProfileString("Search", "SearchMode", "1", dir.file("QIV.INI")));
         pristine = folderBytes(dir.path());
@@ -115,8 +119,8 @@ protected:
         files::closeAll();
         restoreFolder(dir.path(), pristine);
         st = TestState {};
-        setProgramDir(st, st, dir.path());
-        ASSERT_TRUE(LoadLockFile(st));
+        setProgramDir(st.program, st.catalog, dir.path());
+        ASSERT_TRUE(LoadLockFile(st.program));
     }
 
     TempProgramDir dir;

@@ -1,7 +1,7 @@
 #pragma once
-// The pieces of a run's state, owned by one test. A TestState converts to
-// whichever piece a function takes (CatalogSession&, BrowseCursor&, ...), so
-// a test declares one and passes it where the window would pass its own.
+// The pieces of a run's state, owned by one test and named as MainState
+// names them. A test passes the piece a function takes (s.catalog,
+// s.program, s.cursor, ...), so each call shows which piece it hands over.
 
 #include "media/core/MacroTable.h"
 #include "search/core/SearchSettings.h"
@@ -12,8 +12,14 @@
 
 namespace qiv::test {
 
-struct TestState : ProgramSettings, CatalogSession, BrowseCursor, SearchSettings, FontMeasures, MacroTable
+struct TestState
 {
+    ProgramSettings program;
+    CatalogSession catalog;
+    BrowseCursor cursor;
+    SearchSettings search;
+    FontMeasures fonts;
+    MacroTable macros;
 };
 
 } // namespace qiv::test

@@ -45,18 +45,4 @@ bool CloseCatalogAtShutDown(CatalogSession& cat)
     return closed && saved;
 }
 
-bool StoreSecurityCode(ProgramSettings& program, int16_t code)
-{
-    LockInfo& lock = program.LockData;
-    const int16_t before = lock.SecurityCode;
-    lock.SecurityCode = code;
-    const IoResult r = SaveLockFile(program);
-    if (r)
-        return true;
-    lock.SecurityCode = before;
-    tell("The security code could not be saved", r,
-        r.changed ? "QIVLOCK.SET may hold part of it." : "The code set before stays in force.");
-    return false;
-}
-
 } // namespace qiv

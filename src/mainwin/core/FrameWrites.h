@@ -1,11 +1,8 @@
 #pragma once
-// The writes of the program's frame, each telling its one failure: closing
-// the open catalogue at shut-down and Set Security Code. Widget-free.
+// The write of the program's frame at its end, telling its one failure:
+// closing the open catalogue at shut-down. Widget-free.
 
 #include "store/CatalogSession.h"
-#include "store/ProgramSettings.h"
-
-#include <cstdint>
 
 namespace qiv {
 
@@ -15,10 +12,5 @@ namespace qiv {
 // both were written. A catalogue whose entries file could only be opened for
 // reading is closed without writing. The session's DatFile is 0 afterwards.
 bool CloseCatalogAtShutDown(CatalogSession& cat);
-
-// Set Security Code: the new code into the program's LockData and
-// QIVLOCK.SET. When the write fails, one message says why, and the code in
-// memory stays as it was. True when it was saved.
-bool StoreSecurityCode(ProgramSettings& program, int16_t code);
 
 } // namespace qiv

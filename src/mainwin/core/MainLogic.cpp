@@ -9,39 +9,6 @@
 
 namespace qiv {
 
-bool gateAsks(int securityCode)
-{
-    return securityCode < 501;
-}
-
-GateResult decideGate(int securityCode, const std::optional<std::string>& answer)
-{
-    if (!gateAsks(securityCode))
-        return GateResult::NoQuestion;
-    // Cancel counts as the answer 9999, which no code equals.
-    int typed = 9999;
-    if (answer) {
-        const auto n = parseSecurityCode(*answer);
-        typed = n ? *n : 9999;
-    }
-    if (answer && typed == securityCode)
-        return GateResult::FullUse;
-    return securityCode < 251 ? GateResult::Denied : GateResult::ReadOnly;
-}
-
-std::optional<int> parseSecurityCode(const std::string& typed)
-{
-    if (typed.empty() || typed.size() > 3)
-        return std::nullopt;
-    int n = 0;
-    for (char c : typed) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
 std::string reportDestText(int dest)
 {
     static const char* const texts[] = {"MAIN WINDOW", "PRINTER", "QUICK VIEW", "ASCII FILE", "DBASE III"};

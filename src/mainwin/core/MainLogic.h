@@ -12,17 +12,6 @@ constexpr const char* kMainCaption = "QIVANTA Your Holdings - WIN'95 v3.15a";
 // by a window caption that begins with them.
 constexpr const char* kInstancePrefix = "Qivanta Your";
 
-enum class GateResult { NoQuestion, FullUse, ReadOnly, Denied };
-
-// Whether the security code asks for a password at all.
-bool gateAsks(int securityCode);
-// The outcome for an answer: nullopt = cancelled (or the prompt closed).
-GateResult decideGate(int securityCode, const std::optional<std::string>& answer);
-
-// The Set Security Code answer as a number; nullopt for text that is not
-// a number of up to three digits (nothing is stored then).
-std::optional<int> parseSecurityCode(const std::string& typed);
-
 std::string reportDestText(int dest);
 std::string browseModeText(int mode);
 constexpr const char* kCatalogFullPanel = "CATALOG FULL";

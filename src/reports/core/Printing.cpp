@@ -20,8 +20,6 @@ namespace qiv {
 
 namespace {
 
-ReportTitlePrompt g_titlePrompt;
-
 constexpr int kTitleWidth = 64; // the page number stands in column 65
 constexpr int kPageNumberTab = 63; // blanks before the page number's sign place
 constexpr int kDashes = 59;
@@ -33,7 +31,7 @@ bool toPrinter(const PrintContext& ctx)
 
 ReportDevice* output(const PrintContext& ctx)
 {
-    return toPrinter(ctx) ? printerDevice() : ctx.reports.Print.AsciiFile;
+    return toPrinter(ctx) ? ctx.reports.Output.Printer : ctx.reports.Print.AsciiFile;
 }
 
 bool outputLine(const PrintContext& ctx, const std::string& line)
@@ -131,10 +129,10 @@ bool printColumnHeadings(PrintContext& ctx)
     return true;
 }
 
-void pageBreakError()
+void pageBreakError(const ReportState& reports)
 {
     Beep();
-    MsgBox(printerFailureMessage("Printer Error."));
+    MsgBox(printerFailureMessage(reports, "Printer Error."));
 }
 
 // A page break on the printer: the next sheet (after asking for it on single
@@ -144,17 +142,17 @@ void pageBreakError()
 void newPrinterPage(PrintContext& ctx, const PageOptions& o)
 {
     PrintState& p = ctx.reports.Print;
-    ReportDevice* d = printerDevice();
+    ReportDevice* d = ctx.reports.Output.Printer;
     const int paper = ctx.program.PaperType;
     if (paper == PaperSingleSheet)
         MsgBox("Insert a New Sheet of Paper in the Printer", MsgButtons::OK, MsgIcon::Exclamation);
     if (paper != PaperLabels && (d == nullptr || !d->newPage()))
-        pageBreakError();
+        pageBreakError(ctx.reports);
     p.LineCount = 0;
     if (o.pageNumbers) {
         ++p.PageNo;
         if (d == nullptr || !d->printLine(std::string(kPageNumberTab, ' ') + " " + std::to_string(p.PageNo)))
-            pageBreakError();
+            pageBreakError(ctx.reports);
     }
     p.NewPageFlag = true;
 }
@@ -204,7 +202,7 @@ bool writeEntryLines(PrintContext& ctx, int32_t entryNo, bool printer, const Pag
 bool outputFailed(const PrintContext& ctx)
 {
     if (toPrinter(ctx))
-        MsgBox(printerFailureMessage("Printer Error"));
+        MsgBox(printerFailureMessage(ctx.reports, "Printer Error"));
     else
         MsgBox(failureMessage("The ASCII file " + ctx.reports.Print.AsciiPath + " could not be written",
             LastFileFailure(ctx.reports.Print.AsciiPath), {}));
@@ -213,15 +211,10 @@ bool outputFailed(const PrintContext& ctx)
 
 } // namespace
 
-void setReportTitlePrompt(ReportTitlePrompt prompt)
+std::optional<std::string> AskReportTitle(const ReportState& reports)
 {
-    g_titlePrompt = std::move(prompt);
-}
-
-std::optional<std::string> AskReportTitle()
-{
-    if (g_titlePrompt)
-        return g_titlePrompt();
+    if (reports.Output.TitlePrompt)
+        return reports.Output.TitlePrompt();
     NamePrompt p;
     p.caption = "Report Title";
     p.prompt = "Enter Report Title:";
@@ -230,9 +223,9 @@ std::optional<std::string> AskReportTitle()
     return EnterName(p);
 }
 
-std::string printerFailureMessage(const std::string& usual)
+std::string printerFailureMessage(const ReportState& reports, const std::string& usual)
 {
-    const ReportDevice* d = printerDevice();
+    const ReportDevice* d = reports.Output.Printer;
     std::string why = d != nullptr ? d->failureText() : std::string();
     return why.empty() ? usual : why;
 }
@@ -242,20 +235,21 @@ std::string dashedLine(int32_t entryNo)
     return std::string(kDashes, '-') + "ENTRY:" + std::string(5, ' ') + " " + std::to_string(entryNo);
 }
 
-bool ApplyPrinterFont(const PrinterFont& f)
+bool ApplyPrinterFont(const ReportState& reports)
 {
+    const PrinterFont& f = reports.Font;
     if (f.Name.empty())
         return true;
     // The font is handed to the printer for its next lines; no document is
     // opened for it, so choosing a font never wastes a sheet.
-    ReportDevice* d = printerDevice();
+    ReportDevice* d = reports.Output.Printer;
     return d != nullptr && d->setFont(f);
 }
 
-int PageColumns(const PrinterFont& font)
+int PageColumns(const ReportState& reports)
 {
-    const ReportDevice* d = printerDevice();
-    return d != nullptr ? d->pageColumns(font) : 0;
+    const ReportDevice* d = reports.Output.Printer;
+    return d != nullptr ? d->pageColumns(reports.Font) : 0;
 }
 
 bool CheckReportFormatChosen(const CatalogSession& catalog)
@@ -271,7 +265,7 @@ bool CheckReportFormatChosen(const CatalogSession& catalog)
 
 bool ConfirmReportFitsPage(const PrintContext& ctx)
 {
-    const int columns = PageColumns(ctx.reports.Font);
+    const int columns = PageColumns(ctx.reports);
     const std::vector<PastEdge> past = pastPageEdge(ctx, columns);
     if (past.empty())
         return true;
@@ -284,11 +278,11 @@ void PrintReportTitle(PrintContext& ctx, bool& error)
     error = false;
     if (ctx.program.PaperType == PaperLabels)
         return;
-    auto stepFailed = [&error] {
-        MsgBox(printerFailureMessage("Printer error. Please try again."));
+    auto stepFailed = [&error, &ctx] {
+        MsgBox(printerFailureMessage(ctx.reports, "Printer error. Please try again."));
         error = true;
     };
-    if (!ApplyPrinterFont(ctx.reports.Font)) {
+    if (!ApplyPrinterFont(ctx.reports)) {
         stepFailed();
         return;
     }
@@ -297,11 +291,11 @@ void PrintReportTitle(PrintContext& ctx, bool& error)
     p.PageNo = 1;
     p.NewPageFlag = true;
 
-    const std::optional<std::string> title = AskReportTitle();
+    const std::optional<std::string> title = AskReportTitle(ctx.reports);
     if (!title)
         return;
 
-    ReportDevice* d = printerDevice();
+    ReportDevice* d = ctx.reports.Output.Printer;
     auto print = [d](const std::string& line) { return d != nullptr && d->printLine(line); };
     bool ok = true;
     for (int k = 0; k < currentPageOptions(ctx.catalog.CatSettings).topMargin; ++k) {
@@ -416,9 +410,9 @@ bool PrintTotals(PrintContext& ctx, int32_t count)
     return true;
 }
 
-bool EndPrintJob()
+bool EndPrintJob(const ReportState& reports)
 {
-    ReportDevice* d = printerDevice();
+    ReportDevice* d = reports.Output.Printer;
     return d == nullptr || d->endDocument();
 }
 
@@ -433,10 +427,10 @@ void PrintCurrentEntry(
     PrintContext ctx {reports, catalog, program, DestPrinter};
     if (!CheckReportFormatChosen(catalog) || !ConfirmReportFitsPage(ctx))
         return;
-    if (ApplyPrinterFont(reports.Font))
+    if (ApplyPrinterFont(reports))
         PrintEntry(ctx, cursor.CurEntryNo, cursor.CurEntry);
     else
-        MsgBox(printerFailureMessage("Printer Error."));
+        MsgBox(printerFailureMessage(reports, "Printer Error."));
 }
 
 } // namespace qiv

@@ -28,7 +28,6 @@
 #include "store/ProgramSettings.h"
 #include "store/Records.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,7 +35,8 @@ namespace qiv {
 
 // What one print run works with: the report state (format, print state,
 // totals, font), the catalogue (field names, sum fields, report options),
-// the program settings (ProgDir, PaperType) and where the lines go.
+// the program settings (ProgDir, PaperType) and where the lines go: the
+// printer of the report state's Output, or its open ASCII export.
 struct PrintContext
 {
     ReportState& reports;
@@ -45,21 +45,21 @@ struct PrintContext
     int dest; // DestPrinter: the printer; any other: the open ASCII export
 };
 
-// The report title prompt: the title typed, or nullopt for "No Title". The
-// windows layer installs its title window; without one the name prompt of
-// the user interface is asked (caption "Report Title").
-using ReportTitlePrompt = std::function<std::optional<std::string>()>;
-void setReportTitlePrompt(ReportTitlePrompt prompt);
-std::optional<std::string> AskReportTitle();
+// The report title: asked through reports.Output.TitlePrompt, which the
+// windows layer fills with its title window; without one the name prompt of
+// the user interface is asked (caption "Report Title"). The title typed, or
+// nullopt for "No Title".
+std::optional<std::string> AskReportTitle(const ReportState& reports);
 
-// Sets the printer's font to the one chosen in the report set-up, when one
-// was chosen. False on a printer error (no printer, or the font refused).
-bool ApplyPrinterFont(const PrinterFont& font);
+// Sets the printer's font to the one chosen in the report set-up
+// (reports.Font), when one was chosen. False on a printer error (no printer,
+// or the font refused).
+bool ApplyPrinterFont(const ReportState& reports);
 
-// How many columns of font fit across the printer's page (for the paper,
-// orientation and margins chosen); 0 when not known or no printer is
-// installed.
-int PageColumns(const PrinterFont& font);
+// How many columns of the printer font (reports.Font) fit across the
+// printer's page (for the paper, orientation and margins chosen); 0 when not
+// known or no printer is installed.
+int PageColumns(const ReportState& reports);
 
 // Printing and the ASCII export lay entries out by the catalogue's report
 // format. True when it has one (CurReportName); else one message says that
@@ -100,7 +100,7 @@ bool PrintTotals(PrintContext& ctx, int32_t count);
 // Ends the printer's document: the pages go out of the printer. False when
 // the document could not be finished (no message; the printer device's
 // failureText says why): nothing that was printed came out.
-[[nodiscard]] bool EndPrintJob();
+[[nodiscard]] bool EndPrintJob(const ReportState& reports);
 
 // File > Print Current Entry: the cursor's entry joins the printer's open
 // page (no title, no totals, no end of the job), whatever ReportDest says.
@@ -111,10 +111,10 @@ bool PrintTotals(PrintContext& ctx, int32_t count);
 void PrintCurrentEntry(
     ReportState& reports, const CatalogSession& catalog, const ProgramSettings& program, const BrowseCursor& cursor);
 
-// The message for a printer failure: the printer's own account of it when
-// it has one (a job that could not start says why and what to do), else
-// usual.
-std::string printerFailureMessage(const std::string& usual);
+// The message for a printer failure: the printer's (reports.Output.Printer)
+// own account of it when it has one (a job that could not start says why and
+// what to do), else usual.
+std::string printerFailureMessage(const ReportState& reports, const std::string& usual);
 
 // The dashed separator before an entry: 59 hyphens, "ENTRY:", five blanks
 // and the entry number with one leading blank.

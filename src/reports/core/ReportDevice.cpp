@@ -4,22 +4,6 @@
 
 namespace qiv {
 
-namespace {
-ReportDevice* g_printer = nullptr;
-}
-
-ReportDevice* printerDevice()
-{
-    return g_printer;
-}
-
-ReportDevice* setPrinterDevice(ReportDevice* device)
-{
-    ReportDevice* old = g_printer;
-    g_printer = device;
-    return old;
-}
-
 bool AsciiFileDevice::printLine(const std::string& line)
 {
     return files::printLine(m_fileNo, line);

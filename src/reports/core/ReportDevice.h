@@ -4,9 +4,9 @@
 // finished lines to a device, which only puts them on paper or in a file.
 //
 // Three devices stand behind this interface: the program's printer (drawn on
-// a Qt paged paint device by the windows layer, which installs it with
-// setPrinterDevice), the ASCII export file (AsciiFileDevice), and a recorder
-// that keeps a transcript for the tests (LineRecorder).
+// a Qt paged paint device by the windows layer, which puts it in the
+// ReportOutput of its ReportState), the ASCII export file (AsciiFileDevice),
+// and a recorder that keeps a transcript for the tests (LineRecorder).
 
 #include "ReportState.h"
 
@@ -46,12 +46,6 @@ public:
     // (Windows-1252); empty when it goes to a printer or is not known.
     virtual std::string outputFile() const { return {}; }
 };
-
-// The program's printer, nullptr when none is installed (every print then
-// fails as a printer error). Not owned.
-ReportDevice* printerDevice();
-// Installs a printer; nullptr removes it. Answers the one it replaces.
-ReportDevice* setPrinterDevice(ReportDevice* device);
 
 // An ASCII export: each line written with CR LF, in the Windows code page
 // as it is held. Pages and fonts mean nothing to a file.

@@ -89,15 +89,15 @@ bool ReportRun::finish()
     if (m_ctx.dest == DestPrinter) {
         // Where the pages go, named before the job ends: a print to a file
         // says which file it made.
-        const ReportDevice* device = printerDevice();
+        const ReportDevice* device = m_ctx.reports.Output.Printer;
         const std::string file = device != nullptr ? device->outputFile() : std::string();
         // A document that could not be finished (a PDF file that could not
         // be completed) did not come out: that is the failure to report,
         // never the closing text.
-        const bool ended = EndPrintJob();
+        const bool ended = EndPrintJob(m_ctx.reports);
         ClearBusyPointer();
         if (!totalsWritten || !ended) {
-            MsgBox(printerFailureMessage("Printer Error"));
+            MsgBox(printerFailureMessage(m_ctx.reports, "Printer Error"));
             return false;
         }
         DisplayTotals(m_ctx.catalog.Fields, m_ctx.reports.FieldTotals,
@@ -134,8 +134,8 @@ void ReportRun::discard()
     m_done = true;
     if (m_ctx.dest == DestAsciiFile)
         closeAscii(false);
-    else if (!EndPrintJob())
-        MsgBox(printerFailureMessage("Printer Error"));
+    else if (!EndPrintJob(m_ctx.reports))
+        MsgBox(printerFailureMessage(m_ctx.reports, "Printer Error"));
 }
 
 void ReportRun::closeAscii(bool keep)

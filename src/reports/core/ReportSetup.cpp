@@ -13,8 +13,6 @@ namespace qiv {
 
 namespace {
 
-std::function<void(int)> g_destListener;
-
 // The number in a box: only digits count. nullopt for anything else; very
 // long numbers are held to a value beyond every range.
 std::optional<long> boxNumber(const std::string& text)
@@ -67,7 +65,8 @@ ReportSetupForm OpenReportSetup(const CatalogSession& s, const ProgramSettings& 
     return f;
 }
 
-SetupResult ConfirmReportSetup(ReportSetupForm& form, CatalogSession& s, ProgramSettings& program)
+SetupResult ConfirmReportSetup(
+    ReportSetupForm& form, CatalogSession& s, ProgramSettings& program, const std::function<void(int)>& destChanged)
 {
     if (!form.editable || isReadOnlyRun(program))
         return {};
@@ -124,14 +123,9 @@ SetupResult ConfirmReportSetup(ReportSetupForm& form, CatalogSession& s, Program
         return refuse("The report destination could not be written to " + program.IniPath + ".", SetupBox::None);
     program.ReportDest = dest;
     program.PaperType = std::clamp(form.paper, int(PaperContinuous), int(PaperLabels));
-    if (g_destListener)
-        g_destListener(dest);
+    if (destChanged)
+        destChanged(dest);
     return {true, SetupBox::None};
-}
-
-void setReportDestListener(std::function<void(int)> listener)
-{
-    g_destListener = std::move(listener);
 }
 
 } // namespace qiv

@@ -56,14 +56,11 @@ struct SetupResult
 // Each value is stored in CatSettings as soon as its checks pass. When all
 // pass, the check boxes are stored, the catalogue's settings and the
 // destination (QIV.INI) are written, and only then do ReportDest and
-// PaperType change and the destination listener hear of it (the answer is
-// then accepted). A write that fails says so in one message and leaves the window
-// open. Without an open catalogue only the destination and paper are
-// stored; in a read-only run nothing is.
-SetupResult ConfirmReportSetup(ReportSetupForm& form, CatalogSession& catalog, ProgramSettings& program);
-
-// Called with the new destination whenever the set-up changes it (the main
-// window shows it in its status bar).
-void setReportDestListener(std::function<void(int dest)> listener);
+// PaperType change and destChanged (when given) hears the new destination
+// (the answer is then accepted). A write that fails says so in one message
+// and leaves the window open. Without an open catalogue only the destination
+// and paper are stored; in a read-only run nothing is.
+SetupResult ConfirmReportSetup(ReportSetupForm& form, CatalogSession& catalog, ProgramSettings& program,
+    const std::function<void(int dest)>& destChanged);
 
 } // namespace qiv

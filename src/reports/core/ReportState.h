@@ -3,8 +3,10 @@
 // catalogue session (CurReportName and the report options in CatSettings)
 // and the program settings (ReportDest, PaperType): the current report
 // format and its edit copy, the print state that lives across print calls,
-// the running totals of the sum fields and the chosen printer font. Whoever
-// runs reports owns one and hands it (or its parts) to what uses it.
+// the running totals of the sum fields, the chosen printer font, and where
+// the reports go out (the printer, the title prompt, the destination
+// listener). Whoever runs reports owns one and hands it (or its parts) to
+// what uses it: each main window its own, so two never share a printer.
 
 #include "ReportFormat.h"
 #include "store/ProgramSettings.h"
@@ -12,6 +14,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace qiv {
@@ -37,6 +41,35 @@ struct PrinterFont
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
+};
+
+// What the printer font dialog last ended with, offered again by the next
+// one. It may differ from the font in force: a cancelled dialog keeps the
+// face it showed, and only its size goes back to the font in force. An
+// empty face: no dialog was shown yet.
+struct FontDialogMemory
+{
+    std::string FaceName; // Windows-1252
+    int Weight = 400; // 700 = bold
+    bool Italic = false;
+    bool Underline = false;
+    int32_t PointSize = 0;
+};
+
+// Where the reports of one window go out, and whom they ask and tell. The
+// window that prints puts its printer and prompts in place at start-up
+// (InstallReportWindows); a test puts its own.
+struct ReportOutput
+{
+    // The program's printer, nullptr when none is installed (every print
+    // then fails as a printer error). Not owned.
+    ReportDevice* Printer = nullptr;
+    // Asks for the report title: the title typed, or nullopt for "No
+    // Title". Empty: the name prompt of the user interface is asked.
+    std::function<std::optional<std::string>()> TitlePrompt;
+    // Told the new destination whenever the report set-up changes it (the
+    // main window shows it in its status bar). Empty: nobody is told.
+    std::function<void(int dest)> DestChanged;
 };
 
 struct PrintState
@@ -71,6 +104,8 @@ struct ReportState
     // Added in double precision; they are never stored.
     SumTotals FieldTotals {};
     PrinterFont Font;
+    FontDialogMemory FontDialog;
+    ReportOutput Output;
 };
 
 // The report options of a catalogue's settings as printing uses them: each

@@ -40,15 +40,15 @@ protected:
     ExportTest()
         : cat(dir.path(), "COINS", {})
     {
-        setProgramDir(s, s, dir.path()); // the fixture's program directory
+        setProgramDir(s.program, s.catalog, dir.path()); // the fixture's program directory
     }
 
     // Makes the fixture's catalogue the open one, as a run finds it.
     void openCatalog()
     {
-        s.CatName = cat.name;
-        s.CatHeader = cat.header;
-        s.Fields = cat.fields;
+        s.catalog.CatName = cat.name;
+        s.catalog.CatHeader = cat.header;
+        s.catalog.Fields = cat.fields;
     }
 
     // Runs an export of the entries to path as a run does it; answers
@@ -57,7 +57,7 @@ protected:
     {
         int16_t handle = 0;
         int16_t columns = 0;
-        if (!CreateDBaseExportFile(layer, s, path, handle, columns))
+        if (!CreateDBaseExportFile(layer, s.catalog, path, handle, columns))
             return false;
         for (const EntryRecord& e : entries)
             if (!WriteDBaseRecord(layer, e, handle, columns))
@@ -185,7 +185,7 @@ TEST_F(ExportTest, NamePromptOffersTheCatalogueName)
     ScriptedUi ui;
     ui.expectName("DBASE III Export", "Sales");
     std::string name = "old";
-    GetDBaseExportName(s, s, name);
+    GetDBaseExportName(s.catalog, s.program, name);
     EXPECT_EQ("Sales", name);
     ASSERT_EQ(1u, ui.names.size());
     EXPECT_EQ("Enter DBASEIII File Name, Extension will be .DBF", ui.names[0].prompt);
@@ -194,7 +194,7 @@ TEST_F(ExportTest, NamePromptOffersTheCatalogueName)
     EXPECT_EQ("0", ui.names[0].tag);
 
     ui.expectName("DBASE III Export", ScriptedUi::Cancel);
-    GetDBaseExportName(s, s, name);
+    GetDBaseExportName(s.catalog, s.program, name);
     EXPECT_EQ("", name);
     EXPECT_EQ(2u, ui.names.size()); // the name prompt itself was cancelled: nothing else was asked
     EXPECT_TRUE(ui.shown.empty());
@@ -209,7 +209,7 @@ TEST_F(ExportTest, ExistingFileIsReplacedOnlyAfterYes)
     ui.expectName(std::nullopt, "SALES");
     ui.expectBox(question, AnsNo);
     std::string name;
-    GetDBaseExportName(s, s, name);
+    GetDBaseExportName(s.catalog, s.program, name);
     EXPECT_EQ("", name);
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ(MsgButtons::YesNo, ui.shown[0].buttons);
@@ -218,11 +218,11 @@ TEST_F(ExportTest, ExistingFileIsReplacedOnlyAfterYes)
 
     ui.expectName(std::nullopt, "SALES");
     ui.expectBox(question, AnsYes);
-    GetDBaseExportName(s, s, name);
+    GetDBaseExportName(s.catalog, s.program, name);
     EXPECT_EQ("SALES", name);
 
     // The file is replaced in its own spelling; no second file appears.
-    ASSERT_TRUE(exportAll(s.ProgDir + "/" + name + ".DBF", twoCoins()));
+    ASSERT_TRUE(exportAll(s.program.ProgDir + "/" + name + ".DBF", twoCoins()));
     EXPECT_EQ(dir.file("sales.dbf"), layer.ExportPath);
     EXPECT_EQ(0u, listing(dir.path()).count("SALES.DBF"));
     EXPECT_EQ('\x03', read("sales.dbf")[0]);
@@ -235,7 +235,7 @@ TEST_F(ExportTest, NameThatIsNoPlainNameIsRefused)
     ui.expectName(std::nullopt, "../x");
     ui.expectBox("That file name is illegal.", AnsOK);
     std::string name = "x";
-    GetDBaseExportName(s, s, name);
+    GetDBaseExportName(s.catalog, s.program, name);
     EXPECT_EQ("", name);
 }
 
@@ -265,7 +265,7 @@ TEST_P(FailedCreate, ShowsOneMessageAndLeavesTheOldFile)
     ui.expectBox(GetParam().error + "When Creating DBaseIII File: " + path, AnsOK);
     int16_t handle = 7;
     int16_t columns = 0;
-    EXPECT_FALSE(CreateDBaseExportFile(layer, s, path, handle, columns));
+    EXPECT_FALSE(CreateDBaseExportFile(layer, s.catalog, path, handle, columns));
     EXPECT_EQ(0, handle);
     // The run stops; a run that went on anyway would write nothing.
     EXPECT_FALSE(WriteDBaseRecord(layer, cat.entry({"x"}), handle, columns));
@@ -301,7 +301,7 @@ TEST_F(ExportTest, OldFileStaysUntilTheClose)
     ScriptedUi ui;
     int16_t handle = 0;
     int16_t columns = 0;
-    ASSERT_TRUE(CreateDBaseExportFile(layer, s, file("SALES.DBF"), handle, columns));
+    ASSERT_TRUE(CreateDBaseExportFile(layer, s.catalog, file("SALES.DBF"), handle, columns));
     EXPECT_EQ(3, columns);
     ASSERT_TRUE(WriteDBaseRecord(layer, twoCoins()[0], handle, columns));
     EXPECT_EQ("old bytes", read("SALES.DBF"));
@@ -337,7 +337,7 @@ TEST_F(ExportTest, ReadOnlyDirectoryGivesOneMessageNamingTheCauseAndNoFile)
             ui.expectBox(std::nullopt, AnsOK);
             int16_t handle = 0;
             int16_t columns = 0;
-            if (CreateDBaseExportFile(layer, s, path, handle, columns) || handle != 0)
+            if (CreateDBaseExportFile(layer, s.catalog, path, handle, columns) || handle != 0)
                 return 1;
             if (ui.shown.size() != 1)
                 return 2;
@@ -360,7 +360,7 @@ TEST_F(ExportTest, MissingDirectoryGivesOneMessage)
     ui.expectBox("Error 76\r\nPath not foundWhen Creating DBaseIII File: " + path, AnsOK);
     int16_t handle = 0;
     int16_t columns = 0;
-    EXPECT_FALSE(CreateDBaseExportFile(layer, s, path, handle, columns));
+    EXPECT_FALSE(CreateDBaseExportFile(layer, s.catalog, path, handle, columns));
     EXPECT_FALSE(CloseDBaseFile(layer, handle));
     EXPECT_TRUE(listing(dir.path()).empty());
 }
@@ -378,7 +378,7 @@ TEST_F(ExportTest, DiskFullStopsTheExportWithOneMessageAndKeepsTheOldFile)
             boxes.expectBox(std::nullopt, AnsOK);
             int16_t handle = 0;
             int16_t columns = 0;
-            if (!CreateDBaseExportFile(layer, s, path, handle, columns))
+            if (!CreateDBaseExportFile(layer, s.catalog, path, handle, columns))
                 return 10;
             const EntryRecord coin = twoCoins()[0];
             int written = 0;

@@ -66,7 +66,7 @@ protected:
     {
         ScriptedUi ui;
         ui.expectBox("DBASE contains " + std::to_string(count) + " Records", AnsOK);
-        const bool made = ImportDBase(layer, ts, path, "NEWCAT", target());
+        const bool made = ImportDBase(layer, ts.catalog, path, "NEWCAT", target());
         EXPECT_EQ(MsgIcon::None, ui.shown.at(0).icon);
         EXPECT_EQ(1, ui.busySets);
         return made;
@@ -181,7 +181,7 @@ TEST_F(ImportTest, ImpossibleDateIsReportedAndKeptAsStoredWithTheFieldsAfterIt)
     ScriptedUi ui;
     ui.expectBox("DBASE contains 2 Records", AnsOK);
     ui.expectBox("Error 146\r\nInvalid date string When Reading DBaseIII File: " + path, AnsOK);
-    ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts.catalog, path, "NEWCAT", target()));
     EXPECT_EQ(MsgIcon::Exclamation, ui.shown[1].icon);
     const Catalog c = load();
     ASSERT_EQ(2u, c.entries.size());
@@ -216,7 +216,7 @@ TEST_P(ImportCodePage, ConvertsDosPagesOnly)
     ui.expectBox("DBASE contains 1 Records", AnsOK);
     if (GetParam().oneLost)
         ui.expectBox("1 character could not be stored in the catalogue and became \"?\".", AnsOK);
-    ASSERT_TRUE(ImportDBase(layer, ts, file("CP.DBF"), "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts.catalog, file("CP.DBF"), "NEWCAT", target()));
     EXPECT_EQ(padded(GetParam().imported, 4), load().entries[0].Text[0]);
 }
 
@@ -248,7 +248,7 @@ TEST_F(ImportTest, Utf8TableWithCpgImportsInWindowsCodePage)
     ScriptedUi ui;
     ui.expectBox("DBASE contains 2 Records", AnsOK);
     ui.expectBox("1 character could not be stored in the catalogue and became \"?\".", AnsOK);
-    ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts.catalog, path, "NEWCAT", target()));
     EXPECT_EQ(MsgIcon::Exclamation, ui.shown.at(1).icon);
     const Catalog c = load();
     EXPECT_EQ(name14("GR\xD6SSE"), c.fields[1].Name);
@@ -272,7 +272,7 @@ TEST_F(ImportTest, Utf8WrittenByShapelibAndCutMidLetterLosesOnlyThatLetter)
     ScriptedUi ui;
     ui.expectBox("DBASE contains 2 Records", AnsOK);
     ui.expectBox("1 character could not be stored in the catalogue and became \"?\".", AnsOK);
-    ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts.catalog, path, "NEWCAT", target()));
     const Catalog c = load();
     ASSERT_EQ(2u, c.entries.size());
     EXPECT_EQ("\xE9\xE9?  ", c.entries[0].Text[0]);
@@ -309,7 +309,7 @@ TEST_P(ImportCpg, DecidesTheCodePageOverTheDriverByte)
     ui.expectBox("DBASE contains 1 Records", AnsOK);
     if (!row.note.empty())
         ui.expectBox(row.note, AnsOK);
-    ASSERT_TRUE(ImportDBase(layer, ts, file("Table.DBF"), "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts.catalog, file("Table.DBF"), "NEWCAT", target()));
     EXPECT_EQ(padded(row.imported, 4), load().entries[0].Text[0]);
 }
 
@@ -345,7 +345,7 @@ TEST_F(ImportTest, FiftyBadDatesGiveOneBoxAndOneCountAtTheEnd)
     ui.expectBox("DBASE contains 60 Records", AnsOK);
     ui.expectBox("Error 146\r\nInvalid date string When Reading DBaseIII File: " + path, AnsOK);
     ui.expectBox("49 more entries had dates that could not be read; those dates were kept as stored.", AnsOK);
-    ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts.catalog, path, "NEWCAT", target()));
     EXPECT_EQ(3u, ui.shown.size());
     const Catalog c = load();
     ASSERT_EQ(60u, c.entries.size());
@@ -363,7 +363,7 @@ TEST_F(ImportTest, OneMoreBadDateIsToldInTheSingular)
     ui.expectBox("DBASE contains 2 Records", AnsOK);
     ui.expectBox("Error 146\r\nInvalid date string When Reading DBaseIII File: " + path, AnsOK);
     ui.expectBox("1 more entry had a date that could not be read; that date was kept as stored.", AnsOK);
-    ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts.catalog, path, "NEWCAT", target()));
 }
 
 // A user interface that cuts the table short behind the import's back when
@@ -403,7 +403,7 @@ TEST_F(ImportTest, RecordsThatCannotBeReadGiveOneBoxAndOneCountAtTheEnd)
     ui.expectBox("DBASE contains 40 Records", AnsOK);
     ui.expectBox(std::nullopt, AnsOK);
     ui.expectBox(std::nullopt, AnsOK);
-    ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
+    ASSERT_TRUE(ImportDBase(layer, ts.catalog, path, "NEWCAT", target()));
     ASSERT_EQ(3u, ui.shown.size());
     EXPECT_EQ(0u, ui.shown[1].prompt.find("Error 62")) << ui.shown[1].prompt;
     EXPECT_NE(std::string::npos, ui.shown[1].prompt.find(" When Reading DBaseIII File: " + path));
@@ -440,7 +440,7 @@ TEST_P(RefusedFile, GivesOneMessageAndNoCatalogue)
     const std::string path = file("IN.DBF");
     ScriptedUi ui;
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(ImportDBase(layer, ts, path, "NEWCAT", target()));
+    EXPECT_FALSE(ImportDBase(layer, ts.catalog, path, "NEWCAT", target()));
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ(0u, ui.shown[0].prompt.find(GetParam().message)) << ui.shown[0].prompt;
     EXPECT_NE(std::string::npos, ui.shown[0].prompt.find(path));
@@ -480,7 +480,7 @@ TEST_F(ImportTest, MissingFileGivesOneMessageAndNoCatalogue)
     const std::string path = file("NOFILE.DBF");
     ScriptedUi ui;
     ui.expectBox("Error 53\r\nFile not foundWhen Opening DBaseIII File: " + path, AnsOK);
-    EXPECT_FALSE(ImportDBase(layer, ts, path, "NEWCAT", target()));
+    EXPECT_FALSE(ImportDBase(layer, ts.catalog, path, "NEWCAT", target()));
     EXPECT_FALSE(catalogExists());
 }
 
@@ -510,7 +510,7 @@ TEST_F(ImportTest, ExistingCatalogueIsNeverOverwritten)
     write("A.DBF", dbfBytes({fields, {dbfRecord(fields, {"a"})}}));
     ScriptedUi ui;
     ui.expectBox("Catalogue NEWCAT already exists in " + target() + ".", AnsOK);
-    EXPECT_FALSE(ImportDBase(layer, ts, file("A.DBF"), "NEWCAT", target()));
+    EXPECT_FALSE(ImportDBase(layer, ts.catalog, file("A.DBF"), "NEWCAT", target()));
     EXPECT_EQ("set", TempProgramDir::readFile(catalogPath(target(), "NEWCAT", ".SET")));
     EXPECT_FALSE(FileExists(catalogPath(target(), "NEWCAT", ".DAT")));
 }
@@ -523,7 +523,7 @@ TEST_F(ImportTest, MissingTargetDirectoryGivesOneMessage)
     ScriptedUi ui;
     ui.expectBox(
         "Could not write the new catalogue NEWCAT in " + gone + " (Path not found); nothing was imported.", AnsOK);
-    EXPECT_FALSE(ImportDBase(layer, ts, file("A.DBF"), "NEWCAT", gone));
+    EXPECT_FALSE(ImportDBase(layer, ts.catalog, file("A.DBF"), "NEWCAT", gone));
     EXPECT_FALSE(ui.busy);
     EXPECT_EQ(1u, ui.shown.size());
 }
@@ -539,7 +539,7 @@ TEST_F(ImportTest, ReadOnlyTargetDirectoryGivesOneMessage)
     ui.expectBox("Could not write the new catalogue NEWCAT in " + target() + " (you have no permission to change "
             + FileTitle(target()) + "); nothing was imported.",
         AnsOK);
-    EXPECT_FALSE(ImportDBase(layer, ts, file("A.DBF"), "NEWCAT", target()));
+    EXPECT_FALSE(ImportDBase(layer, ts.catalog, file("A.DBF"), "NEWCAT", target()));
     ::chmod(target().c_str(), 0755);
     EXPECT_FALSE(catalogExists());
 }
@@ -560,7 +560,7 @@ TEST_F(ImportTest, DiskFullWhileWritingEntriesRemovesTheCatalogue)
             ScriptedUi boxes;
             boxes.expectBox(std::nullopt, AnsOK);
             boxes.expectBox(std::nullopt, AnsOK);
-            if (ImportDBase(layer, ts, path, "NEWCAT", cats))
+            if (ImportDBase(layer, ts.catalog, path, "NEWCAT", cats))
                 return 10;
             if (boxes.shown.size() != 2 || boxes.shown[0].prompt != "DBASE contains 400 Records")
                 return 11;
@@ -600,7 +600,7 @@ TEST_F(ImportTest, FailedWriteAtAnyStepLeavesNothingBehind)
         ScriptedUi ui;
         ui.expectBox("DBASE contains 2 Records", AnsOK);
         CountWrites count;
-        ASSERT_TRUE(ImportDBase(layer, ts, path, "NEWCAT", target()));
+        ASSERT_TRUE(ImportDBase(layer, ts.catalog, path, "NEWCAT", target()));
         writes = count.writes();
         EXPECT_EQ(2, load().header.EntryCount);
         for (const std::string& name : leftInTarget())
@@ -613,7 +613,7 @@ TEST_F(ImportTest, FailedWriteAtAnyStepLeavesNothingBehind)
         ui.expectBox("DBASE contains 2 Records", AnsOK);
         ui.expectBox(std::nullopt, AnsOK);
         FailWrite fail(n, ENOSPC);
-        EXPECT_FALSE(ImportDBase(layer, ts, path, "NEWCAT", target()));
+        EXPECT_FALSE(ImportDBase(layer, ts.catalog, path, "NEWCAT", target()));
         ASSERT_TRUE(fail.hit());
         ASSERT_EQ(2u, ui.shown.size()) << fail.failedPath();
         const std::string& box = ui.shown[1].prompt;

@@ -37,7 +37,7 @@ protected:
         ::tzset();
         CatalogFixture cat(dir.path(), "BOOKS", {10, 20});
         cat.setField(0, "Title", 10, AttrKey);
-        EXPECT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"})}, ts));
+        EXPECT_TRUE(cat.write({cat.entry({"Dune", "Herbert"}), cat.entry({"Emma", "Austen"})}, ts.catalog));
         for (const char* f : {"BOOKS.MCR", "BOOKS.MEM", "BOOKSX00.WDX", "BOOKSX20.WDX"})
             TempProgramDir::writeFile(dir.file(f), std::string("contents of ") + f);
         makeOther("COINS");
@@ -46,7 +46,7 @@ protected:
     void makeOther(const std::string& name)
     {
         CatalogFixture other(dir.path(), name, {5});
-        EXPECT_TRUE(other.write({}, ts));
+        EXPECT_TRUE(other.write({}, ts.catalog));
     }
 
     // 2 March 2024, 13:04:05 UTC.
@@ -277,15 +277,15 @@ TEST_F(BackupTest, QivbackStopsOnSigtermAndRemovesItsUnfinishedFolder)
 TEST_F(BackupTest, TheBackupProgramIsStartedWithTheCataloguePathAndWaitedFor)
 {
     ScriptedUi ui;
-    CatalogSession& s = ts;
+    CatalogSession& s = ts.catalog;
     s.DataDir = dir.path();
     s.CatName = "BOOKS";
-    s.DatFile = OpenCatalog(ts, dir.path(), "BOOKS");
+    s.DatFile = OpenCatalog(ts.catalog, dir.path(), "BOOKS");
     ASSERT_GT(s.DatFile, 0);
     s.CatHeader.EntryCount = 2;
 
     ui.expectBox(std::nullopt, AnsOK);
-    ASSERT_TRUE(RunBackup(ts, QIVBACK_PATH, dir.path(), "BOOKS"));
+    ASSERT_TRUE(RunBackup(ts.catalog, QIVBACK_PATH, dir.path(), "BOOKS"));
     const std::string& said = ui.shown[0].prompt;
     const std::string prefix = "Catalog BOOKS was backed up to " + dir.path() + "/BACKUP/BOOKS-";
     ASSERT_EQ(prefix, said.substr(0, prefix.size()));
@@ -309,13 +309,13 @@ TEST_F(BackupTest, ACatalogueInAFolderThatMayNotBeWrittenGetsOneBoxNamingTheCaus
         wrong = runUnprivileged([&] {
             RecordingUi ui;
             setUi(&ui);
-            CatalogSession& s = ts;
+            CatalogSession& s = ts.catalog;
             s.DataDir = dir.path();
             s.CatName = "BOOKS";
-            s.DatFile = OpenCatalog(ts, dir.path(), "BOOKS");
+            s.DatFile = OpenCatalog(ts.catalog, dir.path(), "BOOKS");
             if (s.DatFile == 0)
                 return std::string("BOOKS was not opened");
-            if (RunBackup(ts, QIVBACK_PATH, dir.path(), "BOOKS"))
+            if (RunBackup(ts.catalog, QIVBACK_PATH, dir.path(), "BOOKS"))
                 return std::string("a backup was made");
             if (s.DatFile == 0)
                 return std::string("BOOKS was not opened again");
@@ -336,12 +336,12 @@ TEST_F(BackupTest, AMissingOrFailingProgramIsReported)
 {
     ScriptedUi ui;
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(RunBackup(ts, dir.file("no-such-program"), dir.path(), "BOOKS"));
+    EXPECT_FALSE(RunBackup(ts.catalog, dir.file("no-such-program"), dir.path(), "BOOKS"));
     EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("backup program was not found"));
 
     ::remove(dir.file("COINS.SET").c_str());
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(RunBackup(ts, QIVBACK_PATH, dir.path(), "COINS"));
+    EXPECT_FALSE(RunBackup(ts.catalog, QIVBACK_PATH, dir.path(), "COINS"));
     EXPECT_NE(std::string::npos, ui.shown[1].prompt.find("Backup of catalog COINS failed: catalog COINS not found"))
         << ui.shown[1].prompt;
     EXPECT_EQ(MsgIcon::Exclamation, ui.shown[1].icon);
@@ -352,7 +352,7 @@ TEST_F(BackupTest, TheProgramsProgressMovesTheGauge)
     TempProgramDir::writeFile(dir.file("BOOKS.MEM"), std::string(2 << 20, 'm'));
     ScriptedUi ui;
     ui.expectBox(std::nullopt, AnsOK);
-    ASSERT_TRUE(RunBackup(ts, QIVBACK_PATH, dir.path(), "BOOKS"));
+    ASSERT_TRUE(RunBackup(ts.catalog, QIVBACK_PATH, dir.path(), "BOOKS"));
     EXPECT_EQ(0u, ui.shown[0].prompt.find("Catalog BOOKS was backed up to ")) << ui.shown[0].prompt;
     ASSERT_EQ(1u, ui.gauges.size());
     EXPECT_EQ("Backing Up BOOKS....", ui.gauges[0].message);
@@ -383,15 +383,15 @@ std::string writeSlowProgram(const TempProgramDir& dir)
 TEST_F(BackupTest, CancelAsksTheProgramToStopAndSaysSo)
 {
     const std::string program = writeSlowProgram(dir);
-    CatalogSession& s = ts;
+    CatalogSession& s = ts.catalog;
     s.DataDir = dir.path();
     s.CatName = "BOOKS";
-    s.DatFile = OpenCatalog(ts, dir.path(), "BOOKS");
+    s.DatFile = OpenCatalog(ts.catalog, dir.path(), "BOOKS");
     ASSERT_GT(s.DatFile, 0);
     ScriptedUi ui;
     ui.cancelInGauge("Backing Up BOOKS....", 3);
     ui.expectBox("Backup aborted. The BACKUP folder was left as it was.", AnsOK);
-    EXPECT_FALSE(RunBackup(ts, program, dir.path(), "BOOKS"));
+    EXPECT_FALSE(RunBackup(ts.catalog, program, dir.path(), "BOOKS"));
     EXPECT_EQ(1, ui.cancelsPressed);
     EXPECT_TRUE(std::filesystem::exists(dir.file("BOOKS.stopped"))) << "not asked to stop";
     EXPECT_GT(s.DatFile, 0); // opened again

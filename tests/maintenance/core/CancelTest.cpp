@@ -48,16 +48,16 @@ public:
             entries.push_back(books.entry(
                 {"T" + std::to_string(r * 7919 % 1009), "A" + std::to_string(r % 37), std::to_string(1900 + r % 100)},
                 r % 7 == 3 ? StatusDeleted : StatusActive));
-        ASSERT_TRUE(books.write(entries, ts));
-        ASSERT_TRUE(openAsCurrent(ts, books));
-        ASSERT_TRUE(writeKeyIndexes(ts, books.fields, books.header, entries));
+        ASSERT_TRUE(books.write(entries, ts.catalog));
+        ASSERT_TRUE(openAsCurrent(ts.catalog, books));
+        ASSERT_TRUE(writeKeyIndexes(ts.catalog, books.fields, books.header, entries));
         {
             ScriptedUi ui;
-            ASSERT_EQ(SortCatalog(ts, levelsOn(0)), SortOutcome::Sorted);
+            ASSERT_EQ(SortCatalog(ts.catalog, levelsOn(0)), SortOutcome::Sorted);
         }
 
         CatalogFixture music(dir.path(), "MUSIC", {10, 12, 4});
-        ASSERT_TRUE(music.write(std::vector<EntryRecord>(30, music.entry({"Song", "Singer", "1970"})), ts));
+        ASSERT_TRUE(music.write(std::vector<EntryRecord>(30, music.entry({"Song", "Singer", "1970"})), ts.catalog));
         // Room reserved after the last entry, holding what it holds.
         TempProgramDir::writeFile(music.datPath(),
             TempProgramDir::readFile(music.datPath())
@@ -138,36 +138,36 @@ const CancelCase kCases[] = {
     {"EliminateDeleted", "Purging deleted entries....", "Purging aborted. The catalog was left as it was.",
         std::nullopt, [](ScriptedUi& ui) { ui.expectBox(kPurgeQuestion, AnsYes); },
         [](CancelFixture& f) {
-            const PurgeOutcome o = EliminateDeleted(f.ts);
+            const PurgeOutcome o = EliminateDeleted(f.ts.catalog);
             return endedAs(o == PurgeOutcome::Purged, o == PurgeOutcome::Cancelled);
         }},
     {"CopyEntriesOverReservedSlots", "Copying Entries....", "Copying aborted. MUSIC was left as it was.",
         "1000 entries were copied from BOOKS to MUSIC.", nothingBefore,
         [](CancelFixture& f) {
-            const CopyOutcome o = CopyEntries(f.ts, "BOOKS", "MUSIC", identityMap());
+            const CopyOutcome o = CopyEntries(f.ts.catalog, "BOOKS", "MUSIC", identityMap());
             return endedAs(o == CopyOutcome::Copied, o == CopyOutcome::Cancelled);
         }},
     {"ChangeFormatRebuild", "Rebuilding Catalog....", "Change Format aborted. Catalog BOOKS was left as it was.",
         std::nullopt,
         [](ScriptedUi& ui) { ui.expectBox("Field lengths were changed. About to rebuild catalog.", AnsOK); },
         [](CancelFixture& f) {
-            const bool changed = ChangeFormat(f.ts, f.folder(), "BOOKS", widenYear);
+            const bool changed = ChangeFormat(f.ts.catalog, f.folder(), "BOOKS", widenYear);
             return endedAs(changed, !changed);
         }},
     {"SortDuringItsBuild", "Building Author Index....", kSortAborted, std::nullopt, nothingBefore,
         [](CancelFixture& f) {
-            const SortOutcome o = SortCatalog(f.ts, CancelFixture::levelsOn(1));
+            const SortOutcome o = SortCatalog(f.ts.catalog, CancelFixture::levelsOn(1));
             return endedAs(o == SortOutcome::Sorted, o == SortOutcome::BuildStopped);
         }},
     {"SortDuringItsWalk", "SORTING....", kSortAborted, std::nullopt, nothingBefore,
         [](CancelFixture& f) {
-            const SortOutcome o = SortCatalog(f.ts, CancelFixture::levelsOn(1));
+            const SortOutcome o = SortCatalog(f.ts.catalog, CancelFixture::levelsOn(1));
             return endedAs(o == SortOutcome::Sorted, o == SortOutcome::WalkCancelled);
         }},
     {"ImportDBase", "Importing Records....", "Import aborted. Nothing was imported.", std::nullopt,
         [](ScriptedUi& ui) { ui.expectBox("DBASE contains 1000 Records", AnsOK); },
         [](CancelFixture& f) {
-            const bool made = ImportDBaseCatalog(f.ts, f.file("COINS.DBF"), "COINS", f.folder());
+            const bool made = ImportDBaseCatalog(f.ts.catalog, f.file("COINS.DBF"), "COINS", f.folder());
             return endedAs(made, !made);
         }},
 };
@@ -180,8 +180,8 @@ TEST_P(CancelTest, CancelPartWayLeavesEveryFileAsItWasWithOneMessage)
 {
     const CancelCase& c = GetParam();
     const auto before = filesNow();
-    const CatalogSettings settingsBefore = ts.CatSettings;
-    const int32_t countBefore = ts.CatHeader.EntryCount;
+    const CatalogSettings settingsBefore = ts.catalog.CatSettings;
+    const int32_t countBefore = ts.catalog.CatHeader.EntryCount;
     {
         ScriptedUi ui;
         c.before(ui);
@@ -200,10 +200,10 @@ TEST_P(CancelTest, CancelPartWayLeavesEveryFileAsItWasWithOneMessage)
     const auto after = filesNow();
     EXPECT_EQ(namesOf(after), namesOf(before));
     EXPECT_TRUE(after == before) << "a file's bytes changed";
-    EXPECT_EQ(ts.CatHeader.EntryCount, countBefore);
-    EXPECT_EQ(ts.CatSettings.Sorted, settingsBefore.Sorted);
-    EXPECT_EQ(ts.CatSettings.FirstRec, settingsBefore.FirstRec);
-    EXPECT_EQ(ts.CatSettings.LastRec, settingsBefore.LastRec);
+    EXPECT_EQ(ts.catalog.CatHeader.EntryCount, countBefore);
+    EXPECT_EQ(ts.catalog.CatSettings.Sorted, settingsBefore.Sorted);
+    EXPECT_EQ(ts.catalog.CatSettings.FirstRec, settingsBefore.FirstRec);
+    EXPECT_EQ(ts.catalog.CatSettings.LastRec, settingsBefore.LastRec);
 }
 
 TEST_P(CancelTest, LeftAloneTheGaugeRunsFromItsStartToItsEnd)

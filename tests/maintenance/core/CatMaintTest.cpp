@@ -79,7 +79,7 @@ protected:
         std::vector<EntryRecord> list;
         for (int i = 0; i < entries; ++i)
             list.push_back(cat.entry({"Title " + std::to_string(i), "Author"}));
-        EXPECT_TRUE(cat.write(list, ts));
+        EXPECT_TRUE(cat.write(list, ts.catalog));
         return cat;
     }
 
@@ -93,12 +93,12 @@ protected:
 
     void openAsCurrent(const std::string& in, const std::string& name)
     {
-        CatalogSession& s = ts;
+        CatalogSession& s = ts.catalog;
         s.DataDir = in;
         s.CatName = name;
-        s.DatFile = OpenCatalog(ts, in, name);
+        s.DatFile = OpenCatalog(ts.catalog, in, name);
         ASSERT_GT(s.DatFile, 0);
-        ASSERT_TRUE(ReadCatalogSettings(ts, name, s.CatSettings));
+        ASSERT_TRUE(ReadCatalogSettings(ts.catalog, name, s.CatSettings));
     }
 
     TempProgramDir dir;
@@ -144,10 +144,10 @@ TEST_F(CatMaintTest, TheOpenCatalogueIsKnownByItsDirectoryAndName)
     makeCatalog(dir.path(), "BOOKS");
     makeCatalog(other, "BOOKS");
     openAsCurrent(dir.path(), "BOOKS");
-    EXPECT_TRUE(isOpenCatalog(ts, dir.path(), "BOOKS"));
-    EXPECT_TRUE(isOpenCatalog(ts, dir.path() + "/.", "books"));
-    EXPECT_FALSE(isOpenCatalog(ts, other, "BOOKS"));
-    EXPECT_FALSE(isOpenCatalog(ts, dir.path(), "COINS"));
+    EXPECT_TRUE(isOpenCatalog(ts.catalog, dir.path(), "BOOKS"));
+    EXPECT_TRUE(isOpenCatalog(ts.catalog, dir.path() + "/.", "books"));
+    EXPECT_FALSE(isOpenCatalog(ts.catalog, other, "BOOKS"));
+    EXPECT_FALSE(isOpenCatalog(ts.catalog, dir.path(), "COINS"));
 }
 
 // ---- Select ------------------------------------------------------------------------------
@@ -161,13 +161,13 @@ TEST_F(CatMaintTest, SelectOpensTheCatalogueWithItsSettingsAndRemembersIt)
     CatalogSettings settings;
     settings.Sorted = 1;
     settings.ReportSelected = 2;
-    ts.CurReportName = "LABELS";
-    ASSERT_TRUE(SaveCatalogSettings(ts, "COINS", settings, other));
-    ts.CurReportName.clear();
+    ts.catalog.CurReportName = "LABELS";
+    ASSERT_TRUE(SaveCatalogSettings(ts.catalog, "COINS", settings, other));
+    ts.catalog.CurReportName.clear();
     TempProgramDir::writeFile(other + "/COINS.MCR", "");
 
-    ASSERT_TRUE(SelectCatalog(ts, ts, other, "COINS"));
-    const CatalogSession& s = ts;
+    ASSERT_TRUE(SelectCatalog(ts.catalog, ts.program, other, "COINS"));
+    const CatalogSession& s = ts.catalog;
     EXPECT_EQ("COINS", s.CatName);
     EXPECT_EQ(other, s.DataDir);
     EXPECT_GT(s.DatFile, 0);
@@ -180,12 +180,12 @@ TEST_F(CatMaintTest, SelectOpensTheCatalogueWithItsSettingsAndRemembersIt)
     // The hooks are given the catalogue just opened, not the one before.
     EXPECT_EQ(std::vector<std::string> {"COINS"}, hooks.macroCatalogs);
     EXPECT_EQ(std::vector<int> {s.CatHeader.RecLen}, hooks.reportRecLens);
-    EXPECT_EQ(other + "/COINS", currentDb(ts));
+    EXPECT_EQ(other + "/COINS", currentDb(ts.program));
 
     // A second Select leaves the commands alone; without a macro file the
     // macros are not read.
     makeCatalog(other, "STAMPS");
-    ASSERT_TRUE(SelectCatalog(ts, ts, other, "STAMPS"));
+    ASSERT_TRUE(SelectCatalog(ts.catalog, ts.program, other, "STAMPS"));
     EXPECT_EQ(1, hooks.enabled);
     EXPECT_EQ(1, hooks.macros);
 }
@@ -198,12 +198,12 @@ TEST_F(CatMaintTest, SelectDropsAReportThatCannotBeLoaded)
     makeCatalog(dir.path(), "COINS");
     CatalogSettings settings;
     settings.ReportSelected = 2;
-    ts.CurReportName = "GONE";
-    ASSERT_TRUE(SaveCatalogSettings(ts, "COINS", settings, dir.path()));
-    ts.CurReportName.clear();
+    ts.catalog.CurReportName = "GONE";
+    ASSERT_TRUE(SaveCatalogSettings(ts.catalog, "COINS", settings, dir.path()));
+    ts.catalog.CurReportName.clear();
     ui.expectBox("Report GONE is missing or invalid. No report selected.", AnsOK);
-    ASSERT_TRUE(SelectCatalog(ts, ts, dir.path(), "COINS"));
-    EXPECT_EQ("", ts.CurReportName);
+    ASSERT_TRUE(SelectCatalog(ts.catalog, ts.program, dir.path(), "COINS"));
+    EXPECT_EQ("", ts.catalog.CurReportName);
     EXPECT_EQ(1, ui.beeps);
     EXPECT_EQ(MsgIcon::Exclamation, ui.shown[0].icon);
 }
@@ -214,12 +214,12 @@ TEST_F(CatMaintTest, SelectOfABadCatalogueKeepsTheOpenOneOpen)
     HookLog hooks;
     makeCatalog(dir.path(), "BOOKS", 2);
     CatalogFixture bad(dir.path(), "BAD", {10});
-    ASSERT_TRUE(bad.write({bad.entry({"x"}, StatusBlank)}, ts));
+    ASSERT_TRUE(bad.write({bad.entry({"x"}, StatusBlank)}, ts.catalog));
     openAsCurrent(dir.path(), "BOOKS");
 
     ui.expectBox("The default catalog is invalid or missing. No catalog selected.", AnsOK);
-    EXPECT_FALSE(SelectCatalog(ts, ts, dir.path(), "BAD"));
-    const CatalogSession& s = ts;
+    EXPECT_FALSE(SelectCatalog(ts.catalog, ts.program, dir.path(), "BAD"));
+    const CatalogSession& s = ts.catalog;
     EXPECT_EQ("BOOKS", s.CatName);
     EXPECT_GT(s.DatFile, 0);
     EXPECT_EQ(2, s.CatHeader.EntryCount);
@@ -243,10 +243,10 @@ TEST_F(CatMaintTest, CataloguesInAFolderThatMayNotBeWrittenAreBrowsedWithoutABox
         wrong = runUnprivileged([&] {
             RecordingUi ui;
             setUi(&ui);
-            CatalogSession& s = ts;
-            if (!SelectCatalog(ts, ts, locked, "BOOKS") || !writeOpenCatalogCount(s))
+            CatalogSession& s = ts.catalog;
+            if (!SelectCatalog(ts.catalog, ts.program, locked, "BOOKS") || !writeOpenCatalogCount(s))
                 return std::string("BOOKS was not selected");
-            if (FillCatalogList(locked).size() != 2 || !SelectCatalog(ts, ts, locked, "COINS"))
+            if (FillCatalogList(locked).size() != 2 || !SelectCatalog(ts.catalog, ts.program, locked, "COINS"))
                 return std::string("COINS was not selected");
             if (s.CatHeader.EntryCount != 2 || !closeOpenCatalog(s))
                 return std::string("COINS was not closed");
@@ -271,12 +271,12 @@ TEST_F(CatMaintTest, SelectWritesTheOldCatalogueIntoItsOwnFilesOnly)
     makeCatalog(dir.path(), "BOOKS", 2);
     makeCatalog(other, "BOOKS", 1);
     openAsCurrent(dir.path(), "BOOKS");
-    ts.CatHeader.EntryCount = 3; // an entry saved since it was opened
-    ts.CatSettings.PageLength = 44;
+    ts.catalog.CatHeader.EntryCount = 3; // an entry saved since it was opened
+    ts.catalog.CatSettings.PageLength = 44;
     const auto otherBefore = snapshot(other);
 
-    ASSERT_TRUE(SelectCatalog(ts, ts, other, "BOOKS"));
-    EXPECT_EQ(1, ts.CatHeader.EntryCount);
+    ASSERT_TRUE(SelectCatalog(ts.catalog, ts.program, other, "BOOKS"));
+    EXPECT_EQ(1, ts.catalog.CatHeader.EntryCount);
     auto otherNow = snapshot(other);
     EXPECT_EQ(1u, otherNow.erase("BOOKS.LCK")) << "the open catalogue is this copy's";
     EXPECT_EQ(otherBefore, otherNow);
@@ -317,7 +317,7 @@ TEST_F(CatMaintTest, NewWritesTheSetupAndEntriesFilesOfTheFormat)
     ScriptedUi ui;
     std::string caption;
     ui.expectName("New Catalog", "stamps");
-    const auto made = NewCatalog(ts, dir.path(), "", dialogSetting({{"Country", 20}, {"Year", 4}}, &caption));
+    const auto made = NewCatalog(ts.catalog, dir.path(), "", dialogSetting({{"Country", 20}, {"Year", 4}}, &caption));
     ASSERT_EQ("STAMPS", made);
     EXPECT_EQ("Catalog Setup  (STAMPS)", caption);
     EXPECT_EQ("Enter New Catalog Name", ui.names[0].prompt);
@@ -339,7 +339,7 @@ TEST_F(CatMaintTest, NewWritesTheSetupAndEntriesFilesOfTheFormat)
     ASSERT_EQ(1076u, set.size());
     EXPECT_EQ(defs, set.substr(0, 336));
     EXPECT_EQ(raw({2, 0, 0, 0}), set.substr(1072));
-    ASSERT_TRUE(SaveCatalogSettings(ts, "REF", CatalogSettings {}, dir.path()));
+    ASSERT_TRUE(SaveCatalogSettings(ts.catalog, "REF", CatalogSettings {}, dir.path()));
     EXPECT_EQ(TempProgramDir::readFile(dir.file("REF.SET")).substr(336, 400), set.substr(336, 400));
     EXPECT_TRUE(ui.shown.empty());
 }
@@ -363,7 +363,7 @@ TEST_P(NewNameTest, RefusedNamesWriteNothing)
     const auto before = snapshot(dir.path());
     ui.expectName("New Catalog", GetParam().typed);
     ui.expectBox(GetParam().message, AnsOK);
-    EXPECT_EQ(std::nullopt, NewCatalog(ts, dir.path(), "", dialogSetting({{"A", 5}})));
+    EXPECT_EQ(std::nullopt, NewCatalog(ts.catalog, dir.path(), "", dialogSetting({{"A", 5}})));
     EXPECT_EQ(before, snapshot(dir.path()));
     EXPECT_EQ(1, ui.beeps);
 }
@@ -381,7 +381,7 @@ TEST_F(CatMaintTest, NewCancelledInTheDialogLeavesNoFile)
 {
     ScriptedUi ui;
     ui.expectName("New Catalog", "STAMPS");
-    EXPECT_EQ(std::nullopt, NewCatalog(ts, dir.path(), "", kCancelledDialog));
+    EXPECT_EQ(std::nullopt, NewCatalog(ts.catalog, dir.path(), "", kCancelledDialog));
     EXPECT_FALSE(catalogFileExists(dir.file("STAMPS.SET")));
     EXPECT_FALSE(catalogFileExists(dir.file("STAMPS.DAT")));
 }
@@ -393,7 +393,7 @@ TEST_F(CatMaintTest, NewCanStartFromTheHighlightedCataloguesFormat)
     CatalogFormat seen;
     ui.expectName("New Catalog", "COPY");
     ui.expectBox("Copy format from highlighted catalog BOOKS?", AnsYes);
-    const auto made = NewCatalog(ts, dir.path(), "books", [&](CatalogFormat& format, const std::string&) {
+    const auto made = NewCatalog(ts.catalog, dir.path(), "books", [&](CatalogFormat& format, const std::string&) {
         seen = format;
         return true;
     });
@@ -418,7 +418,7 @@ TEST_F(CatMaintTest, NewInADirectoryThatCannotBeWrittenLeavesNothing)
         [&] {
             ui.expectName("New Catalog", "STAMPS");
             ui.expectBox(std::nullopt, AnsOK);
-            const bool made = NewCatalog(ts, target, "", dialogSetting({{"A", 5}})).has_value();
+            const bool made = NewCatalog(ts.catalog, target, "", dialogSetting({{"A", 5}})).has_value();
             return (made ? 1 : 0) + (ui.shown.back().prompt.find("could not be written") != std::string::npos ? 2 : 0);
         },
         0, target);
@@ -433,7 +433,7 @@ TEST_F(CatMaintTest, NewCutShortByAFullDiskRemovesWhatItWrote)
         [&] {
             ui.expectName("New Catalog", "STAMPS");
             ui.expectBox(std::nullopt, AnsOK);
-            return NewCatalog(ts, dir.path(), "", dialogSetting({{"A", 5}})).has_value() ? 1 : 0;
+            return NewCatalog(ts.catalog, dir.path(), "", dialogSetting({{"A", 5}})).has_value() ? 1 : 0;
         },
         1000); // the setup file needs 1076 bytes
     EXPECT_EQ(0, result);
@@ -454,7 +454,7 @@ TEST_F(CatMaintTest, RenameGivesEveryFileOfTheCatalogueTheNewName)
     const auto before = snapshot(dir.path());
 
     ui.expectName("Rename Catalog", "novels");
-    ASSERT_EQ("NOVELS", RenameCatalog(ts, ts, dir.path(), "BOOKS"));
+    ASSERT_EQ("NOVELS", RenameCatalog(ts.catalog, ts.program, dir.path(), "BOOKS"));
     auto expected = before;
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {{"BOOKS.DAT", "NOVELS.DAT"},
              {"BOOKS.SET", "NOVELS.SET"}, {"BOOKS.MCR", "NOVELS.MCR"}, {"BOOKS.MEM", "NOVELS.MEM"},
@@ -479,7 +479,7 @@ TEST_P(RenameTargetTest, ATargetFileThatExistsStopsTheRenameBeforeAnyFileMoves)
     const auto before = snapshot(dir.path());
     ui.expectName("Rename Catalog", "NOVELS");
     ui.expectBox("A file named " + std::string(GetParam()) + " already exists. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(ts, ts, dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(ts.catalog, ts.program, dir.path(), "BOOKS"));
     EXPECT_EQ(before, snapshot(dir.path()));
 }
 
@@ -498,13 +498,13 @@ TEST_F(CatMaintTest, RenameToATakenNameOrItsOwnIsRefused)
     const auto before = snapshot(dir.path());
     ui.expectName("Rename Catalog", "COINS");
     ui.expectBox("Catalog already exists. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(ts, ts, dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(ts.catalog, ts.program, dir.path(), "BOOKS"));
     ui.expectName("Rename Catalog", "BOOKS");
     ui.expectBox("Catalog already exists. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(ts, ts, dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(ts.catalog, ts.program, dir.path(), "BOOKS"));
     ui.expectName("Rename Catalog", "MY_BOOKS");
     ui.expectBox("A catalog name is 1 to 8 letters and digits. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(ts, ts, dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(ts.catalog, ts.program, dir.path(), "BOOKS"));
     EXPECT_EQ(3, ui.beeps);
     EXPECT_EQ(before, snapshot(dir.path()));
 }
@@ -520,7 +520,7 @@ TEST_F(CatMaintTest, ARenameThatFailsHalfWayPutsEveryFileBack)
         [](const std::string&, const std::string& to) { return to.find("NOVELS.MEM") != std::string::npos ? EIO : 0; });
     ui.expectName("Rename Catalog", "NOVELS");
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(ts, ts, dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(ts.catalog, ts.program, dir.path(), "BOOKS"));
     setRenameFailureHook({});
     EXPECT_EQ(before, snapshot(dir.path()));
     EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("Could not rename BOOKS.MEM"));
@@ -533,17 +533,17 @@ TEST_F(CatMaintTest, RenamingTheOpenCatalogueKeepsItOpenUnderTheNewName)
     openAsCurrent(dir.path(), "BOOKS");
     // A real key index with a change the engine may still hold back.
     KeyIndexSlots keySlots;
-    EXPECT_TRUE(OpenKeyIndexes(ts, keySlots));
-    ASSERT_TRUE(AddEntryKeys(ts, keySlots, ts.CurEntry, 1));
-    EXPECT_TRUE(CloseKeyIndexes(ts, keySlots));
-    ts.CatHeader.EntryCount = 2;
+    EXPECT_TRUE(OpenKeyIndexes(ts.catalog, keySlots));
+    ASSERT_TRUE(AddEntryKeys(ts.catalog, keySlots, ts.cursor.CurEntry, 1));
+    EXPECT_TRUE(CloseKeyIndexes(ts.catalog, keySlots));
+    ts.catalog.CatHeader.EntryCount = 2;
 
     ui.expectName("Rename Catalog", "NOVELS");
-    ASSERT_EQ("NOVELS", RenameCatalog(ts, ts, dir.path(), "BOOKS"));
-    const CatalogSession& s = ts;
+    ASSERT_EQ("NOVELS", RenameCatalog(ts.catalog, ts.program, dir.path(), "BOOKS"));
+    const CatalogSession& s = ts.catalog;
     EXPECT_EQ("NOVELS", s.CatName);
     EXPECT_GT(s.DatFile, 0);
-    EXPECT_EQ(dir.path() + "/NOVELS", currentDb(ts));
+    EXPECT_EQ(dir.path() + "/NOVELS", currentDb(ts.program));
     EXPECT_TRUE(catalogFileExists(dir.file("NOVELS00.WDX")));
     EXPECT_FALSE(catalogFileExists(dir.file("BOOKSX00.WDX")));
     int16_t h = -1;
@@ -568,7 +568,7 @@ TEST_F(CatMaintTest, RenameMovesTheKeysALogLeftBesideAnIndexFileHolds)
     TempProgramDir::writeFile(dir.file("NOVELS00.WDX-wal"), TempProgramDir::readFile(dir.file("BOOKSX00.WDX-wal")));
 
     ui.expectName("Rename Catalog", "NOVELS");
-    ASSERT_EQ("NOVELS", RenameCatalog(ts, ts, dir.path(), "BOOKS"));
+    ASSERT_EQ("NOVELS", RenameCatalog(ts.catalog, ts.program, dir.path(), "BOOKS"));
     EXPECT_EQ("NOVELS.DAT NOVELS.SET NOVELS00.WDX ", namesOf(snapshot(dir.path())));
     EXPECT_EQ(indexRows(dir.file("NOVELS00.WDX")), (std::vector<std::string> {"DUNE|1", "EMMA|2"}));
 }
@@ -582,7 +582,7 @@ TEST_F(CatMaintTest, AnIndexFileWhoseLogCannotBeWrittenIntoItStopsTheRename)
     const auto before = snapshot(dir.path());
     ui.expectName("Rename Catalog", "NOVELS");
     ui.expectBox("Could not rename BOOKSX00.WDX: its log file could not be written into it. Rename Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, RenameCatalog(ts, ts, dir.path(), "BOOKS"));
+    EXPECT_EQ(std::nullopt, RenameCatalog(ts.catalog, ts.program, dir.path(), "BOOKS"));
     EXPECT_EQ(before, snapshot(dir.path()));
 }
 
@@ -592,7 +592,7 @@ TEST_F(CatMaintTest, ACatalogueWithALongerNameIsRenamedWithItsIndexFiles)
     makeCatalog(dir.path(), "MY_BOOKS");
     TempProgramDir::writeFile(dir.file("MY_BOOKS00.WDX"), "index");
     ui.expectName("Rename Catalog", "BOOKS");
-    ASSERT_EQ("BOOKS", RenameCatalog(ts, ts, dir.path(), "MY_BOOKS"));
+    ASSERT_EQ("BOOKS", RenameCatalog(ts.catalog, ts.program, dir.path(), "MY_BOOKS"));
     EXPECT_EQ("index", TempProgramDir::readFile(dir.file("BOOKSX00.WDX")));
     EXPECT_EQ("BOOKS.DAT BOOKS.SET BOOKSX00.WDX ", namesOf(snapshot(dir.path())));
 }
@@ -605,10 +605,10 @@ TEST_F(CatMaintTest, AnIndexFileTwoCataloguesShareStaysWithTheOther)
     makeCatalog(dir.path(), "ABCXXX");
     TempProgramDir::writeFile(dir.file("ABCXXX00.WDX"), "shared");
     ui.expectName("Rename Catalog", "XYZ");
-    ASSERT_EQ("XYZ", RenameCatalog(ts, ts, dir.path(), "ABC"));
+    ASSERT_EQ("XYZ", RenameCatalog(ts.catalog, ts.program, dir.path(), "ABC"));
     EXPECT_EQ("shared", TempProgramDir::readFile(dir.file("ABCXXX00.WDX")));
     ui.expectBox("Really want to delete catalog ABCXXX?", AnsYes);
-    ASSERT_TRUE(DeleteCatalog(ts, ts, dir.path(), "ABCXXX"));
+    ASSERT_TRUE(DeleteCatalog(ts.catalog, ts.program, dir.path(), "ABCXXX"));
     EXPECT_FALSE(catalogFileExists(dir.file("ABCXXX00.WDX")));
 }
 
@@ -622,7 +622,7 @@ TEST_F(CatMaintTest, DeleteRemovesEveryFileOfTheCatalogueAndNoOther)
     for (const char* f : {"BOOK.MCR", "BOOK.MEM", "BOOKXX00.WDX", "BOOKXX20.WDX", "BOOKS.MEM", "BOOKSX00.WDX"})
         TempProgramDir::writeFile(dir.file(f), f);
     ui.expectBox("Really want to delete catalog BOOK?", AnsYes);
-    ASSERT_TRUE(DeleteCatalog(ts, ts, dir.path(), "BOOK"));
+    ASSERT_TRUE(DeleteCatalog(ts.catalog, ts.program, dir.path(), "BOOK"));
     EXPECT_EQ("BOOKS.DAT BOOKS.MEM BOOKS.SET BOOKSX00.WDX ", namesOf(snapshot(dir.path())));
     EXPECT_EQ(MsgIcon::Question, ui.shown[0].icon);
 }
@@ -633,7 +633,7 @@ TEST_F(CatMaintTest, DeleteAnsweredNoKeepsEverything)
     makeCatalog(dir.path(), "BOOKS");
     const auto before = snapshot(dir.path());
     ui.expectBox("Really want to delete catalog BOOKS?", AnsNo);
-    EXPECT_FALSE(DeleteCatalog(ts, ts, dir.path(), "BOOKS"));
+    EXPECT_FALSE(DeleteCatalog(ts.catalog, ts.program, dir.path(), "BOOKS"));
     EXPECT_EQ(before, snapshot(dir.path()));
 }
 
@@ -644,21 +644,21 @@ TEST_F(CatMaintTest, DeletingTheOpenCatalogueTakesItsIndexFilesAndLeavesNoneOpen
     makeCatalog(dir.path(), "BOOKS");
     openAsCurrent(dir.path(), "BOOKS");
     KeyIndexSlots keySlots;
-    EXPECT_TRUE(OpenKeyIndexes(ts, keySlots)); // creates BOOKSX00.WDX for the key field
-    EXPECT_TRUE(CloseKeyIndexes(ts, keySlots));
+    EXPECT_TRUE(OpenKeyIndexes(ts.catalog, keySlots)); // creates BOOKSX00.WDX for the key field
+    EXPECT_TRUE(CloseKeyIndexes(ts.catalog, keySlots));
     ASSERT_TRUE(catalogFileExists(dir.file("BOOKSX00.WDX")));
-    ASSERT_TRUE(SaveCurrentDB(ts, dir.path() + "/BOOKS"));
+    ASSERT_TRUE(SaveCurrentDB(ts.program, dir.path() + "/BOOKS"));
 
     ui.expectBox("Really want to delete catalog BOOKS?", AnsYes);
-    ASSERT_TRUE(DeleteCatalog(ts, ts, dir.path(), "BOOKS"));
+    ASSERT_TRUE(DeleteCatalog(ts.catalog, ts.program, dir.path(), "BOOKS"));
     EXPECT_TRUE(snapshot(dir.path()).count("BOOKSX00.WDX") == 0) << namesOf(snapshot(dir.path()));
     EXPECT_FALSE(catalogFileExists(dir.file("BOOKS.DAT")));
-    const CatalogSession& s = ts;
+    const CatalogSession& s = ts.catalog;
     EXPECT_EQ("", s.CatName);
     EXPECT_EQ(0, s.DatFile);
     EXPECT_EQ(0, s.CatHeader.EntryCount);
     EXPECT_EQ(padded("Line 1", 14), s.Fields[0].Name);
-    EXPECT_EQ("", currentDb(ts));
+    EXPECT_EQ("", currentDb(ts.program));
     EXPECT_EQ(1, hooks.disabled);
 }
 
@@ -671,9 +671,9 @@ TEST_F(CatMaintTest, DeleteOfTheSameNameElsewhereLeavesTheOpenCatalogueAlone)
     makeCatalog(other, "BOOKS");
     openAsCurrent(dir.path(), "BOOKS");
     ui.expectBox("Really want to delete catalog BOOKS?", AnsYes);
-    ASSERT_TRUE(DeleteCatalog(ts, ts, other, "BOOKS"));
-    EXPECT_EQ("BOOKS", ts.CatName);
-    EXPECT_GT(ts.DatFile, 0);
+    ASSERT_TRUE(DeleteCatalog(ts.catalog, ts.program, other, "BOOKS"));
+    EXPECT_EQ("BOOKS", ts.catalog.CatName);
+    EXPECT_GT(ts.catalog.DatFile, 0);
     EXPECT_TRUE(catalogFileExists(dir.file("BOOKS.DAT")));
     EXPECT_EQ(0, hooks.disabled);
 }
@@ -688,7 +688,7 @@ TEST_F(CatMaintTest, DeleteInADirectoryThatCannotBeWrittenDeletesNothing)
         [&] {
             ui.expectBox("Really want to delete catalog BOOKS?", AnsYes);
             ui.expectBox(std::nullopt, AnsOK);
-            const bool deleted = DeleteCatalog(ts, ts, locked, "BOOKS");
+            const bool deleted = DeleteCatalog(ts.catalog, ts.program, locked, "BOOKS");
             return (deleted ? 1 : 0) + (ui.shown.back().prompt.find("was not deleted") != std::string::npos ? 2 : 0);
         },
         0, locked);

@@ -83,7 +83,7 @@ protected:
             e.MemoRec = r.memo;
             entries.push_back(e);
         }
-        EXPECT_TRUE(cat.write(entries, ts));
+        EXPECT_TRUE(cat.write(entries, ts.catalog));
         // Settings of its own, which a rebuild must keep.
         CatalogSettings s;
         s.PageLength = 44;
@@ -91,9 +91,9 @@ protected:
         s.FirstRec = 1;
         s.LastRec = 3;
         s.ReportSelected = 2;
-        ts.CurReportName = "LABELS";
-        EXPECT_TRUE(SaveCatalogSettings(ts, name, s, in));
-        ts.CurReportName.clear();
+        ts.catalog.CurReportName = "LABELS";
+        EXPECT_TRUE(SaveCatalogSettings(ts.catalog, name, s, in));
+        ts.catalog.CurReportName.clear();
         return TempProgramDir::readFile(cat.datPath());
     }
 
@@ -126,7 +126,7 @@ TEST_P(RebuildTest, EntriesAreCarriedIntoTheNewLayoutByteForByte)
     TempProgramDir::writeFile(dir.file("BOOKSX00.WDX"), "index file");
     const auto before = snapshot(dir.path());
     ui.expectBox(kRebuildBox, AnsOK);
-    ASSERT_TRUE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths(GetParam().lengths)));
+    ASSERT_TRUE(ChangeFormat(ts.catalog, dir.path(), "BOOKS", dialogWithLengths(GetParam().lengths)));
 
     const auto after = snapshot(dir.path());
     EXPECT_EQ("BOOKS.DAT BOOKS.MCR BOOKS.MEM BOOKS.SET BOOKSX00.WDX ", namesOf(after));
@@ -153,7 +153,7 @@ TEST_F(ChangeFormatTest, NamesAndKindsAloneRewriteOnlyTheDefinitions)
 {
     ScriptedUi ui;
     const auto before = snapshot(dir.path());
-    ASSERT_TRUE(ChangeFormat(ts, dir.path(), "BOOKS", [](CatalogFormat& format, const std::string& caption) {
+    ASSERT_TRUE(ChangeFormat(ts.catalog, dir.path(), "BOOKS", [](CatalogFormat& format, const std::string& caption) {
         EXPECT_EQ("Catalog Setup  (BOOKS)", caption);
         format.Fields[1].Name = padded("Writer \xE9", 14);
         format.Fields[0].Attr = AttrPlain;
@@ -175,9 +175,10 @@ TEST_F(ChangeFormatTest, CancelInTheDialogOrAtTheRebuildWritesNothing)
 {
     ScriptedUi ui;
     const auto before = snapshot(dir.path());
-    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "BOOKS", [](CatalogFormat&, const std::string&) { return false; }));
+    EXPECT_FALSE(
+        ChangeFormat(ts.catalog, dir.path(), "BOOKS", [](CatalogFormat&, const std::string&) { return false; }));
     ui.expectBox(kRebuildBox, AnsCancel);
-    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({12})));
+    EXPECT_FALSE(ChangeFormat(ts.catalog, dir.path(), "BOOKS", dialogWithLengths({12})));
     EXPECT_EQ(MsgButtons::OKCancel, ui.shown[0].buttons);
     EXPECT_EQ(before, snapshot(dir.path()));
 }
@@ -186,23 +187,23 @@ TEST_F(ChangeFormatTest, AnImportedLengthAbove64IsCutOnlyAfterTheUserAgrees)
 {
     ScriptedUi ui;
     CatalogFixture wide(dir.path(), "WIDE", {100, 5});
-    ASSERT_TRUE(wide.write({wide.entry({std::string(64, 'a') + std::string(36, 'b'), "tail"})}, ts));
+    ASSERT_TRUE(wide.write({wide.entry({std::string(64, 'a') + std::string(36, 'b'), "tail"})}, ts.catalog));
     const auto before = snapshot(dir.path());
 
     // OK in the dialog without any edit: the length is 64 now, so the
     // rebuild is asked for, and Cancel keeps the 100 characters.
     ui.expectBox(kRebuildBox, AnsCancel);
-    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "WIDE", dialogWithLengths({})));
+    EXPECT_FALSE(ChangeFormat(ts.catalog, dir.path(), "WIDE", dialogWithLengths({})));
     EXPECT_EQ(before, snapshot(dir.path()));
 
     ui.expectBox(kRebuildBox, AnsOK);
-    ASSERT_TRUE(ChangeFormat(ts, dir.path(), "WIDE", dialogWithLengths({})));
-    const int fileNo = OpenCatalog(ts, dir.path(), "WIDE");
+    ASSERT_TRUE(ChangeFormat(ts.catalog, dir.path(), "WIDE", dialogWithLengths({})));
+    const int fileNo = OpenCatalog(ts.catalog, dir.path(), "WIDE");
     ASSERT_GT(fileNo, 0);
-    EXPECT_EQ(64, ts.CatHeader.FieldLen[0]);
-    EXPECT_EQ(86, ts.CatHeader.RecLen);
+    EXPECT_EQ(64, ts.catalog.CatHeader.FieldLen[0]);
+    EXPECT_EQ(86, ts.catalog.CatHeader.RecLen);
     EntryRecord e;
-    ASSERT_TRUE(ReadEntry(e, ts.CatHeader, 1, fileNo));
+    ASSERT_TRUE(ReadEntry(e, ts.catalog.CatHeader, 1, fileNo));
     EXPECT_EQ(std::string(64, 'a'), e.Text[0]);
     EXPECT_EQ("tail ", e.Text[1]);
     files::close(fileNo);
@@ -211,13 +212,13 @@ TEST_F(ChangeFormatTest, AnImportedLengthAbove64IsCutOnlyAfterTheUserAgrees)
 TEST_F(ChangeFormatTest, TheOpenCatalogueIsClosedAndOpenedAgainInItsNewFormat)
 {
     ScriptedUi ui;
-    CatalogSession& s = ts;
+    CatalogSession& s = ts.catalog;
     s.DataDir = dir.path();
     s.CatName = "BOOKS";
-    s.DatFile = OpenCatalog(ts, dir.path(), "BOOKS");
+    s.DatFile = OpenCatalog(ts.catalog, dir.path(), "BOOKS");
     ASSERT_GT(s.DatFile, 0);
     ui.expectBox(kRebuildBox, AnsOK);
-    ASSERT_TRUE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({12, 20, 4})));
+    ASSERT_TRUE(ChangeFormat(ts.catalog, dir.path(), "BOOKS", dialogWithLengths({12, 20, 4})));
     EXPECT_GT(s.DatFile, 0);
     EXPECT_EQ("BOOKS", s.CatName);
     EXPECT_EQ(12, s.CatHeader.FieldLen[0]);
@@ -233,7 +234,7 @@ TEST_F(ChangeFormatTest, ACatalogueNamedLikeTheTemporaryOneIsRefused)
     writeCatalog(dir.path(), "TMP$$$", {10});
     const auto before = snapshot(dir.path());
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "TMP$$$", dialogWithLengths({12})));
+    EXPECT_FALSE(ChangeFormat(ts.catalog, dir.path(), "TMP$$$", dialogWithLengths({12})));
     EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("cannot be changed"));
     EXPECT_EQ(before, snapshot(dir.path()));
 }
@@ -252,7 +253,7 @@ TEST_F(ChangeFormatTest, FilesInTheWayOfTheTemporaryCatalogueStayAndStopIt)
     ui.expectBox("Change Format failed: a file named TMP$$$.SET is in the way (the program did not make it). "
                  "Catalog BOOKS was not changed.",
         AnsOK);
-    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({15, 30, 4})));
+    EXPECT_FALSE(ChangeFormat(ts.catalog, dir.path(), "BOOKS", dialogWithLengths({15, 30, 4})));
     EXPECT_EQ(before, snapshot(dir.path()));
 
     TempProgramDir outside;
@@ -261,7 +262,7 @@ TEST_F(ChangeFormatTest, FilesInTheWayOfTheTemporaryCatalogueStayAndStopIt)
     ASSERT_EQ(0, ::symlink(outside.file("dat").c_str(), dir.file("TMP$$$.DAT").c_str()));
     ui.expectBox(kRebuildBox, AnsOK);
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({15, 30, 4})));
+    EXPECT_FALSE(ChangeFormat(ts.catalog, dir.path(), "BOOKS", dialogWithLengths({15, 30, 4})));
     EXPECT_NE(std::string::npos, ui.shown.back().prompt.find("TMP$$$.DAT is in the way")) << ui.shown.back().prompt;
     EXPECT_NE(0, ::access(outside.file("dat").c_str(), F_OK)) << "nothing was written through the link";
 }
@@ -275,7 +276,7 @@ TEST_F(ChangeFormatTest, AnEntriesFileShorterThanItsCountIsNotRebuilt)
     const auto before = snapshot(dir.path());
     ui.expectBox(kRebuildBox, AnsOK);
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({15})));
+    EXPECT_FALSE(ChangeFormat(ts.catalog, dir.path(), "BOOKS", dialogWithLengths({15})));
     EXPECT_NE(std::string::npos, ui.shown[1].prompt.find("fewer entries"));
     EXPECT_NE(std::string::npos, ui.shown[1].prompt.find("was not changed"));
     EXPECT_EQ(before, snapshot(dir.path()));
@@ -292,7 +293,7 @@ TEST_F(ChangeFormatTest, AFullDiskLeavesTheCatalogueAsItWas)
         [&] {
             ui.expectBox(kRebuildBox, AnsOK);
             ui.expectBox(std::nullopt, AnsOK);
-            const bool ok = ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({64, 64, 64, 64, 64}));
+            const bool ok = ChangeFormat(ts.catalog, dir.path(), "BOOKS", dialogWithLengths({64, 64, 64, 64, 64}));
             return (ok ? 1 : 0)
                 + (ui.shown.back().prompt.find("TMP$$$.DAT could not be written") != std::string::npos ? 2 : 0);
         },
@@ -312,8 +313,8 @@ TEST_F(ChangeFormatTest, ADirectoryThatCannotBeWrittenLeavesTheCatalogueAsItWas)
                     ui.expectBox(kRebuildBox, AnsOK);
                 ui.expectBox(std::nullopt, AnsOK);
                 const bool ok = rebuild
-                    ? ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({15}))
-                    : ChangeFormat(ts, dir.path(), "BOOKS", [](CatalogFormat& f, const std::string&) {
+                    ? ChangeFormat(ts.catalog, dir.path(), "BOOKS", dialogWithLengths({15}))
+                    : ChangeFormat(ts.catalog, dir.path(), "BOOKS", [](CatalogFormat& f, const std::string&) {
                           f.Fields[0].Name = padded("New name", 14);
                           return true;
                       });
@@ -334,7 +335,7 @@ TEST_F(ChangeFormatTest, AFailedReplaceOfTheEntriesFileBringsTheOldSetupFileBack
     });
     ui.expectBox(kRebuildBox, AnsOK);
     ui.expectBox(std::nullopt, AnsOK);
-    EXPECT_FALSE(ChangeFormat(ts, dir.path(), "BOOKS", dialogWithLengths({15})));
+    EXPECT_FALSE(ChangeFormat(ts.catalog, dir.path(), "BOOKS", dialogWithLengths({15})));
     setRenameFailureHook({});
     EXPECT_NE(std::string::npos, ui.shown[1].prompt.find("BOOKS.DAT could not be replaced"));
     EXPECT_EQ(before, snapshot(dir.path()));

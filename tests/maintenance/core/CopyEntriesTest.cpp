@@ -42,7 +42,7 @@ TEST(CopyCatalogList, OnlyRealCataloguesAreOffered)
         std::vector<EntryRecord> e;
         for (int i = 0; i < entries; ++i)
             e.push_back(c.entry({"x"}));
-        EXPECT_TRUE(c.write(e, ts));
+        EXPECT_TRUE(c.write(e, ts.catalog));
         return c;
     };
     make("BOOKS", 2);
@@ -139,7 +139,7 @@ protected:
             r.NextRec = r.PrevRec = i;
             e.push_back(r);
         }
-        ASSERT_TRUE(books.write(e, ts));
+        ASSERT_TRUE(books.write(e, ts.catalog));
     }
 
     void writeMusic(int n)
@@ -147,7 +147,7 @@ protected:
         std::vector<EntryRecord> e;
         for (int i = 1; i <= n; ++i)
             e.push_back(music.entry({"Album " + std::to_string(i), "Band", "LBL", "", "1999"}));
-        ASSERT_TRUE(music.write(e, ts));
+        ASSERT_TRUE(music.write(e, ts.catalog));
     }
 
     std::string dat(const CatalogFixture& c) const { return TempProgramDir::readFile(c.datPath()); }
@@ -187,7 +187,7 @@ TEST_F(CopyEntriesTest, AppendsEveryEntryThroughTheMapAndSaysHowMany)
 
     ScriptedUi ui;
     ui.expectBox("12 entries were copied from BOOKS to MUSIC.", AnsOK);
-    EXPECT_EQ(CopyEntries(ts, "BOOKS", "MUSIC", map), CopyOutcome::Copied);
+    EXPECT_EQ(CopyEntries(ts.catalog, "BOOKS", "MUSIC", map), CopyOutcome::Copied);
     files::setOpenFailureHook({});
 
     const std::string after = dat(music);
@@ -212,10 +212,10 @@ TEST_F(CopyEntriesTest, IntoTheOpenCatalogueThroughItsOwnFile)
 {
     ASSERT_NO_FATAL_FAILURE(writeBooks(5));
     ASSERT_NO_FATAL_FAILURE(writeMusic(3));
-    ASSERT_TRUE(test::openAsCurrent(ts, music));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, music));
     EntryRecord e;
-    ASSERT_TRUE(ReadEntry(e, ts.CatHeader, 3, ts.DatFile)); // its read-ahead now holds the file's end
-    const int datFile = ts.DatFile;
+    ASSERT_TRUE(ReadEntry(e, ts.catalog.CatHeader, 3, ts.catalog.DatFile)); // its read-ahead now holds the file's end
+    const int datFile = ts.catalog.DatFile;
     std::vector<files::Mode> musicOpens;
     files::setOpenFailureHook([&](const std::string& path, files::Mode mode) {
         if (std::filesystem::path(path).filename() == "MUSIC.DAT")
@@ -225,15 +225,15 @@ TEST_F(CopyEntriesTest, IntoTheOpenCatalogueThroughItsOwnFile)
 
     ScriptedUi ui;
     ui.expectBox("5 entries were copied from BOOKS to MUSIC.", AnsOK);
-    EXPECT_EQ(CopyEntries(ts, "books", "music", map), CopyOutcome::Copied);
+    EXPECT_EQ(CopyEntries(ts.catalog, "books", "music", map), CopyOutcome::Copied);
     files::setOpenFailureHook({});
 
     // No number but the catalogue's own was opened on it for writing.
     for (const files::Mode m : musicOpens)
         EXPECT_NE(m, files::Binary);
-    EXPECT_EQ(ts.DatFile, datFile);
-    EXPECT_EQ(ts.CatHeader.EntryCount, 8);
-    ASSERT_TRUE(ReadEntry(e, ts.CatHeader, 8, ts.DatFile));
+    EXPECT_EQ(ts.catalog.DatFile, datFile);
+    EXPECT_EQ(ts.catalog.CatHeader.EntryCount, 8);
+    ASSERT_TRUE(ReadEntry(e, ts.catalog.CatHeader, 8, ts.catalog.DatFile));
     EXPECT_EQ(e.Text[4], "1955");
     EXPECT_EQ(e.Status, StatusActive);
 }
@@ -241,12 +241,12 @@ TEST_F(CopyEntriesTest, IntoTheOpenCatalogueThroughItsOwnFile)
 TEST_F(CopyEntriesTest, OpenCatalogueOntoItselfDoublesIt)
 {
     ASSERT_NO_FATAL_FAILURE(writeBooks(4));
-    ASSERT_TRUE(test::openAsCurrent(ts, books));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, books));
     const std::string before = dat(books);
     ScriptedUi ui;
     ui.expectBox("4 entries were copied from BOOKS to BOOKS.", AnsOK);
-    EXPECT_EQ(CopyEntries(ts, "BOOKS", "BOOKS", identity()), CopyOutcome::Copied);
-    EXPECT_EQ(ts.CatHeader.EntryCount, 8);
+    EXPECT_EQ(CopyEntries(ts.catalog, "BOOKS", "BOOKS", identity()), CopyOutcome::Copied);
+    EXPECT_EQ(ts.catalog.CatHeader.EntryCount, 8);
     const std::string after = dat(books);
     for (int i = 1; i <= 4; ++i) {
         // The same texts, active, without links or memo.
@@ -264,7 +264,7 @@ TEST_F(CopyEntriesTest, EmptySourceCopiesNothing)
     const std::string before = dat(music);
     ScriptedUi ui;
     ui.expectBox("0 entries were copied from BOOKS to MUSIC.", AnsOK);
-    EXPECT_EQ(CopyEntries(ts, "BOOKS", "MUSIC", map), CopyOutcome::Copied);
+    EXPECT_EQ(CopyEntries(ts.catalog, "BOOKS", "MUSIC", map), CopyOutcome::Copied);
     EXPECT_EQ(dat(music), before);
 }
 
@@ -276,7 +276,7 @@ TEST_F(CopyEntriesTest, CancelLeavesTheDestinationAsItWas)
     ScriptedUi ui;
     ui.cancelAtDoEvents(50); // about half way
     ui.expectBox("Copying aborted. MUSIC was left as it was.", AnsOK);
-    EXPECT_EQ(CopyEntries(ts, "BOOKS", "MUSIC", map), CopyOutcome::Cancelled);
+    EXPECT_EQ(CopyEntries(ts.catalog, "BOOKS", "MUSIC", map), CopyOutcome::Cancelled);
     EXPECT_EQ(ui.shown.size(), 1u);
     ASSERT_EQ(ui.gauges.size(), 1u);
     EXPECT_EQ(ui.gauges[0].message, "Copying Entries....");
@@ -294,7 +294,7 @@ TEST_F(CopyEntriesTest, DestinationThatIsNoLongerACatalogueIsNotWritten)
     ui.expectBox("The entries could not be copied: MUSIC is not a catalog that can be written. MUSIC was left as it "
                  "was.",
         AnsOK);
-    EXPECT_EQ(CopyEntries(ts, "BOOKS", "MUSIC", map), CopyOutcome::Failed);
+    EXPECT_EQ(CopyEntries(ts.catalog, "BOOKS", "MUSIC", map), CopyOutcome::Failed);
     EXPECT_EQ(dat(music), before);
     EXPECT_FALSE(std::filesystem::exists(music.setPath()));
 }
@@ -308,7 +308,7 @@ TEST_F(CopyEntriesTest, DiskFullLeavesTheDestinationAsItWas)
     const int rc = test::runWithFileLimit(limit, [this] {
         test::RecordingUi ui;
         setUi(&ui);
-        if (CopyEntries(ts, "BOOKS", "MUSIC", map) != CopyOutcome::Failed)
+        if (CopyEntries(ts.catalog, "BOOKS", "MUSIC", map) != CopyOutcome::Failed)
             return 11;
         const std::vector<std::string> expected {
             "The entries could not be copied: entry 31 of MUSIC could not be written: MUSIC.DAT has grown to the "

@@ -21,8 +21,8 @@ TEST(EntryBatchTest, WritesRunsAndGapsAsSingleWritesWould)
     CatalogFixture one(dir.path(), "ONE", {6, 3});
     CatalogFixture many(dir.path(), "MANY", {6, 3});
     std::vector<EntryRecord> blank(40, one.entry({"-", "-"}));
-    ASSERT_TRUE(one.write(blank, ts));
-    ASSERT_TRUE(many.write(blank, ts));
+    ASSERT_TRUE(one.write(blank, ts.catalog));
+    ASSERT_TRUE(many.write(blank, ts.catalog));
 
     // Runs broken by gaps, and one long enough to fill several batches.
     std::vector<int32_t> numbers = {1, 2, 3, 7, 8, 20, 5};
@@ -53,7 +53,7 @@ TEST(EntryBatchTest, AFailedWriteNamesItsFirstEntryAndTakesNoMore)
     TempProgramDir dir;
     test::TestState ts = test::stateIn(dir); // the pieces a run owns, its program directory dir
     CatalogFixture cat(dir.path(), "CAT", {6});
-    ASSERT_TRUE(cat.write({cat.entry({"a"})}, ts));
+    ASSERT_TRUE(cat.write({cat.entry({"a"})}, ts.catalog));
     const int readOnly = SafeOpen(cat.datPath(), FileInput);
     EntryBatch batch(cat.header, readOnly);
     EXPECT_TRUE(batch.add(cat.entry({"b"}), 4));

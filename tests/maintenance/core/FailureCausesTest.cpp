@@ -147,18 +147,19 @@ public:
         for (int i = 0; i < 6; ++i)
             entries.push_back(
                 books.entry({titles[i], "Author " + std::to_string(i)}, i % 3 == 1 ? StatusDeleted : StatusActive));
-        EXPECT_TRUE(books.write(entries, ts));
-        EXPECT_TRUE(openAsCurrent(ts, books));
-        EXPECT_TRUE(writeKeyIndexes(ts, books.fields, books.header, entries));
+        EXPECT_TRUE(books.write(entries, ts.catalog));
+        EXPECT_TRUE(openAsCurrent(ts.catalog, books));
+        EXPECT_TRUE(writeKeyIndexes(ts.catalog, books.fields, books.header, entries));
         music.setField(0, "Album", 10).setField(1, "Artist", 12);
-        EXPECT_TRUE(music.write({music.entry({"Abbey Road", "Beatles"}), music.entry({"Kind of Blue", "Davis"})}, ts));
+        EXPECT_TRUE(
+            music.write({music.entry({"Abbey Road", "Beatles"}), music.entry({"Kind of Blue", "Davis"})}, ts.catalog));
         const std::vector<FieldSpec> columns = {{"NAME", 'C', 6}, {"YEAR", 'C', 4}};
         TempProgramDir::writeFile(dir.file("COINS.DBF"),
             dbfBytes({columns, {dbfRecord(columns, {"Franc", "1901"}), dbfRecord(columns, {"Mark", "1873"})}}));
         // Nothing of this process stays open into the command's run, and
         // no catalogue is open unless the row opens one.
         closeEverything();
-        CatalogSession& s = ts;
+        CatalogSession& s = ts.catalog;
         s.DatFile = 0;
         s.CatName.clear();
     }
@@ -182,7 +183,7 @@ public:
     }
 
     // Opens BOOKS as the program's open catalogue, as Select opens it.
-    void openBooks() { ASSERT_TRUE(openAsCurrent(ts, books)); }
+    void openBooks() { ASSERT_TRUE(openAsCurrent(ts.catalog, books)); }
 
     static void closeEverything()
     {
@@ -219,7 +220,7 @@ const std::vector<CommandRow> kCommands = {
     {"EliminateDeleted",
         [](FailureCausesTest& t, AnsweringUi&) {
             t.openBooks();
-            EliminateDeleted(t.ts);
+            EliminateDeleted(t.ts.catalog);
         },
         [](const FailureCausesTest&, Cause) {
             // The command's record, naming its work files, is written first.
@@ -229,7 +230,7 @@ const std::vector<CommandRow> kCommands = {
     {"ReIndex",
         [](FailureCausesTest& t, AnsweringUi&) {
             t.openBooks();
-            ReIndexCatalog(t.ts);
+            ReIndexCatalog(t.ts.catalog);
         },
         [](const FailureCausesTest&, Cause) {
             // The command's record, naming the new index files, comes first.
@@ -239,7 +240,7 @@ const std::vector<CommandRow> kCommands = {
         {}},
     {"ChangeFormat",
         [](FailureCausesTest& t, AnsweringUi&) {
-            ChangeFormat(t.ts, t.dir.path(), "BOOKS", [](CatalogFormat& f, const std::string&) {
+            ChangeFormat(t.ts.catalog, t.dir.path(), "BOOKS", [](CatalogFormat& f, const std::string&) {
                 f.Header.FieldLen[0] = 15;
                 f.Header.RecLen = static_cast<int16_t>(recordLengthFor(f.Header.FieldLen));
                 return true;
@@ -254,7 +255,7 @@ const std::vector<CommandRow> kCommands = {
         [](FailureCausesTest& t, AnsweringUi&) {
             CopyMapArray map;
             std::iota(map.begin(), map.end(), int16_t {0});
-            CopyEntries(t.ts, "MUSIC", "BOOKS", map);
+            CopyEntries(t.ts.catalog, "MUSIC", "BOOKS", map);
         },
         [](const FailureCausesTest&, Cause) {
             return Expected {"The entries could not be copied: entry 7 of BOOKS could not be written: ", "BOOKS.DAT",
@@ -274,7 +275,7 @@ const std::vector<CommandRow> kCommands = {
     {"Rename",
         [](FailureCausesTest& t, AnsweringUi& ui) {
             ui.name = "NOVELS";
-            RenameCatalog(t.ts, t.ts, t.dir.path(), "BOOKS");
+            RenameCatalog(t.ts.catalog, t.ts.program, t.dir.path(), "BOOKS");
         },
         [](const FailureCausesTest&, Cause) {
             // The record of the renames is written first, under a name of
@@ -284,7 +285,7 @@ const std::vector<CommandRow> kCommands = {
         {}},
     {"Import",
         [](FailureCausesTest& t, AnsweringUi&) {
-            ImportDBaseCatalog(t.ts, t.dir.file("COINS.DBF"), "NEWIMP", t.dir.path());
+            ImportDBaseCatalog(t.ts.catalog, t.dir.file("COINS.DBF"), "NEWIMP", t.dir.path());
         },
         [](const FailureCausesTest& t, Cause c) {
             // A folder that may not be written is seen before anything is
@@ -297,15 +298,15 @@ const std::vector<CommandRow> kCommands = {
         [](FailureCausesTest& t, AnsweringUi& ui) {
             t.openBooks();
             ui.name = "LIST";
-            t.ts.CurReportName = "TITLE";
+            t.ts.catalog.CurReportName = "TITLE";
             ReportState reports;
             reports.Current = titleFormat();
-            ReportRun run(reports, t.ts, t.ts, DestAsciiFile);
+            ReportRun run(reports, t.ts.catalog, t.ts.program, DestAsciiFile);
             if (!run.start())
                 return;
             EntryRecord e;
-            for (int32_t n = 1; n <= t.ts.CatHeader.EntryCount; ++n)
-                if (!ReadEntry(e, t.ts.CatHeader, n, t.ts.DatFile) || !run.addEntry(n, e))
+            for (int32_t n = 1; n <= t.ts.catalog.CatHeader.EntryCount; ++n)
+                if (!ReadEntry(e, t.ts.catalog.CatHeader, n, t.ts.catalog.DatFile) || !run.addEntry(n, e))
                     return;
             run.finish();
         },
@@ -322,8 +323,8 @@ const std::vector<CommandRow> kCommands = {
     {"BackupOfAChangedCatalogue",
         [](FailureCausesTest& t, AnsweringUi&) {
             t.openBooks();
-            t.ts.CatHeader.EntryCount -= 1;
-            RunBackup(t.ts, QIVBACK_PATH, t.dir.path(), "BOOKS");
+            t.ts.catalog.CatHeader.EntryCount -= 1;
+            RunBackup(t.ts.catalog, QIVBACK_PATH, t.dir.path(), "BOOKS");
         },
         [](const FailureCausesTest&, Cause) {
             return Expected {
@@ -333,8 +334,8 @@ const std::vector<CommandRow> kCommands = {
     {"CatalogMaintenanceOfAChangedCatalogue",
         [](FailureCausesTest& t, AnsweringUi&) {
             t.openBooks();
-            t.ts.CatHeader.EntryCount -= 1;
-            writeOpenCatalogCount(t.ts);
+            t.ts.catalog.CatHeader.EntryCount -= 1;
+            writeOpenCatalogCount(t.ts.catalog);
         },
         [](const FailureCausesTest&, Cause) {
             return Expected {"The entry count of catalog BOOKS could not be written: ", "BOOKS.DAT", ""};

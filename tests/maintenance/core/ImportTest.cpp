@@ -34,7 +34,7 @@ TEST_F(ImportCommandTest, MakesTheCatalogueUnderTheNameGiven)
     ui.expectOpenFile(dbf);
     ui.expectName("New Catalog", "coins");
     ui.expectBox("DBASE contains 1 Records", AnsOK);
-    ASSERT_EQ("COINS", ImportCatalog(ts, dir.path()));
+    ASSERT_EQ("COINS", ImportCatalog(ts.catalog, dir.path()));
     EXPECT_EQ("DBase III File (*.dbf)", ui.openFiles[0].typeDescription);
     EXPECT_EQ("*.dbf", ui.openFiles[0].pattern);
     EXPECT_FALSE(ui.openFiles[0].typeEnabled);
@@ -50,18 +50,18 @@ TEST_F(ImportCommandTest, ATakenOrBadNameImportsNothing)
 {
     ScriptedUi ui;
     CatalogFixture taken(dir.path(), "COINS", {5});
-    ASSERT_TRUE(taken.write({}, ts));
+    ASSERT_TRUE(taken.write({}, ts.catalog));
     const std::string before = TempProgramDir::readFile(taken.datPath());
     ui.expectOpenFile(dbf);
     ui.expectName("New Catalog", "COINS");
     ui.expectBox("Catalog already exists. Import Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, ImportCatalog(ts, dir.path()));
+    EXPECT_EQ(std::nullopt, ImportCatalog(ts.catalog, dir.path()));
     ui.expectOpenFile(dbf);
     ui.expectName("New Catalog", "A.B");
     ui.expectBox("A catalog name is 1 to 8 letters and digits. Import Aborted.", AnsOK);
-    EXPECT_EQ(std::nullopt, ImportCatalog(ts, dir.path()));
+    EXPECT_EQ(std::nullopt, ImportCatalog(ts.catalog, dir.path()));
     ui.expectOpenFile(ScriptedUi::Cancel);
-    EXPECT_EQ(std::nullopt, ImportCatalog(ts, dir.path()));
+    EXPECT_EQ(std::nullopt, ImportCatalog(ts.catalog, dir.path()));
     EXPECT_EQ(before, TempProgramDir::readFile(taken.datPath()));
     EXPECT_EQ(2, ui.beeps);
 }

@@ -93,12 +93,12 @@ protected:
             e.NextRec = r == 24 ? 24 : r + 1;
             entries.push_back(e);
         }
-        ASSERT_TRUE(books.write(entries, ts));
+        ASSERT_TRUE(books.write(entries, ts.catalog));
         TempProgramDir::writeFile(dir.file("BOOKS.MEM"), std::string(1420, 'm'));
-        CatalogSession& s = ts;
+        CatalogSession& s = ts.catalog;
         s.DataDir = dir.path();
         s.CatName = "BOOKS";
-        ASSERT_TRUE(writeKeyIndexes(ts, books.fields, books.header, entries, false));
+        ASSERT_TRUE(writeKeyIndexes(ts.catalog, books.fields, books.header, entries, false));
         CloseAllIndexes();
         s.CatName.clear();
         pristine = folderBytes(dir.path());
@@ -108,7 +108,7 @@ protected:
     {
         CloseAllIndexes();
         files::closeAll();
-        CatalogSession& s = ts;
+        CatalogSession& s = ts.catalog;
         s.DatFile = 0;
         s.CatName.clear();
         s.Lock.release();
@@ -136,10 +136,10 @@ protected:
     std::string openAndCheck(const std::string& name, std::vector<EntryRecord>& read, bool withIndexes = true)
     {
         AnsweringUi ui;
-        CatalogSession& s = ts;
+        CatalogSession& s = ts.catalog;
         s.DataDir = dir.path();
         s.CatName = name;
-        s.DatFile = OpenCatalog(ts, dir.path(), name);
+        s.DatFile = OpenCatalog(ts.catalog, dir.path(), name);
         if (s.DatFile == 0)
             return name + " does not open: " + s.OpenRefusal;
         if (!ui.prompts.empty())
@@ -151,7 +151,7 @@ protected:
                 return "entry " + std::to_string(r) + " cannot be read";
             read.push_back(e);
         }
-        const std::string keys = withIndexes ? checkKeysInStep(ts) : std::string();
+        const std::string keys = withIndexes ? checkKeysInStep(ts.catalog) : std::string();
         endSession();
         return keys;
     }
@@ -220,7 +220,9 @@ TEST_F(KillPointTest, RenameEndsUnderTheOldOrTheNewNameWithItsIndexes)
     killEverywhere(
         [&] {
             AnsweringUi ui("NOVELS");
-            return RenameCatalog(ts, ts, dir.path(), "BOOKS") == std::optional<std::string>("NOVELS") ? 0 : 1;
+            return RenameCatalog(ts.catalog, ts.program, dir.path(), "BOOKS") == std::optional<std::string>("NOVELS")
+                ? 0
+                : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -240,7 +242,7 @@ TEST_F(KillPointTest, DeleteEndsWithTheWholeCatalogueOrNoneOfIt)
     killEverywhere(
         [&] {
             AnsweringUi ui;
-            return DeleteCatalog(ts, ts, dir.path(), "BOOKS") ? 0 : 1;
+            return DeleteCatalog(ts.catalog, ts.program, dir.path(), "BOOKS") ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -274,7 +276,7 @@ TEST_F(KillPointTest, NewLeavesNoFileOfTheNewNameOrAWholeEmptyCatalogue)
                 rows[1] = {"Author", 10, AttrKey};
                 return applySetupLines(rows, format);
             };
-            return NewCatalog(ts, dir.path(), "", keep) == std::optional<std::string>("NEWCAT") ? 0 : 1;
+            return NewCatalog(ts.catalog, dir.path(), "", keep) == std::optional<std::string>("NEWCAT") ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -303,9 +305,9 @@ TEST_F(KillPointTest, EliminateDeletedEndsWithOldEntriesAndIndexesOrNewOnes)
     killEverywhere(
         [&] {
             AnsweringUi ui;
-            if (!openAsCurrent(ts, books))
+            if (!openAsCurrent(ts.catalog, books))
                 return 2;
-            return EliminateDeleted(ts) == PurgeOutcome::Purged ? 0 : 1;
+            return EliminateDeleted(ts.catalog) == PurgeOutcome::Purged ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -338,7 +340,7 @@ TEST_F(KillPointTest, ChangeFormatEndsWithTheOldLayoutOrTheRebuiltOne)
                 rows[2].Length = 6;
                 return applySetupLines(rows, format);
             };
-            return ChangeFormat(ts, dir.path(), "BOOKS", wider) ? 0 : 1;
+            return ChangeFormat(ts.catalog, dir.path(), "BOOKS", wider) ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -367,7 +369,7 @@ TEST_F(KillPointTest, CopyEntriesEndsWithTheOldCountOrEveryEntryCopied)
     CatalogFixture music(dir.path(), "MUSIC", {12, 10, 4});
     const std::vector<EntryRecord> own
         = {music.entry({"Song", "Singer", "1960"}), music.entry({"Tune", "Band", "1970"})};
-    ASSERT_TRUE(music.write(own, ts));
+    ASSERT_TRUE(music.write(own, ts.catalog));
     pristine = folderBytes(dir.path());
     CopyMapArray map {};
     for (int16_t i = 0; i < kFieldCount; ++i)
@@ -375,8 +377,8 @@ TEST_F(KillPointTest, CopyEntriesEndsWithTheOldCountOrEveryEntryCopied)
     killEverywhere(
         [&] {
             AnsweringUi ui;
-            ts.DataDir = dir.path();
-            return CopyEntries(ts, "BOOKS", "MUSIC", map) == CopyOutcome::Copied ? 0 : 1;
+            ts.catalog.DataDir = dir.path();
+            return CopyEntries(ts.catalog, "BOOKS", "MUSIC", map) == CopyOutcome::Copied ? 0 : 1;
         },
         [&](const std::string& where) {
             nextStart();
@@ -401,11 +403,11 @@ TEST_F(KillPointTest, AJournalWhoseLengthBeforeIsTooSmallIsSetAsideAndSaidWithTh
     // journal's "length before" made too small for the 24 entries it counts.
     const auto change = [&] {
         AnsweringUi ui;
-        if (!openAsCurrent(ts, books))
+        if (!openAsCurrent(ts.catalog, books))
             return 2;
         EntryRecord e = entries[4];
         e.Text[0] = "Changed";
-        return StoreEntry(ts, e, 5) ? 0 : 1;
+        return StoreEntry(ts.catalog, e, 5) ? 0 : 1;
     };
     const int count = countChanges(change);
     bool cut = false;
@@ -443,10 +445,10 @@ TEST_F(KillPointTest, AJournalWhoseLengthBeforeIsTooSmallIsSetAsideAndSaidWithTh
 
     endSession();
     AnsweringUi ui;
-    CatalogSession& s = ts;
+    CatalogSession& s = ts.catalog;
     s.DataDir = dir.path();
     s.CatName = "BOOKS";
-    s.DatFile = OpenCatalog(ts, dir.path(), "BOOKS");
+    s.DatFile = OpenCatalog(ts.catalog, dir.path(), "BOOKS");
     ASSERT_NE(s.DatFile, 0);
     EXPECT_EQ(files::length(s.DatFile), datLength) << "the entries file was cut short";
     EXPECT_EQ(s.CatHeader.EntryCount, 24);
@@ -475,24 +477,27 @@ TEST_F(KillPointTest, ARecordThatCannotBeWrittenChangesNothingAndSaysWhy)
     const std::vector<FieldSpec> columns = {{"NAME", 'C', 8}};
     TempProgramDir::writeFile(dir.file("COINS.DBF"), dbfBytes({columns, {dbfRecord(columns, {"coin"})}}));
     const RecordFailure cases[] = {
-        {"Rename", [this](const std::string& d) { return RenameCatalog(ts, ts, d, "BOOKS").has_value(); },
+        {"Rename",
+            [this](const std::string& d) { return RenameCatalog(ts.catalog, ts.program, d, "BOOKS").has_value(); },
             "Could not rename BOOKS: the disk holding BOOKS.SW$ is full. Rename Aborted."},
-        {"Delete", [this](const std::string& d) { return DeleteCatalog(ts, ts, d, "BOOKS"); },
+        {"Delete", [this](const std::string& d) { return DeleteCatalog(ts.catalog, ts.program, d, "BOOKS"); },
             "Could not delete BOOKS: the disk holding BOOKS.SW$ is full. Catalog BOOKS was not deleted."},
         {"New",
             [this](const std::string& d) {
-                return NewCatalog(ts, d, "", [](CatalogFormat&, const std::string&) { return true; }).has_value();
+                return NewCatalog(ts.catalog, d, "", [](CatalogFormat&, const std::string&) {
+                    return true;
+                }).has_value();
             },
             "Catalog NOVELS could not be written in DIR: the disk holding NOVELS.SW$ is full. NEW Aborted."},
         {"Eliminate Deleted",
             [this](const std::string&) {
-                return openAsCurrent(ts, books) && EliminateDeleted(ts) == PurgeOutcome::Purged;
+                return openAsCurrent(ts.catalog, books) && EliminateDeleted(ts.catalog) == PurgeOutcome::Purged;
             },
             "Deleted entries could not be eliminated: the disk holding BOOKS.SW$ is full. Nothing was changed."},
         {"Import",
             [this](const std::string& d) {
                 DBaseLayerState layer;
-                return ImportDBase(layer, ts, dir.file("COINS.DBF"), "NOVELS", d);
+                return ImportDBase(layer, ts.catalog, dir.file("COINS.DBF"), "NOVELS", d);
             },
             "Could not write the new catalogue NOVELS in DIR (the disk holding NOVELS.SW$ is full); nothing was "
             "imported."},
@@ -537,7 +542,7 @@ TEST_F(ImportKillPointTest, ImportLeavesTheNameFreeOrAWholeCatalogue)
     const auto cmd = [&] {
         AnsweringUi ui;
         DBaseLayerState layer;
-        return ImportDBase(layer, ts, dbf, "NEWCAT", cats) ? 0 : 1;
+        return ImportDBase(layer, ts.catalog, dbf, "NEWCAT", cats) ? 0 : 1;
     };
     const int count = countChanges(cmd);
     ASSERT_GT(count, 3);
@@ -563,7 +568,7 @@ TEST_F(ImportKillPointTest, ImportLeavesTheNameFreeOrAWholeCatalogue)
         CatalogHeader h;
         ASSERT_TRUE(ReadCatalogFormat(cats, "NEWCAT", f, h)) << where;
         EXPECT_EQ(h.EntryCount, 12) << where;
-        const int no = OpenCatalog(ts, cats, "NEWCAT");
+        const int no = OpenCatalog(ts.catalog, cats, "NEWCAT");
         ASSERT_NE(no, 0) << where;
         EntryRecord last;
         EXPECT_TRUE(ReadEntry(last, h, 12, no)) << where;

@@ -33,7 +33,7 @@ namespace qiv::test {
 inline TestState stateIn(const TempProgramDir& dir)
 {
     TestState s;
-    setProgramDir(s, s, dir.path());
+    setProgramDir(s.program, s.catalog, dir.path());
     return s;
 }
 

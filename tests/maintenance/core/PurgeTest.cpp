@@ -46,14 +46,14 @@ protected:
             e.MemoRec = memoOf(r);
             entries.push_back(e);
         }
-        ASSERT_TRUE(cat.write(entries, ts));
-        ASSERT_TRUE(test::openAsCurrent(ts, cat));
+        ASSERT_TRUE(cat.write(entries, ts.catalog));
+        ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
         // A sorted catalogue, as the chain above says.
-        CatalogSession& s = ts;
+        CatalogSession& s = ts.catalog;
         s.CatSettings.Sorted = 1;
         s.CatSettings.FirstRec = 1;
         s.CatSettings.LastRec = n;
-        ASSERT_TRUE(SaveCatalogSettings(ts, "BOOKS", s.CatSettings, dir.path()));
+        ASSERT_TRUE(SaveCatalogSettings(ts.catalog, "BOOKS", s.CatSettings, dir.path()));
         // Memo records in reverse order of their entries, each naming its
         // entry's title.
         std::string memos;
@@ -85,7 +85,7 @@ TEST_F(PurgeTest, KeptEntriesMoveDownInOrderUnchanged)
     const std::string before = dat();
     ScriptedUi ui;
     ui.expectBox(kQuestion, AnsYes);
-    EXPECT_EQ(EliminateDeleted(ts), PurgeOutcome::Purged);
+    EXPECT_EQ(EliminateDeleted(ts.catalog), PurgeOutcome::Purged);
 
     // Entry 1 stays at 1, entry 3 goes to 2, entry 5 to 3, each slot as it
     // was; slots 4 and 5 keep the old entries 4 and 5 after the last one;
@@ -96,14 +96,14 @@ TEST_F(PurgeTest, KeptEntriesMoveDownInOrderUnchanged)
     expected.replace(2 * static_cast<size_t>(h.RecLen), static_cast<size_t>(h.RecLen), test::slotBytes(before, h, 3));
     expected.replace(3 * static_cast<size_t>(h.RecLen), static_cast<size_t>(h.RecLen), test::slotBytes(before, h, 5));
     EXPECT_EQ(dat(), expected);
-    EXPECT_EQ(ts.CatHeader.EntryCount, 3);
+    EXPECT_EQ(ts.catalog.CatHeader.EntryCount, 3);
     EXPECT_FALSE(workFileLeft());
 
     // The open entries file is the new one, under the catalogue's name.
     EntryRecord e;
-    ASSERT_TRUE(ReadEntry(e, ts.CatHeader, 2, ts.DatFile));
+    ASSERT_TRUE(ReadEntry(e, ts.catalog.CatHeader, 2, ts.catalog.DatFile));
     EXPECT_EQ(e.Text[0], "C     ");
-    EXPECT_EQ(files::resolveCase(files::pathOf(ts.DatFile)), files::resolveCase(cat.datPath()));
+    EXPECT_EQ(files::resolveCase(files::pathOf(ts.catalog.DatFile)), files::resolveCase(cat.datPath()));
 }
 
 TEST_F(PurgeTest, MemosStayWithTheirEntries)
@@ -114,14 +114,14 @@ TEST_F(PurgeTest, MemosStayWithTheirEntries)
     const std::string memosBefore = TempProgramDir::readFile(dir.file("BOOKS.MEM"));
     ScriptedUi ui;
     ui.expectBox(kQuestion, AnsYes);
-    ASSERT_EQ(EliminateDeleted(ts), PurgeOutcome::Purged);
+    ASSERT_EQ(EliminateDeleted(ts.catalog), PurgeOutcome::Purged);
 
     EXPECT_EQ(TempProgramDir::readFile(dir.file("BOOKS.MEM")), memosBefore);
     const std::vector<std::string> kept = {"B", "C", "D", "F"};
-    ASSERT_EQ(ts.CatHeader.EntryCount, 4);
+    ASSERT_EQ(ts.catalog.CatHeader.EntryCount, 4);
     EntryRecord e;
     for (int32_t k = 1; k <= 4; ++k) {
-        ASSERT_TRUE(ReadEntry(e, ts.CatHeader, k, ts.DatFile));
+        ASSERT_TRUE(ReadEntry(e, ts.catalog.CatHeader, k, ts.catalog.DatFile));
         const std::string title = kept[static_cast<size_t>(k - 1)];
         EXPECT_EQ(e.Text[0].substr(0, 1), title);
         if (e.MemoRec == 0) {
@@ -140,24 +140,24 @@ TEST_F(PurgeTest, LeavesTheCatalogueUnsortedAndItsKeyIndexesOnTheNewNumbers)
     // Key indexes of the old numbers, as Save left them.
     {
         KeyIndexSlots keySlots;
-        ASSERT_TRUE(CreateKeyIndexes(ts, keySlots, cat.fields, cat.header));
+        ASSERT_TRUE(CreateKeyIndexes(ts.catalog, keySlots, cat.fields, cat.header));
         EntryRecord e;
         for (int32_t r = 1; r <= 5; ++r) {
-            ASSERT_TRUE(ReadEntry(e, ts.CatHeader, r, ts.DatFile));
-            EXPECT_TRUE(AddEntryKeys(ts, keySlots, e, r));
+            ASSERT_TRUE(ReadEntry(e, ts.catalog.CatHeader, r, ts.catalog.DatFile));
+            EXPECT_TRUE(AddEntryKeys(ts.catalog, keySlots, e, r));
         }
-        EXPECT_TRUE(CloseKeyIndexes(ts, keySlots));
+        EXPECT_TRUE(CloseKeyIndexes(ts.catalog, keySlots));
     }
     const std::string setBefore = set();
     ScriptedUi ui;
     ui.expectBox(kQuestion, AnsYes);
-    ASSERT_EQ(EliminateDeleted(ts), PurgeOutcome::Purged);
+    ASSERT_EQ(EliminateDeleted(ts.catalog), PurgeOutcome::Purged);
 
     // Only the flag changed in the settings.
     std::string expected = setBefore;
     expected.replace(400, 4, mbfWhole(0));
     EXPECT_EQ(set(), expected);
-    EXPECT_EQ(ts.CatSettings.Sorted, 0);
+    EXPECT_EQ(ts.catalog.CatSettings.Sorted, 0);
     // E, C, D are now 1, 2, 3: in key order C, D, E.
     EXPECT_EQ(indexEntries(dir.file(IndexFileName(0, "BOOKS"))), (std::vector<int32_t> {2, 3, 1}));
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(0, "BOOKS")) + ".tmp"));
@@ -192,8 +192,8 @@ TEST_P(PurgeCaseTest, CountAndBytes)
     const std::string setBefore = set();
     ScriptedUi ui;
     ui.expectBox(kQuestion, c.answer);
-    EXPECT_EQ(EliminateDeleted(ts), c.outcome);
-    EXPECT_EQ(ts.CatHeader.EntryCount, c.countAfter);
+    EXPECT_EQ(EliminateDeleted(ts.catalog), c.outcome);
+    EXPECT_EQ(ts.catalog.CatHeader.EntryCount, c.countAfter);
     std::string expected = datBefore;
     expected.replace(0, 4, mbfWhole(static_cast<uint32_t>(c.countAfter)));
     if (c.countAfter == static_cast<int32_t>(c.statuses.size())) {
@@ -229,13 +229,13 @@ TEST_F(PurgeTest, CancelLeavesEntriesMemosAndSettingsAsTheyWere)
     ui.expectBox(kQuestion, AnsYes);
     ui.cancelAtDoEvents(50); // half way
     ui.expectBox("Purging aborted. The catalog was left as it was.", AnsOK);
-    EXPECT_EQ(EliminateDeleted(ts), PurgeOutcome::Cancelled);
+    EXPECT_EQ(EliminateDeleted(ts.catalog), PurgeOutcome::Cancelled);
     ASSERT_EQ(ui.gauges.size(), 1u);
     EXPECT_EQ(ui.gauges[0].message, "Purging deleted entries....");
     EXPECT_TRUE(ui.gauges[0].cancelEnabled);
     EXPECT_EQ(ui.cancelsPressed, 1);
-    EXPECT_EQ(ts.CatHeader.EntryCount, 300);
-    EXPECT_EQ(ts.CatSettings.Sorted, 1);
+    EXPECT_EQ(ts.catalog.CatHeader.EntryCount, 300);
+    EXPECT_EQ(ts.catalog.CatSettings.Sorted, 1);
     EXPECT_EQ(dat(), datBefore);
     EXPECT_EQ(set(), setBefore);
     EXPECT_EQ(TempProgramDir::readFile(dir.file("BOOKS.MEM")), memBefore);
@@ -259,9 +259,9 @@ TEST_F(PurgeTest, DiskFullChangesNothing)
     const int rc = test::runWithFileLimit(20000, [this, &c] {
         test::RecordingUi ui;
         setUi(&ui);
-        if (!test::openAsCurrent(ts, c))
+        if (!test::openAsCurrent(ts.catalog, c))
             return 10;
-        if (EliminateDeleted(ts) != PurgeOutcome::Failed)
+        if (EliminateDeleted(ts.catalog) != PurgeOutcome::Failed)
             return 11;
         const std::vector<std::string> expected {kQuestion,
             "Deleted entries could not be eliminated: the work file could not be written: BOOKS.DAT.tmp has grown to "

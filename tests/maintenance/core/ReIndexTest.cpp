@@ -56,7 +56,7 @@ protected:
         std::vector<EntryRecord> entries;
         for (const auto& texts : sampleTexts(n))
             entries.push_back(c.entry(texts, entries.size() % 3 == 1 ? StatusDeleted : StatusActive));
-        ASSERT_TRUE(c.write(entries, ts));
+        ASSERT_TRUE(c.write(entries, ts.catalog));
         cat = c;
     }
 
@@ -65,25 +65,25 @@ protected:
     void buildTwinThroughSave()
     {
         ASSERT_NO_FATAL_FAILURE(makeCatalog(count, "TWIN"));
-        const std::string saved = ts.CatName;
-        ts.CatName = "TWIN";
+        const std::string saved = ts.catalog.CatName;
+        ts.catalog.CatName = "TWIN";
         KeyIndexSlots keySlots;
-        ASSERT_TRUE(CreateKeyIndexes(ts, keySlots, cat.fields, cat.header));
-        const int fileNo = OpenCatalog(ts, dir.path(), "TWIN");
+        ASSERT_TRUE(CreateKeyIndexes(ts.catalog, keySlots, cat.fields, cat.header));
+        const int fileNo = OpenCatalog(ts.catalog, dir.path(), "TWIN");
         EntryRecord e;
         for (int32_t r = 1; r <= count; ++r) {
             ASSERT_TRUE(ReadEntry(e, cat.header, r, fileNo));
-            ASSERT_TRUE(AddEntryKeys(ts, keySlots, e, r));
+            ASSERT_TRUE(AddEntryKeys(ts.catalog, keySlots, e, r));
         }
-        EXPECT_TRUE(CloseKeyIndexes(ts, keySlots));
+        EXPECT_TRUE(CloseKeyIndexes(ts.catalog, keySlots));
         files::close(fileNo);
-        ts.CatName = saved;
+        ts.catalog.CatName = saved;
     }
 
     void open()
     {
         ASSERT_NO_FATAL_FAILURE(makeCatalog(count));
-        ASSERT_TRUE(test::openAsCurrent(ts, cat));
+        ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
     }
 
     std::string index(int field, const std::string& name = "BOOKS") const
@@ -154,7 +154,7 @@ TEST_P(ReIndexOverTest, LeavesExactlyTheKeysSaveGives)
         GetParam().make(index(f));
 
     ScriptedUi ui;
-    EXPECT_EQ(ReIndexCatalog(ts), ReIndexOutcome::Rebuilt);
+    EXPECT_EQ(ReIndexCatalog(ts.catalog), ReIndexOutcome::Rebuilt);
     EXPECT_TRUE(ui.shown.empty());
     expectMatchesTwin();
     EXPECT_FALSE(tempFilesLeft());
@@ -196,11 +196,11 @@ TEST_F(ReIndexTest, ReIndexTwiceStillHoldsEachEntryOnce)
     ASSERT_NO_FATAL_FAILURE(buildTwinThroughSave());
     ASSERT_NO_FATAL_FAILURE(open());
     ScriptedUi ui;
-    EXPECT_EQ(ReIndexCatalog(ts), ReIndexOutcome::Rebuilt);
+    EXPECT_EQ(ReIndexCatalog(ts.catalog), ReIndexOutcome::Rebuilt);
     // An index still open on the old file, as a browse index would be.
-    const int16_t browse = OpenFieldIndex(ts, 0, ts.CatHeader, "BOOKS", NdxOpenOrCreate);
+    const int16_t browse = OpenFieldIndex(ts.catalog, 0, ts.catalog.CatHeader, "BOOKS", NdxOpenOrCreate);
     ASSERT_GE(browse, 0);
-    EXPECT_EQ(ReIndexCatalog(ts), ReIndexOutcome::Rebuilt);
+    EXPECT_EQ(ReIndexCatalog(ts.catalog), ReIndexOutcome::Rebuilt);
     CloseNDX(browse);
     expectMatchesTwin();
 }
@@ -208,11 +208,11 @@ TEST_F(ReIndexTest, ReIndexTwiceStillHoldsEachEntryOnce)
 TEST_F(ReIndexTest, CatalogueWithoutKeyLinesIsLeftAlone)
 {
     CatalogFixture plain(dir.path(), "PLAIN", {10, 10});
-    ASSERT_TRUE(plain.write({plain.entry({"a", "b"})}, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, plain));
+    ASSERT_TRUE(plain.write({plain.entry({"a", "b"})}, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, plain));
     const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
     ScriptedUi ui;
-    EXPECT_EQ(ReIndexCatalog(ts), ReIndexOutcome::NoKeyFields);
+    EXPECT_EQ(ReIndexCatalog(ts.catalog), ReIndexOutcome::NoKeyFields);
     EXPECT_TRUE(ui.shown.empty());
     EXPECT_TRUE(ui.gauges.empty());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before);
@@ -224,7 +224,7 @@ TEST_F(ReIndexTest, CatalogueWithoutEntriesGetsEmptyIndexes)
     ASSERT_NO_FATAL_FAILURE(open());
     indexWith(index(0), [](int16_t h) { AddKey(h, "STALE", 7, 0); });
     ScriptedUi ui;
-    EXPECT_EQ(ReIndexCatalog(ts), ReIndexOutcome::Rebuilt);
+    EXPECT_EQ(ReIndexCatalog(ts.catalog), ReIndexOutcome::Rebuilt);
     EXPECT_TRUE(indexEntries(index(0)).empty());
     EXPECT_TRUE(indexEntries(index(1)).empty());
 }
@@ -237,7 +237,7 @@ TEST_F(ReIndexTest, CancelDeletesTheIndexFiles)
     ScriptedUi ui;
     ui.cancelAtDoEvents(30);
     ui.expectBox("Indexing aborted. Index files have been deleted.", AnsOK);
-    EXPECT_EQ(ReIndexCatalog(ts), ReIndexOutcome::Cancelled);
+    EXPECT_EQ(ReIndexCatalog(ts.catalog), ReIndexOutcome::Cancelled);
     ASSERT_EQ(ui.gauges.size(), 1u);
     EXPECT_EQ(ui.gauges[0].message, "Building Indexes....");
     EXPECT_TRUE(ui.gauges[0].cancelEnabled);
@@ -252,11 +252,11 @@ TEST_F(ReIndexTest, DiskFullLeavesTheOldIndexesAsTheyWere)
     ASSERT_NO_FATAL_FAILURE(open());
     {
         KeyIndexSlots keySlots;
-        ASSERT_TRUE(CreateKeyIndexes(ts, keySlots, cat.fields, cat.header));
+        ASSERT_TRUE(CreateKeyIndexes(ts.catalog, keySlots, cat.fields, cat.header));
         EntryRecord e = cat.entry({"old", "old"});
         for (int32_t r = 1; r <= 10; ++r)
-            EXPECT_TRUE(AddEntryKeys(ts, keySlots, e, r));
-        EXPECT_TRUE(CloseKeyIndexes(ts, keySlots));
+            EXPECT_TRUE(AddEntryKeys(ts.catalog, keySlots, e, r));
+        EXPECT_TRUE(CloseKeyIndexes(ts.catalog, keySlots));
         FlushIndexes();
     }
     const std::string old0 = TempProgramDir::readFile(index(0));
@@ -266,9 +266,9 @@ TEST_F(ReIndexTest, DiskFullLeavesTheOldIndexesAsTheyWere)
     const int rc = test::runWithFileLimit(64 * 1024, [this, &c] {
         test::RecordingUi ui;
         setUi(&ui);
-        if (!test::openAsCurrent(ts, c))
+        if (!test::openAsCurrent(ts.catalog, c))
             return 10;
-        if (ReIndexCatalog(ts) != ReIndexOutcome::Failed)
+        if (ReIndexCatalog(ts.catalog) != ReIndexOutcome::Failed)
             return 11;
         const std::vector<std::string> expected {
             "The indexes could not be rebuilt: BOOKSX00.WDX has grown to the largest size allowed."
@@ -313,7 +313,7 @@ TEST_P(ReIndexCauseTest, OneMessageNamesTheCauseAndTheIndexFile)
     ui.expectBox(std::nullopt, AnsOK);
     {
         test::FailWrite fail(1, GetParam().err, test::FailWrite::Persist::Yes);
-        EXPECT_EQ(ReIndexCatalog(ts), ReIndexOutcome::Failed);
+        EXPECT_EQ(ReIndexCatalog(ts.catalog), ReIndexOutcome::Failed);
     }
     ASSERT_EQ(ui.shown.size(), 1u);
     const std::string& said = ui.shown[0].prompt;
@@ -340,7 +340,7 @@ TEST_F(ReIndexTest, FolderThatMayNotBeWrittenGivesABoxNamingTheCause)
         [this] {
             test::RecordingUi ui;
             setUi(&ui);
-            if (ReIndexCatalog(ts) != ReIndexOutcome::Failed)
+            if (ReIndexCatalog(ts.catalog) != ReIndexOutcome::Failed)
                 return 1;
             // The command's record is its first write.
             const std::string expected = "The indexes could not be rebuilt: you have no permission to change BOOKS.SW$."

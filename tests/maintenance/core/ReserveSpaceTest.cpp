@@ -59,7 +59,7 @@ protected:
     {
         EntryRecord first = cat.entry({"Dune", "Herbert"});
         first.NextRec = 2;
-        EXPECT_TRUE(cat.write({first, cat.entry({"Emma", "Austen"}, StatusDeleted)}, ts));
+        EXPECT_TRUE(cat.write({first, cat.entry({"Emma", "Austen"}, StatusDeleted)}, ts.catalog));
     }
 
     TempProgramDir dir;

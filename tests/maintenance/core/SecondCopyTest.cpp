@@ -84,12 +84,12 @@ protected:
             entries.push_back(books.entry(
                 {"Title " + std::to_string(100 - r), "Author " + std::to_string(r % 7), std::to_string(1900 + r)},
                 r % 5 == 0 ? StatusDeleted : StatusActive));
-        ASSERT_TRUE(books.write(entries, ts));
-        ts.DataDir = dir.path();
-        ts.CatName = "BOOKS";
-        ASSERT_TRUE(writeKeyIndexes(ts, books.fields, books.header, entries, false));
+        ASSERT_TRUE(books.write(entries, ts.catalog));
+        ts.catalog.DataDir = dir.path();
+        ts.catalog.CatName = "BOOKS";
+        ASSERT_TRUE(writeKeyIndexes(ts.catalog, books.fields, books.header, entries, false));
         CloseAllIndexes();
-        ts.CatName.clear();
+        ts.catalog.CatName.clear();
     }
 
     // Runs command in another copy that stops at the first change of a file
@@ -124,15 +124,16 @@ protected:
     {
         ScriptedUi ui;
         TestState second = stateIn(dir);
-        second.DataDir = dir.path();
-        EXPECT_EQ(OpenCatalog(second, dir.path(), "BOOKS"), 0);
-        EXPECT_EQ(second.OpenRefusal, "BOOKS is open in another copy of the program. Close it there, then try again.");
+        second.catalog.DataDir = dir.path();
+        EXPECT_EQ(OpenCatalog(second.catalog, dir.path(), "BOOKS"), 0);
+        EXPECT_EQ(second.catalog.OpenRefusal,
+            "BOOKS is open in another copy of the program. Close it there, then try again.");
         static_cast<void>(FillCatalogList(dir.path()));
         for (const std::string& name : othersFiles)
             EXPECT_TRUE(exists(dir.file(name))) << name << " of the other copy was removed";
         ui.expectBox(std::nullopt, AnsOK);
         const EditFormat unchanged = [](CatalogFormat&, const std::string&) { return true; };
-        EXPECT_FALSE(ChangeFormat(second, dir.path(), "BOOKS", unchanged));
+        EXPECT_FALSE(ChangeFormat(second.catalog, dir.path(), "BOOKS", unchanged));
         EXPECT_NE(ui.shown.back().prompt.find("in use by another copy"), std::string::npos) << ui.shown.back().prompt;
     }
 
@@ -147,7 +148,7 @@ TEST_F(SecondCopyTest, AChangeOfFormatInAnotherCopyIsLeftToFinish)
     const int rc = besideAnotherCopy(
         [&] {
             TestState s = stateIn(dir);
-            return openAsCurrent(s, books) && ChangeFormat(s, dir.path(), "BOOKS", widerYear) ? 0 : 1;
+            return openAsCurrent(s.catalog, books) && ChangeFormat(s.catalog, dir.path(), "BOOKS", widerYear) ? 0 : 1;
         },
         "TMP$$$.DAT",
         [&] {
@@ -175,7 +176,7 @@ TEST_F(SecondCopyTest, ASortInAnotherCopyIsLeftToFinish)
             levels.SortLevels = 2;
             levels.SortKeys[0] = 1;
             levels.SortKeys[1] = 0;
-            return openAsCurrent(s, books) && SortCatalog(s, levels) == SortOutcome::Sorted ? 0 : 1;
+            return openAsCurrent(s.catalog, books) && SortCatalog(s.catalog, levels) == SortOutcome::Sorted ? 0 : 1;
         },
         IndexFileName(1, "BOOKS") + ".tmp",
         [&] {
@@ -183,8 +184,8 @@ TEST_F(SecondCopyTest, ASortInAnotherCopyIsLeftToFinish)
         });
     EXPECT_EQ(rc, 0);
     ScriptedUi ui;
-    ASSERT_TRUE(openAsCurrent(ts, books));
-    EXPECT_EQ(ts.CatSettings.Sorted, 1);
+    ASSERT_TRUE(openAsCurrent(ts.catalog, books));
+    EXPECT_EQ(ts.catalog.CatSettings.Sorted, 1);
     EXPECT_FALSE(exists(dir.file(temp)));
 }
 
@@ -195,24 +196,24 @@ TEST_F(SecondCopyTest, SelectingACatalogueOpenInAnotherCopySaysSoAndKeepsTheOpen
     ASSERT_NO_FATAL_FAILURE(makeBooks());
     CatalogFixture music(dir.path(), "MUSIC", {});
     music.setField(0, "Album", 10);
-    ASSERT_TRUE(music.write({music.entry({"Blue"})}, ts));
+    ASSERT_TRUE(music.write({music.entry({"Blue"})}, ts.catalog));
     OtherCopy other([&](OtherCopy& self) {
         RecordingUi ui;
         setUi(&ui);
         TestState s = stateIn(dir);
-        if (!openAsCurrent(s, books))
+        if (!openAsCurrent(s.catalog, books))
             return 1;
         self.pauseHere();
         return 0;
     });
     ASSERT_TRUE(other.waitForPause());
     ScriptedUi ui;
-    ASSERT_TRUE(openAsCurrent(ts, music));
+    ASSERT_TRUE(openAsCurrent(ts.catalog, music));
     ui.expectBox(
         "BOOKS is open in another copy of the program. Close it there, then try again. No catalog selected.", AnsOK);
-    EXPECT_FALSE(SelectCatalog(ts, ts, dir.path(), "BOOKS"));
-    EXPECT_EQ(ts.CatName, "MUSIC");
-    EXPECT_NE(ts.DatFile, 0);
+    EXPECT_FALSE(SelectCatalog(ts.catalog, ts.program, dir.path(), "BOOKS"));
+    EXPECT_EQ(ts.catalog.CatName, "MUSIC");
+    EXPECT_NE(ts.catalog.DatFile, 0);
     other.goOn();
     EXPECT_EQ(other.finish(), 0);
 }
@@ -232,25 +233,27 @@ protected:
     bool run(const std::string& command)
     {
         if (command == "New")
-            return NewCatalog(ts, dir.path(), "", [](CatalogFormat&, const std::string&) { return true; }).has_value();
+            return NewCatalog(ts.catalog, dir.path(), "", [](CatalogFormat&, const std::string&) {
+                return true;
+            }).has_value();
         if (command == "Import") {
             const std::vector<FieldSpec> columns = {{"NAME", 'C', 8}};
             TempProgramDir::writeFile(dir.file("COINS.DBF"), dbfBytes({columns, {dbfRecord(columns, {"coin"})}}));
             DBaseLayerState layer;
-            return ImportDBase(layer, ts, dir.file("COINS.DBF"), "NOVELS", dir.path());
+            return ImportDBase(layer, ts.catalog, dir.file("COINS.DBF"), "NOVELS", dir.path());
         }
         if (command == "Rename")
-            return RenameCatalog(ts, ts, dir.path(), "BOOKS").has_value();
-        if (!openAsCurrent(ts, books))
+            return RenameCatalog(ts.catalog, ts.program, dir.path(), "BOOKS").has_value();
+        if (!openAsCurrent(ts.catalog, books))
             return false;
         if (command == "Eliminate Deleted")
-            return EliminateDeleted(ts) == PurgeOutcome::Purged;
+            return EliminateDeleted(ts.catalog) == PurgeOutcome::Purged;
         if (command == "ReIndex")
-            return ReIndexCatalog(ts) == ReIndexOutcome::Rebuilt;
+            return ReIndexCatalog(ts.catalog) == ReIndexOutcome::Rebuilt;
         SortSetupState levels;
         levels.SortLevels = 1;
         levels.SortKeys[0] = 0;
-        return SortCatalog(ts, levels) == SortOutcome::Sorted;
+        return SortCatalog(ts.catalog, levels) == SortOutcome::Sorted;
     }
 };
 

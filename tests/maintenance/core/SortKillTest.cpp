@@ -109,7 +109,7 @@ protected:
         files::closeAll();
         RecordingUi ui;
         setUi(&ui);
-        const bool opened = openAsCurrent(ts, cat);
+        const bool opened = openAsCurrent(ts.catalog, cat);
         setUi(nullptr);
         ASSERT_TRUE(opened);
     }
@@ -157,7 +157,7 @@ TEST_F(KillTest, SortKilledAtAnyChangeLeavesTheOldOrNewOrderWholeAndNoLeftovers)
         const auto before = filesNow();
         oldIndexes = indexesIn(before);
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
         newChain = chainOnDisk();
         newIndexes = indexesIn(filesNow());
         ASSERT_NO_FATAL_FAILURE(restore(before));
@@ -167,7 +167,7 @@ TEST_F(KillTest, SortKilledAtAnyChangeLeavesTheOldOrNewOrderWholeAndNoLeftovers)
     // and finishes a walk of the links that was cut short: the catalogue
     // is sorted in the old order or the new one, never left unsorted. The
     // key indexes are all the old ones or all the new ones.
-    killAtEachChange([this] { SortCatalog(ts, levels); },
+    killAtEachChange([this] { SortCatalog(ts.catalog, levels); },
         [&](int) {
             EXPECT_EQ(checkSortState(), "");
             EXPECT_FALSE(chainOnDisk().empty()) << "left unsorted";
@@ -179,13 +179,13 @@ TEST_F(KillTest, SortKilledAtAnyChangeLeavesTheOldOrNewOrderWholeAndNoLeftovers)
 TEST_F(KillTest, ReIndexKilledAtAnyChangeLeavesEveryIndexWholeAndConsistent)
 {
     ASSERT_NO_FATAL_FAILURE(makeSorted(30));
-    killAtEachChange([this] { ReIndexCatalog(ts); },
+    killAtEachChange([this] { ReIndexCatalog(ts.catalog); },
         [&](int) {
             // Each index file old or new, both holding every entry's key
             // once; the new files not yet in place are gone.
             EXPECT_EQ(checkSortState(), "");
             ScriptedUi ui;
-            ASSERT_EQ(ReIndexCatalog(ts), ReIndexOutcome::Rebuilt);
+            ASSERT_EQ(ReIndexCatalog(ts.catalog), ReIndexOutcome::Rebuilt);
             EXPECT_EQ(checkSortState(), "");
         });
 }

@@ -49,12 +49,12 @@ protected:
             entries.push_back(cat.entry(
                 {titles[r % 7], std::to_string(1900 + r % 13), author}, r % 5 == 3 ? StatusDeleted : StatusActive));
         }
-        ASSERT_TRUE(cat.write(entries, ts));
-        ASSERT_TRUE(openAsCurrent(ts, cat));
-        ASSERT_TRUE(writeKeyIndexes(ts, cat.fields, cat.header, entries));
+        ASSERT_TRUE(cat.write(entries, ts.catalog));
+        ASSERT_TRUE(openAsCurrent(ts.catalog, cat));
+        ASSERT_TRUE(writeKeyIndexes(ts.catalog, cat.fields, cat.header, entries));
         ScriptedUi ui;
         sortOn(levels, {1});
-        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
         oldChain = chainOnDisk();
         ASSERT_EQ(oldChain.size(), static_cast<size_t>(n));
     }
@@ -73,7 +73,7 @@ protected:
         CloseAllIndexes();
         files::closeAll();
         restoreFolder(dir.path(), files);
-        ASSERT_TRUE(openAsCurrent(ts, cat));
+        ASSERT_TRUE(openAsCurrent(ts.catalog, cat));
     }
 
     // The chain that the files hold, from FirstRec; empty when the
@@ -81,18 +81,18 @@ protected:
     std::vector<int32_t> chainOnDisk() const
     {
         CatalogSettings settings;
-        CatalogSession reader = ts; // the read sets the report name and case flag: not the test's session
+        CatalogSession reader = ts.catalog; // the read sets the report name and case flag: not the test's session
         if (!ReadCatalogSettings(reader, cat.name, settings))
             return {-1};
         if (settings.Sorted == 0)
             return {};
-        const CatalogHeader& h = ts.CatHeader;
+        const CatalogHeader& h = ts.catalog.CatHeader;
         std::vector<int32_t> chain;
         std::vector<bool> seen(static_cast<size_t>(h.EntryCount) + 1, false);
         EntryRecord e;
         int32_t prev = settings.FirstRec;
         for (int32_t r = settings.FirstRec;;) {
-            if (r < 1 || r > h.EntryCount || seen[static_cast<size_t>(r)] || !ReadEntry(e, h, r, ts.DatFile))
+            if (r < 1 || r > h.EntryCount || seen[static_cast<size_t>(r)] || !ReadEntry(e, h, r, ts.catalog.DatFile))
                 return {-1};
             if (e.PrevRec != prev)
                 return {-1};
@@ -115,12 +115,12 @@ protected:
     // catalogue is marked unsorted; no new index file is left.
     std::string checkSortState() const
     {
-        const CatalogHeader& h = ts.CatHeader;
+        const CatalogHeader& h = ts.catalog.CatHeader;
         EntryRecord e;
         for (const int f : {0, 2}) {
             std::vector<std::string> expected;
             for (int32_t r = 1; r <= h.EntryCount; ++r) {
-                if (!ReadEntry(e, h, r, ts.DatFile))
+                if (!ReadEntry(e, h, r, ts.catalog.DatFile))
                     return "entry " + std::to_string(r) + " unreadable";
                 expected.push_back(FoldIndexKey(EntryKey(e, f)) + "|" + std::to_string(r));
             }

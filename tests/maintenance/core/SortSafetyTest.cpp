@@ -63,9 +63,9 @@ TEST_P(SortWriteFailureTest, FirstWriteFailingLeavesEveryFileWithOneMessageNamin
     {
         FailWrite fail(1, GetParam().err, FailWrite::Persist::Yes);
         sortOn(levels, {0, 1, 2});
-        EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::BuildStopped);
+        EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::BuildStopped);
     }
-    EXPECT_EQ(ts.CatSettings.Sorted, 1);
+    EXPECT_EQ(ts.catalog.CatSettings.Sorted, 1);
     EXPECT_EQ(filesNow(), before);
 }
 
@@ -85,7 +85,7 @@ TEST_F(SortSafetyTest, AFailureAtAnyWriteLeavesAConsistentCatalogueAndOneMessage
         ScriptedUi ui;
         CountWrites count;
         sortOn(levels, {0, 1, 2});
-        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
         total = count.writes();
     }
     newChain = chainOnDisk();
@@ -98,7 +98,7 @@ TEST_F(SortSafetyTest, AFailureAtAnyWriteLeavesAConsistentCatalogueAndOneMessage
         SortOutcome outcome;
         {
             FailWrite fail(n, ENOSPC, FailWrite::Persist::Yes);
-            outcome = SortCatalog(ts, levels);
+            outcome = SortCatalog(ts.catalog, levels);
         }
         EXPECT_NE(outcome, SortOutcome::Sorted);
         ASSERT_EQ(ui.shown.size(), 1u);
@@ -126,7 +126,7 @@ TEST_P(SortFileLimitTest, FullDiskKeepsEveryIndexAsItWas)
             RecordingUi ui;
             setUi(&ui);
             sortOn(levels, {0, 1, 2});
-            if (SortCatalog(ts, levels) != SortOutcome::BuildStopped)
+            if (SortCatalog(ts.catalog, levels) != SortOutcome::BuildStopped)
                 return 1;
             if (ui.prompts.size() != 1)
                 return 2;
@@ -155,7 +155,7 @@ TEST_F(SortSafetyTest, FolderThatMayNotBeWrittenGivesOneMessageAndChangesNothing
             RecordingUi ui;
             setUi(&ui);
             sortOn(levels, {0, 1, 2});
-            if (SortCatalog(ts, levels) != SortOutcome::BuildStopped)
+            if (SortCatalog(ts.catalog, levels) != SortOutcome::BuildStopped)
                 return 1;
             return ui.prompts == std::vector<std::string> {expected} ? 0 : 2;
         },
@@ -172,7 +172,7 @@ TEST_F(SortSafetyTest, CancelDuringABuildLeavesEveryIndexAndTheChain)
     ui.cancelAtDoEvents(101 + 3); // early in the second build
     ui.expectBox(std::string("Sorting aborted.") + kLeft, AnsOK);
     sortOn(levels, {0, 1});
-    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::BuildStopped);
+    EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::BuildStopped);
     ASSERT_EQ(ui.gauges.size(), 2u);
     EXPECT_EQ(ui.gauges[1].message, "Building Title Index....");
     EXPECT_EQ(filesNow(), before);
@@ -195,7 +195,7 @@ TEST_F(SortSafetyTest, ANewIndexFileLeftByAStoppedSortIsRemovedByTheNextOpen)
         ui.expectBox(
             "Sorting failed: a file named " + leaf + " is in the way (the program did not make it)." + kLeft, AnsOK);
         sortOn(levels, {0, 2});
-        EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::BuildStopped);
+        EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::BuildStopped);
         EXPECT_EQ(filesNow(), withLeftover);
     }
     ASSERT_TRUE(WriteSwitchRecord(dir.path(), "BOOKS", SwitchRecord {SwitchCommand::Sort, "BOOKS", {leaf}, {}}));
@@ -204,12 +204,12 @@ TEST_F(SortSafetyTest, ANewIndexFileLeftByAStoppedSortIsRemovedByTheNextOpen)
         ui.expectBox(std::nullopt, AnsOK);
         CloseAllIndexes();
         files::closeAll();
-        ASSERT_TRUE(openAsCurrent(ts, cat));
+        ASSERT_TRUE(openAsCurrent(ts.catalog, cat));
         EXPECT_NE(ui.shown.at(0).prompt.find(leaf), std::string::npos) << ui.shown[0].prompt;
     }
     ScriptedUi ui;
     sortOn(levels, {0, 2});
-    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     newChain = chainOnDisk();
     EXPECT_EQ(checkSortState(), "");
     for (const auto& [name, bytes] : filesNow())

@@ -60,7 +60,7 @@ protected:
         EXPECT_EQ(s.substr(400, 4), mbfWhole(1)) << "Sorted";
         EXPECT_EQ(s.substr(404, 4), mbfWhole(static_cast<uint32_t>(order.back()))) << "LastRec";
         EXPECT_EQ(s.substr(408, 4), mbfWhole(static_cast<uint32_t>(order.front()))) << "FirstRec";
-        EXPECT_EQ(ts.CatSettings.Sorted, 1);
+        EXPECT_EQ(ts.catalog.CatSettings.Sorted, 1);
     }
 
     TempProgramDir dir;
@@ -103,11 +103,11 @@ std::vector<int32_t> modelOrder(const std::vector<EntryRecord>& entries, const s
 TEST_F(SortTest, OneLevelWithTiesKeepsEntryOrderWithinTies)
 {
     cat.setField(0, "Title", 10);
-    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"}), cat.entry({"B"}), cat.entry({"A"})}, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"}), cat.entry({"B"}), cat.entry({"A"})}, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
     setLevels({0});
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     expectChain({2, 4, 1, 3});
     // Written out: entry 2 is first and names itself before it; entry 3 is
     // last and names itself after it.
@@ -120,11 +120,11 @@ TEST_F(SortTest, OneLevelWithTiesKeepsEntryOrderWithinTies)
 TEST_F(SortTest, SecondLevelOrdersTheTiesOfTheFirst)
 {
     cat.setField(0, "X", 5).setField(1, "Y", 5);
-    ASSERT_TRUE(cat.write({cat.entry({"A", "2"}), cat.entry({"A", "1"}), cat.entry({"B", "1"})}, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    ASSERT_TRUE(cat.write({cat.entry({"A", "2"}), cat.entry({"A", "1"}), cat.entry({"B", "1"})}, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
     setLevels({0, 1});
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     expectChain({2, 1, 3});
 }
 
@@ -132,22 +132,22 @@ TEST_F(SortTest, TextsEqualInTheirFirst24CharactersAreTies)
 {
     cat.setField(0, "Long", 30);
     const std::string stem(24, 'M');
-    ASSERT_TRUE(cat.write({cat.entry({stem + "ZZ"}), cat.entry({stem + "AA"}), cat.entry({"a"})}, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    ASSERT_TRUE(cat.write({cat.entry({stem + "ZZ"}), cat.entry({stem + "AA"}), cat.entry({"a"})}, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
     setLevels({0});
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     expectChain({3, 1, 2});
 }
 
 TEST_F(SortTest, DeletedEntriesAreLinkedLikeTheOthers)
 {
     cat.setField(0, "Title", 8);
-    ASSERT_TRUE(cat.write({cat.entry({"C"}), cat.entry({"A"}, StatusDeleted), cat.entry({"B"})}, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    ASSERT_TRUE(cat.write({cat.entry({"C"}), cat.entry({"A"}, StatusDeleted), cat.entry({"B"})}, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
     setLevels({0});
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     expectChain({2, 3, 1});
 }
 
@@ -185,8 +185,8 @@ TEST_P(SortLevelsTest, ChainFollowsEveryLevelThenEntryNumber)
         }
         entries.push_back(cat.entry(texts, r % 7 == 3 ? StatusDeleted : StatusActive));
     }
-    ASSERT_TRUE(cat.write(entries, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    ASSERT_TRUE(cat.write(entries, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
 
     // The levels: a mixed order of the lines, the most significant first.
     std::vector<int> lines = {4, 1, 7, 0, 5, 2, 8, 3, 6};
@@ -196,11 +196,11 @@ TEST_P(SortLevelsTest, ChainFollowsEveryLevelThenEntryNumber)
         ASSERT_EQ(AddSortLevel(levels, static_cast<int16_t>(f)), AddLevelResult::Added);
 
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     // ReadEntry gives the texts as stored, which the model then keys.
     std::vector<EntryRecord> stored(entries.size());
     for (size_t i = 0; i < stored.size(); ++i)
-        ASSERT_TRUE(ReadEntry(stored[i], ts.CatHeader, static_cast<int32_t>(i + 1), ts.DatFile));
+        ASSERT_TRUE(ReadEntry(stored[i], ts.catalog.CatHeader, static_cast<int32_t>(i + 1), ts.catalog.DatFile));
     const std::vector<int32_t> model = modelOrder(stored, lines);
     expectChain(model);
     // The most significant level's index walks in the chain's order.
@@ -213,11 +213,11 @@ TEST_F(SortTest, ChainFollowsTheIndexForCharactersAbove127)
     std::vector<EntryRecord> entries;
     for (const char* t : {"\xE9t\xE9", "ETE", "\xC9T\xC9", "zz", "\xDF", "\xFF", "a", "\x8A", "\x9A", "A"})
         entries.push_back(cat.entry({t}));
-    ASSERT_TRUE(cat.write(entries, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    ASSERT_TRUE(cat.write(entries, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
     setLevels({0});
     ScriptedUi ui;
-    ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+    ASSERT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     const std::vector<int32_t> walked = test::indexEntries(dir.file(IndexFileName(0, "BOOKS")));
     ASSERT_EQ(walked.size(), entries.size());
     expectChain(walked);
@@ -231,38 +231,39 @@ INSTANTIATE_TEST_SUITE_P(Levels, SortLevelsTest, ::testing::Range(1, 10),
 TEST_F(SortTest, SortingOnAKeyLineLeavesItsKeyIndexComplete)
 {
     cat.setField(0, "Title", 10, AttrKey).setField(1, "Year", 4);
-    ASSERT_TRUE(cat.write({cat.entry({"dune", "1965"}), cat.entry({"Emma", "1815"}), cat.entry({"Dune", "1984"})}, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    ASSERT_TRUE(
+        cat.write({cat.entry({"dune", "1965"}), cat.entry({"Emma", "1815"}), cat.entry({"Dune", "1984"})}, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
     setLevels({0, 1});
     ScriptedUi ui;
-    ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+    ASSERT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     // Every entry's key, as Save and Delete work it out, is in the index
     // exactly once.
     KeyIndexSlots keySlots;
-    EXPECT_TRUE(OpenKeyIndexes(ts, keySlots));
+    EXPECT_TRUE(OpenKeyIndexes(ts.catalog, keySlots));
     EntryRecord e;
     for (int32_t r = 1; r <= 3; ++r) {
-        ASSERT_TRUE(ReadEntry(e, ts.CatHeader, r, ts.DatFile));
+        ASSERT_TRUE(ReadEntry(e, ts.catalog.CatHeader, r, ts.catalog.DatFile));
         EXPECT_EQ(DeleteKey(keySlots[1].Handle, std::string(rtrim(e.Text[0])), r), kNdxOk) << r;
         EXPECT_EQ(DeleteKey(keySlots[1].Handle, std::string(rtrim(e.Text[0])), r), kNdxNoKey) << r;
     }
     int32_t first = 0;
     EXPECT_EQ(GetFirst(keySlots[1].Handle, first), kNdxNoKey);
-    EXPECT_TRUE(CloseKeyIndexes(ts, keySlots));
+    EXPECT_TRUE(CloseKeyIndexes(ts.catalog, keySlots));
 }
 
 TEST_F(SortTest, EmptyCatalogueBuildsNothingAndStaysUnsorted)
 {
     cat.setField(0, "Title", 10);
-    ASSERT_TRUE(cat.write({}, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, cat));
-    ts.CatSettings.Sorted = 1; // as a catalogue emptied since its last sort
-    ASSERT_TRUE(SaveCatalogSettings(ts, "BOOKS", ts.CatSettings, dir.path()));
+    ASSERT_TRUE(cat.write({}, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
+    ts.catalog.CatSettings.Sorted = 1; // as a catalogue emptied since its last sort
+    ASSERT_TRUE(SaveCatalogSettings(ts.catalog, "BOOKS", ts.catalog.CatSettings, dir.path()));
     setLevels({0});
     ScriptedUi ui;
     ui.expectBox("There are no entries to sort.", AnsOK);
-    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::NothingToSort);
-    EXPECT_EQ(ts.CatSettings.Sorted, 0);
+    EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::NothingToSort);
+    EXPECT_EQ(ts.catalog.CatSettings.Sorted, 0);
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(0, "BOOKS"))));
     EXPECT_TRUE(ui.gauges.empty());
@@ -277,8 +278,8 @@ protected:
         std::vector<EntryRecord> entries;
         for (int r = 1; r <= 1000; ++r)
             entries.push_back(cat.entry({std::to_string(1000 - r), std::to_string(r % 10)}));
-        ASSERT_TRUE(cat.write(entries, ts));
-        ASSERT_TRUE(test::openAsCurrent(ts, cat));
+        ASSERT_TRUE(cat.write(entries, ts.catalog));
+        ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
     }
 };
 
@@ -289,7 +290,7 @@ TEST_F(SortCancelTest, CancelDuringABuildLeavesFlagChainAndIndexFiles)
     setLevels({0});
     {
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     }
     FlushIndexes();
     const std::string datBefore = dat();
@@ -300,10 +301,10 @@ TEST_F(SortCancelTest, CancelDuringABuildLeavesFlagChainAndIndexFiles)
     ScriptedUi ui;
     ui.cancelAtDoEvents(101 + 3); // early in the second build, of the Title index
     ui.expectBox("Sorting aborted. The index files and the sort order were left as they were.", AnsOK);
-    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::BuildStopped);
+    EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::BuildStopped);
     EXPECT_EQ(dat(), datBefore);
     EXPECT_EQ(set(), setBefore);
-    EXPECT_EQ(ts.CatSettings.Sorted, 1);
+    EXPECT_EQ(ts.catalog.CatSettings.Sorted, 1);
     EXPECT_EQ(TempProgramDir::readFile(dir.file(IndexFileName(0, "BOOKS"))), indexBefore);
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(1, "BOOKS"))));
     EXPECT_FALSE(std::filesystem::exists(dir.file(IndexFileName(1, "BOOKS") + ".tmp")));
@@ -320,13 +321,13 @@ TEST_F(SortCancelTest, CancelDuringTheWalkPutsTheOldLinksBack)
     setLevels({1});
     {
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     }
     FlushIndexes();
     const std::string datBefore = dat();
     const std::string setBefore = set();
     const std::string authorIndex = TempProgramDir::readFile(dir.file(IndexFileName(1, "BOOKS")));
-    const int32_t firstBefore = ts.CatSettings.FirstRec;
+    const int32_t firstBefore = ts.catalog.CatSettings.FirstRec;
 
     setLevels({0});
     ScriptedUi ui;
@@ -335,11 +336,11 @@ TEST_F(SortCancelTest, CancelDuringTheWalkPutsTheOldLinksBack)
     // the walk, when half the entries have their new links.
     ui.cancelAtDoEvents(101 + 1 + 50);
     ui.expectBox("Sorting aborted. The index files and the sort order were left as they were.", AnsOK);
-    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::WalkCancelled);
+    EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::WalkCancelled);
     ASSERT_EQ(ui.gauges.size(), 2u);
     EXPECT_EQ(ui.gauges[1].message, "SORTING....");
-    EXPECT_EQ(ts.CatSettings.Sorted, 1);
-    EXPECT_EQ(ts.CatSettings.FirstRec, firstBefore);
+    EXPECT_EQ(ts.catalog.CatSettings.Sorted, 1);
+    EXPECT_EQ(ts.catalog.CatSettings.FirstRec, firstBefore);
     EXPECT_EQ(dat(), datBefore);
     EXPECT_EQ(set(), setBefore);
     FlushIndexes();
@@ -352,14 +353,14 @@ TEST_F(SortCancelTest, CancelDuringTheWalkPutsTheOldLinksBack)
 TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessage)
 {
     cat.setField(0, "Title", 10);
-    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, cat));
-    ts.CatSettings.Sorted = 1;
-    ASSERT_TRUE(SaveCatalogSettings(ts, "BOOKS", ts.CatSettings, dir.path()));
+    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
+    ts.catalog.CatSettings.Sorted = 1;
+    ASSERT_TRUE(SaveCatalogSettings(ts.catalog, "BOOKS", ts.catalog.CatSettings, dir.path()));
     // The entries file can be read but not written.
-    files::close(ts.DatFile);
-    ts.DatFile = SafeOpen(cat.datPath(), FileInput);
-    ASSERT_NE(ts.DatFile, 0);
+    files::close(ts.catalog.DatFile);
+    ts.catalog.DatFile = SafeOpen(cat.datPath(), FileInput);
+    ASSERT_NE(ts.catalog.DatFile, 0);
     const std::string datBefore = dat();
 
     setLevels({0});
@@ -367,8 +368,8 @@ TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessag
     ui.expectBox("Sorting failed: entry 1 could not be written: BOOKS.DAT could not be written (Bad file descriptor). "
                  "Catalog marked as UNSORTED.",
         AnsOK);
-    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::WalkAborted);
-    EXPECT_EQ(ts.CatSettings.Sorted, 0);
+    EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::WalkAborted);
+    EXPECT_EQ(ts.catalog.CatSettings.Sorted, 0);
     EXPECT_EQ(set().substr(400, 4), mbfWhole(0));
     EXPECT_EQ(dat(), datBefore);
 }
@@ -376,20 +377,20 @@ TEST_F(SortTest, WriteFailureDuringTheWalkMarksTheCatalogueUnsortedWithOneMessag
 TEST_F(SortTest, SortingAgainWritesOnlyLinksThatChange)
 {
     cat.setField(0, "Title", 10);
-    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"}), cat.entry({"C"})}, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"}), cat.entry({"C"})}, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
     setLevels({0});
     {
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     }
     // The same order again through a file that cannot be written: nothing
     // needs writing, so the sort completes.
-    files::close(ts.DatFile);
-    ts.DatFile = SafeOpen(cat.datPath(), FileInput);
-    ASSERT_NE(ts.DatFile, 0);
+    files::close(ts.catalog.DatFile);
+    ts.catalog.DatFile = SafeOpen(cat.datPath(), FileInput);
+    ASSERT_NE(ts.catalog.DatFile, 0);
     ScriptedUi ui;
-    EXPECT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+    EXPECT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     expectChain({2, 1, 3});
 }
 
@@ -398,8 +399,8 @@ TEST_F(SortTest, SortingAgainWritesOnlyLinksThatChange)
 TEST_F(SortTest, LevelsRefuseATenthAndALineTwice)
 {
     cat.setField(0, "Title", 10);
-    ASSERT_TRUE(cat.write({}, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    ASSERT_TRUE(cat.write({}, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
     levels = {};
     ScriptedUi ui;
     for (int16_t f = 0; f < 9; ++f)
@@ -409,7 +410,7 @@ TEST_F(SortTest, LevelsRefuseATenthAndALineTwice)
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_EQ(levels.SortLevels, 9);
 
-    ASSERT_TRUE(RemoveSortLevel(levels, ts));
+    ASSERT_TRUE(RemoveSortLevel(levels, ts.catalog));
     ui.expectBox("Key already in use. Select another.", AnsOK);
     EXPECT_EQ(AddSortLevel(levels, 3), AddLevelResult::InUse);
     EXPECT_EQ(ui.beeps, 1);
@@ -435,22 +436,22 @@ class UnsortTest : public SortTest, public ::testing::WithParamInterface<UnsortC
 TEST_P(UnsortTest, MarksOnlyTheFlagAndSavesIt)
 {
     cat.setField(0, "Title", 10);
-    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
     setLevels({0});
     {
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     }
     const std::string before = set();
     setLevels({0});
-    GetParam().act(levels, ts);
-    EXPECT_EQ(ts.CatSettings.Sorted, 0);
+    GetParam().act(levels, ts.catalog);
+    EXPECT_EQ(ts.catalog.CatSettings.Sorted, 0);
     // Only the flag changed: FirstRec and LastRec, and the links, stay.
     std::string expected = before;
     expected.replace(400, 4, mbfWhole(0));
     EXPECT_EQ(set(), expected);
-    EXPECT_EQ(ts.CatSettings.FirstRec, 2);
+    EXPECT_EQ(ts.catalog.CatSettings.FirstRec, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, UnsortTest,
@@ -462,18 +463,18 @@ INSTANTIATE_TEST_SUITE_P(Ways, UnsortTest,
 TEST_F(SortTest, RemovingOneOfTwoLevelsKeepsTheCatalogueSorted)
 {
     cat.setField(0, "Title", 10).setField(1, "Year", 4);
-    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}, ts));
-    ASSERT_TRUE(test::openAsCurrent(ts, cat));
+    ASSERT_TRUE(cat.write({cat.entry({"B"}), cat.entry({"A"})}, ts.catalog));
+    ASSERT_TRUE(test::openAsCurrent(ts.catalog, cat));
     setLevels({0});
     {
         ScriptedUi ui;
-        ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
+        ASSERT_EQ(SortCatalog(ts.catalog, levels), SortOutcome::Sorted);
     }
     const std::string before = set();
     setLevels({0, 1});
-    EXPECT_TRUE(RemoveSortLevel(levels, ts));
+    EXPECT_TRUE(RemoveSortLevel(levels, ts.catalog));
     EXPECT_EQ(levels.SortLevels, 1);
-    EXPECT_EQ(ts.CatSettings.Sorted, 1);
+    EXPECT_EQ(ts.catalog.CatSettings.Sorted, 1);
     EXPECT_EQ(set(), before);
 }
 

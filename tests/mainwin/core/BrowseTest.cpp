@@ -39,30 +39,30 @@ protected:
             p.PrevRec = e.PrevRec;
             padded.push_back(p);
         }
-        ASSERT_TRUE(cat.write(padded, s));
-        s.DataDir = dir.path();
-        s.CatName = "CAT";
+        ASSERT_TRUE(cat.write(padded, s.catalog));
+        s.catalog.DataDir = dir.path();
+        s.catalog.CatName = "CAT";
         // OpenCatalog reads the catalogue's set-up into the session.
-        s.DatFile = OpenCatalog(s, dir.path(), "CAT");
-        ASSERT_NE(0, s.DatFile);
-        s.CatSettings.Sorted = sorted;
-        ASSERT_TRUE(test::writeKeyIndexes(s, s.Fields, s.CatHeader, padded));
-        s.CurEntryNo = s.CatHeader.EntryCount + 1;
-        s.BrowseMode = BrowseMakeEntries;
+        s.catalog.DatFile = OpenCatalog(s.catalog, dir.path(), "CAT");
+        ASSERT_NE(0, s.catalog.DatFile);
+        s.catalog.CatSettings.Sorted = sorted;
+        ASSERT_TRUE(test::writeKeyIndexes(s.catalog, s.catalog.Fields, s.catalog.CatHeader, padded));
+        s.cursor.CurEntryNo = s.catalog.CatHeader.EntryCount + 1;
+        s.cursor.BrowseMode = BrowseMakeEntries;
     }
     // Adds a key of field 0 for an entry number the catalogue does not
     // hold, as an index left over from deleted entries has.
     void addStaleKey(const std::string& key, int32_t entryNo)
     {
-        const int16_t h = OpenFieldIndex(s, 0, s.CatHeader, "CAT", 0);
+        const int16_t h = OpenFieldIndex(s.catalog, 0, s.catalog.CatHeader, "CAT", 0);
         ASSERT_GE(h, 0);
         ASSERT_TRUE(NdxAddKey(h, key, entryNo, 0));
         EXPECT_TRUE(NdxClose(h));
     }
     ~BrowseTest() override
     {
-        if (s.IndexHandle > -1) {
-            EXPECT_TRUE(NdxClose(static_cast<int16_t>(s.IndexHandle)));
+        if (s.cursor.IndexHandle > -1) {
+            EXPECT_TRUE(NdxClose(static_cast<int16_t>(s.cursor.IndexHandle)));
         }
     }
 
@@ -70,9 +70,9 @@ protected:
     int32_t next()
     {
         EntryRecord e;
-        const int32_t n = BrowseNext(BrowseContext {s, s, s}, e);
-        if (n != 0 && n != s.CurEntryNo) {
-            s.CurEntryNo = n;
+        const int32_t n = BrowseNext(BrowseContext {s.catalog, s.cursor, s.search}, e);
+        if (n != 0 && n != s.cursor.CurEntryNo) {
+            s.cursor.CurEntryNo = n;
             return n;
         }
         return 0;
@@ -80,9 +80,9 @@ protected:
     int32_t previous()
     {
         EntryRecord e;
-        const int32_t n = BrowsePrevious(BrowseContext {s, s, s}, e);
-        if (n != 0 && n != s.CurEntryNo) {
-            s.CurEntryNo = n;
+        const int32_t n = BrowsePrevious(BrowseContext {s.catalog, s.cursor, s.search}, e);
+        if (n != 0 && n != s.cursor.CurEntryNo) {
+            s.cursor.CurEntryNo = n;
             return n;
         }
         return 0;
@@ -90,7 +90,10 @@ protected:
 
     // The first alphabetical hit, the index left open on it, as the
     // alphabetical runs leave it.
-    int32_t alphaSearchFirst(int16_t& handle) { return AlphaSearchFirst(s, s, s.KeyField, handle); }
+    int32_t alphaSearchFirst(int16_t& handle)
+    {
+        return AlphaSearchFirst(s.catalog, s.search, s.cursor.KeyField, handle);
+    }
 
     TempProgramDir dir;
     ScriptedUi ui;
@@ -104,7 +107,7 @@ TEST_F(BrowseTest, EditAndMakeEntriesStepByNumber)
     EXPECT_EQ(0, next()); // from the new-entry screen
     EXPECT_EQ(1, ui.beeps);
     EXPECT_EQ(3, previous());
-    EXPECT_EQ(BrowseEdit, s.BrowseMode);
+    EXPECT_EQ(BrowseEdit, s.cursor.BrowseMode);
     EXPECT_EQ(2, previous());
     EXPECT_EQ(1, previous());
     ui.expectBox("Start of List", AnsOK);
@@ -117,7 +120,7 @@ TEST_F(BrowseTest, PreviousInAnEmptyCatalogueStaysInMakeEntries)
     open({});
     ui.expectBox("Start of List", AnsOK);
     EXPECT_EQ(0, previous());
-    EXPECT_EQ(BrowseMakeEntries, s.BrowseMode);
+    EXPECT_EQ(BrowseMakeEntries, s.cursor.BrowseMode);
 }
 
 TEST_F(BrowseTest, SortedSeqSearchFollowsTheChainAndSurvivesACycle)
@@ -131,8 +134,8 @@ TEST_F(BrowseTest, SortedSeqSearchFollowsTheChainAndSurvivesACycle)
     e2.PrevRec = 1;
     e2.NextRec = 2;
     open({e1, e2, e3}, 1);
-    s.BrowseMode = BrowseSeqSearch;
-    s.CurEntryNo = 3;
+    s.cursor.BrowseMode = BrowseSeqSearch;
+    s.cursor.CurEntryNo = 3;
     EXPECT_EQ(1, next());
     EXPECT_EQ(2, next());
     ui.expectBox("No Match Found", AnsOK);
@@ -144,9 +147,9 @@ TEST_F(BrowseTest, SortedSeqSearchFollowsTheChainAndSurvivesACycle)
     a.NextRec = 2;
     b.NextRec = 1;
     open({a, b}, 1);
-    s.BrowseMode = BrowseSeqSearch;
-    s.SearchCriteria = {crit(0, "nothing")};
-    s.CurEntryNo = 1;
+    s.cursor.BrowseMode = BrowseSeqSearch;
+    s.search.SearchCriteria = {crit(0, "nothing")};
+    s.cursor.CurEntryNo = 1;
     ui.expectBox("No Match Found", AnsOK);
     EXPECT_EQ(0, next());
 }
@@ -154,9 +157,9 @@ TEST_F(BrowseTest, SortedSeqSearchFollowsTheChainAndSurvivesACycle)
 TEST_F(BrowseTest, AlphaSearchFirstIgnoresStartPointsOfOtherFields)
 {
     open({entryOf({{0, "MAPLE"}}), entryOf({{0, "ASH"}})});
-    s.KeyField = 0;
-    s.AlphaStartCriteria = {crit(1, "zzz")};
-    s.SearchCriteria = {crit(0, "MAPLE")}; // not looked at: a start list exists
+    s.cursor.KeyField = 0;
+    s.search.AlphaStartCriteria = {crit(1, "zzz")};
+    s.search.SearchCriteria = {crit(0, "MAPLE")}; // not looked at: a start list exists
     int16_t handle = -1;
     EXPECT_EQ(2, alphaSearchFirst(handle));
     EXPECT_TRUE(NdxClose(static_cast<int16_t>(handle)));
@@ -166,8 +169,8 @@ TEST_F(BrowseTest, AlphaSearchFirstPassesOverAStaleKey)
 {
     open({entryOf({{0, "APPLE"}}), entryOf({{0, "CHERRY"}})});
     addStaleKey("BERRY", 7);
-    s.KeyField = 0;
-    s.SearchCriteria = {crit(0, "B")};
+    s.cursor.KeyField = 0;
+    s.search.SearchCriteria = {crit(0, "B")};
     int16_t handle = -1;
     EXPECT_EQ(2, alphaSearchFirst(handle));
     EXPECT_TRUE(NdxClose(handle));
@@ -184,15 +187,15 @@ TEST_F(BrowseTest, ADamagedIndexStopsTheWalkWithItsOwnBoxNotAsTheEnd)
     // them after the first keys.
     ASSERT_TRUE(damageMiddlePages(dir.file("CATXXX00.WDX")));
 
-    s.KeyField = 0;
-    s.SearchCriteria = {crit(0, "K")};
+    s.cursor.KeyField = 0;
+    s.search.SearchCriteria = {crit(0, "K")};
     int16_t handle = -1;
     const int32_t first = alphaSearchFirst(handle);
     ASSERT_GE(handle, 0);
     ASSERT_EQ(1, first);
-    s.IndexHandle = handle;
-    s.CurEntryNo = first;
-    s.BrowseMode = BrowseAlphaSearch;
+    s.cursor.IndexHandle = handle;
+    s.cursor.CurEntryNo = first;
+    s.cursor.BrowseMode = BrowseAlphaSearch;
     ui.expectBox("Error Getting Key: CATXXX00.WDX is damaged. Re-indexing the catalogue rebuilds it.", AnsOK);
     int shown = 1;
     while (next() != 0)
@@ -206,7 +209,7 @@ TEST_F(BrowseTest, ADamagedIndexStopsTheWalkWithItsOwnBoxNotAsTheEnd)
     const IoResult closed = NdxClose(handle);
     EXPECT_EQ(kErrDamaged, closed.err);
     EXPECT_TRUE(closed.reported);
-    s.IndexHandle = -1;
+    s.cursor.IndexHandle = -1;
 }
 
 // Next to the end of the hits and Previous back to their beginning, in
@@ -237,24 +240,33 @@ void PrintTo(const EndsCase& c, std::ostream* os)
 
 class BrowseEndsTest : public BrowseTest, public ::testing::WithParamInterface<EndsCase>
 {
+protected:
+    // The row's catalogue, stale keys and criteria, with the cursor on its
+    // start entry in its mode.
+    void startRow(const EndsCase& c)
+    {
+        open(c.entries);
+        for (const auto& [key, n] : c.staleKeys)
+            addStaleKey(key, n);
+        s.cursor.KeyField = 0;
+        c.setUp(s);
+        if (c.mode == BrowseAlphaSearch || c.mode == BrowseAlphaList) {
+            // As the alphabetical runs leave it: the index open on the first hit.
+            int16_t handle = -1;
+            ASSERT_EQ(c.start, alphaSearchFirst(handle));
+            s.cursor.IndexHandle = handle;
+        }
+        s.cursor.CurEntryNo = c.start;
+        s.cursor.BrowseMode = c.mode;
+    }
 };
 
 TEST_P(BrowseEndsTest, EachEndSaysSoAndTheOtherWayMoves)
 {
     const EndsCase& c = GetParam();
-    open(c.entries);
-    for (const auto& [key, n] : c.staleKeys)
-        addStaleKey(key, n);
-    s.KeyField = 0;
-    c.setUp(s);
-    if (c.mode == BrowseAlphaSearch || c.mode == BrowseAlphaList) {
-        // As the alphabetical runs leave it: the index open on the first hit.
-        int16_t handle = -1;
-        ASSERT_EQ(c.start, alphaSearchFirst(handle));
-        s.IndexHandle = handle;
-    }
-    s.CurEntryNo = c.start;
-    s.BrowseMode = c.mode;
+    startRow(c);
+    if (HasFatalFailure())
+        return;
 
     std::vector<int32_t> shown;
     ui.expectBox(c.endMessage, AnsOK);
@@ -276,7 +288,7 @@ TEST_P(BrowseEndsTest, EachEndSaysSoAndTheOtherWayMoves)
 
     ASSERT_GE(c.backward.size(), 2u);
     EXPECT_EQ(c.backward[c.backward.size() - 2], next()) << "the first Next after the beginning";
-    EXPECT_EQ(c.mode, s.BrowseMode);
+    EXPECT_EQ(c.mode, s.cursor.BrowseMode);
 }
 
 // The walks that search put the busy pointer up; every box that ends a
@@ -284,18 +296,9 @@ TEST_P(BrowseEndsTest, EachEndSaysSoAndTheOtherWayMoves)
 TEST_P(BrowseEndsTest, EndBoxesComeWithTheNormalPointer)
 {
     const EndsCase& c = GetParam();
-    open(c.entries);
-    for (const auto& [key, n] : c.staleKeys)
-        addStaleKey(key, n);
-    s.KeyField = 0;
-    c.setUp(s);
-    if (c.mode == BrowseAlphaSearch || c.mode == BrowseAlphaList) {
-        int16_t handle = -1;
-        ASSERT_EQ(c.start, alphaSearchFirst(handle));
-        s.IndexHandle = handle;
-    }
-    s.CurEntryNo = c.start;
-    s.BrowseMode = c.mode;
+    startRow(c);
+    if (HasFatalFailure())
+        return;
 
     ui.expectBox(c.endMessage, AnsOK);
     for (int32_t n = next(); n != 0; n = next())
@@ -331,24 +334,24 @@ const EndsCase kEndsCases[] = {
     {"SeqSearch", BrowseSeqSearch,
         {entryOf({{1, "red"}}), entryOf({{1, "blue"}}), entryOf({{1, "RED"}}), entryOf({{1, "red"}}, StatusDeleted),
             entryOf({{1, "dark red"}})},
-        {}, [](TestState& s) { s.SearchCriteria = {crit(1, "red")}; }, 1, {3, 5}, "No Match Found", true, {3, 1},
+        {}, [](TestState& s) { s.search.SearchCriteria = {crit(1, "red")}; }, 1, {3, 5}, "No Match Found", true, {3, 1},
         "No Match Found", false},
     {"AlphaSearchToItsEndPoint", BrowseAlphaSearch, roseEntries(), {{"ROSA", 9}},
         [](TestState& s) {
-            s.SearchCriteria = {crit(0, "RO")};
-            s.AlphaEndCriteria = {crit(0, "ROSE")};
+            s.search.SearchCriteria = {crit(0, "RO")};
+            s.search.AlphaEndCriteria = {crit(0, "ROSE")};
         },
         1, {3, 4}, "You are at the end.", true, {3, 1}, "You are at the beginning.", true},
     {"AlphaSearchPastItsKey", BrowseAlphaSearch, roseEntries(), {{"ROSA", 9}},
-        [](TestState& s) { s.SearchCriteria = {crit(0, "RO")}; }, 1, {3, 4}, "You are at the end.", true, {3, 1},
+        [](TestState& s) { s.search.SearchCriteria = {crit(0, "RO")}; }, 1, {3, 4}, "You are at the end.", true, {3, 1},
         "You are at the beginning.", true},
     {"GlobalSearchWithCase", BrowseGlobalSearch,
         {entryOf({{1, "green"}}), entryOf({{0, "x"}}), entryOf({{1, "Green"}}), entryOf({{0, "y"}}, StatusDeleted),
             entryOf({{0, "evergreen"}}), entryOf({{1, "greenish"}})},
         {},
         [](TestState& s) {
-            s.FindText = "green";
-            s.CaseSensitive = true;
+            s.search.FindText = "green";
+            s.catalog.CaseSensitive = true;
         },
         1, {5, 6}, "No matches found.", true, {5, 1}, "No matches found.", true},
     {"SeqList", BrowseSeqList,
@@ -356,13 +359,13 @@ const EndsCase kEndsCases[] = {
             entryOf({{0, "E"}})},
         {},
         [](TestState& s) {
-            s.ListStartRec = 2;
-            s.ListEndRec = 4;
+            s.search.ListStartRec = 2;
+            s.search.ListEndRec = 4;
         },
         2, {3, 4}, "End of Current List", true, {3, 2}, "Start of Current List", true},
     {"AlphaListToItsEndPoint", BrowseAlphaList, fruitEntries(), {},
-        [](TestState& s) { s.AlphaEndCriteria = {crit(0, "CH")}; }, 1, {2, 3}, "You are at the end.", true, {2, 1},
-        "You are at the beginning.", true},
+        [](TestState& s) { s.search.AlphaEndCriteria = {crit(0, "CH")}; }, 1, {2, 3}, "You are at the end.", true,
+        {2, 1}, "You are at the beginning.", true},
     {"AlphaListToTheLastKey", BrowseAlphaList, fruitEntries(), kFruitStale, [](TestState&) {}, 1, {2, 3, 4},
         "You are at the end.", true, {3, 2, 1}, "You are at the beginning.", true},
     {"FindDeleted", BrowseFindDeleted,

@@ -102,10 +102,10 @@ ScreenTexts screenOf(const std::vector<std::string>& texts)
 bool openCrash(TestState& s, const std::string& dir)
 {
     s = TestState {};
-    setProgramDir(s, s, dir);
-    s.CatName = "CRASH";
-    s.DatFile = OpenCatalog(s, dir, "CRASH");
-    return s.DatFile != 0;
+    setProgramDir(s.program, s.catalog, dir);
+    s.catalog.CatName = "CRASH";
+    s.catalog.DatFile = OpenCatalog(s.catalog, dir, "CRASH");
+    return s.catalog.DatFile != 0;
 }
 
 void say(int fd, const std::string& line)
@@ -125,35 +125,35 @@ void say(int fd, const std::string& line)
     bool ready = false;
     std::mt19937 rng(seed);
     for (;;) {
-        const int32_t count = s.CatHeader.EntryCount;
+        const int32_t count = s.catalog.CatHeader.EntryCount;
         const int pick = static_cast<int>(rng() % 100);
         int32_t r = pick < 10 ? count + 1 : static_cast<int32_t>(1 + rng() % static_cast<uint32_t>(count));
-        s.CurEntryNo = r;
-        if (r <= count && !ReadEntry(s.CurEntry, s.CatHeader, r, s.DatFile))
+        s.cursor.CurEntryNo = r;
+        if (r <= count && !ReadEntry(s.cursor.CurEntry, s.catalog.CatHeader, r, s.catalog.DatFile))
             ::_exit(4);
         int32_t er = r;
         int32_t v = 0;
-        if (r <= count && !versionOf(s.CurEntry, er, v))
+        if (r <= count && !versionOf(s.cursor.CurEntry, er, v))
             ::_exit(5); // a torn slot seen by the program itself
         say(fd, "S " + std::to_string(r) + "\n");
         bool done = false;
-        if (r > count || pick < 60 || (pick < 80 && s.CurEntry.Status == StatusDeleted)) {
+        if (r > count || pick < 60 || (pick < 80 && s.cursor.CurEntry.Status == StatusDeleted)) {
             // Save (a deleted entry becomes active again): a new version.
             ++v;
-            done = SaveCurrentEntry(s, s, screenOf(textsOf(r, v))) != SaveOutcome::Failed;
+            done = SaveCurrentEntry(s.catalog, s.cursor, screenOf(textsOf(r, v))) != SaveOutcome::Failed;
         } else if (pick < 80) {
-            done = DeleteCurrentEntry(s, s) == DeleteOutcome::Deleted;
+            done = DeleteCurrentEntry(s.catalog, s.cursor) == DeleteOutcome::Deleted;
         } else {
-            done = s.CurEntry.Status == StatusDeleted ? UndeleteCurrentEntry(s, s) : true;
+            done = s.cursor.CurEntry.Status == StatusDeleted ? UndeleteCurrentEntry(s.catalog, s.cursor) : true;
         }
         if (!done)
             ::_exit(6);
         EntryRecord now;
-        if (!ReadEntry(now, s.CatHeader, r, s.DatFile))
+        if (!ReadEntry(now, s.catalog.CatHeader, r, s.catalog.DatFile))
             ::_exit(7);
         say(fd,
             "D " + std::to_string(r) + " " + std::to_string(v) + " " + std::to_string(now.Status) + " "
-                + std::to_string(s.CatHeader.EntryCount) + "\n");
+                + std::to_string(s.catalog.CatHeader.EntryCount) + "\n");
         if (!ready) {
             // Started: the catalogue and its indexes are open (which costs
             // more than many commands), so the kills fall among commands.
@@ -250,14 +250,14 @@ std::string runAndKill(const std::string& dir, std::mt19937& rng)
 // it is.
 void checkAfterKill(TestState& s, const std::string& dir, Ledger& ledger, int32_t inFlight)
 {
-    ASSERT_TRUE(openCrash(s, dir)) << s.OpenRefusal;
-    EXPECT_FALSE(RecoveryPending(s));
-    EXPECT_TRUE(ledger.count == s.CatHeader.EntryCount
-        || (inFlight == ledger.count + 1 && s.CatHeader.EntryCount == ledger.count + 1))
-        << "count " << s.CatHeader.EntryCount << ", known " << ledger.count;
-    for (int32_t r = 1; r <= s.CatHeader.EntryCount; ++r) {
+    ASSERT_TRUE(openCrash(s, dir)) << s.catalog.OpenRefusal;
+    EXPECT_FALSE(RecoveryPending(s.catalog));
+    EXPECT_TRUE(ledger.count == s.catalog.CatHeader.EntryCount
+        || (inFlight == ledger.count + 1 && s.catalog.CatHeader.EntryCount == ledger.count + 1))
+        << "count " << s.catalog.CatHeader.EntryCount << ", known " << ledger.count;
+    for (int32_t r = 1; r <= s.catalog.CatHeader.EntryCount; ++r) {
         EntryRecord e;
-        ASSERT_TRUE(ReadEntry(e, s.CatHeader, r, s.DatFile));
+        ASSERT_TRUE(ReadEntry(e, s.catalog.CatHeader, r, s.catalog.DatFile));
         int32_t er = 0;
         int32_t v = 0;
         ASSERT_TRUE(versionOf(e, er, v) && er == r) << "entry " << r << " is torn";
@@ -267,17 +267,17 @@ void checkAfterKill(TestState& s, const std::string& dir, Ledger& ledger, int32_
         EXPECT_EQ(it->second.version, v) << "entry " << r << " lost a finished save";
         EXPECT_EQ(it->second.status, e.Status) << "entry " << r;
     }
-    if (inFlight != 0 && inFlight <= s.CatHeader.EntryCount) {
+    if (inFlight != 0 && inFlight <= s.catalog.CatHeader.EntryCount) {
         EntryRecord e;
-        ASSERT_TRUE(ReadEntry(e, s.CatHeader, inFlight, s.DatFile));
+        ASSERT_TRUE(ReadEntry(e, s.catalog.CatHeader, inFlight, s.catalog.DatFile));
         int32_t er = 0;
         Known k;
         ASSERT_TRUE(versionOf(e, er, k.version));
         k.status = e.Status;
         ledger.known[inFlight] = k;
     }
-    ledger.count = s.CatHeader.EntryCount;
-    EXPECT_EQ("", checkKeysInStep(s));
+    ledger.count = s.catalog.CatHeader.EntryCount;
+    EXPECT_EQ("", checkKeysInStep(s.catalog));
     EXPECT_FALSE(std::filesystem::exists(JournalPath(dir, "CRASH")));
 }
 
@@ -297,9 +297,9 @@ TEST(CrashTest, KilledAtRandomMomentsLeavesEveryEntryWholeAndItsKeysInStep)
     for (int32_t r = 1; r <= kEntries; ++r)
         entries.push_back(cat.entry(textsOf(r, 0)));
     TestState s;
-    ASSERT_TRUE(cat.write(entries, s));
+    ASSERT_TRUE(cat.write(entries, s.catalog));
     ASSERT_TRUE(openCrash(s, dir.path()));
-    ASSERT_TRUE(test::writeKeyIndexes(s, s.Fields, s.CatHeader, entries));
+    ASSERT_TRUE(test::writeKeyIndexes(s.catalog, s.catalog.Fields, s.catalog.CatHeader, entries));
     CloseAllIndexes();
     files::closeAll();
     entries.clear(); // less for each child to copy

@@ -32,8 +32,8 @@ class EntryNumberInRange : public ::testing::TestWithParam<TypedNumber>
 TEST_P(EntryNumberInRange, TakesOnlyANumberOfAnEntry)
 {
     TestState s;
-    s.CatHeader.EntryCount = 12;
-    EXPECT_EQ(GetParam().expected, entryNumberInRange(s, GetParam().typed));
+    s.catalog.CatHeader.EntryCount = 12;
+    EXPECT_EQ(GetParam().expected, entryNumberInRange(s.catalog, GetParam().typed));
 }
 
 const TypedNumber kTyped[] = {
@@ -61,16 +61,16 @@ TEST(EntryCommands, TheNewEntryScreenIsNeitherDeletedNorUndeleted)
 {
     ScriptedUi ui;
     TestState s;
-    s.CatHeader.EntryCount = 3;
-    s.DatFile = 1; // never used: the checks come first
-    s.CurEntryNo = 4;
-    s.CurEntry.Status = StatusDeleted;
-    EXPECT_TRUE(isNewEntry(s, s));
-    EXPECT_EQ(DeleteOutcome::NotApplicable, DeleteCurrentEntry(s, s));
-    EXPECT_FALSE(UndeleteCurrentEntry(s, s));
-    EXPECT_EQ(StatusDeleted, s.CurEntry.Status);
-    s.CurEntryNo = 3;
-    EXPECT_FALSE(isNewEntry(s, s));
+    s.catalog.CatHeader.EntryCount = 3;
+    s.catalog.DatFile = 1; // never used: the checks come first
+    s.cursor.CurEntryNo = 4;
+    s.cursor.CurEntry.Status = StatusDeleted;
+    EXPECT_TRUE(isNewEntry(s.catalog, s.cursor));
+    EXPECT_EQ(DeleteOutcome::NotApplicable, DeleteCurrentEntry(s.catalog, s.cursor));
+    EXPECT_FALSE(UndeleteCurrentEntry(s.catalog, s.cursor));
+    EXPECT_EQ(StatusDeleted, s.cursor.CurEntry.Status);
+    s.cursor.CurEntryNo = 3;
+    EXPECT_FALSE(isNewEntry(s.catalog, s.cursor));
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -81,20 +81,20 @@ TEST(EntryCommands, ANewEntryInAFullCatalogueIsRefusedNamingTheLimit)
 {
     ScriptedUi ui;
     TestState s;
-    s.CatName = "BOOKS";
-    s.DatFile = 1; // never used: the check comes first
-    s.CatHeader.EntryCount = kMaxWholeSingle;
-    s.CatHeader.FieldLen[0] = 10;
-    s.CurEntryNo = kMaxWholeSingle + 1;
+    s.catalog.CatName = "BOOKS";
+    s.catalog.DatFile = 1; // never used: the check comes first
+    s.catalog.CatHeader.EntryCount = kMaxWholeSingle;
+    s.catalog.CatHeader.FieldLen[0] = 10;
+    s.cursor.CurEntryNo = kMaxWholeSingle + 1;
     ui.expectBox("Catalog BOOKS is full: it holds 16,777,216 entries, the most a catalog can hold, so the new entry "
                  "was not saved. Nothing was changed.",
         AnsOK);
     ScreenTexts typed;
     typed[0] = "Steel";
-    EXPECT_EQ(SaveOutcome::Failed, SaveCurrentEntry(s, s, typed));
-    EXPECT_EQ(kMaxWholeSingle, s.CatHeader.EntryCount);
-    EXPECT_EQ("", s.CurEntry.Text[0]) << "the current entry is as it was";
-    EXPECT_EQ("CATALOG FULL", entryPanelText(s.CurEntryNo)) << "no number that cannot be stored";
+    EXPECT_EQ(SaveOutcome::Failed, SaveCurrentEntry(s.catalog, s.cursor, typed));
+    EXPECT_EQ(kMaxWholeSingle, s.catalog.CatHeader.EntryCount);
+    EXPECT_EQ("", s.cursor.CurEntry.Text[0]) << "the current entry is as it was";
+    EXPECT_EQ("CATALOG FULL", entryPanelText(s.cursor.CurEntryNo)) << "no number that cannot be stored";
     EXPECT_EQ("Entry # 16777216", entryPanelText(kMaxWholeSingle));
 }
 

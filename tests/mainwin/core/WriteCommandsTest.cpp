@@ -80,14 +80,14 @@ protected:
             entries.push_back(books.entry({titles[i], "Author " + std::to_string(i), "S" + std::to_string(i)},
                 i == 3 ? StatusDeleted : StatusActive));
         entries[1].MemoRec = 1;
-        EXPECT_TRUE(books.write(entries, s));
+        EXPECT_TRUE(books.write(entries, s.catalog));
         TempProgramDir::writeFile(dir.file("BOOKS.MEM"), memoRecordFor("A memo."));
         EXPECT_TRUE(writeDefaultLockFile(dir.file("QIVLOCK.SET")));
         EXPECT_TRUE(WriteProfileString("Search", "SearchMode", "1", dir.file("QIV.INI")));
         open();
-        s.MacroText[0] = "{HOME}";
-        EXPECT_TRUE(SaveMacros(s, s));
-        EXPECT_TRUE(test::writeKeyIndexes(s, s.Fields, s.CatHeader, entries, false));
+        s.macros.MacroText[0] = "{HOME}";
+        EXPECT_TRUE(SaveMacros(s.macros, s.catalog));
+        EXPECT_TRUE(test::writeKeyIndexes(s.catalog, s.catalog.Fields, s.catalog.CatHeader, entries, false));
         close();
         pristine = folderBytes(dir.path());
         for (const auto& [name, bytes] : pristine)
@@ -100,21 +100,21 @@ protected:
     void open()
     {
         s = TestState {};
-        setProgramDir(s, s, dir.path());
-        s.CatName = "BOOKS";
-        s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
-        ASSERT_NE(0, s.DatFile) << s.OpenRefusal;
-        ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", s.CatSettings));
-        ASSERT_TRUE(LoadLockFile(s));
-        LoadMacros(s, s);
-        s.CurEntryNo = s.CatHeader.EntryCount + 1;
+        setProgramDir(s.program, s.catalog, dir.path());
+        s.catalog.CatName = "BOOKS";
+        s.catalog.DatFile = OpenCatalog(s.catalog, dir.path(), "BOOKS");
+        ASSERT_NE(0, s.catalog.DatFile) << s.catalog.OpenRefusal;
+        ASSERT_TRUE(ReadCatalogSettings(s.catalog, "BOOKS", s.catalog.CatSettings));
+        ASSERT_TRUE(LoadLockFile(s.program));
+        LoadMacros(s.macros, s.catalog);
+        s.cursor.CurEntryNo = s.catalog.CatHeader.EntryCount + 1;
     }
 
     void close()
     {
         CloseAllIndexes();
         files::closeAll();
-        s.DatFile = 0;
+        s.catalog.DatFile = 0;
     }
 
     // Every file as the fixture made it: the others byte for byte, the
@@ -145,8 +145,8 @@ protected:
 // Entry n as the current entry, as the main window holds it after showing it.
 void select(TestState& s, int32_t n)
 {
-    s.CurEntryNo = n;
-    ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, n, s.DatFile));
+    s.cursor.CurEntryNo = n;
+    ASSERT_TRUE(ReadEntry(s.cursor.CurEntry, s.catalog.CatHeader, n, s.catalog.DatFile));
 }
 
 ScreenTexts screenOf(const std::vector<std::string>& texts)
@@ -166,46 +166,48 @@ std::function<std::string(int, const std::string&)> thenNothing(const char* what
 
 void countUnchanged(const TestState& s)
 {
-    EXPECT_EQ(5, s.CatHeader.EntryCount);
+    EXPECT_EQ(5, s.catalog.CatHeader.EntryCount);
 }
 
 const Command kCommands[] = {
-    {"SaveNew", [](TestState& s) { s.CurEntryNo = 6; },
+    {"SaveNew", [](TestState& s) { s.cursor.CurEntryNo = 6; },
         [](TestState& s) {
-            return SaveCurrentEntry(s, s, screenOf({"Persuasion", "Austen"})) == SaveOutcome::SavedNew;
+            return SaveCurrentEntry(s.catalog, s.cursor, screenOf({"Persuasion", "Austen"})) == SaveOutcome::SavedNew;
         },
         thenNothing(kSaveFailed), countUnchanged},
     {"SaveExisting", [](TestState& s) { select(s, 3); },
         [](TestState& s) {
-            return SaveCurrentEntry(s, s, screenOf({"Odyssey", "Homer"})) == SaveOutcome::SavedExisting;
+            return SaveCurrentEntry(s.catalog, s.cursor, screenOf({"Odyssey", "Homer"})) == SaveOutcome::SavedExisting;
         },
-        thenNothing(kSaveFailed), [](const TestState& s) { EXPECT_EQ("Ulysses", s.CurEntry.Text[0].substr(0, 7)); }},
+        thenNothing(kSaveFailed),
+        [](const TestState& s) { EXPECT_EQ("Ulysses", s.cursor.CurEntry.Text[0].substr(0, 7)); }},
     {"Delete", [](TestState& s) { select(s, 5); },
-        [](TestState& s) { return DeleteCurrentEntry(s, s) == DeleteOutcome::Deleted; }, thenNothing(kDeleteFailed),
-        [](const TestState& s) { EXPECT_EQ(StatusActive, s.CurEntry.Status); }},
-    {"Undelete", [](TestState& s) { select(s, 4); }, [](TestState& s) { return UndeleteCurrentEntry(s, s); },
-        thenNothing(kUndeleteFailed), [](const TestState& s) { EXPECT_EQ(StatusDeleted, s.CurEntry.Status); }},
+        [](TestState& s) { return DeleteCurrentEntry(s.catalog, s.cursor) == DeleteOutcome::Deleted; },
+        thenNothing(kDeleteFailed), [](const TestState& s) { EXPECT_EQ(StatusActive, s.cursor.CurEntry.Status); }},
+    {"Undelete", [](TestState& s) { select(s, 4); },
+        [](TestState& s) { return UndeleteCurrentEntry(s.catalog, s.cursor); }, thenNothing(kUndeleteFailed),
+        [](const TestState& s) { EXPECT_EQ(StatusDeleted, s.cursor.CurEntry.Status); }},
     {"MemoSaveNew", [](TestState& s) { select(s, 1); },
-        [](TestState& s) { return SaveMemo(s, s, "A new memo.") == MemoStatus::Done; }, thenNothing(kMemoSaveFailed),
-        [](const TestState& s) { EXPECT_EQ(0, s.CurEntry.MemoRec); }},
+        [](TestState& s) { return SaveMemo(s.catalog, s.cursor, "A new memo.") == MemoStatus::Done; },
+        thenNothing(kMemoSaveFailed), [](const TestState& s) { EXPECT_EQ(0, s.cursor.CurEntry.MemoRec); }},
     {"MemoSaveAgain", [](TestState& s) { select(s, 2); },
-        [](TestState& s) { return SaveMemo(s, s, "Another text.") == MemoStatus::Done; }, thenNothing(kMemoSaveFailed),
-        [](const TestState& s) { EXPECT_EQ(1, s.CurEntry.MemoRec); }},
+        [](TestState& s) { return SaveMemo(s.catalog, s.cursor, "Another text.") == MemoStatus::Done; },
+        thenNothing(kMemoSaveFailed), [](const TestState& s) { EXPECT_EQ(1, s.cursor.CurEntry.MemoRec); }},
     {"MemoRemove", [](TestState& s) { select(s, 2); },
-        [](TestState& s) { return RemoveMemo(s, s) == MemoStatus::Done; }, thenNothing(kMemoRemoveFailed),
-        [](const TestState& s) { EXPECT_EQ(1, s.CurEntry.MemoRec); }},
-    {"MacroSave", [](TestState&) {}, [](TestState& s) { return StoreMacro(s, s, 3, "{END}"); },
-        thenNothing("The macro could not be saved"), [](const TestState& s) { EXPECT_EQ("", s.MacroText[3]); }},
-    {"SecurityCode", [](TestState&) {}, [](TestState& s) { return StoreSecurityCode(s, 123); },
+        [](TestState& s) { return RemoveMemo(s.catalog, s.cursor) == MemoStatus::Done; },
+        thenNothing(kMemoRemoveFailed), [](const TestState& s) { EXPECT_EQ(1, s.cursor.CurEntry.MemoRec); }},
+    {"MacroSave", [](TestState&) {}, [](TestState& s) { return StoreMacro(s.macros, s.catalog, 3, "{END}"); },
+        thenNothing("The macro could not be saved"), [](const TestState& s) { EXPECT_EQ("", s.macros.MacroText[3]); }},
+    {"SecurityCode", [](TestState&) {}, [](TestState& s) { return StoreSecurityCode(s.program, 123); },
         [](int err, const std::string& file) {
             return failureMessage("The security code could not be saved", IoResult::failed(err, file),
                 "The code set before stays in force.");
         },
-        [](const TestState& s) { EXPECT_EQ(kNoLockCode, s.LockData.SecurityCode); }},
+        [](const TestState& s) { EXPECT_EQ(kNoLockCode, s.program.LockData.SecurityCode); }},
     // The header written at shut-down is the one on disk already; a failed
     // write of it loses nothing, which is what the message says.
-    {"ShutDown", [](TestState& s) { s.CatSettings.PageLength = 66; },
-        [](TestState& s) { return CloseCatalogAtShutDown(s); },
+    {"ShutDown", [](TestState& s) { s.catalog.CatSettings.PageLength = 66; },
+        [](TestState& s) { return CloseCatalogAtShutDown(s.catalog); },
         [](int err, const std::string& file) {
             if (file == "BOOKS.DAT")
                 return failureMessage("The catalogue could not be closed", IoResult::failed(err, file),
@@ -213,7 +215,7 @@ const Command kCommands[] = {
             return failureMessage("The catalogue's settings could not be saved", IoResult::failed(err, file),
                 "BOOKS.SET keeps the settings saved before.");
         },
-        [](const TestState& s) { EXPECT_EQ(0, s.DatFile); },
+        [](const TestState& s) { EXPECT_EQ(0, s.catalog.DatFile); },
         // The settings are saved all the same when the header failed.
         [](const std::string& file) { return file == "BOOKS.DAT" ? std::string("BOOKS.SET") : std::string(); }},
 };
@@ -283,17 +285,17 @@ TEST(ReadOnlyCatalogue, EachCommandGivesOneMessageAndShutDownNone)
     books.setField(0, "Title", 12, AttrKey);
     books.setField(1, "Author", 20, AttrKey);
     TestState made;
-    ASSERT_TRUE(books.write({books.entry({"Emma", "Austen"}), books.entry({"Dune", "Herbert"})}, made));
+    ASSERT_TRUE(books.write({books.entry({"Emma", "Austen"}), books.entry({"Dune", "Herbert"})}, made.catalog));
     {
-        setProgramDir(made, made, dir.path());
-        made.CatName = "BOOKS";
-        made.DatFile = OpenCatalog(made, dir.path(), "BOOKS");
-        ASSERT_NE(0, made.DatFile);
+        setProgramDir(made.program, made.catalog, dir.path());
+        made.catalog.CatName = "BOOKS";
+        made.catalog.DatFile = OpenCatalog(made.catalog, dir.path(), "BOOKS");
+        ASSERT_NE(0, made.catalog.DatFile);
         KeyIndexSlots keySlots {};
-        ASSERT_TRUE(CreateKeyIndexes(made, keySlots, made.Fields, made.CatHeader));
-        ASSERT_TRUE(AddEntryKeys(made, keySlots, books.entry({"Emma", "Austen"}), 1));
-        ASSERT_TRUE(AddEntryKeys(made, keySlots, books.entry({"Dune", "Herbert"}), 2));
-        ASSERT_TRUE(CloseKeyIndexes(made, keySlots));
+        ASSERT_TRUE(CreateKeyIndexes(made.catalog, keySlots, made.catalog.Fields, made.catalog.CatHeader));
+        ASSERT_TRUE(AddEntryKeys(made.catalog, keySlots, books.entry({"Emma", "Austen"}), 1));
+        ASSERT_TRUE(AddEntryKeys(made.catalog, keySlots, books.entry({"Dune", "Herbert"}), 2));
+        ASSERT_TRUE(CloseKeyIndexes(made.catalog, keySlots));
         FlushIndexes();
         CloseAllIndexes();
         files::closeAll();
@@ -303,22 +305,22 @@ TEST(ReadOnlyCatalogue, EachCommandGivesOneMessageAndShutDownNone)
 
     const std::string outcome = runUnprivileged([&]() -> std::string {
         TestState s;
-        setProgramDir(s, s, dir.path());
-        s.CatName = "BOOKS";
-        s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
-        if (s.DatFile == 0)
-            return "the catalogue did not open for reading: " + s.OpenRefusal;
+        setProgramDir(s.program, s.catalog, dir.path());
+        s.catalog.CatName = "BOOKS";
+        s.catalog.DatFile = OpenCatalog(s.catalog, dir.path(), "BOOKS");
+        if (s.catalog.DatFile == 0)
+            return "the catalogue did not open for reading: " + s.catalog.OpenRefusal;
         ScriptedUi ui;
         const std::string refused = "you have no permission to change BOOKS.DAT. Nothing was changed.";
         ui.expectBox(std::string(kSaveFailed) + ": " + refused, AnsOK);
         ui.expectBox(std::string(kDeleteFailed) + ": " + refused, AnsOK);
-        s.CurEntryNo = 1;
-        ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile);
-        if (SaveCurrentEntry(s, s, screenOf({"Persuasion", "Austen"})) != SaveOutcome::Failed)
+        s.cursor.CurEntryNo = 1;
+        ReadEntry(s.cursor.CurEntry, s.catalog.CatHeader, 1, s.catalog.DatFile);
+        if (SaveCurrentEntry(s.catalog, s.cursor, screenOf({"Persuasion", "Austen"})) != SaveOutcome::Failed)
             return "Save answered success";
-        if (DeleteCurrentEntry(s, s) != DeleteOutcome::Failed)
+        if (DeleteCurrentEntry(s.catalog, s.cursor) != DeleteOutcome::Failed)
             return "Delete answered success";
-        if (!CloseCatalogAtShutDown(s))
+        if (!CloseCatalogAtShutDown(s.catalog))
             return "shut-down answered a failure";
         if (ui.shown.size() != 2)
             return std::to_string(ui.shown.size()) + " boxes";
@@ -342,23 +344,23 @@ TEST(DamagedIndex, SaveIsRefusedWithOneMessageThatSaysReindexingRebuildsIt)
     CatalogFixture books(dir.path(), "BOOKS", {});
     books.setField(0, "Title", 12, AttrKey);
     TestState s;
-    ASSERT_TRUE(books.write({books.entry({"Emma"})}, s));
+    ASSERT_TRUE(books.write({books.entry({"Emma"})}, s.catalog));
     TempProgramDir::writeFile(dir.file("BOOKSX00.WDX"), std::string(4096, 'x'));
     const auto before = folderBytes(dir.path());
-    setProgramDir(s, s, dir.path());
-    s.CatName = "BOOKS";
-    s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
-    ASSERT_NE(0, s.DatFile);
-    s.CurEntryNo = 1;
-    ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile));
+    setProgramDir(s.program, s.catalog, dir.path());
+    s.catalog.CatName = "BOOKS";
+    s.catalog.DatFile = OpenCatalog(s.catalog, dir.path(), "BOOKS");
+    ASSERT_NE(0, s.catalog.DatFile);
+    s.cursor.CurEntryNo = 1;
+    ASSERT_TRUE(ReadEntry(s.cursor.CurEntry, s.catalog.CatHeader, 1, s.catalog.DatFile));
     ScriptedUi ui;
     ui.expectBox("The entry could not be saved: BOOKSX00.WDX is damaged. Re-indexing the catalogue rebuilds it. "
                  "Nothing was changed.",
         AnsOK);
-    EXPECT_EQ(SaveOutcome::Failed, SaveCurrentEntry(s, s, screenOf({"Persuasion"})));
+    EXPECT_EQ(SaveOutcome::Failed, SaveCurrentEntry(s.catalog, s.cursor, screenOf({"Persuasion"})));
     CloseAllIndexes();
     files::closeAll();
-    s.Lock.release();
+    s.catalog.Lock.release();
     EXPECT_TRUE(before == folderBytes(dir.path())) << "a file changed";
 }
 

@@ -124,7 +124,7 @@ TEST_F(WindowManagerTest, AfterF5TheNextEntryIsTypedIntoTheFirstBox)
     {
         HoldSavingWindow hold;
         key(QStringLiteral("F5"));
-        ASSERT_TRUE(waitFor([this] { return st.CatHeader.EntryCount == 1; })) << "F5 saved nothing";
+        ASSERT_TRUE(waitFor([this] { return st.catalog.CatHeader.EntryCount == 1; })) << "F5 saved nothing";
         ASSERT_TRUE(backInTheWindow());
         ASSERT_TRUE(hold.shown);
         ASSERT_TRUE(hold.wasActive) << "the window manager never activated the \"Saving...\" window";
@@ -140,7 +140,7 @@ TEST_F(WindowManagerTest, AfterF5TheNextEntryIsTypedIntoTheFirstBox)
     {
         HoldSavingWindow hold;
         key(QStringLiteral("F5"));
-        ASSERT_TRUE(waitFor([this] { return st.CatHeader.EntryCount == 2; }));
+        ASSERT_TRUE(waitFor([this] { return st.catalog.CatHeader.EntryCount == 2; }));
         ASSERT_TRUE(backInTheWindow());
     }
     EXPECT_EQ("FOC1      ", readBack(1).Text[0]);

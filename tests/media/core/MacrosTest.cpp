@@ -34,9 +34,9 @@ protected:
 
 TEST_P(MacroKeys, KeyPlaysItsSlot)
 {
-    InitMacroKeys(s);
+    InitMacroKeys(s.macros);
     const KeyCase c = GetParam();
-    EXPECT_EQ(c.slot, MacroSlotForKey(s, c.keyCode)) << "key code " << c.keyCode;
+    EXPECT_EQ(c.slot, MacroSlotForKey(s.macros, c.keyCode)) << "key code " << c.keyCode;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MacroKeys,
@@ -58,12 +58,12 @@ TEST(MacroKeyTables, EveryKeyedSlotHasExactlyOneKeyAndOneName)
 {
     TempProgramDir dir;
     TestState s;
-    InitMacroKeys(s);
+    InitMacroKeys(s.macros);
     std::multiset<int> seen;
-    for (int16_t slot : s.MacroDigitSlot)
+    for (int16_t slot : s.macros.MacroDigitSlot)
         seen.insert(slot);
     int menuLetters = 0;
-    for (int16_t slot : s.MacroLetterSlot) {
+    for (int16_t slot : s.macros.MacroLetterSlot) {
         if (slot == -1)
             ++menuLetters;
         else
@@ -82,34 +82,34 @@ TEST(MacroKeyTables, EveryKeyedSlotHasExactlyOneKeyAndOneName)
     EXPECT_EQ("", MacroKeyName(29));
     // The editor's names and the keys agree.
     for (int key : std::initializer_list<int> {'1', '5', '0', 'B', 'K', 'Q', 'T', 'Y'})
-        EXPECT_EQ(std::string("Alt + ") + static_cast<char>(key), MacroKeyName(MacroSlotForKey(s, key)));
+        EXPECT_EQ(std::string("Alt + ") + static_cast<char>(key), MacroKeyName(MacroSlotForKey(s.macros, key)));
 }
 
 TEST(MacroKeyTables, NothingPlaysBeforeTheTablesAreBuilt)
 {
     TempProgramDir dir;
     TestState s;
-    s.MacroText.fill("x");
-    EXPECT_FALSE(ExecuteMacroKey(s, '1'));
-    EXPECT_FALSE(ExecuteMacroKey(s, 'A'));
+    s.macros.MacroText.fill("x");
+    EXPECT_FALSE(ExecuteMacroKey(s.macros, '1'));
+    EXPECT_FALSE(ExecuteMacroKey(s.macros, 'A'));
 }
 
 TEST(ExecuteMacroKey, SendsTheSlotsTextAndNothingForEmptyOrUnkeyedSlots)
 {
     TempProgramDir dir;
     TestState s;
-    InitMacroKeys(s);
+    InitMacroKeys(s.macros);
     for (int slot = 0; slot < kMacroSlots; ++slot)
-        s.MacroText[static_cast<size_t>(slot)] = "m" + std::to_string(slot);
-    EXPECT_EQ("m0", ExecuteMacroKey(s, '1').value_or("-"));
-    EXPECT_EQ("m9", ExecuteMacroKey(s, '0').value_or("-"));
-    EXPECT_EQ("m10", ExecuteMacroKey(s, 'A').value_or("-"));
-    EXPECT_EQ("m14", ExecuteMacroKey(s, 'G').value_or("-"));
-    EXPECT_EQ("m28", ExecuteMacroKey(s, 'Z').value_or("-"));
+        s.macros.MacroText[static_cast<size_t>(slot)] = "m" + std::to_string(slot);
+    EXPECT_EQ("m0", ExecuteMacroKey(s.macros, '1').value_or("-"));
+    EXPECT_EQ("m9", ExecuteMacroKey(s.macros, '0').value_or("-"));
+    EXPECT_EQ("m10", ExecuteMacroKey(s.macros, 'A').value_or("-"));
+    EXPECT_EQ("m14", ExecuteMacroKey(s.macros, 'G').value_or("-"));
+    EXPECT_EQ("m28", ExecuteMacroKey(s.macros, 'Z').value_or("-"));
     for (int key : std::initializer_list<int> {'E', 'F', 'H', 'O', 'R', 'U', 'V', 96, 101, 'a'})
-        EXPECT_FALSE(ExecuteMacroKey(s, key)) << key;
-    s.MacroText[14].clear();
-    EXPECT_FALSE(ExecuteMacroKey(s, 'G'));
+        EXPECT_FALSE(ExecuteMacroKey(s.macros, key)) << key;
+    s.macros.MacroText[14].clear();
+    EXPECT_FALSE(ExecuteMacroKey(s.macros, 'G'));
 }
 
 std::string record(const std::string& text)
@@ -124,8 +124,8 @@ class MacroFile : public ::testing::Test
 protected:
     MacroFile()
     {
-        s.CatName = "BOOKS";
-        s.DataDir = dir.path();
+        s.catalog.CatName = "BOOKS";
+        s.catalog.DataDir = dir.path();
     }
     std::string path() const { return dir.file("BOOKS.MCR"); }
 
@@ -136,15 +136,15 @@ protected:
 
 TEST_F(MacroFile, SaveWritesThirtyPaddedRecordsInSlotOrder)
 {
-    s.MacroText[0] = "Smith{ENTER}";
-    s.MacroText[9] = "{+}";
-    s.MacroText[29] = "kept";
-    s.MacroText[28] = std::string(70, 'z'); // cut at 68
-    ASSERT_TRUE(SaveMacros(s, s));
+    s.macros.MacroText[0] = "Smith{ENTER}";
+    s.macros.MacroText[9] = "{+}";
+    s.macros.MacroText[29] = "kept";
+    s.macros.MacroText[28] = std::string(70, 'z'); // cut at 68
+    ASSERT_TRUE(SaveMacros(s.macros, s.catalog));
 
     std::string expected;
     for (int slot = 0; slot < kMacroSlots; ++slot)
-        expected += record(slot == 28 ? std::string(68, 'z') : s.MacroText[static_cast<size_t>(slot)]);
+        expected += record(slot == 28 ? std::string(68, 'z') : s.macros.MacroText[static_cast<size_t>(slot)]);
     const std::string bytes = TempProgramDir::readFile(path());
     ASSERT_EQ(2100u, bytes.size());
     EXPECT_EQ(expected, bytes);
@@ -159,28 +159,28 @@ TEST_F(MacroFile, LoadReadsBackWhatWasSavedWithoutTrailingBlanks)
     // The trailing number is ignored whatever it holds.
     bytes[3 * 70 + 68] = '\x7f';
     TempProgramDir::writeFile(path(), bytes);
-    s.MacroText[5] = "old";
-    ASSERT_TRUE(LoadMacros(s, s));
-    EXPECT_EQ("a b", s.MacroText[3]);
-    EXPECT_EQ("slot 29", s.MacroText[29]);
-    EXPECT_EQ("", s.MacroText[5]) << "the file replaces every slot";
+    s.macros.MacroText[5] = "old";
+    ASSERT_TRUE(LoadMacros(s.macros, s.catalog));
+    EXPECT_EQ("a b", s.macros.MacroText[3]);
+    EXPECT_EQ("slot 29", s.macros.MacroText[29]);
+    EXPECT_EQ("", s.macros.MacroText[5]) << "the file replaces every slot";
     EXPECT_EQ(bytes, TempProgramDir::readFile(path())) << "loading changes no byte";
 
     // Saving what was loaded rewrites the same file but for the ignored number.
     bytes[3 * 70 + 68] = '\x02';
-    ASSERT_TRUE(SaveMacros(s, s));
+    ASSERT_TRUE(SaveMacros(s.macros, s.catalog));
     EXPECT_EQ(bytes, TempProgramDir::readFile(path()));
 }
 
 TEST_F(MacroFile, WithoutAFileNothingIsReadAndNothingIsCreated)
 {
-    s.MacroText[0] = "still here";
-    EXPECT_FALSE(LoadMacros(s, s));
-    EXPECT_EQ("still here", s.MacroText[0]);
+    s.macros.MacroText[0] = "still here";
+    EXPECT_FALSE(LoadMacros(s.macros, s.catalog));
+    EXPECT_EQ("still here", s.macros.MacroText[0]);
     EXPECT_FALSE(FileExists(path()));
 
     // The first save creates the whole file.
-    ASSERT_TRUE(SaveMacros(s, s));
+    ASSERT_TRUE(SaveMacros(s.macros, s.catalog));
     EXPECT_EQ(2100u, TempProgramDir::readFile(path()).size());
 }
 
@@ -189,45 +189,45 @@ TEST_F(MacroFile, ShortOrDamagedFileGivesWhatItHoldsAndEmptySlotsAfter)
     // One whole record, 5 bytes of the second, then nothing; a NUL inside.
     const std::string bytes = record("first") + std::string("se\0xy", 5);
     TempProgramDir::writeFile(path(), bytes);
-    s.MacroText.fill("old");
-    ASSERT_TRUE(LoadMacros(s, s));
-    EXPECT_EQ("first", s.MacroText[0]);
-    EXPECT_EQ("se", s.MacroText[1]);
+    s.macros.MacroText.fill("old");
+    ASSERT_TRUE(LoadMacros(s.macros, s.catalog));
+    EXPECT_EQ("first", s.macros.MacroText[0]);
+    EXPECT_EQ("se", s.macros.MacroText[1]);
     for (int slot = 2; slot < kMacroSlots; ++slot)
-        EXPECT_EQ("", s.MacroText[static_cast<size_t>(slot)]) << slot;
+        EXPECT_EQ("", s.macros.MacroText[static_cast<size_t>(slot)]) << slot;
     EXPECT_EQ(bytes, TempProgramDir::readFile(path()));
 }
 
 TEST_F(MacroFile, EmptyFileLoadsNoMacros)
 {
     TempProgramDir::writeFile(path(), "");
-    s.MacroText[0] = "old";
-    ASSERT_TRUE(LoadMacros(s, s));
-    EXPECT_EQ("", s.MacroText[0]);
+    s.macros.MacroText[0] = "old";
+    ASSERT_TRUE(LoadMacros(s.macros, s.catalog));
+    EXPECT_EQ("", s.macros.MacroText[0]);
     EXPECT_EQ("", TempProgramDir::readFile(path()));
 }
 
 TEST_F(MacroFile, OpenFailureIsReportedOnceAndChangesNothing)
 {
     TempProgramDir::writeFile(path(), record("disk"));
-    s.MacroText[0] = "memory";
+    s.macros.MacroText[0] = "memory";
     files::setOpenFailureHook([](const std::string&, files::Mode) { return int(files::ErrPathNotFound); });
     ui.expectBox("That path doesn't exist.", AnsOK);
-    EXPECT_FALSE(LoadMacros(s, s));
-    EXPECT_EQ("memory", s.MacroText[0]);
+    EXPECT_FALSE(LoadMacros(s.macros, s.catalog));
+    EXPECT_EQ("memory", s.macros.MacroText[0]);
     ui.expectBox("That path doesn't exist.", AnsOK);
-    EXPECT_FALSE(SaveMacros(s, s));
+    EXPECT_FALSE(SaveMacros(s.macros, s.catalog));
     files::setOpenFailureHook(nullptr);
     EXPECT_EQ(record("disk"), TempProgramDir::readFile(path()));
 }
 
 TEST_F(MacroFile, NoCatalogueNoFile)
 {
-    s.CatName.clear();
-    EXPECT_FALSE(SaveMacros(s, s));
-    EXPECT_FALSE(LoadMacros(s, s));
-    s.CatName = "../X";
-    EXPECT_FALSE(SaveMacros(s, s));
+    s.catalog.CatName.clear();
+    EXPECT_FALSE(SaveMacros(s.macros, s.catalog));
+    EXPECT_FALSE(LoadMacros(s.macros, s.catalog));
+    s.catalog.CatName = "../X";
+    EXPECT_FALSE(SaveMacros(s.macros, s.catalog));
 }
 
 } // namespace

@@ -28,7 +28,7 @@ protected:
         cat.setField(0, "Title", 20, AttrKey);
         cat.setField(1, "Author", 15);
         cat.setField(2, "Price", 10, AttrSum);
-        s.ReportDest = DestAsciiFile;
+        s.program.ReportDest = DestAsciiFile;
         open(cat);
         // Title and price on line 1, the author on line 2.
         reports.Current = format(2, {{0, 20, 1, 1}, {2, 8, 1, 25}, {1, 15, 2, 3}});
@@ -49,14 +49,14 @@ protected:
 
 TEST_F(AsciiExport, WritesHeadingsOnceEntriesAndTotalsWithCrLf)
 {
-    CatalogSettings& o = s.CatSettings;
+    CatalogSettings& o = s.catalog.CatSettings;
     o.ColHeadings = 1;
     o.PageLength = 4; // no page breaks in a file
     o.TopMargin = 2; // and no top margin
     o.PageNumbers = 2; // nor page numbers
     o.DashedLine = 1;
     InitTotals(reports.FieldTotals);
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("ASCII File", "BOOKS");
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "12.50 EUR")));
@@ -95,8 +95,8 @@ TEST_F(AsciiExport, WritesHeadingsOnceEntriesAndTotalsWithCrLf)
 TEST_F(AsciiExport, AllBlankLinesAreEmptyLinesAndTheGroupLineIsOneBlank)
 {
     reports.Current = format(3, {{1, 15, 1, 1}, {0, 20, 3, 1}});
-    s.CatSettings.LockTopLine = 1;
-    ReportRun run(reports, s, s);
+    s.catalog.CatSettings.LockTopLine = 1;
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("ASCII File", "OUT");
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
@@ -109,8 +109,8 @@ TEST_F(AsciiExport, AllBlankLinesAreEmptyLinesAndTheGroupLineIsOneBlank)
 
 TEST_F(AsciiExport, LabelPaperLeavesOutTheTotalsBlockInAFileToo)
 {
-    s.PaperType = PaperLabels;
-    ReportRun run(reports, s, s);
+    s.program.PaperType = PaperLabels;
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("ASCII File", "LABELS");
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "1")));
@@ -122,14 +122,14 @@ TEST_F(AsciiExport, LabelPaperLeavesOutTheTotalsBlockInAFileToo)
 TEST_F(AsciiExport, AnExistingFileIsReplacedOnlyAfterYes)
 {
     TempProgramDir::writeFile(dir.file("books.txt"), "old contents");
-    ReportRun no(reports, s, s);
+    ReportRun no(reports, s.catalog, s.program);
     ui.expectName("ASCII File", "BOOKS");
     ui.expectBox("ASCII File: " + dir.file("BOOKS.TXT") + " already exists, OVERWRITE?", AnsNo);
     EXPECT_FALSE(no.start());
     EXPECT_EQ(MsgButtons::YesNo, ui.shown.back().buttons);
     EXPECT_EQ("old contents", TempProgramDir::readFile(dir.file("books.txt")));
 
-    ReportRun yes(reports, s, s);
+    ReportRun yes(reports, s.catalog, s.program);
     ui.expectName("ASCII File", "BOOKS");
     ui.expectBox("ASCII File: " + dir.file("BOOKS.TXT") + " already exists, OVERWRITE?", AnsYes);
     ASSERT_TRUE(yes.start());
@@ -143,7 +143,7 @@ TEST_F(AsciiExport, AnExistingFileIsReplacedOnlyAfterYes)
 
 TEST_F(AsciiExport, ThePromptOffersTheCatalogueNameAndRefusesPastedNames)
 {
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("ASCII File", "my list");
     ui.expectBox("An ASCII file name is 1 to 8 letters and digits.", AnsOK);
     ui.expectName("ASCII File", std::nullopt);
@@ -160,7 +160,7 @@ TEST_F(AsciiExport, AFileThatCannotBeCreatedEndsTheRunWithOneMessage)
 {
     files::setOpenFailureHook(
         [](const std::string&, files::Mode m) { return m == files::Output ? int(files::ErrPermissionDenied) : 0; });
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("ASCII File", "BOOKS");
     ui.expectBox(
         "The file " + dir.file("BOOKS.TXT") + " could not be created: you have no permission to change BOOKS.TXT.",
@@ -187,7 +187,7 @@ TEST_F(AsciiExport, AFullDiskShowsOneMessageNoClosingTextAndKeepsTheOldFile)
             child.expectName("ASCII File", "BOOKS");
             child.expectBox(std::nullopt, AnsYes); // overwrite
             child.expectBox(std::nullopt, AnsOK); // the failure
-            ReportRun run(reports, s, s);
+            ReportRun run(reports, s.catalog, s.program);
             if (!run.start())
                 return 10;
             bool stopped = false;
@@ -215,7 +215,7 @@ TEST_F(AsciiExport, AFullDiskShowsOneMessageNoClosingTextAndKeepsTheOldFile)
 TEST_F(AsciiExport, AWriteThatFailsAtTheEndShowsOneMessageAndKeepsTheOldFile)
 {
     TempProgramDir::writeFile(dir.file("BOOKS.TXT"), "old contents");
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("ASCII File", "BOOKS");
     ui.expectBox(std::nullopt, AnsYes); // overwrite
     ASSERT_TRUE(run.start());
@@ -233,14 +233,14 @@ TEST_F(AsciiExport, AWriteThatFailsAtTheEndShowsOneMessageAndKeepsTheOldFile)
 
 TEST_F(AsciiExport, ADiscardedRunLeavesNoFileBehind)
 {
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("ASCII File", "EMPTY");
     ASSERT_TRUE(run.start());
     run.discard();
     EXPECT_FALSE(std::filesystem::exists(dir.file("EMPTY.TXT")));
     EXPECT_FALSE(std::filesystem::exists(dir.file(".EMPTY.TXT.part")));
     {
-        ReportRun abandoned(reports, s, s);
+        ReportRun abandoned(reports, s.catalog, s.program);
         ui.expectName("ASCII File", "GONE");
         ASSERT_TRUE(abandoned.start());
         ASSERT_TRUE(abandoned.addEntry(1, book("Dune", "", "")));
@@ -253,7 +253,7 @@ TEST_F(AsciiExport, ADiscardedRunLeavesNoFileBehind)
 TEST_F(AsciiExport, OtherDestinationsDoNotStart)
 {
     for (const int dest : {DestMainWindow, DestQuickView, DestDBase}) {
-        ReportRun run(reports, s, s, dest);
+        ReportRun run(reports, s.catalog, s.program, dest);
         EXPECT_FALSE(run.start()) << dest;
     }
 }
@@ -262,13 +262,13 @@ TEST_F(AsciiExport, OtherDestinationsDoNotStart)
 // and leaves ReportDest as it was.
 TEST_F(AsciiExport, ARunsOwnDestinationHoldsWhileReportDestNamesThePrinter)
 {
-    s.ReportDest = DestPrinter;
+    s.program.ReportDest = DestPrinter;
     InitTotals(reports.FieldTotals);
-    ReportRun run(reports, s, s, DestAsciiFile);
+    ReportRun run(reports, s.catalog, s.program, DestAsciiFile);
     ui.expectName("ASCII File", "BOOKS");
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
-    EXPECT_EQ(DestPrinter, s.ReportDest) << "while the entries go out";
+    EXPECT_EQ(DestPrinter, s.program.ReportDest) << "while the entries go out";
     ui.expectBox(
         "Wrote 1 entries to ASCII file: " + dir.file("BOOKS.TXT") + "\r\rTOTALS:\r\rPrice         \t\t:\t0.00\r",
         AnsOK);
@@ -277,7 +277,7 @@ TEST_F(AsciiExport, ARunsOwnDestinationHoldsWhileReportDestNamesThePrinter)
               "               Price         : 0.00\r\n",
         exported());
     EXPECT_TRUE(printer.transcript.empty()) << printer.text();
-    EXPECT_EQ(DestPrinter, s.ReportDest);
+    EXPECT_EQ(DestPrinter, s.program.ReportDest);
 }
 
 } // namespace

@@ -43,14 +43,14 @@ TEST_P(PastPageEdge, NamesEachPartAndHowFarItReaches)
     CatalogFixture cat(dir.path(), "PEOPLE", {});
     cat.setField(0, "Name", 14);
     cat.setField(1, "Born", 4);
-    s.Fields = cat.fields;
-    s.CatHeader = cat.header;
-    s.CatHeader.EntryCount = 120;
-    s.CatSettings.ColHeadings = c.headings ? 1 : 0;
-    s.CatSettings.DashedLine = static_cast<int16_t>(c.dashedLine);
-    s.PaperType = c.paper;
+    s.catalog.Fields = cat.fields;
+    s.catalog.CatHeader = cat.header;
+    s.catalog.CatHeader.EntryCount = 120;
+    s.catalog.CatSettings.ColHeadings = c.headings ? 1 : 0;
+    s.catalog.CatSettings.DashedLine = static_cast<int16_t>(c.dashedLine);
+    s.program.PaperType = c.paper;
     reports.Current = c.format;
-    const PrintContext ctx {reports, s, s, DestPrinter};
+    const PrintContext ctx {reports, s.catalog, s.program, DestPrinter};
     std::vector<std::pair<std::string, int>> seen;
     for (const PastEdge& p : pastPageEdge(ctx, c.columns))
         seen.emplace_back(p.what, p.columnsOver);
@@ -124,14 +124,14 @@ protected:
     {
         cat.setField(0, "Name", 14);
         cat.setField(1, "Born", 4, AttrSum);
-        s.ReportDest = DestPrinter;
+        s.program.ReportDest = DestPrinter;
     }
 
     void openPeople()
     {
         open(cat, {cat.entry({"Franz Joseph", "1830"}), cat.entry({"Steel", "1901"})});
-        s.CurEntryNo = 1;
-        ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile));
+        s.cursor.CurEntryNo = 1;
+        ASSERT_TRUE(ReadEntry(s.cursor.CurEntry, s.catalog.CatHeader, 1, s.catalog.DatFile));
     }
 
     CatalogFixture cat;
@@ -140,17 +140,17 @@ protected:
 TEST_F(PrintChecks, WithoutAReportFormatNothingIsPrintedAndOneMessageSaysWhereToChooseOne)
 {
     openPeople();
-    s.CurReportName.clear();
+    s.catalog.CurReportName.clear();
     reports.Current = format(1, {{0, 14, 1, 1}}); // left over from another catalogue
     const std::string message = "Catalog PEOPLE has no report format selected, and printing lays entries out by one. "
                                 "Select one in Reports > Report Maintenance, then print again.";
     ui.expectBox(message, AnsOK);
-    PrintCurrentEntry(reports, s, s, s);
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
     EXPECT_EQ("", printer.text()) << "not even the dashed line";
     EXPECT_EQ(0.0, reports.FieldTotals[1]);
 
     for (const int dest : {DestPrinter, DestAsciiFile}) {
-        ReportRun run(reports, s, s, dest);
+        ReportRun run(reports, s.catalog, s.program, dest);
         ui.expectBox(message, AnsOK);
         EXPECT_FALSE(run.start()) << dest;
     }
@@ -168,21 +168,21 @@ TEST_F(PrintChecks, AFormatWiderThanThePageIsPrintedOnlyWhenTheUserSaysSo)
           "past its right edge and be cut off: Name by 19 columns. Move or narrow the fields in Reports > Report "
           "Maintenance (Edit), or choose wider paper or Landscape in File > Print Setup. Print all the same?";
     ui.expectBox(question, AnsNo);
-    PrintCurrentEntry(reports, s, s, s);
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
     EXPECT_EQ("", printer.text());
     EXPECT_EQ(MsgButtons::YesNo, ui.shown.back().buttons);
 
     ui.expectBox(question, AnsYes);
-    PrintCurrentEntry(reports, s, s, s);
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
     EXPECT_EQ("<open>\n1830" + std::string(85, ' ') + "Franz Joseph\n", printer.text());
 
-    ReportRun refused(reports, s, s);
+    ReportRun refused(reports, s.catalog, s.program);
     ui.expectBox(question, AnsNo);
     EXPECT_FALSE(refused.start());
     EXPECT_TRUE(ui.names.empty()) << "no title asked";
 
     printer.columns = 200; // landscape on wide paper
-    ReportRun fits(reports, s, s);
+    ReportRun fits(reports, s.catalog, s.program);
     ui.expectName("Report Title", std::nullopt);
     EXPECT_TRUE(fits.start()) << "no question";
     fits.discard();
@@ -193,7 +193,7 @@ TEST_F(PrintChecks, TheClosingMessageNamesThePdfFileThePrinterWrote)
     openPeople();
     reports.Current = format(1, {{0, 14, 1, 1}});
     printer.file = "/home/anna/Reports/people.pdf";
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, cat.entry({"Franz Joseph", "1830"})));

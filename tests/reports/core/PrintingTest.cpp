@@ -50,8 +50,8 @@ protected:
         cat.setField(1, "Author", 15);
         cat.setField(2, "Price", 10, AttrSum);
         cat.setField(3, "Description", 30);
-        s.ReportDest = DestPrinter;
-        s.PaperType = PaperContinuous;
+        s.program.ReportDest = DestPrinter;
+        s.program.PaperType = PaperContinuous;
     }
 
     void openBooks()
@@ -68,12 +68,12 @@ protected:
     // on line 2, line 3 left empty.
     void threeLineFormat(bool titles = false) { reports.Current = format(3, {{0, 20, 1, 1}, {1, 15, 2, 5}}, titles); }
 
-    CatalogSettings& options() { return s.CatSettings; }
+    CatalogSettings& options() { return s.catalog.CatSettings; }
 
     // A printer run over the entries: title asked (nullopt: "No Title").
     void printRun(const std::vector<EntryRecord>& entries, std::optional<std::string> title, int firstNo = 1)
     {
-        ReportRun run(reports, s, s);
+        ReportRun run(reports, s.catalog, s.program);
         ui.expectName("Report Title", title);
         ASSERT_TRUE(run.start());
         int32_t n = firstNo;
@@ -93,7 +93,7 @@ TEST_F(PageEngine, TitleBlockEntriesAndAPageBreakWithItsNumber)
     options().PageLength = 10;
     options().TopMargin = 2;
     options().PageNumbers = 2;
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", "My Books");
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
@@ -132,7 +132,7 @@ TEST_F(PageEngine, NoTitlePrintsNoTitleBlockButHeadingsComeFirst)
     options().PageLength = 8;
     options().TopMargin = 2;
     options().ColHeadings = 1;
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
@@ -149,13 +149,13 @@ TEST_F(PageEngine, LabelPaperNeverAsksNeverTurnsThePageAndPrintsNoTotals)
     openBooks();
     reports.Current = format(2, {{0, 20, 1, 1}});
     reports.Font = {"Courier New", 12, false, false, false};
-    s.PaperType = PaperLabels;
+    s.program.PaperType = PaperLabels;
     options().PageLength = 4;
     options().TopMargin = 1;
     options().ColHeadings = 1;
     options().PageNumbers = 2;
     reports.Print.PageNo = 6; // the counters go on from the last job
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ASSERT_TRUE(run.start()) << "no title is asked";
     ASSERT_TRUE(run.addEntry(1, book("A", "", "")));
     ASSERT_TRUE(run.addEntry(2, book("B", "", "")));
@@ -173,9 +173,9 @@ TEST_F(PageEngine, SingleSheetsAreAskedForBeforeEachNewPage)
 {
     openBooks();
     reports.Current = format(1, {{0, 20, 1, 1}});
-    s.PaperType = PaperSingleSheet;
+    s.program.PaperType = PaperSingleSheet;
     options().PageLength = 4;
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", "T");
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("A", "", "")));
@@ -193,10 +193,10 @@ TEST_F(PageEngine, ALongTitlePushesThePageNumberToTheNextLine)
     reports.Current = format(1, {{0, 20, 1, 1}});
     const std::string exact(64, 'x');
     const std::string longer = std::string(65, 'y');
-    ReportRun first(reports, s, s);
+    ReportRun first(reports, s.catalog, s.program);
     ui.expectName("Report Title", exact);
     ASSERT_TRUE(first.start());
-    ReportRun second(reports, s, s);
+    ReportRun second(reports, s.catalog, s.program);
     ui.expectName("Report Title", longer);
     ASSERT_TRUE(second.start());
     EXPECT_EQ(lines({"<open>", exact + "1", " ", longer, blanks(64) + "1", " "}), printer.text());
@@ -232,7 +232,7 @@ TEST_F(PageEngine, AGroupGoingOnAcrossAPageBreakDoesNotRepeatItsTopLine)
     reports.Current = format(2, {{1, 15, 1, 1}, {0, 20, 2, 3}});
     options().LockTopLine = 2;
     options().PageLength = 4;
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
@@ -249,7 +249,7 @@ TEST_F(PageEngine, TheDashedSeparatorEndsInTheEntryNumber)
     openBooks();
     reports.Current = format(1, {{0, 20, 1, 1}});
     options().DashedLine = 1;
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(7, book("Dune", "", "")));
@@ -280,7 +280,7 @@ TEST_F(PageEngine, HeadingsAreWrittenInFullWhateverTheWidth)
     openBooks();
     reports.Current = format(1, {{3, 4, 1, 1}, {1, 10, 1, 6}, {0, 3, 1, 20}});
     options().ColHeadings = 1;
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, cat.entry({"Dune", "Herbert", "", "A desert planet"})));
@@ -296,7 +296,7 @@ TEST_F(PageEngine, NothingOfAnEntryPrintsWithoutAFormatButItsSeparators)
     openBooks();
     options().DashedLine = 1;
     options().LockTopLine = 1;
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
@@ -308,14 +308,14 @@ TEST_F(PageEngine, ARunAfterPrintCurrentEntryGoesOnOnTheSameSheet)
 {
     openBooks();
     reports.Current = format(1, {{0, 20, 1, 1}});
-    s.CurEntryNo = 2;
-    ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, 2, s.DatFile));
-    s.ReportDest = DestAsciiFile;
-    PrintCurrentEntry(reports, s, s, s);
-    EXPECT_EQ(DestAsciiFile, s.ReportDest) << "restored";
+    s.cursor.CurEntryNo = 2;
+    ASSERT_TRUE(ReadEntry(s.cursor.CurEntry, s.catalog.CatHeader, 2, s.catalog.DatFile));
+    s.program.ReportDest = DestAsciiFile;
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
+    EXPECT_EQ(DestAsciiFile, s.program.ReportDest) << "restored";
     EXPECT_EQ(1, reports.Print.LineCount);
-    s.ReportDest = DestPrinter;
-    ReportRun run(reports, s, s);
+    s.program.ReportDest = DestPrinter;
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", "T");
     ASSERT_TRUE(run.start());
     EXPECT_EQ(lines({"<open>", "Emma", titleLine("T"), " "}), printer.text()) << "no new page, no end of job";
@@ -327,15 +327,15 @@ TEST_F(PageEngine, PrintCurrentEntryOnTheEmptyNewEntryScreenDoesNothing)
 {
     openBooks();
     reports.Current = format(1, {{0, 20, 1, 1}});
-    s.CurEntryNo = 4; // entry count + 1
-    s.CurEntry = book("Left over", "", "99");
-    PrintCurrentEntry(reports, s, s, s);
+    s.cursor.CurEntryNo = 4; // entry count + 1
+    s.cursor.CurEntry = book("Left over", "", "99");
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
     EXPECT_EQ("", printer.text());
     EXPECT_EQ(0.0, reports.FieldTotals[2]);
 
-    s.CatName.clear();
-    s.CurEntryNo = 1;
-    PrintCurrentEntry(reports, s, s, s);
+    s.catalog.CatName.clear();
+    s.cursor.CurEntryNo = 1;
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
     EXPECT_EQ("", printer.text()) << "no catalogue";
 }
 
@@ -344,10 +344,10 @@ TEST_F(PageEngine, PrintCurrentEntryAppliesTheChosenFontFirst)
     openBooks();
     reports.Current = format(1, {{0, 20, 1, 1}});
     reports.Font = {"Courier New", 11, true, false, false};
-    s.CurEntryNo = 1;
-    ASSERT_TRUE(ReadEntry(s.CurEntry, s.CatHeader, 1, s.DatFile));
-    PrintCurrentEntry(reports, s, s, s);
-    PrintCurrentEntry(reports, s, s, s);
+    s.cursor.CurEntryNo = 1;
+    ASSERT_TRUE(ReadEntry(s.cursor.CurEntry, s.catalog.CatHeader, 1, s.catalog.DatFile));
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
     EXPECT_EQ(lines({"<font Courier New 11>", "<open>", "Dune", "<font Courier New 11>", "Dune"}), printer.text());
     EXPECT_DOUBLE_EQ(25.0, reports.FieldTotals[2]) << "the entry is added to the totals each time";
 }
@@ -356,7 +356,7 @@ TEST_F(PageEngine, AFailingEntryStopsTheRunWithoutTotalsOrEnd)
 {
     openBooks();
     reports.Current = format(2, {{0, 20, 1, 1}, {1, 15, 2, 1}});
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("Dune", "Herbert", "")));
@@ -374,7 +374,7 @@ TEST_F(PageEngine, AFailingPageBreakIsReportedAndTheEntryStillPrints)
     openBooks();
     reports.Current = format(1, {{0, 20, 1, 1}});
     options().PageLength = 4;
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", "T");
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("A", "", "")));
@@ -391,7 +391,7 @@ TEST_F(PageEngine, APrinterThatCannotStartAbandonsTheRun)
 {
     openBooks();
     printer.failFromLine(1);
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", "T");
     ui.expectBox("Printer error. Please try again.", AnsOK);
     EXPECT_FALSE(run.start());
@@ -400,7 +400,7 @@ TEST_F(PageEngine, APrinterThatCannotStartAbandonsTheRun)
     // A chosen font that cannot be set: nothing is asked.
     printer.failSetFont = true;
     reports.Font = {"Courier New", 10, false, false, false};
-    ReportRun second(reports, s, s);
+    ReportRun second(reports, s.catalog, s.program);
     ui.expectBox("Printer error. Please try again.", AnsOK);
     EXPECT_FALSE(second.start());
 }
@@ -412,13 +412,13 @@ TEST_F(PageEngine, APrinterThatSaysWhyItCannotStartIsQuotedOnceInsteadOfTheUsual
     options().TopMargin = 2; // the title block has two steps that could fail
     printer.failFromLine(1);
     printer.reason = "No printer is set up. Choose one in File > Print Setup.";
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", "T");
     ui.expectBox(printer.reason, AnsOK);
     EXPECT_FALSE(run.start());
 
     // "No Title": the first entry is what fails, with the same account.
-    ReportRun untitled(reports, s, s);
+    ReportRun untitled(reports, s.catalog, s.program);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(untitled.start());
     ui.expectBox(printer.reason, AnsOK);
@@ -426,17 +426,17 @@ TEST_F(PageEngine, APrinterThatSaysWhyItCannotStartIsQuotedOnceInsteadOfTheUsual
     untitled.discard();
 
     // Print Current Entry on the same printer.
-    s.CurEntry = book("A", "", "");
-    s.CurEntryNo = 1;
+    s.cursor.CurEntry = book("A", "", "");
+    s.cursor.CurEntryNo = 1;
     ui.expectBox(printer.reason, AnsOK);
-    PrintCurrentEntry(reports, s, s, s);
+    PrintCurrentEntry(reports, s.catalog, s.program, s.cursor);
 }
 
 TEST_F(PageEngine, NoPrinterAtAllIsAPrinterError)
 {
     openBooks();
-    setPrinterDevice(nullptr);
-    ReportRun run(reports, s, s);
+    reports.Output.Printer = nullptr;
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", "T");
     ui.expectBox("Printer error. Please try again.", AnsOK);
     EXPECT_FALSE(run.start());
@@ -446,7 +446,7 @@ TEST_F(PageEngine, ATotalsBlockThatFailsIsReportedInsteadOfTheClosingText)
 {
     openBooks();
     reports.Current = format(1, {{0, 20, 1, 1}});
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("A", "", "")));
@@ -464,7 +464,7 @@ TEST_F(PageEngine, ADocumentThatCannotBeFinishedIsReportedInsteadOfPrinted)
     reports.Current = format(1, {{0, 20, 1, 1}});
     printer.failEnd = true;
     printer.reason = "The PDF file /tmp/out.pdf could not be written: the disk holding out.pdf is full.";
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("A", "", "")));
@@ -473,7 +473,7 @@ TEST_F(PageEngine, ADocumentThatCannotBeFinishedIsReportedInsteadOfPrinted)
     EXPECT_FALSE(printer.documentOpen);
 
     // A run that ends with nothing to total still ends the job: the same.
-    ReportRun empty(reports, s, s);
+    ReportRun empty(reports, s.catalog, s.program);
     ui.expectName("Report Title", "T");
     ASSERT_TRUE(empty.start());
     ui.expectBox(printer.reason, AnsOK);
@@ -486,7 +486,7 @@ TEST_F(PageEngine, SumFieldsAreAddedInDoublePrecision)
     openBooks();
     reports.Current = format(1, {{0, 20, 1, 1}});
     InitTotals(reports.FieldTotals);
-    ReportRun run(reports, s, s);
+    ReportRun run(reports, s.catalog, s.program);
     ui.expectName("Report Title", std::nullopt);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.addEntry(1, book("A", "", "16777216")));

@@ -62,7 +62,7 @@ TEST_F(FormatFile, SaveWritesTheLinesOfItemZeroIntoEveryItem)
     f.Fields[0].Lines = 3;
     f.Fields[5].Lines = 7;
     f.Fields[21].Lines = 1;
-    ASSERT_TRUE(SaveReportFormat(s.ProgDir, "BOOKS", f));
+    ASSERT_TRUE(SaveReportFormat(s.program.ProgDir, "BOOKS", f));
     const std::string bytes = TempProgramDir::readFile(dir.file("BOOKS.FMT"));
     ASSERT_EQ(276u, bytes.size());
     for (int r = 0; r < 22; ++r)
@@ -80,19 +80,19 @@ TEST_F(FormatFile, ReservedBytesAreCarriedUnchanged)
     bytes.replace(22 * 12, 2, "zz");
     TempProgramDir::writeFile(dir.file("KEEP.FMT"), bytes);
     ReportFormat f;
-    ASSERT_TRUE(LoadReportFormat(s.ProgDir, "KEEP", f));
+    ASSERT_TRUE(LoadReportFormat(s.program.ProgDir, "KEEP", f));
     EXPECT_EQ("AB", f.Fields[0].Tag1);
     EXPECT_EQ(raw({0xFF, 0x01}), f.Fields[0].Tag2);
-    ASSERT_TRUE(SaveReportFormat(s.ProgDir, "COPY", f));
+    ASSERT_TRUE(SaveReportFormat(s.program.ProgDir, "COPY", f));
     EXPECT_EQ(bytes, TempProgramDir::readFile(dir.file("COPY.FMT")));
 }
 
 TEST_F(FormatFile, ReadsBackWhatWasSaved)
 {
     ReportFormat saved = sample();
-    ASSERT_TRUE(SaveReportFormat(s.ProgDir, "ROUND", saved));
+    ASSERT_TRUE(SaveReportFormat(s.program.ProgDir, "ROUND", saved));
     ReportFormat read;
-    ASSERT_TRUE(LoadReportFormat(s.ProgDir, "ROUND", read));
+    ASSERT_TRUE(LoadReportFormat(s.program.ProgDir, "ROUND", read));
     EXPECT_EQ(saved, read);
     EXPECT_TRUE(read.showTitles());
     EXPECT_EQ(2, read.lines());
@@ -102,14 +102,14 @@ TEST_F(FormatFile, AFileNamedInAnyCaseIsFound)
 {
     TempProgramDir::writeFile(dir.file("books.fmt"), sampleBytes());
     ReportFormat f;
-    EXPECT_TRUE(LoadReportFormat(s.ProgDir, "BOOKS", f));
+    EXPECT_TRUE(LoadReportFormat(s.program.ProgDir, "BOOKS", f));
 }
 
 TEST_F(FormatFile, SavingReplacesALongerFileWhole)
 {
     TempProgramDir::writeFile(dir.file("OLD.FMT"), std::string(400, 'x'));
     ReportFormat f = sample();
-    ASSERT_TRUE(SaveReportFormat(s.ProgDir, "OLD", f));
+    ASSERT_TRUE(SaveReportFormat(s.program.ProgDir, "OLD", f));
     EXPECT_EQ(sampleBytes(), TempProgramDir::readFile(dir.file("OLD.FMT")));
 }
 
@@ -125,7 +125,7 @@ TEST_F(FormatFile, AFailedSaveLeavesTheOldFileAndSaysSoOnce)
     ui.expectBox(
         "The file " + dir.file("KEPT.FMT") + " could not be created: you have no permission to change KEPT.FMT.",
         AnsOK);
-    EXPECT_FALSE(SaveReportFormat(s.ProgDir, "KEPT", f));
+    EXPECT_FALSE(SaveReportFormat(s.program.ProgDir, "KEPT", f));
     files::setOpenFailureHook({});
     EXPECT_EQ(sampleBytes(), TempProgramDir::readFile(dir.file("KEPT.FMT")));
 }
@@ -171,7 +171,7 @@ TEST_P(BadFormatFile, IsRefusedAndTheRecordsKeepWhatTheyHeld)
     TempProgramDir::writeFile(dir.file("BAD.FMT"), GetParam().bytes);
     ReportFormat f = sample();
     const ReportFormat before = f;
-    EXPECT_EQ(GetParam().problem, ReadReportFormat(s.ProgDir, "BAD", f));
+    EXPECT_EQ(GetParam().problem, ReadReportFormat(s.program.ProgDir, "BAD", f));
     EXPECT_EQ(before, f) << "nothing half-loaded";
 }
 
@@ -181,21 +181,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FormatFile, MissingFilesAndNamesThatCannotBeFilesAreRefused)
 {
     ReportFormat f;
-    EXPECT_EQ(FormatProblem::Missing, ReadReportFormat(s.ProgDir, "NONE", f));
+    EXPECT_EQ(FormatProblem::Missing, ReadReportFormat(s.program.ProgDir, "NONE", f));
     TempProgramDir::writeFile(dir.file("A.FMT"), sampleBytes());
-    EXPECT_EQ(FormatProblem::BadName, ReadReportFormat(s.ProgDir, "*", f)) << "no wildcard reaches the file test";
-    EXPECT_EQ(FormatProblem::BadName, ReadReportFormat(s.ProgDir, "../A", f));
-    EXPECT_EQ(FormatProblem::BadName, ReadReportFormat(s.ProgDir, "", f));
+    EXPECT_EQ(FormatProblem::BadName, ReadReportFormat(s.program.ProgDir, "*", f))
+        << "no wildcard reaches the file test";
+    EXPECT_EQ(FormatProblem::BadName, ReadReportFormat(s.program.ProgDir, "../A", f));
+    EXPECT_EQ(FormatProblem::BadName, ReadReportFormat(s.program.ProgDir, "", f));
 }
 
 TEST_F(FormatFile, ALongFileOrOneWithoutOptionsIsRead)
 {
     ReportFormat f;
     TempProgramDir::writeFile(dir.file("LONG.FMT"), sampleBytes() + "trailing");
-    EXPECT_EQ(FormatProblem::None, ReadReportFormat(s.ProgDir, "LONG", f));
+    EXPECT_EQ(FormatProblem::None, ReadReportFormat(s.program.ProgDir, "LONG", f));
     TempProgramDir::writeFile(dir.file("NOOPT.FMT"), sampleBytes().substr(0, 22 * 12));
     ReportFormat g;
-    EXPECT_EQ(FormatProblem::None, ReadReportFormat(s.ProgDir, "NOOPT", g));
+    EXPECT_EQ(FormatProblem::None, ReadReportFormat(s.program.ProgDir, "NOOPT", g));
     EXPECT_FALSE(g.showTitles());
 }
 
@@ -209,7 +210,7 @@ TEST_F(FormatFile, PlacesOutsideThePrintAreaAreTakenOutOfTheLayout)
     hand.Fields[21].Width = 999;
     TempProgramDir::writeFile(dir.file("HAND.FMT"), encodeReportFormat(hand));
     ReportFormat f;
-    ASSERT_TRUE(LoadReportFormat(s.ProgDir, "HAND", f));
+    ASSERT_TRUE(LoadReportFormat(s.program.ProgDir, "HAND", f));
     EXPECT_FALSE(f.Fields[0].placed());
     EXPECT_EQ(0, f.Fields[0].Row);
     EXPECT_EQ(10, f.Fields[0].Width) << "the width stays";
@@ -274,17 +275,17 @@ TEST(ReportNames, AreOneToEightLettersAndDigits)
 
 TEST_F(FormatFile, StartUpDropsAFormatThatCannotBeLoaded)
 {
-    s.CurReportName = "GONE";
+    s.catalog.CurReportName = "GONE";
     ui.expectBox("Report GONE is missing or invalid. No report selected.", AnsOK);
-    EXPECT_FALSE(CheckSelectedReportFormat(s, s.ProgDir, reports.Current));
-    EXPECT_EQ("", s.CurReportName);
+    EXPECT_FALSE(CheckSelectedReportFormat(s.catalog, s.program.ProgDir, reports.Current));
+    EXPECT_EQ("", s.catalog.CurReportName);
     EXPECT_EQ(1, ui.beeps);
 
     ReportFormat f = sample();
-    ASSERT_TRUE(SaveReportFormat(s.ProgDir, "THERE", f));
-    s.CurReportName = "THERE";
-    s.CatHeader.FieldLen[0] = 8;
-    EXPECT_TRUE(CheckSelectedReportFormat(s, s.ProgDir, reports.Current));
+    ASSERT_TRUE(SaveReportFormat(s.program.ProgDir, "THERE", f));
+    s.catalog.CurReportName = "THERE";
+    s.catalog.CatHeader.FieldLen[0] = 8;
+    EXPECT_TRUE(CheckSelectedReportFormat(s.catalog, s.program.ProgDir, reports.Current));
     EXPECT_EQ(8, reports.Current.Fields[0].Width);
 }
 

@@ -42,7 +42,7 @@ protected:
                   f = *editorAnswer;
                   return true;
               },
-              reports, s, s)
+              reports, s.catalog, s.program)
     {
         cat.setField(0, "Title", 20);
         cat.setField(1, "Author", 8);
@@ -58,7 +58,7 @@ protected:
     ReportFormat readFormat(const std::string& name)
     {
         ReportFormat f;
-        EXPECT_TRUE(LoadReportFormat(s.ProgDir, name, f)) << name;
+        EXPECT_TRUE(LoadReportFormat(s.program.ProgDir, name, f)) << name;
         return f;
     }
 
@@ -92,14 +92,14 @@ TEST_F(Maintenance, ListsFormatFilesInUpperCaseAndSelectsTheCurrentOne)
     writeFormat(".HIDDEN.FMT", f);
     writeFormat("NOTES.TXT", f);
     std::filesystem::create_directory(dir.file("DIR.FMT"));
-    s.CurReportName = "MID";
+    s.catalog.CurReportName = "MID";
     window.FillReportList();
     EXPECT_EQ((std::vector<std::string> {"ALPHA", "LONGNAME12", "MID", "ZETA"}), window.list());
     EXPECT_EQ(2, window.selected());
     EXPECT_EQ("MID", window.currentLabel());
     EXPECT_EQ("ENCRDS", buttonsText(window.buttons()));
 
-    s.CurReportName = "GONE";
+    s.catalog.CurReportName = "GONE";
     window.FillReportList();
     EXPECT_EQ(0, window.selected()) << "the first entry when the current one is not listed";
 }
@@ -110,7 +110,7 @@ TEST_F(Maintenance, ReadOnlyRunsMaySelectOnlyAndNoCatalogueMayNotSelect)
     window.FillReportList();
     EXPECT_EQ("--CRD-", buttonsText(window.buttons())) << "no catalogue: no New, Edit or Select";
     openBooks();
-    s.LockData.SecurityCode = kReadOnlyCode;
+    markReadOnlyRun(s.program);
     EXPECT_EQ("-----S", buttonsText(window.buttons()));
     window.cmdDelete_Click();
     EXPECT_TRUE(exists("A.FMT"));
@@ -228,13 +228,13 @@ TEST_F(Maintenance, RenamingTheCurrentFormatRenamesItAtOnce)
     openBooks();
     writeFormat("A.FMT", format(1, {}));
     writeFormat("OLD.FMT", format(2, {}));
-    s.CurReportName = "OLD";
+    s.catalog.CurReportName = "OLD";
     window.FillReportList();
     ui.expectName("Rename Report", "new");
     window.cmdRename_Click();
     EXPECT_FALSE(exists("OLD.FMT"));
     EXPECT_EQ(2, readFormat("NEW").lines());
-    EXPECT_EQ("NEW", s.CurReportName);
+    EXPECT_EQ("NEW", s.catalog.CurReportName);
     EXPECT_EQ((std::vector<std::string> {"A", "NEW"}), window.list());
     EXPECT_EQ(1, window.selected());
 
@@ -249,7 +249,7 @@ TEST_F(Maintenance, DeletingTheCurrentFormatEmptiesTheSelectionButKeepsWhatPrint
     openBooks();
     writeFormat("A.FMT", format(1, {}));
     writeFormat("CUR.FMT", format(2, {}));
-    s.CurReportName = "CUR";
+    s.catalog.CurReportName = "CUR";
     reports.Current = format(2, {{0, 5, 1, 1}});
     window.FillReportList();
     ui.expectBox("Really want to delete CUR?", AnsNo);
@@ -261,7 +261,7 @@ TEST_F(Maintenance, DeletingTheCurrentFormatEmptiesTheSelectionButKeepsWhatPrint
     ui.expectBox("Really want to delete CUR?", AnsYes);
     window.cmdDelete_Click();
     EXPECT_FALSE(exists("CUR.FMT"));
-    EXPECT_EQ("", s.CurReportName);
+    EXPECT_EQ("", s.catalog.CurReportName);
     EXPECT_EQ(5, reports.Current.Fields[0].Width);
     EXPECT_EQ(20, reports.Edit.Fields[0].Width) << "the edit copy is reset";
     EXPECT_EQ(0, window.selected());
@@ -286,17 +286,17 @@ TEST_F(Maintenance, EditRefusesAnInvalidFileAndLeavesTheEditCopy)
     EXPECT_TRUE(editorCalls.empty());
     EXPECT_EQ(format(4, {{1, 3, 1, 1}}), reports.Edit) << "not half-loaded";
 
-    s.CurReportName = "BAD";
+    s.catalog.CurReportName = "BAD";
     ui.expectBox("Report is invalid.", AnsOK);
     window.cmdSelect_Click();
-    EXPECT_EQ("BAD", s.CurReportName);
+    EXPECT_EQ("BAD", s.catalog.CurReportName);
 }
 
 TEST_F(Maintenance, EditSavesTheCurrentFormatAndItTakesEffectAtOnce)
 {
     openBooks();
     writeFormat("CUR.FMT", format(1, {{0, 64, 1, 1}}));
-    s.CurReportName = "CUR";
+    s.catalog.CurReportName = "CUR";
     window.FillReportList();
     ReportFormat result = format(3, {{0, 12, 2, 2}});
     result.Fields[5].Lines = 1; // saving gives every item the lines of item 0
@@ -320,16 +320,16 @@ TEST_F(Maintenance, SelectMakesTheFormatCurrentAndTheCatalogueRemembersIt)
 {
     openBooks();
     writeFormat("WIDE.FMT", format(2, {{0, 40, 1, 1}, {21, 11, 2, 1}}));
-    ReportMaintenance select({}, reports, s, s);
+    ReportMaintenance select({}, reports, s.catalog, s.program);
     select.FillReportList();
     select.cmdSelect_Click();
-    EXPECT_EQ("WIDE", s.CurReportName);
+    EXPECT_EQ("WIDE", s.catalog.CurReportName);
     EXPECT_EQ(20, reports.Current.Fields[0].Width);
     EXPECT_EQ(11, reports.Current.Fields[kEntryNoItem].Width);
     CatalogSettings read;
-    ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", read));
+    ASSERT_TRUE(ReadCatalogSettings(s.catalog, "BOOKS", read));
     EXPECT_EQ(2, read.ReportSelected);
-    EXPECT_EQ("WIDE", s.CurReportName);
+    EXPECT_EQ("WIDE", s.catalog.CurReportName);
     EXPECT_EQ("WIDE          ", read.ReportName);
 }
 
@@ -337,7 +337,7 @@ TEST_F(Maintenance, ASelectTheCatalogueCannotRememberIsTakenBack)
 {
     openBooks();
     writeFormat("NEW.FMT", format(2, {{0, 4, 1, 1}}));
-    s.CurReportName = "OLD";
+    s.catalog.CurReportName = "OLD";
     reports.Current = format(1, {{0, 9, 1, 1}});
     window.FillReportList();
     files::setOpenFailureHook([](const std::string& path, files::Mode) {
@@ -346,9 +346,9 @@ TEST_F(Maintenance, ASelectTheCatalogueCannotRememberIsTakenBack)
     ui.expectBox("The settings of catalogue BOOKS could not be saved. The report format was not selected.", AnsOK);
     window.cmdSelect_Click();
     files::setOpenFailureHook({});
-    EXPECT_EQ("OLD", s.CurReportName);
+    EXPECT_EQ("OLD", s.catalog.CurReportName);
     EXPECT_EQ(9, reports.Current.Fields[0].Width);
-    EXPECT_EQ(0, s.CatSettings.ReportSelected);
+    EXPECT_EQ(0, s.catalog.CatSettings.ReportSelected);
 }
 
 } // namespace

@@ -27,12 +27,12 @@ protected:
         : cat(dir.path(), "BOOKS", {10})
     {
         open(cat);
-        s.CurReportName = "LIST";
+        s.catalog.CurReportName = "LIST";
     }
 
     ReportSetupForm validForm()
     {
-        ReportSetupForm f = OpenReportSetup(s, s);
+        ReportSetupForm f = OpenReportSetup(s.catalog, s.program);
         f.pageLength = "60";
         f.topMargin = "3";
         f.qvMaxLines = "500";
@@ -47,9 +47,9 @@ protected:
 
 TEST_F(Setup, OpensWithTheStoredValues)
 {
-    s.ReportDest = DestAsciiFile;
-    s.PaperType = PaperLabels;
-    CatalogSettings& c = s.CatSettings;
+    s.program.ReportDest = DestAsciiFile;
+    s.program.PaperType = PaperLabels;
+    CatalogSettings& c = s.catalog.CatSettings;
     c.DashedLine = 1;
     c.ColHeadings = 1;
     c.LockTopLine = 2;
@@ -58,7 +58,7 @@ TEST_F(Setup, OpensWithTheStoredValues)
     c.TopMargin = 70; // more than the page: shown as the page length
     c.QVMaxLines = 150;
     c.QVColWidth = 12;
-    const ReportSetupForm f = OpenReportSetup(s, s);
+    const ReportSetupForm f = OpenReportSetup(s.catalog, s.program);
     EXPECT_EQ(DestAsciiFile, f.dest);
     EXPECT_EQ(PaperLabels, f.paper);
     EXPECT_TRUE(f.dashed && f.headings && f.lockTop && f.noSpace && f.pageNumbers);
@@ -71,18 +71,18 @@ TEST_F(Setup, OpensWithTheStoredValues)
 
 TEST_F(Setup, WithoutAReportFormatPrinterAndFileAreOffButAChosenOneStays)
 {
-    s.CurReportName.clear();
-    s.ReportDest = DestPrinter;
+    s.catalog.CurReportName.clear();
+    s.program.ReportDest = DestPrinter;
     ui.expectBox("No report format selected. Printer and file output disabled.", AnsOK);
-    ReportSetupForm f = OpenReportSetup(s, s);
+    ReportSetupForm f = OpenReportSetup(s.catalog, s.program);
     EXPECT_FALSE(f.printerAndFile);
     EXPECT_EQ(DestPrinter, f.dest);
     f.pageLength = "60";
     f.topMargin = "0";
     f.qvMaxLines = "1";
     f.qvColWidth = "3";
-    EXPECT_TRUE(ConfirmReportSetup(f, s, s).accepted);
-    EXPECT_EQ(DestPrinter, s.ReportDest);
+    EXPECT_TRUE(ConfirmReportSetup(f, s.catalog, s.program, {}).accepted);
+    EXPECT_EQ(DestPrinter, s.program.ReportDest);
 }
 
 struct Check
@@ -115,15 +115,15 @@ TEST_P(SetupCheck, RefusesTheFirstBadBoxInOrder)
     f.qvMaxLines = c.qvMaxLines;
     f.qvColWidth = c.qvColWidth;
     f.dest = DestPrinter;
-    const int destBefore = s.ReportDest;
+    const int destBefore = s.program.ReportDest;
     if (c.message)
         ui.expectBox(c.message, AnsOK);
-    const SetupResult r = ConfirmReportSetup(f, s, s);
+    const SetupResult r = ConfirmReportSetup(f, s.catalog, s.program, {});
     EXPECT_EQ(c.message == nullptr, r.accepted);
     EXPECT_EQ(c.focus, r.focus);
     EXPECT_EQ(c.qvMaxLinesAfter, f.qvMaxLines);
     if (c.message) {
-        EXPECT_EQ(destBefore, s.ReportDest) << "nothing applied while the window stays open";
+        EXPECT_EQ(destBefore, s.program.ReportDest) << "nothing applied while the window stays open";
         EXPECT_EQ(MsgButtons::OK, ui.shown.back().buttons);
         EXPECT_EQ("", ui.shown.back().title);
     }
@@ -164,10 +164,10 @@ TEST_F(Setup, ValuesThatPassedStayStoredWhenALaterBoxFails)
     f.pageLength = "70";
     f.topMargin = "";
     ui.expectBox("Top Margin is blank.", AnsOK);
-    EXPECT_FALSE(ConfirmReportSetup(f, s, s).accepted);
-    EXPECT_EQ(70, s.CatSettings.PageLength) << "in force for printing";
+    EXPECT_FALSE(ConfirmReportSetup(f, s.catalog, s.program, {}).accepted);
+    EXPECT_EQ(70, s.catalog.CatSettings.PageLength) << "in force for printing";
     CatalogSettings onDisk;
-    ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", onDisk));
+    ASSERT_TRUE(ReadCatalogSettings(s.catalog, "BOOKS", onDisk));
     EXPECT_EQ(60, onDisk.PageLength) << "not yet written";
 }
 
@@ -176,15 +176,15 @@ TEST_F(Setup, QuickViewLinesSetToOneAreTakenOnTheSecondOk)
     ReportSetupForm f = validForm();
     f.qvMaxLines = "0";
     ui.expectBox("Quick View must be set to have at least one entry.", AnsOK);
-    EXPECT_FALSE(ConfirmReportSetup(f, s, s).accepted);
-    EXPECT_TRUE(ConfirmReportSetup(f, s, s).accepted);
-    EXPECT_EQ(1, s.CatSettings.QVMaxLines);
+    EXPECT_FALSE(ConfirmReportSetup(f, s.catalog, s.program, {}).accepted);
+    EXPECT_TRUE(ConfirmReportSetup(f, s.catalog, s.program, {}).accepted);
+    EXPECT_EQ(1, s.catalog.CatSettings.QVMaxLines);
 }
 
 TEST_F(Setup, OkWritesTheOptionsIntoTheSetupFileAndTheDestinationIntoQivIni)
 {
     int heard = -1;
-    setReportDestListener([&heard](int d) { heard = d; });
+    const auto destChanged = [&heard](int d) { heard = d; };
     const std::string before = settingsBytes();
     ReportSetupForm f = validForm();
     f.dest = DestAsciiFile;
@@ -198,8 +198,7 @@ TEST_F(Setup, OkWritesTheOptionsIntoTheSetupFileAndTheDestinationIntoQivIni)
     f.topMargin = "5";
     f.qvMaxLines = "1500";
     f.qvColWidth = "33";
-    ASSERT_TRUE(ConfirmReportSetup(f, s, s).accepted);
-    setReportDestListener({});
+    ASSERT_TRUE(ConfirmReportSetup(f, s.catalog, s.program, destChanged).accepted);
 
     const std::string after = settingsBytes();
     ASSERT_EQ(before.size(), after.size());
@@ -215,22 +214,22 @@ TEST_F(Setup, OkWritesTheOptionsIntoTheSetupFileAndTheDestinationIntoQivIni)
     EXPECT_EQ(le16(2), after.substr(734, 2)) << "PageNumbers";
     EXPECT_EQ(before.substr(412, 210), after.substr(412, 210)) << "bytes 412 to 621 belong to nobody";
 
-    EXPECT_EQ(DestAsciiFile, s.ReportDest);
-    EXPECT_EQ(PaperSingleSheet, s.PaperType);
-    EXPECT_EQ(DestAsciiFile, GetReportDest(s));
-    EXPECT_EQ("3", GetProfileString("Reports", "ReportDest", "", s.IniPath));
+    EXPECT_EQ(DestAsciiFile, s.program.ReportDest);
+    EXPECT_EQ(PaperSingleSheet, s.program.PaperType);
+    EXPECT_EQ(DestAsciiFile, GetReportDest(s.program));
+    EXPECT_EQ("3", GetProfileString("Reports", "ReportDest", "", s.program.IniPath));
     EXPECT_EQ(DestAsciiFile, heard);
 }
 
 TEST_F(Setup, PageNumbersOffIsStoredAsOneAndNoLockAsZero)
 {
-    s.CatSettings.PageNumbers = 2;
-    s.CatSettings.LockTopLine = 1;
+    s.catalog.CatSettings.PageNumbers = 2;
+    s.catalog.CatSettings.LockTopLine = 1;
     ReportSetupForm f = validForm();
     f.pageNumbers = false;
     f.lockTop = false;
     f.noSpace = false;
-    ASSERT_TRUE(ConfirmReportSetup(f, s, s).accepted);
+    ASSERT_TRUE(ConfirmReportSetup(f, s.catalog, s.program, {}).accepted);
     EXPECT_EQ(le16(1), settingsBytes().substr(734, 2));
     EXPECT_EQ(le16(0), settingsBytes().substr(654, 2));
 }
@@ -238,43 +237,43 @@ TEST_F(Setup, PageNumbersOffIsStoredAsOneAndNoLockAsZero)
 TEST_F(Setup, WithoutACatalogueOnlyTheDestinationAndPaperAreStored)
 {
     files::closeAll();
-    s.DatFile = 0;
-    s.CatName.clear();
+    s.catalog.DatFile = 0;
+    s.catalog.CatName.clear();
     const std::string before = settingsBytes();
-    ReportSetupForm f = OpenReportSetup(s, s);
+    ReportSetupForm f = OpenReportSetup(s.catalog, s.program);
     EXPECT_FALSE(f.catalogueOptions);
     f.pageLength = "";
     f.dest = DestQuickView;
     f.paper = PaperLabels;
-    ASSERT_TRUE(ConfirmReportSetup(f, s, s).accepted) << "the catalogue's boxes are not checked";
-    EXPECT_EQ(DestQuickView, GetReportDest(s));
-    EXPECT_EQ(PaperLabels, s.PaperType);
+    ASSERT_TRUE(ConfirmReportSetup(f, s.catalog, s.program, {}).accepted) << "the catalogue's boxes are not checked";
+    EXPECT_EQ(DestQuickView, GetReportDest(s.program));
+    EXPECT_EQ(PaperLabels, s.program.PaperType);
     EXPECT_EQ(before, settingsBytes());
     EXPECT_FALSE(std::filesystem::exists(dir.file(".SET"))) << "no settings file named by its extension alone";
 }
 
 TEST_F(Setup, AReadOnlyRunStoresNothing)
 {
-    s.LockData.SecurityCode = kReadOnlyCode;
+    markReadOnlyRun(s.program);
     ReportSetupForm f = validForm();
     EXPECT_FALSE(f.editable);
     f.dest = DestAsciiFile;
-    EXPECT_FALSE(ConfirmReportSetup(f, s, s).accepted);
-    EXPECT_EQ(DestMainWindow, s.ReportDest);
+    EXPECT_FALSE(ConfirmReportSetup(f, s.catalog, s.program, {}).accepted);
+    EXPECT_EQ(DestMainWindow, s.program.ReportDest);
 }
 
 TEST_F(Setup, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpenWithOneMessage)
 {
     files::closeAll();
-    s.DatFile = 0;
+    s.catalog.DatFile = 0;
     files::setOpenFailureHook([](const std::string&, files::Mode) { return int(files::ErrPermissionDenied); });
     ReportSetupForm f = validForm();
     f.dest = DestPrinter;
     ui.expectBox("The report options could not be saved in the settings of catalogue BOOKS.", AnsOK);
-    EXPECT_FALSE(ConfirmReportSetup(f, s, s).accepted);
+    EXPECT_FALSE(ConfirmReportSetup(f, s.catalog, s.program, {}).accepted);
     files::setOpenFailureHook({});
-    EXPECT_EQ(DestMainWindow, s.ReportDest);
-    EXPECT_EQ(DestMainWindow, GetReportDest(s));
+    EXPECT_EQ(DestMainWindow, s.program.ReportDest);
+    EXPECT_EQ(DestMainWindow, GetReportDest(s.program));
 }
 
 } // namespace

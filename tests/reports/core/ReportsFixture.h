@@ -62,30 +62,26 @@ protected:
     // The catalogue has a report format selected (LIST), as printing needs.
     ReportsTest()
     {
-        setProgramDir(s, s, dir.path());
-        s.CurReportName = "LIST";
-        m_oldPrinter = setPrinterDevice(&printer);
+        setProgramDir(s.program, s.catalog, dir.path());
+        s.catalog.CurReportName = "LIST";
+        reports.Output.Printer = &printer;
     }
-    ~ReportsTest() override { setPrinterDevice(m_oldPrinter); }
 
     // Writes the catalogue and opens it as the current one.
     void open(CatalogFixture& cat, const std::vector<EntryRecord>& entries = {})
     {
-        ASSERT_TRUE(cat.write(entries, s));
-        const int fileNo = OpenCatalog(s, dir.path(), cat.name);
+        ASSERT_TRUE(cat.write(entries, s.catalog));
+        const int fileNo = OpenCatalog(s.catalog, dir.path(), cat.name);
         ASSERT_NE(0, fileNo);
-        s.DatFile = fileNo;
-        s.CatName = cat.name;
+        s.catalog.DatFile = fileNo;
+        s.catalog.CatName = cat.name;
     }
 
     TempProgramDir dir;
     ScriptedUi ui;
     LineRecorder printer;
     TestState s;
-    ReportState reports;
-
-private:
-    ReportDevice* m_oldPrinter = nullptr;
+    ReportState reports; // printing on printer
 };
 
 } // namespace qiv::test

@@ -34,7 +34,7 @@ TEST_F(ViewTotals, AddsEveryEntryDeletedOnesIncluded)
             cat.entry({"Ducat", "1000", "", "3.5"})});
     reports.FieldTotals[1] = 99; // left from an earlier run
     ui.expectBox("\r\rTOTALS:\r\rValue         \t\t:\t1,012.50\rWeight        \t\t:\t35.00\r", AnsOK);
-    ShowAllTotals(reports.FieldTotals, s, [this](bool on) { record(on); });
+    ShowAllTotals(reports.FieldTotals, s.catalog, [this](bool on) { record(on); });
     EXPECT_EQ((std::vector<bool> {false, true}), windowStates);
     EXPECT_FALSE(ui.busy);
 }
@@ -43,7 +43,7 @@ TEST_F(ViewTotals, NothingHappensWithoutSumFields)
 {
     CatalogFixture plain(dir.path(), "PLAIN", {10});
     open(plain, {plain.entry({"x"})});
-    ShowAllTotals(reports.FieldTotals, s, [this](bool on) { record(on); });
+    ShowAllTotals(reports.FieldTotals, s.catalog, [this](bool on) { record(on); });
     EXPECT_TRUE(windowStates.empty());
     EXPECT_TRUE(ui.shown.empty());
 }
@@ -55,7 +55,7 @@ TEST_F(ViewTotals, CancelEndsQuietly)
         many.push_back(cat.entry({"c", "1"}));
     open(cat, many);
     ui.cancelAtDoEvents(1);
-    ShowAllTotals(reports.FieldTotals, s, [this](bool on) { record(on); });
+    ShowAllTotals(reports.FieldTotals, s.catalog, [this](bool on) { record(on); });
     EXPECT_TRUE(ui.shown.empty());
     EXPECT_EQ((std::vector<bool> {false, true}), windowStates);
     ASSERT_EQ(1u, ui.gauges.size());
@@ -68,10 +68,10 @@ TEST_F(ViewTotals, CancelEndsQuietly)
 TEST_F(ViewTotals, AnEntryThatCannotBeReadStopsWithOneMessage)
 {
     open(cat, {cat.entry({"a", "1"}), cat.entry({"b", "2"})});
-    s.CatHeader.EntryCount = 3; // the header claims more than there is
-    files::close(s.DatFile);
+    s.catalog.CatHeader.EntryCount = 3; // the header claims more than there is
+    files::close(s.catalog.DatFile);
     ui.expectBox("Entry 1 could not be read. No totals are shown.", AnsOK);
-    ShowAllTotals(reports.FieldTotals, s, {});
+    ShowAllTotals(reports.FieldTotals, s.catalog, {});
 }
 
 TEST(TotalsMessage, IsTheTextAloneWithoutSumFields)

@@ -62,8 +62,8 @@ class FieldSearch : public ::testing::Test
 protected:
     ~FieldSearch() override
     {
-        if (st.DatFile != 0)
-            files::close(st.DatFile);
+        if (st.catalog.DatFile != 0)
+            files::close(st.catalog.DatFile);
     }
 
     // Writes and opens catalogue NEAR (field widths w[0], 0, w[1], w[2],
@@ -94,21 +94,21 @@ protected:
             entries.push_back(cat.entry(texts, r.status));
             entries.back().NextRec = links[entries.size()];
         }
-        if (st.DatFile != 0)
-            files::close(st.DatFile);
-        ASSERT_TRUE(cat.write(entries, st));
-        st.DatFile = OpenCatalog(st, dir.path(), "NEAR");
-        ASSERT_NE(0, st.DatFile);
-        st.CatSettings.Sorted = 0;
-        st.CatSettings.FirstRec = first;
-        st.CatSettings.LastRec = last;
+        if (st.catalog.DatFile != 0)
+            files::close(st.catalog.DatFile);
+        ASSERT_TRUE(cat.write(entries, st.catalog));
+        st.catalog.DatFile = OpenCatalog(st.catalog, dir.path(), "NEAR");
+        ASSERT_NE(0, st.catalog.DatFile);
+        st.catalog.CatSettings.Sorted = 0;
+        st.catalog.CatSettings.FirstRec = first;
+        st.catalog.CatSettings.LastRec = last;
     }
 
     void use(const Query& q)
     {
-        st.SearchCriteria = q.criteria;
-        st.FindText = q.findText;
-        st.CaseSensitive = q.caseSensitive;
+        st.search.SearchCriteria = q.criteria;
+        st.search.FindText = q.findText;
+        st.catalog.CaseSensitive = q.caseSensitive;
         m_test = q.test;
     }
 
@@ -116,7 +116,7 @@ protected:
     EntryRecord entry(int32_t n) const
     {
         EntryRecord e;
-        EXPECT_TRUE(ReadEntry(e, st.CatHeader, n, st.DatFile));
+        EXPECT_TRUE(ReadEntry(e, st.catalog.CatHeader, n, st.catalog.DatFile));
         return e;
     }
 
@@ -124,9 +124,9 @@ protected:
     {
         const EntryRecord e = entry(n);
         if (m_test == HitTest::SearchMatch)
-            return IsSeqMatch(st, e);
+            return IsSeqMatch(st.search, e);
         for (const std::string& text : e.Text)
-            if (IsSubstr(st.FindText, text, st.CaseSensitive ? -1 : 0) != 0)
+            if (IsSubstr(st.search.FindText, text, st.catalog.CaseSensitive ? -1 : 0) != 0)
                 return true;
         return false;
     }
@@ -139,27 +139,27 @@ protected:
     std::vector<int32_t> plainHits(bool alongChain, int32_t* gauge = nullptr) const
     {
         std::vector<int32_t> inOrder;
-        for (int32_t n = 1; n <= st.CatHeader.EntryCount; ++n)
+        for (int32_t n = 1; n <= st.catalog.CatHeader.EntryCount; ++n)
             if (plainHit(n))
                 inOrder.push_back(n);
         if (!alongChain)
             return inOrder;
         std::vector<int32_t> hits;
-        std::vector<bool> seen(static_cast<size_t>(st.CatHeader.EntryCount) + 1);
+        std::vector<bool> seen(static_cast<size_t>(st.catalog.CatHeader.EntryCount) + 1);
         int32_t visited = 0;
-        for (int32_t n = st.CatSettings.FirstRec;;) {
+        for (int32_t n = st.catalog.CatSettings.FirstRec;;) {
             if (hits.size() == inOrder.size()) {
-                visited = st.CatHeader.EntryCount;
+                visited = st.catalog.CatHeader.EntryCount;
                 break;
             }
-            if (n < 1 || n > st.CatHeader.EntryCount || seen[static_cast<size_t>(n)])
+            if (n < 1 || n > st.catalog.CatHeader.EntryCount || seen[static_cast<size_t>(n)])
                 break;
             seen[static_cast<size_t>(n)] = true;
             ++visited;
             if (plainHit(n))
                 hits.push_back(n);
             const int32_t link = entry(n).NextRec;
-            if (n == st.CatSettings.LastRec || link == n)
+            if (n == st.catalog.CatSettings.LastRec || link == n)
                 break;
             n = link;
         }
@@ -172,10 +172,10 @@ protected:
     {
         std::unique_ptr<Walk> walk;
         if (alongChain) {
-            st.CatSettings.Sorted = 1;
-            walk = std::make_unique<ChainWalk>(st, st);
+            st.catalog.CatSettings.Sorted = 1;
+            walk = std::make_unique<ChainWalk>(st.catalog, st.search);
         } else {
-            walk = std::make_unique<NumberWalk>(st, st, 1, st.CatHeader.EntryCount, m_test);
+            walk = std::make_unique<NumberWalk>(st.catalog, st.search, 1, st.catalog.CatHeader.EntryCount, m_test);
         }
         std::vector<int32_t> hits;
         int32_t n = 0;
@@ -183,19 +183,19 @@ protected:
         while (walk->next(n, e))
             hits.push_back(n);
         EXPECT_FALSE(walk->failed());
-        st.CatSettings.Sorted = 0;
+        st.catalog.CatSettings.Sorted = 0;
         return hits;
     }
 
     // The filter's answer for each slot, read alone.
     std::vector<int32_t> filterHits() const
     {
-        const auto filter = SlotFilter::make(st.CatHeader, st, m_test, st.CaseSensitive);
+        const auto filter = SlotFilter::make(st.catalog.CatHeader, st.search, m_test, st.catalog.CaseSensitive);
         std::vector<int32_t> hits;
-        std::string slot(static_cast<size_t>(st.CatHeader.RecLen), '\0');
-        for (int32_t n = 1; n <= st.CatHeader.EntryCount; ++n) {
-            const int64_t pos = static_cast<int64_t>(n) * st.CatHeader.RecLen;
-            EXPECT_LE(0, files::readAt(st.DatFile, pos, slot.data(), slot.size()));
+        std::string slot(static_cast<size_t>(st.catalog.CatHeader.RecLen), '\0');
+        for (int32_t n = 1; n <= st.catalog.CatHeader.EntryCount; ++n) {
+            const int64_t pos = static_cast<int64_t>(n) * st.catalog.CatHeader.RecLen;
+            EXPECT_LE(0, files::readAt(st.catalog.DatFile, pos, slot.data(), slot.size()));
             if (!filter || filter->mayHit(slot.data()))
                 hits.push_back(n);
         }

@@ -29,7 +29,7 @@ protected:
     // A grid holding the given entries, as a run fills it.
     QuickView gridOf(std::initializer_list<int32_t> entries)
     {
-        QuickView grid(st, st, rs.FieldTotals);
+        QuickView grid(st.catalog, st.program, rs.FieldTotals);
         for (const int32_t n : entries)
             EXPECT_TRUE(grid.AddQuickViewRow(n, readBack(n)));
         return grid;
@@ -41,8 +41,8 @@ protected:
         std::string bytes = datBytes();
         EntryRecord e = readBack(n);
         e.Text[static_cast<size_t>(f)] = text;
-        const std::string slot = EntrySlotBytes(e, st.CatHeader);
-        bytes.replace(static_cast<size_t>(n) * static_cast<size_t>(st.CatHeader.RecLen), slot.size(), slot);
+        const std::string slot = EntrySlotBytes(e, st.catalog.CatHeader);
+        bytes.replace(static_cast<size_t>(n) * static_cast<size_t>(st.catalog.CatHeader.RecLen), slot.size(), slot);
         return bytes;
     }
 
@@ -50,8 +50,8 @@ protected:
     void makeEntriesFileReadOnly()
     {
         test::TestState& s = st;
-        files::close(s.DatFile);
-        ASSERT_EQ(0, files::open(s.DatFile, cat->datPath(), files::Input));
+        files::close(s.catalog.DatFile);
+        ASSERT_EQ(0, files::open(s.catalog.DatFile, cat->datPath(), files::Input));
     }
 };
 
@@ -59,13 +59,13 @@ TEST_F(QuickViewGrid, ColumnsFollowTheUsedFieldsAndTheirWidths)
 {
     open({});
     test::TestState& s = st;
-    s.Fields[0].Name = "A very long n";
-    s.CatHeader.FieldLen = {};
-    s.CatHeader.FieldLen[0] = 4;
-    s.CatHeader.FieldLen[1] = 40;
-    s.CatHeader.FieldLen[3] = 10;
-    s.CatSettings.QVColWidth = 20;
-    const QuickView grid(s, s, rs.FieldTotals);
+    s.catalog.Fields[0].Name = "A very long n";
+    s.catalog.CatHeader.FieldLen = {};
+    s.catalog.CatHeader.FieldLen[0] = 4;
+    s.catalog.CatHeader.FieldLen[1] = 40;
+    s.catalog.CatHeader.FieldLen[3] = 10;
+    s.catalog.CatSettings.QVColWidth = 20;
+    const QuickView grid(s.catalog, s.program, rs.FieldTotals);
     ASSERT_EQ(3, grid.columnCount());
     EXPECT_EQ((std::vector<int> {0, 1, 3}), (std::vector<int> {grid.fieldOf(0), grid.fieldOf(1), grid.fieldOf(2)}));
     EXPECT_EQ(13, grid.widthChars(0)) << "as wide as the field's name";
@@ -102,7 +102,7 @@ TEST_F(QuickViewGrid, AChangedKeyMovesInTheIndexOnce)
     // The index already holds the new key for this entry (a stale copy):
     // it is not doubled.
     {
-        const int16_t h = OpenFieldIndex(st, 0, st.CatHeader, "BOOKS", NdxOpenOrCreate);
+        const int16_t h = OpenFieldIndex(st.catalog, 0, st.catalog.CatHeader, "BOOKS", NdxOpenOrCreate);
         ASSERT_TRUE(NdxAddKey(h, "ZINNIA", 2, 0));
         EXPECT_TRUE(NdxClose(h));
     }
@@ -136,7 +136,7 @@ TEST_F(QuickViewGrid, TheForcedWriteOfOkKeepsTheEntryAsItIs)
 
 TEST_F(QuickViewGrid, AReadOnlyRunShowsRowsButWritesNothing)
 {
-    st.LockData.SecurityCode = kReadOnlyCode;
+    markReadOnlyRun(st.program);
     QuickView grid = gridOf({1});
     const std::string before = datBytes();
     EXPECT_FALSE(grid.editable());
@@ -146,12 +146,12 @@ TEST_F(QuickViewGrid, AReadOnlyRunShowsRowsButWritesNothing)
 
 TEST_F(QuickViewGrid, AnEmptyGridCannotBeEdited)
 {
-    QuickView empty(st, st, rs.FieldTotals);
+    QuickView empty(st.catalog, st.program, rs.FieldTotals);
     EXPECT_FALSE(empty.editable());
     EXPECT_FALSE(empty.writeBack(0, 0, "x", false));
     open({});
-    st.CatHeader.FieldLen = {};
-    QuickView noColumns(st, st, rs.FieldTotals);
+    st.catalog.CatHeader.FieldLen = {};
+    QuickView noColumns(st.catalog, st.program, rs.FieldTotals);
     EXPECT_TRUE(noColumns.AddQuickViewRow(1, EntryRecord {}));
     EXPECT_FALSE(noColumns.editable());
 }
@@ -182,7 +182,7 @@ TEST_F(QuickViewGrid, AnIndexThatCannotBeOpenedStopsTheWriteBeforeTheFile)
 
 TEST_F(QuickViewGrid, TheRowLimitComesFromTheSettingsWithinTwoThousand)
 {
-    CatalogSettings& c = st.CatSettings;
+    CatalogSettings& c = st.catalog.CatSettings;
     for (const auto& [stored, limit] :
         std::vector<std::pair<int, int>> {{1, 1}, {2000, 2000}, {0, 2000}, {-3, 2000}, {2500, 2000}, {17, 17}}) {
         c.QVMaxLines = static_cast<int16_t>(stored);

@@ -70,8 +70,8 @@ TEST_P(ReplaceRun, ChangesTheFieldsAndKeepsTheRest)
     const ReplaceCase& c = GetParam();
     open(kBooks);
     test::TestState& s = st;
-    s.FindText = c.find;
-    s.CaseSensitive = c.matchCase;
+    s.search.FindText = c.find;
+    s.catalog.CaseSensitive = c.matchCase;
     const ReplaceSettings r {c.repl, c.field, c.all, c.start};
     if (c.nothing)
         ui.expectBox("No Matches Found", AnsOK);
@@ -114,7 +114,7 @@ TEST_F(ReplaceKeys, TheIndexFollowsActiveEntriesOnly)
     // The deleted entry's key is in the index too, as re-indexing leaves it.
     open({{"apple", "x", ""}, {"banana", "x", ""}, {"avocado", "x", "", StatusDeleted}}, true);
     ASSERT_EQ((std::vector<int32_t> {1, 3, 2}), indexOrder());
-    st.FindText = "a";
+    st.search.FindText = "a";
     FieldReplace(ctx(), ReplaceSettings {"z", 0, false, 1}, host);
     EXPECT_EQ("zpple", std::string(rtrim(readBack(1).Text[0])));
     EXPECT_EQ("bznznz", std::string(rtrim(readBack(2).Text[0])));
@@ -126,7 +126,7 @@ TEST_F(ReplaceKeys, TheIndexFollowsActiveEntriesOnly)
 TEST_F(ReplaceKeys, AnEmptyCatalogueSaysNothingFoundAtOnce)
 {
     open({});
-    st.FindText = "a";
+    st.search.FindText = "a";
     ui.expectBox("No Matches Found", AnsOK);
     GlobalReplace(ctx(), ReplaceSettings {"b", 0, true, 1}, host);
     EXPECT_TRUE(ui.gauges.empty());
@@ -138,7 +138,7 @@ TEST_F(ReplaceKeys, TheFirstFailedWriteEndsTheRunWithOneMessage)
 {
     open(kBooks);
     const std::string before = datBytes();
-    st.FindText = "r";
+    st.search.FindText = "r";
     // The disk fills up in the middle of the slot's write; putting the old
     // bytes back in their place needs no new room.
     test::FailWrite full(1, ENOSPC);

@@ -49,24 +49,24 @@ struct HandOverCase
 };
 
 const HandOverCase kHandOvers[] = {
-    {"seq_search", RunSearch, [](test::TestState& s) { s.SearchCriteria = {crit(1, "jones")}; }, 2, BrowseSeqSearch,
-        false, 1, true},
+    {"seq_search", RunSearch, [](test::TestState& s) { s.search.SearchCriteria = {crit(1, "jones")}; }, 2,
+        BrowseSeqSearch, false, 1, true},
     {"alpha_search", RunSearch,
         [](test::TestState& s) {
-            s.SearchMode = SearchAlphabetical;
-            s.SearchCriteria = {crit(0, "o")};
+            s.program.SearchMode = SearchAlphabetical;
+            s.search.SearchCriteria = {crit(0, "o")};
         },
         1, BrowseAlphaSearch, true, 1, true},
     {"list_range_starts_on_a_deleted_entry", RunListRange,
         [](test::TestState& s) {
-            s.ListStartRec = 3;
-            s.ListEndRec = 6;
+            s.search.ListStartRec = 3;
+            s.search.ListEndRec = 6;
         },
         3, BrowseSeqList, false, 0, false},
-    {"list_alpha", RunListAlpha, [](test::TestState& s) { s.AlphaStartCriteria = {crit(0, "M")}; }, 1, BrowseAlphaList,
-        true, 1, false},
-    {"global_search", RunGlobalSearch, [](test::TestState& s) { s.FindText = "ove"; }, 5, BrowseGlobalSearch, false, 0,
-        true},
+    {"list_alpha", RunListAlpha, [](test::TestState& s) { s.search.AlphaStartCriteria = {crit(0, "M")}; }, 1,
+        BrowseAlphaList, true, 1, false},
+    {"global_search", RunGlobalSearch, [](test::TestState& s) { s.search.FindText = "ove"; }, 5, BrowseGlobalSearch,
+        false, 0, true},
     {"find_deleted", RunFindDeleted, [](test::TestState&) {}, 3, BrowseFindDeleted, false, 0, true},
 };
 
@@ -79,24 +79,24 @@ TEST_P(HandOver, ShowsTheFirstHitInTheRunsBrowseMode)
     const HandOverCase& c = GetParam();
     open(test::eightBooks());
     test::TestState& s = st;
-    s.ReportDest = DestMainWindow;
-    s.SearchMode = SearchSequential;
-    s.AlphaEndCriteria = {crit(0, "S")};
+    s.program.ReportDest = DestMainWindow;
+    s.program.SearchMode = SearchSequential;
+    s.search.AlphaEndCriteria = {crit(0, "S")};
     c.setUp(s);
     c.run(ctx(), host);
     EXPECT_EQ(1, host.handOvers);
-    EXPECT_EQ(c.entry, s.CurEntryNo);
+    EXPECT_EQ(c.entry, s.cursor.CurEntryNo);
     EXPECT_EQ(std::string(test::eightBooks()[static_cast<size_t>(c.entry - 1)].title),
-        std::string(rtrim(s.CurEntry.Text[0])));
-    EXPECT_EQ(c.mode, s.BrowseMode);
+        std::string(rtrim(s.cursor.CurEntry.Text[0])));
+    EXPECT_EQ(c.mode, s.cursor.BrowseMode);
     EXPECT_EQ(c.erases, host.erases) << "the hit stays on the screen";
     EXPECT_TRUE(host.enabled);
     EXPECT_EQ(c.walks ? 1 : 0, ui.busySets);
-    EXPECT_EQ(c.indexOpen, s.IndexHandle > -1);
+    EXPECT_EQ(c.indexOpen, s.cursor.IndexHandle > -1);
     if (c.indexOpen) {
         // Next goes on from the hit in key order, the end list still there.
-        EXPECT_EQ(4, NdxNext(s.IndexHandle)) << "ROSE follows ORCHID";
-        EXPECT_EQ(1u, s.AlphaEndCriteria.size());
+        EXPECT_EQ(4, NdxNext(s.cursor.IndexHandle)) << "ROSE follows ORCHID";
+        EXPECT_EQ(1u, s.search.AlphaEndCriteria.size());
     }
 }
 
@@ -107,14 +107,14 @@ TEST_F(RunTest, NothingFoundForTheMainWindowErasesTheScreen)
 {
     open(test::eightBooks());
     test::TestState& s = st;
-    s.ReportDest = DestMainWindow;
-    s.FindText = "xyz";
+    s.program.ReportDest = DestMainWindow;
+    s.search.FindText = "xyz";
     ui.expectBox("No Matches Found", AnsOK);
     RunGlobalSearch(ctx(), host);
     EXPECT_EQ(1, ui.beeps);
     EXPECT_EQ(0, host.handOvers);
     EXPECT_EQ(1, host.erases);
-    EXPECT_EQ(s.CatHeader.EntryCount + 1, s.CurEntryNo);
+    EXPECT_EQ(s.catalog.CatHeader.EntryCount + 1, s.cursor.CurEntryNo);
 }
 
 // ---- printer ----------------------------------------------------------------
@@ -126,7 +126,7 @@ protected:
     {
         open(test::eightBooks());
         useSimpleFormat();
-        st.ReportDest = DestPrinter;
+        st.program.ReportDest = DestPrinter;
     }
 
     // The entry lines of the transcript (title block, totals and markers
@@ -143,7 +143,7 @@ protected:
 
 TEST_F(PrinterRun, PrintsTitleEntriesAndTotalsThenSaysHowMany)
 {
-    st.SearchCriteria = {crit(1, "smith")};
+    st.search.SearchCriteria = {crit(1, "smith")};
     ui.expectName("Report Title", "MY FLOWERS");
     ui.expectBox("Printed 2 entries.\r\rTOTALS:\r\rPrice         \t\t:\t13.00\r", AnsOK);
     RunSearch(ctx(), host);
@@ -157,7 +157,7 @@ TEST_F(PrinterRun, PrintsTitleEntriesAndTotalsThenSaysHowMany)
 
 TEST_F(PrinterRun, ASearchThatFindsNothingAsksForNoTitle)
 {
-    st.SearchCriteria = {crit(1, "nobody")};
+    st.search.SearchCriteria = {crit(1, "nobody")};
     ui.expectBox("No Matches Found!!!", AnsOK);
     RunSearch(ctx(), host);
     EXPECT_TRUE(printer.transcript.empty());
@@ -179,19 +179,19 @@ TEST_F(PrinterRun, FindDeletedWithoutDeletedEntriesStillPrintsItsTotals)
 TEST_F(PrinterRun, APrinterErrorEndsTheRunWithOneMessage)
 {
     test::TestState& s = st;
-    s.SearchMode = SearchAlphabetical;
-    s.KeyField = 0;
-    s.AlphaStartCriteria = {crit(0, "B")};
-    s.AlphaEndCriteria = {crit(0, "T")};
+    s.program.SearchMode = SearchAlphabetical;
+    s.cursor.KeyField = 0;
+    s.search.AlphaStartCriteria = {crit(0, "B")};
+    s.search.AlphaEndCriteria = {crit(0, "T")};
     ui.expectName("Report Title", "T");
     ui.expectBox("Printer Error", AnsOK);
     printer.failFromLine(5); // the title block takes 2 lines, then entries
     RunSearch(ctx(), host);
     EXPECT_EQ(2u, entryLines().size());
     EXPECT_EQ(std::string::npos, printer.text().find("TOTAL")) << "no totals after a printer error";
-    EXPECT_EQ(-1, s.IndexHandle);
-    EXPECT_TRUE(s.AlphaStartCriteria.empty()) << "the lists go with the index";
-    EXPECT_TRUE(s.AlphaEndCriteria.empty());
+    EXPECT_EQ(-1, s.cursor.IndexHandle);
+    EXPECT_TRUE(s.search.AlphaStartCriteria.empty()) << "the lists go with the index";
+    EXPECT_TRUE(s.search.AlphaEndCriteria.empty());
     EXPECT_TRUE(host.enabled);
     EXPECT_EQ(2, host.erases);
 }
@@ -207,28 +207,28 @@ TEST_F(RunTest, ADamagedIndexEndsAnAlphabeticalRunWithItsOwnBoxOnly)
     ASSERT_TRUE(test::damageMiddlePages(dir.file("BOOKSX00.WDX")));
 
     test::TestState& s = st;
-    s.ReportDest = DestPrinter;
-    s.SearchMode = SearchAlphabetical;
-    s.KeyField = 0;
-    s.SearchCriteria = {crit(0, "B")};
+    s.program.ReportDest = DestPrinter;
+    s.program.SearchMode = SearchAlphabetical;
+    s.cursor.KeyField = 0;
+    s.search.SearchCriteria = {crit(0, "B")};
     ui.expectName("Report Title", "T");
     ui.expectBox("Error Getting Key: BOOKSX00.WDX is damaged. Re-indexing the catalogue rebuilds it.", AnsOK);
     RunSearch(ctx(), host);
     EXPECT_EQ(std::string::npos, printer.text().find("TOTAL")) << "no totals after the index failed";
-    EXPECT_EQ(-1, s.IndexHandle);
+    EXPECT_EQ(-1, s.cursor.IndexHandle);
     EXPECT_TRUE(host.enabled);
 }
 
 TEST_F(PrinterRun, ListAlphabeticallyNeitherPrintsNorCountsTheEntryPastTheEnd)
 {
     test::TestState& s = st;
-    s.KeyField = 0;
-    s.AlphaEndCriteria = {crit(0, "M")};
+    s.cursor.KeyField = 0;
+    s.search.AlphaEndCriteria = {crit(0, "M")};
     ui.expectName("Report Title", "T");
     ui.expectBox("Printed 2 entries.\r\rTOTALS:\r\rPrice         \t\t:\t6.00\r", AnsOK);
     RunListAlpha(ctx(), host);
     EXPECT_EQ((std::vector<std::string> {"BEGONIA    Jones", "love       Jones"}), entryLines());
-    EXPECT_TRUE(s.AlphaEndCriteria.empty());
+    EXPECT_TRUE(s.search.AlphaEndCriteria.empty());
 }
 
 // ---- ASCII file -------------------------------------------------------------
@@ -240,13 +240,13 @@ protected:
     {
         open(test::eightBooks());
         useSimpleFormat();
-        st.ReportDest = DestAsciiFile;
+        st.program.ReportDest = DestAsciiFile;
     }
 };
 
 TEST_F(AsciiRun, WritesTheHitsAndNamesTheFile)
 {
-    st.FindText = "smith";
+    st.search.FindText = "smith";
     ui.expectName("ASCII File", "OUT");
     ui.expectBox(
         "Wrote 3 entries to ASCII file: " + dir.file("OUT.TXT") + "\r\rTOTALS:\r\rPrice         \t\t:\t17.00\r", AnsOK);
@@ -258,8 +258,8 @@ TEST_F(AsciiRun, WritesTheHitsAndNamesTheFile)
 
 TEST_F(AsciiRun, ACancelledNameWritesNothingAndSaysNothing)
 {
-    st.ListStartRec = 1;
-    st.ListEndRec = 8;
+    st.search.ListStartRec = 1;
+    st.search.ListEndRec = 8;
     ui.expectName("ASCII File", ScriptedUi::Cancel);
     RunListRange(ctx(), host);
     EXPECT_FALSE(std::filesystem::exists(dir.file("BOOKS.TXT")));
@@ -269,7 +269,7 @@ TEST_F(AsciiRun, ACancelledNameWritesNothingAndSaysNothing)
 TEST_F(AsciiRun, NothingFoundLeavesNoFileAndAnOldOneAsItWas)
 {
     TempProgramDir::writeFile(dir.file("OLD.TXT"), "keep me");
-    st.FindText = "xyz";
+    st.search.FindText = "xyz";
     ui.expectName("ASCII File", "OLD");
     ui.expectBox("ASCII File: " + dir.file("OLD.TXT") + " already exists, OVERWRITE?", AnsYes);
     ui.expectBox("No Matches Found", AnsOK);
@@ -295,7 +295,7 @@ protected:
     void SetUp() override
     {
         open(test::eightBooks());
-        st.ReportDest = DestDBase;
+        st.program.ReportDest = DestDBase;
     }
 
     // The record count in a table's header.
@@ -308,8 +308,8 @@ protected:
 
 TEST_F(DBaseRun, WritesOneRecordPerHitAndSaysWhere)
 {
-    st.ListStartRec = 1;
-    st.ListEndRec = 3;
+    st.search.ListStartRec = 1;
+    st.search.ListEndRec = 3;
     ui.expectName("DBASE III Export", "BOOKS");
     ui.expectBox(std::nullopt, AnsOK);
     RunListRange(ctx(), host);
@@ -363,9 +363,9 @@ TEST_P(DiskFull, TheFirstFailedWriteEndsTheRunWithOneMessage)
     const std::string path = dir.file(c.file);
     TempProgramDir::writeFile(path, "old contents");
     test::TestState& s = st;
-    s.ReportDest = c.dest;
-    s.ListStartRec = 1;
-    s.ListEndRec = 300;
+    s.program.ReportDest = c.dest;
+    s.search.ListStartRec = 1;
+    s.search.ListEndRec = 300;
     const int seen = test::runInChild(
         [&] {
             ScriptedUi child;
@@ -395,22 +395,22 @@ protected:
     void SetUp() override
     {
         open(test::eightBooks());
-        st.ReportDest = DestQuickView;
-        st.KeyField = 0;
+        st.program.ReportDest = DestQuickView;
+        st.cursor.KeyField = 0;
     }
 };
 
 TEST_F(QuickViewRun, AlphabeticalSearchClosesTheIndexBeforeTheGridAndKeepsTheLists)
 {
     test::TestState& s = st;
-    s.SearchMode = SearchAlphabetical;
-    s.AlphaStartCriteria = {crit(0, "M")};
-    s.AlphaEndCriteria = {crit(0, "S")};
+    s.program.SearchMode = SearchAlphabetical;
+    s.search.AlphaStartCriteria = {crit(0, "M")};
+    s.search.AlphaEndCriteria = {crit(0, "S")};
     RunSearch(ctx(), host);
     EXPECT_EQ((std::vector<int32_t> {1, 4, 8}), host.gridEntries);
     EXPECT_EQ(-1, host.indexHandleAtGrid) << "no index open while the grid writes back";
-    EXPECT_EQ(1u, s.AlphaStartCriteria.size());
-    EXPECT_EQ(1u, s.AlphaEndCriteria.size());
+    EXPECT_EQ(1u, s.search.AlphaStartCriteria.size());
+    EXPECT_EQ(1u, s.search.AlphaEndCriteria.size());
     // The grid's texts without trailing blanks, the columns in field order.
     EXPECT_EQ((std::vector<std::string> {"ORCHID", "Smith", "10", ""}), host.gridTexts[0]);
 }
@@ -418,16 +418,16 @@ TEST_F(QuickViewRun, AlphabeticalSearchClosesTheIndexBeforeTheGridAndKeepsTheLis
 TEST_F(QuickViewRun, ListAlphabeticallyEmptiesTheListsAfterTheGrid)
 {
     test::TestState& s = st;
-    s.AlphaStartCriteria = {crit(0, "M")};
+    s.search.AlphaStartCriteria = {crit(0, "M")};
     RunListAlpha(ctx(), host);
     EXPECT_EQ(-1, host.indexHandleAtGrid);
-    EXPECT_TRUE(s.AlphaStartCriteria.empty());
+    EXPECT_TRUE(s.search.AlphaStartCriteria.empty());
 }
 
 TEST_F(QuickViewRun, ARowLimitOfOneShowsTheFirstHitOnly)
 {
-    st.CatSettings.QVMaxLines = 1;
-    st.FindText = "smith";
+    st.catalog.CatSettings.QVMaxLines = 1;
+    st.search.FindText = "smith";
     RunGlobalSearch(ctx(), host);
     EXPECT_EQ((std::vector<int32_t> {1}), host.gridEntries);
 }
@@ -435,8 +435,8 @@ TEST_F(QuickViewRun, ARowLimitOfOneShowsTheFirstHitOnly)
 TEST_F(QuickViewRun, ARangeWithoutHitsShowsAnEmptyGrid)
 {
     test::TestState& s = st;
-    s.AlphaStartCriteria = {crit(0, "ROSE")};
-    s.AlphaEndCriteria = {crit(0, "A")};
+    s.search.AlphaStartCriteria = {crit(0, "ROSE")};
+    s.search.AlphaEndCriteria = {crit(0, "A")};
     RunListAlpha(ctx(), host);
     EXPECT_EQ(1, host.grids);
     EXPECT_TRUE(host.gridEntries.empty());
@@ -450,10 +450,10 @@ TEST_P(QuickViewLimit, NoRunPutsMoreThanTwoThousandRowsInTheGrid)
 {
     openMany(2100);
     test::TestState& s = st;
-    s.ReportDest = DestQuickView;
-    s.CatSettings.QVMaxLines = static_cast<int16_t>(GetParam());
-    s.ListStartRec = 1;
-    s.ListEndRec = 2100;
+    s.program.ReportDest = DestQuickView;
+    s.catalog.CatSettings.QVMaxLines = static_cast<int16_t>(GetParam());
+    s.search.ListStartRec = 1;
+    s.search.ListEndRec = 2100;
     RunListRange(ctx(), host);
     ASSERT_EQ(2000u, host.gridEntries.size());
     EXPECT_EQ(2000, host.gridEntries.back());
@@ -482,13 +482,13 @@ TEST_P(RunGauge, ShowsItsCaptionWithCancelOffered)
 {
     openMany(300);
     test::TestState& s = st;
-    s.ReportDest = DestQuickView;
-    s.ListStartRec = 1;
-    s.ListEndRec = 300;
-    s.FindText = "B0";
+    s.program.ReportDest = DestQuickView;
+    s.search.ListStartRec = 1;
+    s.search.ListEndRec = 300;
+    s.search.FindText = "B0";
     EntryRecord e = readBack(7);
     e.Status = StatusDeleted;
-    ASSERT_TRUE(WriteEntry(e, s.CatHeader, 7, s.DatFile));
+    ASSERT_TRUE(WriteEntry(e, s.catalog.CatHeader, 7, s.catalog.DatFile));
     GetParam().run(ctx(), host);
     ASSERT_EQ(1u, ui.gauges.size());
     EXPECT_EQ(GetParam().caption, ui.gauges[0].message);
@@ -510,8 +510,8 @@ TEST_F(RunTest, CancelBeforeTheFirstHitCountsAsNothingFound)
 {
     openMany(300);
     test::TestState& s = st;
-    s.ReportDest = DestPrinter;
-    s.SearchCriteria = {crit(1, "LAST")}; // entry 300 alone
+    s.program.ReportDest = DestPrinter;
+    s.search.SearchCriteria = {crit(1, "LAST")}; // entry 300 alone
     ui.cancelAtDoEvents(5);
     ui.expectBox("No Matches Found!!!", AnsOK);
     RunSearch(ctx(), host);
@@ -524,9 +524,9 @@ TEST_F(RunTest, CancelDuringAPrintingWalkClosesTheReportWithTheCountSoFar)
     openMany(300);
     useSimpleFormat();
     test::TestState& s = st;
-    s.ReportDest = DestPrinter;
-    s.ListStartRec = 1;
-    s.ListEndRec = 300;
+    s.program.ReportDest = DestPrinter;
+    s.search.ListStartRec = 1;
+    s.search.ListEndRec = 300;
     ui.expectName("Report Title", "T");
     ui.expectBox(std::nullopt, AnsOK);
     ui.cancelAtDoEvents(15);
@@ -547,8 +547,8 @@ TEST_F(RunTest, CancelAfterTheFirstHitShowsTheGridSoFar)
 {
     openMany(300);
     test::TestState& s = st;
-    s.ReportDest = DestQuickView;
-    s.FindText = "b";
+    s.program.ReportDest = DestQuickView;
+    s.search.FindText = "b";
     ui.cancelAtDoEvents(10);
     RunGlobalSearch(ctx(), host);
     EXPECT_EQ(1, ui.cancelsPressed);
@@ -563,9 +563,9 @@ TEST_F(RunTest, CancelDuringADBaseExportLeavesTheFileAsItWas)
 {
     openMany(300);
     test::TestState& s = st;
-    s.ReportDest = DestDBase;
-    s.ListStartRec = 1;
-    s.ListEndRec = 300;
+    s.program.ReportDest = DestDBase;
+    s.search.ListStartRec = 1;
+    s.search.ListEndRec = 300;
     const std::string old = dir.file("BOOKS.DBF");
     TempProgramDir::writeFile(old, "an older export");
     for (const char* name : {"BOOKS", "FRESH"}) {

@@ -45,21 +45,21 @@ protected:
 TEST_P(ListRangeCheck, RefusesWithTheFirstMessageThatApplies)
 {
     const RangeCase& c = GetParam();
-    s.CatHeader.EntryCount = 100;
-    s.ListStartRec = 7;
-    s.ListEndRec = 9;
-    const DialogCheck check = CheckListRange(s, s, c.start, c.end);
+    s.catalog.CatHeader.EntryCount = 100;
+    s.search.ListStartRec = 7;
+    s.search.ListEndRec = 9;
+    const DialogCheck check = CheckListRange(s.catalog, s.search, c.start, c.end);
     EXPECT_EQ(c.message, check.message);
     if (c.message.empty()) {
-        EXPECT_EQ(std::stoi(c.start), s.ListStartRec);
-        EXPECT_EQ(std::stoi(c.end), s.ListEndRec);
+        EXPECT_EQ(std::stoi(c.start), s.search.ListStartRec);
+        EXPECT_EQ(std::stoi(c.end), s.search.ListEndRec);
         return;
     }
     EXPECT_EQ(c.focus, check.focus);
     EXPECT_EQ(!c.endBox.empty(), check.replace);
     EXPECT_EQ(c.endBox, check.replaceText);
-    EXPECT_EQ(7, s.ListStartRec) << "a refused range changes nothing";
-    EXPECT_EQ(9, s.ListEndRec);
+    EXPECT_EQ(7, s.search.ListStartRec) << "a refused range changes nothing";
+    EXPECT_EQ(9, s.search.ListEndRec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListRangeCheck, ::testing::ValuesIn(kRanges),
@@ -70,40 +70,40 @@ TEST(SearchReplaceCheck, TakesTheStartAndRefusesWhatCannotRun)
     test::TempProgramDir dir;
     test::TestState s;
     ReplaceSettings r;
-    s.CatHeader.EntryCount = 10;
-    s.FindText = "old";
-    EXPECT_EQ("No Search Text Specified", CheckSearchReplace(s, s, r, "", "x", "1", 0, false).message);
-    EXPECT_EQ("old", s.FindText);
+    s.catalog.CatHeader.EntryCount = 10;
+    s.search.FindText = "old";
+    EXPECT_EQ("No Search Text Specified", CheckSearchReplace(s.catalog, s.search, r, "", "x", "1", 0, false).message);
+    EXPECT_EQ("old", s.search.FindText);
 
-    const DialogCheck tooLarge = CheckSearchReplace(s, s, r, "a", "b", "11", 0, false);
+    const DialogCheck tooLarge = CheckSearchReplace(s.catalog, s.search, r, "a", "b", "11", 0, false);
     EXPECT_EQ("Starting Record is too large!", tooLarge.message);
     EXPECT_EQ(1, tooLarge.focus);
     EXPECT_EQ("10", tooLarge.replaceText);
 
-    ASSERT_TRUE(CheckSearchReplace(s, s, r, "a", "", "", 3, true).ok());
+    ASSERT_TRUE(CheckSearchReplace(s.catalog, s.search, r, "a", "", "", 3, true).ok());
     EXPECT_EQ(1, r.ReplaceStartRec) << "empty starts at 1";
     EXPECT_EQ(3, r.ReplaceField);
     EXPECT_TRUE(r.ReplaceAll);
-    EXPECT_EQ("a", s.FindText);
+    EXPECT_EQ("a", s.search.FindText);
 
-    ASSERT_TRUE(CheckSearchReplace(s, s, r, "a", "b", "0", 0, false).ok());
+    ASSERT_TRUE(CheckSearchReplace(s.catalog, s.search, r, "a", "b", "0", 0, false).ok());
     EXPECT_EQ(1, r.ReplaceStartRec) << "there is no entry 0";
-    ASSERT_TRUE(CheckSearchReplace(s, s, r, "a", "b", "10", 0, false).ok());
+    ASSERT_TRUE(CheckSearchReplace(s.catalog, s.search, r, "a", "b", "10", 0, false).ok());
     EXPECT_EQ(10, r.ReplaceStartRec);
 
     // An empty catalogue passes the check: the run then says at once that
     // nothing was found.
-    s.CatHeader.EntryCount = 0;
-    EXPECT_TRUE(CheckSearchReplace(s, s, r, "a", "b", "1", 0, false).ok());
+    s.catalog.CatHeader.EntryCount = 0;
+    EXPECT_TRUE(CheckSearchReplace(s.catalog, s.search, r, "a", "b", "1", 0, false).ok());
 }
 
 TEST(GlobalSearchCheck, TakesTheTextAsTyped)
 {
     test::TempProgramDir dir;
     test::TestState s;
-    EXPECT_EQ("No Search Text Specified", CheckGlobalSearch(s, "").message);
-    ASSERT_TRUE(CheckGlobalSearch(s, " love ").ok());
-    EXPECT_EQ(" love ", s.FindText);
+    EXPECT_EQ("No Search Text Specified", CheckGlobalSearch(s.search, "").message);
+    ASSERT_TRUE(CheckGlobalSearch(s.search, " love ").ok());
+    EXPECT_EQ(" love ", s.search.FindText);
 }
 
 class CaseBox : public RunTest
@@ -113,20 +113,20 @@ class CaseBox : public RunTest
 TEST_F(CaseBox, IsWrittenToTheSetupFileAtOnce)
 {
     open(test::eightBooks());
-    ASSERT_TRUE(SetCaseSensitive(st, st, true));
+    ASSERT_TRUE(SetCaseSensitive(st.catalog, st.program, true));
     CatalogSettings read;
-    st.CaseSensitive = false;
-    ASSERT_TRUE(ReadCatalogSettings(st, "BOOKS", read));
-    EXPECT_TRUE(st.CaseSensitive) << "read back from the file";
+    st.catalog.CaseSensitive = false;
+    ASSERT_TRUE(ReadCatalogSettings(st.catalog, "BOOKS", read));
+    EXPECT_TRUE(st.catalog.CaseSensitive) << "read back from the file";
 }
 
 TEST_F(CaseBox, AReadOnlyRunKeepsItInMemoryOnly)
 {
     open(test::eightBooks());
     const std::string before = test::TempProgramDir::readFile(cat->setPath());
-    st.LockData.SecurityCode = kReadOnlyCode;
-    ASSERT_TRUE(SetCaseSensitive(st, st, true));
-    EXPECT_TRUE(st.CaseSensitive);
+    markReadOnlyRun(st.program);
+    ASSERT_TRUE(SetCaseSensitive(st.catalog, st.program, true));
+    EXPECT_TRUE(st.catalog.CaseSensitive);
     EXPECT_EQ(before, test::TempProgramDir::readFile(cat->setPath()));
 }
 

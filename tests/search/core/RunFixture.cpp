@@ -22,11 +22,11 @@ void RecordingHost::eraseScreen()
 {
     ++erases;
     TestState& s = m_st;
-    s.CurEntryNo = s.CatHeader.EntryCount + 1;
-    s.BrowseMode = BrowseMakeEntries;
-    if (s.IndexHandle > -1) {
-        EXPECT_TRUE(NdxClose(s.IndexHandle));
-        s.IndexHandle = -1;
+    s.cursor.CurEntryNo = s.catalog.CatHeader.EntryCount + 1;
+    s.cursor.BrowseMode = BrowseMakeEntries;
+    if (s.cursor.IndexHandle > -1) {
+        EXPECT_TRUE(NdxClose(s.cursor.IndexHandle));
+        s.cursor.IndexHandle = -1;
     }
 }
 
@@ -38,7 +38,7 @@ void RecordingHost::showHandedOver()
 void RecordingHost::showQuickView(QuickView& grid)
 {
     ++grids;
-    indexHandleAtGrid = m_st.IndexHandle;
+    indexHandleAtGrid = m_st.cursor.IndexHandle;
     gridEntries.clear();
     gridTexts.clear();
     for (int r = 0; r < grid.rowCount(); ++r) {
@@ -69,19 +69,18 @@ const std::vector<Book>& eightBooks()
 
 RunTest::RunTest()
 {
-    setProgramDir(st, st, dir.path());
-    m_oldPrinter = setPrinterDevice(&printer);
+    setProgramDir(st.program, st.catalog, dir.path());
+    rs.Output.Printer = &printer;
 }
 
 RunTest::~RunTest()
 {
     TestState& s = st;
-    if (s.IndexHandle > -1) {
-        EXPECT_TRUE(NdxClose(s.IndexHandle));
+    if (s.cursor.IndexHandle > -1) {
+        EXPECT_TRUE(NdxClose(s.cursor.IndexHandle));
     }
-    if (s.DatFile != 0)
-        files::close(s.DatFile);
-    setPrinterDevice(m_oldPrinter);
+    if (s.catalog.DatFile != 0)
+        files::close(s.catalog.DatFile);
 }
 
 void RunTest::open(const std::vector<Book>& books, bool indexDeleted)
@@ -100,24 +99,24 @@ void RunTest::open(const std::vector<Book>& books, bool indexDeleted)
         texts[kPicSoundField] = b.pictures;
         records.push_back(cat->entry(texts, b.status));
     }
-    ASSERT_TRUE(cat->write(records, st));
+    ASSERT_TRUE(cat->write(records, st.catalog));
 
     TestState& s = st;
-    s.CatName = "BOOKS";
-    s.Fields = cat->fields;
-    s.CatHeader = cat->header;
-    ASSERT_TRUE(writeKeyIndexes(s, cat->fields, cat->header, records, indexDeleted));
+    s.catalog.CatName = "BOOKS";
+    s.catalog.Fields = cat->fields;
+    s.catalog.CatHeader = cat->header;
+    ASSERT_TRUE(writeKeyIndexes(s.catalog, cat->fields, cat->header, records, indexDeleted));
 
-    s.DatFile = OpenCatalog(s, dir.path(), "BOOKS");
-    ASSERT_NE(0, s.DatFile);
-    ASSERT_TRUE(ReadCatalogSettings(s, "BOOKS", s.CatSettings));
-    s.IndexHandle = -1;
-    s.CurEntryNo = s.CatHeader.EntryCount + 1;
+    s.catalog.DatFile = OpenCatalog(s.catalog, dir.path(), "BOOKS");
+    ASSERT_NE(0, s.catalog.DatFile);
+    ASSERT_TRUE(ReadCatalogSettings(s.catalog, "BOOKS", s.catalog.CatSettings));
+    s.cursor.IndexHandle = -1;
+    s.cursor.CurEntryNo = s.catalog.CatHeader.EntryCount + 1;
 }
 
 RunContext RunTest::ctx()
 {
-    return RunContext {st, st, st, st, rs};
+    return RunContext {st.catalog, st.cursor, st.search, st.program, rs};
 }
 
 void RunTest::openMany(int n)
@@ -134,7 +133,7 @@ void RunTest::openMany(int n)
 std::vector<int32_t> RunTest::indexOrder() const
 {
     std::vector<int32_t> order;
-    const int16_t h = OpenFieldIndex(st, 0, st.CatHeader, "BOOKS", NdxOpenOrCreate);
+    const int16_t h = OpenFieldIndex(st.catalog, 0, st.catalog.CatHeader, "BOOKS", NdxOpenOrCreate);
     if (h < 0)
         return order;
     int32_t n = 0;
@@ -158,7 +157,7 @@ EntryRecord RunTest::readBack(int32_t n) const
     EntryRecord e;
     const int f = files::freeFile();
     files::open(f, cat->datPath(), files::Binary);
-    ReadEntry(e, st.CatHeader, n, f);
+    ReadEntry(e, st.catalog.CatHeader, n, f);
     files::close(f);
     return e;
 }
@@ -180,7 +179,7 @@ void RunTest::useSimpleFormat()
     f.Fields[1].Row = 1;
     f.Fields[1].Col = 12;
     rs.Current = f;
-    st.CurReportName = "SIMPLE";
+    st.catalog.CurReportName = "SIMPLE";
 }
 
 } // namespace qiv::test

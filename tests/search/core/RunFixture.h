@@ -111,9 +111,6 @@ protected:
     LineRecorder printer;
     RecordingHost host {st};
     std::unique_ptr<CatalogFixture> cat;
-
-private:
-    ReportDevice* m_oldPrinter = nullptr;
 };
 
 // The eight books most tests use.
