@@ -111,7 +111,7 @@ bool frmQIVMain::Form_Load()
         frmStart start(this, g_startPictureMs);
         start.exec();
     }
-    SetBusyPointer();
+    BusyRun busy;
     m_screen->createRows();
     ConnectPicSoundClicks(*this, m_pieces.catalog, program);
     for (int i = 0; i < kFieldCount; ++i) {
@@ -148,7 +148,7 @@ bool frmQIVMain::Form_Load()
     // A read-only run shows the last entry rather than an empty new one.
     if (isReadOnlyRun(program))
         mnuVPrevious_Click();
-    ClearBusyPointer();
+    busy.end();
     QCoreApplication::processEvents();
     m_loaded = true;
     // The key indexes are opened once the window is up, not before it: the

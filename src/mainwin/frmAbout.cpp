@@ -46,7 +46,7 @@ frmAbout::frmAbout(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About QIV"));
-    SetBusyPointer();
+    const BusyRun loading;
     auto* layout = new QVBoxLayout(this);
     auto make = [this](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
@@ -79,7 +79,6 @@ frmAbout::frmAbout(QWidget* parent)
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     adjustSize();
     CenterForm(this);
-    ClearBusyPointer();
 }
 
 } // namespace qiv

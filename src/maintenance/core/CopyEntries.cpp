@@ -280,7 +280,7 @@ bool CopyRun::copyAll(bool& cancelled)
 {
     const int32_t count = m_srcHeader.EntryCount;
     const int32_t base = m_dstHeader.EntryCount;
-    ShowProgress(static_cast<float>(count), "Copying Entries....", true);
+    BusyRun copying(static_cast<float>(count), "Copying Entries....", true);
     EntryRecord in; // fields the source does not use stay empty
     EntryRecord out; // fields the destination does not use stay empty
     EntryBatch batch(m_dstHeader, m_dstNo);
@@ -302,7 +302,7 @@ bool CopyRun::copyAll(bool& cancelled)
     if (ok && !cancelled && !batch.flush())
         ok = fail(
             "entry " + std::to_string(batch.failedAt()) + " of " + m_dest + " could not be written", batch.failure());
-    HideProgress();
+    copying.end();
     if (!ok || cancelled)
         return false;
     CatalogHeader raised = m_dstHeader;
@@ -317,7 +317,7 @@ bool CopyRun::copyAll(bool& cancelled)
 
 CopyOutcome CopyRun::run()
 {
-    SetBusyPointer();
+    BusyRun busy;
     bool cancelled = false;
     bool ok = openFiles() && keepOverwrittenSlots() && copyAll(cancelled);
     if (!ok)
@@ -330,7 +330,7 @@ CopyOutcome CopyRun::run()
         if (!ReadCatalogFormat(st.DataDir, st.CatName, st.Fields, st.CatHeader) && isOpenCatalog(st, m_dest))
             st.CatHeader.EntryCount = m_dstHeader.EntryCount + m_srcHeader.EntryCount;
     }
-    ClearBusyPointer();
+    busy.end();
 
     if (cancelled) {
         MsgBox("Copying aborted. " + m_dest + " was left as it was.");

@@ -174,17 +174,17 @@ void ReportMaintenance::cmdCopy_Click()
     if (name.empty())
         return;
     const std::string source = selectedSourceName();
-    SetBusyPointer();
+    BusyRun reading;
     std::string bytes;
     const bool read = isReportFileStem(source) && readWholeFile(formatPath(source), bytes);
-    ClearBusyPointer();
+    reading.end();
     if (!read) {
         MsgBox("Report format " + source + " could not be read. Copy Aborted.");
         return;
     }
-    SetBusyPointer();
+    BusyRun writing;
     const bool written = writeWholeFile(formatPath(name), bytes);
-    ClearBusyPointer();
+    writing.end();
     if (written)
         append(name, false);
 }
@@ -243,10 +243,7 @@ void ReportMaintenance::cmdDesign_Click()
         return;
     }
     ClampReportWidths(edit, m_catalog.CatHeader);
-    // The editor clears the pointer once it is up.
-    SetBusyPointer();
     const bool confirmed = m_editor && m_editor(edit, "   (" + name + ")");
-    ClearBusyPointer();
     if (!confirmed || !SaveReportFormat(m_program.ProgDir, name, edit))
         return;
     if (name == m_catalog.CurReportName)
