@@ -28,7 +28,6 @@
 #include "store/Prompts.h"
 #include "store/SafeOpen.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPointer>
@@ -149,7 +148,6 @@ bool frmQIVMain::Form_Load()
     if (isReadOnlyRun(program))
         mnuVPrevious_Click();
     busy.end();
-    QCoreApplication::processEvents();
     m_loaded = true;
     // The key indexes are opened once the window is up, not before it: the
     // first Save then finds them ready.
