@@ -60,9 +60,8 @@ frmAbout::frmAbout(QWidget* parent)
     title->setFont(big);
     layout->addWidget(title);
     layout->addWidget(make("Label2", QString()));
-    // The running system stands where the original named its Windows
-    // version, processor and memory; each caption shares its line with its
-    // value.
+    // The system the program runs on, the processor's architecture and the
+    // machine's memory; each caption shares its line with its value.
     layout->addWidget(make("lblVersion", QSysInfo::prettyProductName()));
     auto* facts = new QGridLayout;
     facts->addWidget(make("Label3", QStringLiteral("Processor:")), 0, 0);

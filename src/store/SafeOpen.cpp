@@ -90,8 +90,8 @@ int FileErrors(int code)
     case files::ErrBadFileMode: prompt = "Can't open your file for that type of access."; break;
     case files::ErrFileAlreadyOpen: prompt = "That file is already open."; break;
     case files::ErrPastEndOfFile:
-        prompt = std::string("This file has a nonstandard end-of-file marker,")
-            + "or an attempt was made to read beyond " + "the end-of-file marker.";
+        prompt = "This file has a nonstandard end-of-file marker, or an attempt was made to read beyond the "
+                 "end-of-file marker.";
         break;
     default: return kFileErrorNoBox;
     }
