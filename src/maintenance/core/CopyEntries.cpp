@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <numeric>
 #include <sys/stat.h>
 
@@ -57,10 +56,8 @@ bool IsCopyableCatalog(const std::string& dir, const std::string& name, FieldDef
 std::vector<std::string> ListCopyCatalogs(const std::string& dir)
 {
     std::vector<std::string> names;
-    std::error_code ec;
-    const std::filesystem::path resolved(files::resolveCase(dir));
-    for (std::filesystem::directory_iterator it(resolved, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string file = it->path().filename().string();
+    for (const files::FolderEntry& e : files::listFolder(files::resolveCase(dir))) {
+        const std::string& file = e.name;
         if (file.size() < 5 || file[0] == '.')
             continue;
         const std::string upper = ansiUpper(file);

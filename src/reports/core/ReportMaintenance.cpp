@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <unistd.h>
 
 namespace qiv {
@@ -32,13 +31,10 @@ void invalidReport()
 std::vector<std::string> formatNames(const std::string& dir)
 {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string leaf = e.path().filename().string();
-        if (leaf.size() <= 4 || leaf[0] == '.' || ansiUpper(leaf.substr(leaf.size() - 4)) != ".FMT")
-            continue;
-        std::error_code typeErr;
-        if (!e.is_regular_file(typeErr))
+    for (const files::FolderEntry& e : files::listFolder(dir)) {
+        const std::string& leaf = e.name;
+        if (leaf.size() <= 4 || leaf[0] == '.' || ansiUpper(leaf.substr(leaf.size() - 4)) != ".FMT"
+            || !files::leadsToFile(dir, e))
             continue;
         const std::string stem = ansiUpper(leaf.substr(0, leaf.size() - 4));
         if (isReportFileStem(stem))
