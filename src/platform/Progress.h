@@ -79,7 +79,7 @@ public:
     // Shows the gauge (ShowProgress) until the run ends.
     void showGauge(float total, const std::string& message, bool canCancel);
     // Takes a window out of use until the run ends: setEnabled(false) now,
-    // setEnabled(true) at the end.
+    // setEnabled(true) at the end. An empty function: no window to take.
     void disableWindow(std::function<void(bool)> setEnabled);
     // The window enabled, the gauge hidden and the pointer as it was before
     // the run; once.

@@ -255,6 +255,7 @@ int32_t AlphaListPrev(const BrowseContext& ctx, EntryRecord& entry)
 int32_t DeletedNext(const BrowseContext& ctx, EntryRecord& entry)
 {
     BusyRun busy;
+    busy.disableWindow(ctx.setWindowEnabled);
     for (int32_t k = ctx.cursor.CurEntryNo + 1; k <= ctx.cat.CatHeader.EntryCount; ++k) {
         if (k % 20 == 0)
             DoEvents();
@@ -267,6 +268,7 @@ int32_t DeletedNext(const BrowseContext& ctx, EntryRecord& entry)
 int32_t DeletedPrev(const BrowseContext& ctx, EntryRecord& entry)
 {
     BusyRun busy;
+    busy.disableWindow(ctx.setWindowEnabled);
     for (int32_t k = std::min(ctx.cursor.CurEntryNo - 1, ctx.cat.CatHeader.EntryCount); k >= 1; --k) {
         if (k % 20 == 0)
             DoEvents();
