@@ -18,9 +18,9 @@
 # kept after searches, lists and quick views (MemoryKept, _kept_kb), an
 # ASCII report beside a plain buffered write of
 # its bytes (report_of_plain), a key look-up and ten Next beside a plain
-# SQLite query (lookup_of_plain), and the first Save in a fresh process and
-# the 50 after it against their aims of 5 ms and 1 ms (first_of_aim,
-# later_of_aim). Those alone:
+# SQLite query at 10^3 to 10^6 keys (lookup_of_plain), and the first Save in
+# a fresh process and the 50 after it against their aim of 1 ms
+# (first_of_aim, later_of_aim). Those alone:
 #   nice ./bench.sh --benchmark_filter='Beside|FreshProcess|MemoryKept'
 set -euo pipefail
 cd "$(dirname "$0")"

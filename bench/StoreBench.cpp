@@ -1,10 +1,11 @@
 // Speed of the catalogue store at 10^5 and 10^6 entries: writing and reading
 // the entries file (beside a plain read of the same file in 1 MiB blocks),
-// building a key index, a key look-up with a short walk, the index work of
-// one Save, and one Save as the user makes it (StoreEntry: the journal, the
-// slot and every key index, all or nothing) in a catalogue of three key
-// fields, the first after the catalogue is opened and later ones. Data goes
-// into a temporary directory that is removed at exit.
+// building a key index, a key look-up with a short walk (and at 10^3 to
+// 10^6 keys beside a plain SQLite query, compared entry by entry), the
+// index work of one Save, and one Save as the user makes it (StoreEntry:
+// the journal, the slot and every key index, all or nothing) in a catalogue
+// of three key fields, the first after the catalogue is opened and later
+// ones. Data goes into a temporary directory that is removed at exit.
 
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -352,6 +354,9 @@ bool openSaveCatalog(int64_t n)
     s.DataDir = ws().dir;
     s.CatName = catName(n, 3);
     s.DatFile = OpenCatalog(s, ws().dir, s.CatName);
+    // As the main window does once it is shown, before the user's first Save.
+    if (s.DatFile != 0)
+        PrepareKeyIndexes(s.DataDir, s.CatName, s.Fields);
     return s.DatFile != 0;
 }
 
@@ -361,8 +366,10 @@ void closeSaveCatalog()
     if (s.DatFile != 0 && !CloseCatalog(s, s.DatFile))
         std::abort();
     s.DatFile = 0;
-    // Every index file let go, as at the end of a run: the next open of the
-    // catalogue starts from nothing.
+    // The catalogue's lock and every index file let go, as at the end of a
+    // run: the next open of the catalogue (here, or in the probe's process)
+    // starts from nothing.
+    s.Lock.release();
     CloseAllIndexes();
 }
 
@@ -380,6 +387,11 @@ bool saveOne(int64_t n, std::mt19937& rng)
     return true;
 }
 
+// Saves one after the other in one process, each timed on its own
+// (processor time), so that the rare slow one shows: save_us_med,
+// save_us_p99 and save_us_max, and over_1ms, the share of Saves over a
+// millisecond. A thousand Saves take every key index's log through
+// several checkpoints.
 void BM_SaveEntry(benchmark::State& st)
 {
     const int64_t n = st.range(0);
@@ -390,13 +402,24 @@ void BM_SaveEntry(benchmark::State& st)
     std::mt19937 rng(11);
     if (!saveOne(n, rng)) // the first after the open is measured below
         st.SkipWithError("save failed");
+    std::vector<double> secs;
     for (auto _ : st) {
+        const double t0 = bench::CpuSeconds();
         if (!saveOne(n, rng)) {
             st.SkipWithError("save failed");
             break;
         }
+        secs.push_back(bench::CpuSeconds() - t0);
     }
     closeSaveCatalog();
+    if (secs.empty())
+        return;
+    std::sort(secs.begin(), secs.end());
+    st.counters["save_us_med"] = secs[secs.size() / 2] * 1e6;
+    st.counters["save_us_p99"] = secs[secs.size() * 99 / 100] * 1e6;
+    st.counters["save_us_max"] = secs.back() * 1e6;
+    st.counters["over_1ms"] = static_cast<double>(secs.end() - std::upper_bound(secs.begin(), secs.end(), 1e-3))
+        / static_cast<double>(secs.size());
 }
 
 void BM_SaveEntryFirstAfterOpen(benchmark::State& st)
@@ -418,10 +441,12 @@ void BM_SaveEntryFirstAfterOpen(benchmark::State& st)
 
 // The first Save in a process of its own (qiv_save_probe), as after the
 // program starts, then 50 more, in the catalogue of three key fields; five
-// processes. The aims: the first under 5 ms, every later one under 1 ms;
-// first_of_aim and later_of_aim are the worst processor times' share of
-// their aim (the wall clock, *_wall_ms, mostly counts the waiting for a
-// processor on a loaded machine).
+// processes. The aim: every Save, the first too, under 1 ms; first_of_aim
+// and later_of_aim are the worst processor times' share of it (the wall
+// clock, *_wall_ms, mostly counts the waiting for a processor on a loaded
+// machine). first_faults and later_faults_max count the memory pages a Save
+// touched for the first time (minor page faults), which cost far more than
+// a read of a page.
 void BM_SaveInFreshProcess(benchmark::State& st)
 {
     const int64_t n = st.range(0);
@@ -431,7 +456,7 @@ void BM_SaveInFreshProcess(benchmark::State& st)
     }
     closeSaveCatalog();
     constexpr int kSaves = 51;
-    std::vector<double> firstWall, first, laterWall, later;
+    std::vector<double> firstWall, first, laterWall, later, firstFaults, laterFaults;
     uint32_t seed = 1;
     for (auto _ : st) {
         // QIV_PROBE_WRAP, when set, goes before the probe's command (perf
@@ -440,19 +465,21 @@ void BM_SaveInFreshProcess(benchmark::State& st)
         const std::string cmd = std::string(wrap ? wrap : "") + " " + QIV_SAVE_PROBE + " '" + ws().dir + "' "
             + catName(n, 3) + " " + std::to_string(n) + " " + std::to_string(seed++) + " " + std::to_string(kSaves);
         FILE* p = ::popen(cmd.c_str(), "r");
-        std::vector<double> times; // wall, processor; per Save
+        std::vector<double> times; // wall, processor, faults; per Save
         double t = 0;
         while (p && std::fscanf(p, "%lf", &t) == 1)
             times.push_back(t);
-        if (!p || ::pclose(p) != 0 || times.size() != 2 * kSaves) {
+        if (!p || ::pclose(p) != 0 || times.size() != 3 * kSaves) {
             st.SkipWithError("the probe failed");
             return;
         }
         firstWall.push_back(times[0]);
         first.push_back(times[1]);
-        for (size_t i = 2; i < times.size(); i += 2) {
+        firstFaults.push_back(times[2]);
+        for (size_t i = 3; i < times.size(); i += 3) {
             laterWall.push_back(times[i]);
             later.push_back(times[i + 1]);
+            laterFaults.push_back(times[i + 2]);
         }
     }
     const bench::Spread f = bench::SpreadOf(first);
@@ -461,14 +488,74 @@ void BM_SaveInFreshProcess(benchmark::State& st)
     bench::ReportSpread(st, "later_ms", l, 1e-3);
     st.counters["first_wall_ms_med"] = bench::SpreadOf(firstWall).median * 1e-3;
     st.counters["later_wall_ms_med"] = bench::SpreadOf(laterWall).median * 1e-3;
-    st.counters["first_of_aim"] = f.max / 5000;
+    st.counters["first_of_aim"] = f.max / 1000;
     st.counters["later_of_aim"] = l.max / 1000;
+    st.counters["first_faults"] = bench::SpreadOf(firstFaults).max;
+    st.counters["later_faults_max"] = bench::SpreadOf(laterFaults).max;
+}
+
+// The search texts of the look-up benchmark: a third the whole text of some
+// entry's key field (a key that is there), a third six letters drawn at
+// random (a text that falls between two keys), and a third past the last
+// key (no key starts with a character after Z), each kind every third text.
+std::vector<std::string> lookupTexts(int64_t n, int count)
+{
+    std::vector<std::string> texts;
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int32_t> pick(1, static_cast<int32_t>(n));
+    for (int i = 0; i < count; ++i) {
+        switch (i % 3) {
+        case 0: {
+            const int32_t r = pick(rng);
+            texts.push_back(TextFor(r, 0, ws().versions[n][static_cast<size_t>(r)], kWidths[0]));
+            break;
+        }
+        case 1: texts.push_back(bench::Letters(rng(), 6, 6)); break;
+        default:
+            texts.push_back(bench::Letters(rng(), 3, 3));
+            texts.back()[0] = '[';
+            break;
+        }
+    }
+    return texts;
+}
+
+// Look-ups [from, to) of the texts through the engine: each the entry found
+// and those of up to ten GetNext, noted in seen and ended by a 0 (-1 after
+// a failure).
+void ourLookups(int16_t h, const std::vector<std::string>& texts, size_t from, size_t to, std::vector<int32_t>& seen)
+{
+    for (size_t t = from; t < to; ++t) {
+        int32_t e = NdxFindKey(h, texts[t]);
+        for (int i = 0; i < 10 && e > 0; ++i) {
+            seen.push_back(e);
+            e = NdxNext(h);
+        }
+        if (e > 0)
+            seen.push_back(e);
+        seen.push_back(e < 0 ? -1 : 0);
+    }
+}
+
+// The same by the plain query q, bound to the folded texts.
+void plainLookups(
+    sqlite3_stmt* q, const std::vector<std::string>& folds, size_t from, size_t to, std::vector<int32_t>& seen)
+{
+    for (size_t t = from; t < to; ++t) {
+        sqlite3_bind_blob(q, 1, folds[t].data(), static_cast<int>(folds[t].size()), SQLITE_STATIC);
+        for (int i = 0; i < 11 && sqlite3_step(q) == SQLITE_ROW; ++i)
+            seen.push_back(static_cast<int32_t>(sqlite3_column_int64(q, 2)));
+        sqlite3_reset(q);
+        seen.push_back(0);
+    }
 }
 
 // A key look-up and ten GetNext beside the same rows stepped by a plain
 // SQLite query on the same file (in a read transaction, as the engine
-// reads): lookup_of_plain is the ratio of the medians of 7 rounds
-// (processor times).
+// reads), for the search texts of lookupTexts, in turns of 250 look-ups so
+// that both sides meet the same load of the machine. Both note every entry
+// they step to, and the two sequences must be equal. lookup_of_plain is the
+// ratio of the medians of the rounds (processor times).
 void BM_KeyLookupWalk10BesidePlainQuery(benchmark::State& st)
 {
     const int64_t n = st.range(0);
@@ -488,48 +575,49 @@ void BM_KeyLookupWalk10BesidePlainQuery(benchmark::State& st)
     }
     const bench::BenchState& s = ws().pieces;
     const int16_t h = OpenFieldIndex(s, 0, s.CatHeader, s.CatName, NdxOpenOrCreate);
-    constexpr int kLookups = 2000;
-    std::vector<std::string> texts;
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int32_t> pick(1, static_cast<int32_t>(n));
-    for (int i = 0; i < kLookups; ++i)
-        texts.push_back(TextFor(pick(rng), 0, 0, kWidths[0]).substr(0, 4));
+    constexpr size_t kLookups = 6000;
+    constexpr size_t kTurn = 250;
+    const std::vector<std::string> texts = lookupTexts(n, kLookups);
+    std::vector<std::string> folds;
+    for (const std::string& text : texts)
+        folds.push_back(FoldIndexKey(text));
+    std::vector<int32_t> seenOurs;
+    std::vector<int32_t> seenPlain;
+    seenOurs.reserve(12 * kLookups);
+    seenPlain.reserve(12 * kLookups);
     std::vector<double> ours, plain;
-    int64_t sum = 0;
+    bool same = true;
     for (auto _ : st) {
-        double t0 = bench::CpuSeconds();
-        for (const std::string& text : texts) {
-            int32_t e = NdxFindKey(h, text);
-            for (int i = 0; i < 10 && e != 0; ++i)
-                e = NdxNext(h);
-            sum += e;
-        }
-        ours.push_back((bench::CpuSeconds() - t0) / kLookups);
-        t0 = bench::CpuSeconds();
+        seenOurs.clear();
+        seenPlain.clear();
+        double oursSecs = 0;
+        double plainSecs = 0;
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const std::string& text : texts) {
-            const std::string fold = FoldIndexKey(text);
-            sqlite3_bind_blob(q, 1, fold.data(), static_cast<int>(fold.size()), SQLITE_STATIC);
-            int64_t e = 0;
-            for (int i = 0; i < 11 && sqlite3_step(q) == SQLITE_ROW; ++i)
-                e = sqlite3_column_int64(q, 2);
-            sqlite3_reset(q);
-            sum -= e;
+        for (size_t from = 0; from < kLookups; from += kTurn) {
+            const double t0 = bench::CpuSeconds();
+            ourLookups(h, texts, from, from + kTurn, seenOurs);
+            const double t1 = bench::CpuSeconds();
+            plainLookups(q, folds, from, from + kTurn, seenPlain);
+            plainSecs += bench::CpuSeconds() - t1;
+            oursSecs += t1 - t0;
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        plain.push_back((bench::CpuSeconds() - t0) / kLookups);
+        ours.push_back(oursSecs / kLookups);
+        plain.push_back(plainSecs / kLookups);
+        same = same && seenOurs == seenPlain;
     }
     sqlite3_finalize(q);
     sqlite3_close_v2(db);
     if (!NdxClose(h))
         st.SkipWithError("close failed");
-    if (sum != 0)
-        st.SkipWithError("the look-ups and the plain query found different entries");
+    if (!same)
+        st.SkipWithError("the look-ups and the plain query stepped to different entries");
     const bench::Spread o = bench::SpreadOf(ours);
     const bench::Spread p = bench::SpreadOf(plain);
     bench::ReportSpread(st, "lookup_us", o, 1e6);
     bench::ReportSpread(st, "plain_us", p, 1e6);
     st.counters["lookup_of_plain"] = p.median > 0 ? o.median / p.median : 0;
+    st.counters["entries_stepped"] = static_cast<double>(seenOurs.size() - texts.size());
 }
 
 constexpr int64_t kSmall = 100000;
@@ -542,9 +630,15 @@ BENCHMARK(BM_IndexBuild)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmar
 BENCHMARK(BM_KeyLookupWalk10)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveIndexUpdate)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveIndexUpdateColdOpen)->Arg(kSmall)->Arg(kLarge)->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveEntry)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveEntry)->Arg(kLarge)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveEntryFirstAfterOpen)->Arg(kLarge)->Iterations(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeyLookupWalk10BesidePlainQuery)->Arg(kLarge)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyLookupWalk10BesidePlainQuery)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(kSmall)
+    ->Arg(kLarge)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveInFreshProcess)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,10 @@
 // A fresh process for the Save benchmark: opens a catalogue as the program
 // opens one at start-up and saves entries in it, printing for each Save its
-// wall-clock time and its processor time (microseconds), all on one line. Usage: qiv_save_probe DIR NAME ENTRIES SEED
-// SAVES The catalogue's first three fields are its key fields; each Save gives an existing entry new texts in them.
+// wall-clock time and its processor time (microseconds) and the memory
+// pages it touched for the first time (minor page faults), all on one line.
+// Usage: qiv_save_probe DIR NAME ENTRIES SEED SAVES
+// The catalogue's first three fields are its key fields; each Save gives an
+// existing entry new texts in them.
 
 #include "platform/Files.h"
 #include "platform/IndexEngine.h"
@@ -18,6 +21,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -63,12 +67,17 @@ int main(int argc, char** argv)
         for (size_t f = 0; f < std::size(kWidths); ++f)
             e.Text[f] = bench::TextFor(
                 r, static_cast<int>(f), f < 3 ? 1000 + seed * 64 + static_cast<uint32_t>(i) : 0, kWidths[f]);
+        rusage before {};
+        getrusage(RUSAGE_SELF, &before);
         const double cpu0 = cpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         if (!StoreEntry(s, e, r))
             return 4;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("%.1f %.1f ", wall * 1e6, (cpuSeconds() - cpu0) * 1e6);
+        const double cpu = cpuSeconds() - cpu0;
+        rusage after {};
+        getrusage(RUSAGE_SELF, &after);
+        std::printf("%.1f %.1f %ld ", wall * 1e6, cpu * 1e6, after.ru_minflt - before.ru_minflt);
     }
     std::printf("\n");
     const bool closed = static_cast<bool>(CloseCatalog(s, s.DatFile));

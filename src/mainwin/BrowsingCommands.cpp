@@ -20,7 +20,7 @@ void BrowsingCommands::showStepResult(int32_t n, const EntryRecord& entry)
     s.CurEntry = entry;
     s.CurEntryNo = n;
     m_screen.DisplayEntry(s.CurEntry);
-    m_screen.setPanel(QStringLiteral("Entry"), QString::fromStdString(entryPanelText(n)));
+    m_screen.setPanel(Panel::Entry, QString::fromStdString(entryPanelText(n)));
 }
 
 BrowseContext BrowsingCommands::browseContext() const
@@ -47,7 +47,7 @@ void BrowsingCommands::previous()
     EntryRecord entry;
     const int32_t n = BrowsePrevious(browseContext(), entry);
     if (s.BrowseMode != modeBefore)
-        m_screen.setPanel(QStringLiteral("SearchMode"), QString::fromStdString(browseModeText(s.BrowseMode)));
+        m_screen.setPanel(Panel::SearchMode, QString::fromStdString(browseModeText(s.BrowseMode)));
     showStepResult(n, entry);
 }
 
@@ -61,9 +61,9 @@ void BrowsingCommands::selectNumber()
     s.CurEntryNo = *n;
     ReadEntry(s.CurEntry, m_pieces.catalog.CatHeader, *n, m_pieces.catalog.DatFile);
     m_screen.DisplayEntry(s.CurEntry);
-    m_screen.setPanel(QStringLiteral("Entry"), QString::fromStdString(entryPanelText(*n)));
+    m_screen.setPanel(Panel::Entry, QString::fromStdString(entryPanelText(*n)));
     s.BrowseMode = BrowseEdit;
-    m_screen.setPanel(QStringLiteral("SearchMode"), QString::fromStdString(browseModeText(BrowseEdit)));
+    m_screen.setPanel(Panel::SearchMode, QString::fromStdString(browseModeText(BrowseEdit)));
 }
 
 void BrowsingCommands::speedSearch(int field, const std::function<void()>& run)
@@ -86,7 +86,7 @@ void BrowsingCommands::speedSearch(int field, const std::function<void()>& run)
     s.AlphaStartCriteria.clear();
     s.AlphaEndCriteria.clear();
     m_pieces.cursor.KeyField = field;
-    m_pieces.program.SearchMode = 0;
+    m_pieces.program.SearchMode = SearchAlphabetical;
     run();
 }
 

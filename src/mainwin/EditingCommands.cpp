@@ -50,7 +50,7 @@ SaveOutcome EditingCommands::saveScreen()
     const bool wasDeleted = m_cursor.CurEntry.Status == StatusDeleted;
     const SaveOutcome outcome = SaveCurrentEntry(m_catalog, m_cursor, m_screen.screenTexts());
     if (outcome != SaveOutcome::Failed && wasDeleted)
-        m_screen.setPanel(QStringLiteral("Deleted"), QString());
+        m_screen.setPanel(Panel::Deleted, QString());
     if (outcome == SaveOutcome::SavedNew)
         eraseScreen();
 
@@ -90,10 +90,10 @@ void EditingCommands::eraseScreen()
     for (int i = 0; i < kFieldCount; ++i)
         screen->box(i)->clear();
     s.CurEntryNo = m_catalog.CatHeader.EntryCount + 1;
-    m_screen.setPanel(QStringLiteral("Entry"), QString::fromStdString(entryPanelText(s.CurEntryNo)));
-    m_screen.setPanel(QStringLiteral("Deleted"), QString());
-    m_screen.setPanel(QStringLiteral("SearchMode"), QString::fromStdString(browseModeText(1)));
-    s.BrowseMode = 1;
+    m_screen.setPanel(Panel::Entry, QString::fromStdString(entryPanelText(s.CurEntryNo)));
+    m_screen.setPanel(Panel::Deleted, QString());
+    m_screen.setPanel(Panel::SearchMode, QString::fromStdString(browseModeText(BrowseMakeEntries)));
+    s.BrowseMode = BrowseMakeEntries;
     if (s.IndexHandle > -1) {
         // The browse index only reads: closing it has nothing to lose.
         static_cast<void>(NdxClose(s.IndexHandle));
@@ -111,7 +111,7 @@ void EditingCommands::deleteEntry()
 {
     switch (DeleteCurrentEntry(m_catalog, m_cursor)) {
     case DeleteOutcome::SaveInstead: m_screen.saveEntry(); break;
-    case DeleteOutcome::Deleted: m_screen.setPanel(QStringLiteral("Deleted"), QStringLiteral("DELETED")); break;
+    case DeleteOutcome::Deleted: m_screen.setPanel(Panel::Deleted, QStringLiteral("DELETED")); break;
     case DeleteOutcome::NotApplicable:
     case DeleteOutcome::Failed: break;
     }
@@ -120,7 +120,7 @@ void EditingCommands::deleteEntry()
 void EditingCommands::undeleteEntry()
 {
     if (UndeleteCurrentEntry(m_catalog, m_cursor))
-        m_screen.setPanel(QStringLiteral("Deleted"), QString());
+        m_screen.setPanel(Panel::Deleted, QString());
 }
 
 void EditingCommands::copyLast()

@@ -6,6 +6,7 @@
 
 #include "core/Commands.h"
 #include "core/EntryCommands.h"
+#include "core/Panels.h"
 #include "store/Records.h"
 
 #include <QString>
@@ -45,7 +46,8 @@ public:
     // Lays out the field screen (and the speed searches) for the catalogue
     // open now.
     virtual void FieldScreenSetup() = 0;
-    virtual void setPanel(const QString& key, const QString& text) = 0;
+    // A status panel's text; a note over the panels gives way to them.
+    virtual void setPanel(Panel panel, const QString& text) = 0;
     // Edit > Save Entry, as the menu runs it.
     virtual void saveEntry() = 0;
     virtual void DisplayEntry(const EntryRecord& entry) = 0;

@@ -20,9 +20,9 @@ void frmQIVMain::DisplayEntry(const EntryRecord& entry)
 void frmQIVMain::showDeletedPanelFor(const EntryRecord& entry)
 {
     if (entry.MemoRec >= 1)
-        setPanel(QStringLiteral("Deleted"), QStringLiteral("SEE MEMO"));
+        setPanel(Panel::Deleted, QStringLiteral("SEE MEMO"));
     else
-        setPanel(QStringLiteral("Deleted"), entry.Status == StatusDeleted ? QStringLiteral("DELETED") : QString());
+        setPanel(Panel::Deleted, entry.Status == StatusDeleted ? QStringLiteral("DELETED") : QString());
 }
 
 } // namespace qiv

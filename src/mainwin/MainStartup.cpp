@@ -90,7 +90,7 @@ bool frmQIVMain::Form_Load()
     m_reportPrinter
         = InstallReportWindows(this, program, m_pieces.printer, [window = QPointer<frmQIVMain>(this)](int dest) {
               if (window)
-                  window->setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(dest)));
+                  window->setPanel(Panel::RptDest, QString::fromStdString(reportDestText(dest)));
           });
     // The status bar shows while a print job holds a page open.
     m_pieces.printer.setJobListener([window = QPointer<frmQIVMain>(this)](bool open) {
@@ -130,18 +130,17 @@ bool frmQIVMain::Form_Load()
     }
     if (s.CatName.empty()) {
         DisableCatalogCommands();
-        setPanel(QStringLiteral("Sorted"), QString());
+        setPanel(Panel::Sorted, QString());
         fitToFieldScreen(); // the empty screen needs no scrolling either
     } else {
         CheckSelectedReportFormat(m_pieces.catalog, program.ProgDir, m_pieces.reports.Current);
         if (FileExists(catalogPath(s.DataDir, s.CatName, ".MCR")))
             LoadMacros(m_pieces.macros, s);
         FieldScreenSetup();
-        setPanel(QStringLiteral("Sorted"),
-            s.CatSettings.Sorted == 1 ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
+        setPanel(Panel::Sorted, s.CatSettings.Sorted == 1 ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
     }
-    setPanel(QStringLiteral("CatName"), QString::fromStdString(s.CatName));
-    setPanel(QStringLiteral("RptDest"), QString::fromStdString(reportDestText(program.ReportDest)));
+    setPanel(Panel::CatName, QString::fromStdString(s.CatName));
+    setPanel(Panel::RptDest, QString::fromStdString(reportDestText(program.ReportDest)));
     applyCommandState();
     mnuEEraseScreen_Click();
     // A read-only run shows the last entry rather than an empty new one.
@@ -175,7 +174,7 @@ bool frmQIVMain::runSecurityGate()
 
 void frmQIVMain::applyReadOnly()
 {
-    m_pieces.program.LockData.SecurityCode = -1;
+    m_pieces.program.LockData.SecurityCode = kReadOnlyCode;
     m_commands.lockReadOnly();
     applyCommandState();
 }

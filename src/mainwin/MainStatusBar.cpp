@@ -3,6 +3,7 @@
 #include "core/MainLogic.h"
 #include "dialogs/Twips.h"
 #include "store/BrowseCursor.h"
+#include "store/ProgramSettings.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -14,50 +15,35 @@ namespace qiv {
 
 namespace {
 
-struct PanelDef
-{
-    const char* key;
-    int widthTw; // 0 = the toolkit's default
-};
-
-const PanelDef kPanels[] = {
-    {"Entry", 1500},
-    {"CatName", 0},
-    {"Deleted", 1200},
-    {"Sorted", 1300},
-    {"RptDest", 1600},
-    {"PrintJob", 1300},
-    {"SearchMode", 0},
-};
-
 // How long a note covers the status panels.
 constexpr int kNoteMs = 6000;
 
 // The texts a panel can show that may be its widest.
-QStringList widestPanelTexts(const QString& key, const QFontMetrics& fm)
+QStringList widestPanelTexts(Panel panel, const QFontMetrics& fm)
 {
     QStringList texts;
-    if (key == QLatin1String("Entry")) {
+    switch (panel) {
+    case Panel::Entry: {
         // Entry numbers of up to 8 digits, in the widest digit of the font.
         QChar digit = QLatin1Char('0');
         for (char c = '1'; c <= '9'; ++c)
             if (fm.horizontalAdvance(QLatin1Char(c)) > fm.horizontalAdvance(digit))
                 digit = QLatin1Char(c);
         texts << QStringLiteral("Entry # ") + QString(8, digit) << QString::fromLatin1(kCatalogFullPanel);
-    } else if (key == QLatin1String("CatName")) {
-        texts << QStringLiteral("WWWWWWWW"); // a name of 8 characters
-    } else if (key == QLatin1String("Deleted")) {
-        texts << QStringLiteral("SEE MEMO") << QStringLiteral("DELETED");
-    } else if (key == QLatin1String("Sorted")) {
-        texts << QStringLiteral("UNSORTED") << QStringLiteral("SORTED");
-    } else if (key == QLatin1String("RptDest")) {
-        for (int dest = 0; dest <= 4; ++dest)
+        break;
+    }
+    case Panel::CatName: texts << QStringLiteral("WWWWWWWW"); break; // a name of 8 characters
+    case Panel::Deleted: texts << QStringLiteral("SEE MEMO") << QStringLiteral("DELETED"); break;
+    case Panel::Sorted: texts << QStringLiteral("UNSORTED") << QStringLiteral("SORTED"); break;
+    case Panel::RptDest:
+        for (int dest = DestMainWindow; dest <= DestDBase; ++dest)
             texts << QString::fromStdString(reportDestText(dest));
-    } else if (key == QLatin1String("PrintJob")) {
-        texts << QString::fromLatin1(kPageOpenPanel);
-    } else if (key == QLatin1String("SearchMode")) {
+        break;
+    case Panel::PrintJob: texts << QString::fromLatin1(kPageOpenPanel); break;
+    case Panel::SearchMode:
         for (int mode = BrowseEdit; mode <= BrowseFindDeleted; ++mode)
             texts << QString::fromStdString(browseModeText(mode));
+        break;
     }
     return texts;
 }
@@ -69,14 +55,14 @@ MainStatusBar::MainStatusBar(QStatusBar* bar)
 {
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
-    for (const PanelDef& p : kPanels) {
+    for (const PanelDef& p : panelTable()) {
         auto* label = new QLabel(bar);
-        label->setObjectName(QStringLiteral("panel") + QLatin1String(p.key));
+        label->setObjectName(QString::fromLatin1(p.objectName.data(), static_cast<qsizetype>(p.objectName.size())));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         // Not permanent: a note (showNote) takes the whole bar for a while.
         bar->addWidget(label, p.widthTw > 0 ? 0 : 1);
-        m_panels.insert(QLatin1String(p.key), label);
+        m_panels[indexOf(p.panel)] = label;
     }
     fitPanels();
 }
@@ -85,11 +71,11 @@ void MainStatusBar::fitPanels()
 {
     // Each panel is as wide as designed, or as its widest text needs in the
     // font in use, whichever is more.
-    for (const PanelDef& p : kPanels) {
-        QLabel* label = m_panels.value(QLatin1String(p.key));
+    for (const PanelDef& p : panelTable()) {
+        QLabel* label = m_panels[indexOf(p.panel)];
         const QString text = label->text();
         int width = twipsToPx(p.widthTw > 0 ? p.widthTw : 1300);
-        for (const QString& widest : widestPanelTexts(QLatin1String(p.key), label->fontMetrics())) {
+        for (const QString& widest : widestPanelTexts(p.panel, label->fontMetrics())) {
             label->setText(widest);
             width = std::max(width, label->sizeHint().width());
         }
@@ -101,23 +87,20 @@ void MainStatusBar::fitPanels()
     }
 }
 
-void MainStatusBar::setPanel(const QString& key, const QString& text)
+void MainStatusBar::setPanel(Panel panel, const QString& text)
 {
     m_bar->clearMessage();
-    if (QLabel* l = m_panels.value(key))
-        l->setText(text);
+    m_panels[indexOf(panel)]->setText(text);
 }
 
-void MainStatusBar::setPanelTip(const QString& key, const QString& tip)
+void MainStatusBar::setPanelTip(Panel panel, const QString& tip)
 {
-    if (QLabel* l = m_panels.value(key))
-        l->setToolTip(tip);
+    m_panels[indexOf(panel)]->setToolTip(tip);
 }
 
-QString MainStatusBar::panel(const QString& key) const
+QString MainStatusBar::panel(Panel panel) const
 {
-    const QLabel* l = m_panels.value(key);
-    return l ? l->text() : QString();
+    return m_panels[indexOf(panel)]->text();
 }
 
 void MainStatusBar::showNote(const QString& note)

@@ -4,8 +4,11 @@
 // page is still open and the search mode), and a note that covers them for
 // a few seconds.
 
-#include <QMap>
+#include "core/Panels.h"
+
 #include <QString>
+
+#include <array>
 
 class QLabel;
 class QStatusBar;
@@ -22,10 +25,10 @@ public:
     void fitPanels();
     // A panel's text; a command that changes what the panels say brings
     // them back at once from under a note.
-    void setPanel(const QString& key, const QString& text);
+    void setPanel(Panel panel, const QString& text);
     // The tip a panel shows under the mouse; empty: none.
-    void setPanelTip(const QString& key, const QString& tip);
-    QString panel(const QString& key) const;
+    void setPanelTip(Panel panel, const QString& tip);
+    QString panel(Panel panel) const;
     void showNote(const QString& note);
     // The note shown now; empty when the panels show.
     QString note() const;
@@ -33,7 +36,7 @@ public:
 
 private:
     QStatusBar* m_bar;
-    QMap<QString, QLabel*> m_panels;
+    std::array<QLabel*, kPanelCount> m_panels {};
 };
 
 } // namespace qiv

@@ -28,7 +28,7 @@ void MaintenanceCommands::catalogMaintenance()
     hooks.enableCatalogCommands = [this] { m_screen.EnableCatalogCommands(); };
     hooks.disableCatalogCommands = [this] { m_screen.DisableCatalogCommands(); };
     hooks.showSorted = [this](bool sorted) {
-        m_screen.setPanel(QStringLiteral("Sorted"), sorted ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
+        m_screen.setPanel(Panel::Sorted, sorted ? QStringLiteral("SORTED") : QStringLiteral("UNSORTED"));
     };
     hooks.loadMacros = [this](const CatalogSession& catalog) { LoadMacros(m_macros, catalog); };
     hooks.loadReportFormat = [this](const std::string& name, const CatalogHeader& header) {
@@ -47,9 +47,9 @@ void MaintenanceCommands::catalogMaintenance()
     if (m_catalog.CurReportName.empty())
         m_reports.Current = ReportFormat {};
 
-    m_screen.setPanel(QStringLiteral("CatName"), QString::fromStdString(s.CatName));
+    m_screen.setPanel(Panel::CatName, QString::fromStdString(s.CatName));
     if (s.CatName.empty())
-        m_screen.setPanel(QStringLiteral("Sorted"), QString());
+        m_screen.setPanel(Panel::Sorted, QString());
     m_screen.FieldScreenSetup();
     m_editing.eraseScreen();
 }
@@ -59,8 +59,7 @@ void MaintenanceCommands::utility(void (*run)(const MainWindowLink& main))
     if (!m_editing.confirmLeaveEntry())
         return;
     const MainWindowLink link {m_screen.dialogParent(), [this] { m_editing.eraseScreen(); },
-        [this](const QString& text) { m_screen.setPanel(QStringLiteral("Sorted"), text); }, m_catalog, m_sortLevels,
-        m_copy};
+        [this](const QString& text) { m_screen.setPanel(Panel::Sorted, text); }, m_catalog, m_sortLevels, m_copy};
     run(link);
 }
 

@@ -27,7 +27,7 @@ bool mnuEMemo_Click(EntryScreen& w, const CatalogSession& catalog, const Program
     memo.exec();
     if (memo.DlgCancelled != 0)
         return false;
-    w.setPanel(QStringLiteral("Deleted"), QStringLiteral("SEE MEMO"));
+    w.setPanel(Panel::Deleted, QStringLiteral("SEE MEMO"));
     return true;
 }
 
@@ -39,7 +39,7 @@ void mnuERemoveMemo_Click(
     if (RemoveMemo(catalog, cursor) != MemoStatus::Done)
         return;
     // Emptied even for a deleted entry, until the entry is shown again.
-    w.setPanel(QStringLiteral("Deleted"), QString());
+    w.setPanel(Panel::Deleted, QString());
 }
 
 } // namespace qiv

@@ -41,8 +41,8 @@ public:
     {
         const BrowseCursor& s = m_cursor;
         m_screen.DisplayEntry(s.CurEntry);
-        m_screen.setPanel(QStringLiteral("Entry"), QString::fromStdString(entryPanelText(s.CurEntryNo)));
-        m_screen.setPanel(QStringLiteral("SearchMode"), QString::fromStdString(browseModeText(s.BrowseMode)));
+        m_screen.setPanel(Panel::Entry, QString::fromStdString(entryPanelText(s.CurEntryNo)));
+        m_screen.setPanel(Panel::SearchMode, QString::fromStdString(browseModeText(s.BrowseMode)));
     }
 
     void showQuickView(QuickView& grid) override { qiv::showQuickView(grid, m_fonts, m_screen.dialogParent()); }
@@ -67,9 +67,9 @@ RunCommands::RunCommands(EntryScreen& screen, EditingCommands& editing, const Ru
 {
 }
 
-void RunCommands::searchIn(int mode)
+void RunCommands::searchIn(SearchModeCode mode)
 {
-    const Command button = mode == 0 ? Command::ButtonAlpha : Command::ButtonSequential;
+    const Command button = mode == SearchAlphabetical ? Command::ButtonAlpha : Command::ButtonSequential;
     if (!m_screen.commandEnabled(button))
         return;
     m_pieces.program.SearchMode = mode; // in memory only

@@ -47,8 +47,8 @@ public:
     // View > Search: the search dialog, then the search run.
     void search();
     // The Alpha and Sequential buttons: View > Search in that mode.
-    void alphaButton() { searchIn(0); }
-    void sequentialButton() { searchIn(1); }
+    void alphaButton() { searchIn(SearchAlphabetical); }
+    void sequentialButton() { searchIn(SearchSequential); }
     // The search run View > Search, the speed searches and the buttons
     // start, and the search dialog (true when confirmed); tests put
     // stand-ins of their own in place. Setting the run builds or greys the
@@ -63,7 +63,7 @@ public:
     void replace();
 
 private:
-    void searchIn(int mode);
+    void searchIn(SearchModeCode mode);
     RunContext runContext() const
     {
         return {m_pieces.catalog, m_pieces.cursor, m_pieces.search, m_pieces.program, m_pieces.reports};

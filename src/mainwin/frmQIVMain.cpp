@@ -1,17 +1,13 @@
 #include "frmQIVMain.h"
 
 #include "FieldScreen.h"
-#include "MemoCommands.h"
-#include "PicSoundCommands.h"
 #include "core/KeyCodes.h"
 #include "core/MainLogic.h"
 #include "dialogs/Palette.h"
 #include "dialogs/Printer.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowHelpers.h"
-#include "maintenance/UtilityCommands.h"
 #include "media/SendKeys.h"
-#include "media/frmEditMacro.h"
 #include "platform/CodePage.h"
 #include "reports/ReportCommands.h"
 
@@ -26,45 +22,6 @@
 
 namespace qiv {
 
-namespace {
-
-// Commands this program performs so far; the others stay grey.
-const Command kBuiltCommands[] = {
-    Command::FExit,
-    Command::USetSecurityCode,
-    Command::HContents,
-    Command::HAbout,
-    Command::ESaveEntry,
-    Command::EEraseScreen,
-    Command::EDeleteEntry,
-    Command::EUndeleteEntry,
-    Command::ECopyPrev,
-    Command::ECopyLast,
-    Command::VNext,
-    Command::VPrevious,
-    Command::VSelNumber,
-    Command::FPrintSetup,
-    Command::FEjectPage,
-    Command::EMemo,
-    Command::ERemoveMemo,
-    Command::USetupMacro,
-    Command::EPicSound,
-    Command::VShowBMP,
-    Command::VPlayWav,
-    Command::VThumbnail,
-    Command::VPrintEntry,
-    Command::VTotals,
-    Command::OSetup,
-    Command::RSelectLayout,
-    Command::USort,
-    Command::UReIndex,
-    Command::UCopyEntries,
-    Command::UEliminateDeleted,
-    Command::FCatalogMaintenance,
-};
-
-} // namespace
-
 frmQIVMain::frmQIVMain(const MainPieces& pieces, QWidget* parent)
     : QMainWindow(parent)
     , m_pieces(pieces)
@@ -78,12 +35,6 @@ frmQIVMain::frmQIVMain(const MainPieces& pieces, QWidget* parent)
     pal.setColor(QPalette::Window, kGrey);
     SetDisabledTextColours(pal);
     setPalette(pal);
-
-    for (const CommandDef& d : commandTable())
-        if (d.kind != CommandKind::Button)
-            m_commands.setBuilt(d.command, false);
-    for (Command c : kBuiltCommands)
-        m_commands.setBuilt(c, true);
 
     buildMenus(menuBar(), palette(), m_widgets);
     auto* central = new QWidget(this);
@@ -100,93 +51,15 @@ frmQIVMain::frmQIVMain(const MainPieces& pieces, QWidget* parent)
     layout->addWidget(m_scroll, 1);
     setCentralWidget(central);
     m_status = std::make_unique<MainStatusBar>(statusBar());
-    connectCommands();
+    wireCommands();
+    // View > Search, the speed searches and the two search buttons run the
+    // real search; tests may put a stand-in in its place.
+    setRunSearch([this] { RunSearch(); });
     m_playMacro = [this](int keyCode) { PlayMacroKey(m_pieces.macros, keyCode); };
     resize(twipsToPx(9510), twipsToPx(6480));
 }
 
 frmQIVMain::~frmQIVMain() = default;
-
-void frmQIVMain::connectCommands()
-{
-    onCommand(Command::FCatalogMaintenance, &frmQIVMain::mnuFCatalogMaintenance_Click);
-    onCommand(Command::FExit, &frmQIVMain::mnuFExit_Click);
-    onCommand(Command::USetSecurityCode, &frmQIVMain::mnuUSetSecurityCode_Click);
-    onCommand(Command::HContents, &frmQIVMain::mnuHContents_Click);
-    onCommand(Command::HAbout, &frmQIVMain::mnuHAbout_Click);
-    onCommand(Command::ESaveEntry, &frmQIVMain::mnuESaveEntry_Click);
-    onCommand(Command::EEraseScreen, &frmQIVMain::mnuEEraseScreen_Click);
-    onCommand(Command::EDeleteEntry, &frmQIVMain::mnuEDeleteEntry_Click);
-    onCommand(Command::EUndeleteEntry, &frmQIVMain::mnuEUndeleteEntry_Click);
-    onCommand(Command::ECopyPrev, &frmQIVMain::mnuECopyPrev_Click);
-    onCommand(Command::ECopyLast, &frmQIVMain::mnuECopyLast_Click);
-    onCommand(Command::FPrintSetup, &frmQIVMain::mnuFPrintSetup_Click);
-    onCommand(Command::FEjectPage, &frmQIVMain::mnuFEjectPage_Click);
-    onCommand(Command::VNext, &frmQIVMain::mnuVNext_Click);
-    onCommand(Command::VPrevious, &frmQIVMain::mnuVPrevious_Click);
-    onCommand(Command::VSelNumber, &frmQIVMain::mnuVSelNumber_Click);
-    onCommand(Command::VSearch, &frmQIVMain::mnuVSearch_Click);
-    // Sort, ReIndex, Eliminate Deleted and Copy Entries.
-    for (const auto& [command, run] :
-        {std::pair {Command::USort, &mnuUSort_Click}, std::pair {Command::UReIndex, &mnuUReIndex_Click},
-            std::pair {Command::UEliminateDeleted, &mnuUEliminateDeleted_Click},
-            std::pair {Command::UCopyEntries, &mnuUCopyEntries_Click}})
-        onCommand(command, [this, run = run] { m_maintenance.utility(run); });
-    onCommand(Command::USetupMacro, [this] {
-        // The macros belong to a catalogue: without one there is no file
-        // to keep them in.
-        if (!m_pieces.catalog.CatName.empty())
-            mnuUSetupMacro_Click(m_pieces.macros, m_pieces.catalog, this);
-    });
-    onCommand(
-        Command::EPicSound, [this] { mnuEPicSound_Click(*this, m_pieces.catalog, m_pieces.program, m_pieces.cursor); });
-    onCommand(Command::VShowBMP, [this] { mnuVShowBMP_Click(*this, m_pieces.catalog); });
-    onCommand(Command::VPlayWav, [this] { mnuVPlayWav_Click(*this, m_pieces.catalog, m_pieces.program); });
-    onCommand(Command::VThumbnail, [this] { mnuVThumbnail_Click(*this, m_pieces.catalog); });
-    onCommand(Command::EMemo, [this] { mnuEMemo_Click(*this, m_pieces.catalog, m_pieces.program, m_pieces.cursor); });
-    onCommand(Command::ERemoveMemo,
-        [this] { mnuERemoveMemo_Click(*this, m_pieces.catalog, m_pieces.program, m_pieces.cursor); });
-    // The reports: printing the entry shown, the totals, the report set-up
-    // and the report formats.
-    onCommand(Command::VPrintEntry,
-        [this] { mnuVPrintEntry_Click(m_pieces.reports, m_pieces.catalog, m_pieces.program, m_pieces.cursor); });
-    onCommand(Command::VTotals, [this] { mnuVTotals_Click(this, m_pieces.reports.FieldTotals, m_pieces.catalog); });
-    onCommand(
-        Command::OSetup, [this] { mnuOSetup_Click(this, m_pieces.catalog, m_pieces.program, m_pieces.reports.Font); });
-    onCommand(Command::RSelectLayout,
-        [this] { mnuRSelectLayout_Click(this, m_pieces.reports, m_pieces.catalog, m_pieces.program, m_pieces.fonts); });
-    onCommand(Command::VSpeed1, &frmQIVMain::mnuVSpeed1_Click);
-    onCommand(Command::VSpeed2, &frmQIVMain::mnuVSpeed2_Click);
-    onCommand(Command::VSpeed3, &frmQIVMain::mnuVSpeed3_Click);
-
-    connect(button(Command::ButtonAlpha), &QPushButton::clicked, this, &frmQIVMain::cmdAlpha_Click);
-    connect(button(Command::ButtonSequential), &QPushButton::clicked, this, &frmQIVMain::cmdSequential_Click);
-
-    // Each other button only performs its menu command.
-    for (const CommandDef& b : commandTable()) {
-        if (b.kind != CommandKind::Button || b.command == Command::ButtonAlpha
-            || b.command == Command::ButtonSequential)
-            continue;
-        connect(button(b.command), &QPushButton::clicked, this, [this, &b] {
-            if (m_commands.isEnabled(b.command))
-                action(b.performs)->trigger();
-        });
-    }
-    const std::pair<Command, void (frmQIVMain::*)()> commands[] = {
-        {Command::VListRange, &frmQIVMain::mnuVListRange_Click},
-        {Command::VListAlpha, &frmQIVMain::mnuVListAlpha_Click},
-        {Command::VGlobalSearch, &frmQIVMain::mnuVGlobalSearch_Click},
-        {Command::VFindDeleted, &frmQIVMain::mnuVFindDeleted_Click},
-        {Command::VReplace, &frmQIVMain::mnuVReplace_Click},
-    };
-    for (const auto& [command, handler] : commands) {
-        onCommand(command, handler);
-        m_commands.setBuilt(command, true);
-    }
-    // View > Search, the speed searches and the two search buttons run the
-    // real search; tests may put a stand-in in its place.
-    setRunSearch([this] { RunSearch(); });
-}
 
 bool frmQIVMain::trigger(Command command)
 {
@@ -287,9 +160,8 @@ void frmQIVMain::mnuFEjectPage_Click()
 
 void frmQIVMain::showPrintJob(bool open)
 {
-    const QString key = QStringLiteral("PrintJob");
-    setPanel(key, open ? QString::fromLatin1(kPageOpenPanel) : QString());
-    m_status->setPanelTip(key,
+    setPanel(Panel::PrintJob, open ? QString::fromLatin1(kPageOpenPanel) : QString());
+    m_status->setPanelTip(Panel::PrintJob,
         open ? fromAnsi("A printed page is open on " + m_pieces.printer.outputText()
             + "; File > Eject Page finishes it, and what is printed next joins it until then.")
              : QString());

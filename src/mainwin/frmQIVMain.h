@@ -109,8 +109,8 @@ public:
         m_commands.EnableCatalogCommands();
         applyCommandState();
     }
-    void setPanel(const QString& key, const QString& text) override { m_status->setPanel(key, text); }
-    QString panel(const QString& key) const { return m_status->panel(key); }
+    void setPanel(Panel panel, const QString& text) override { m_status->setPanel(panel, text); }
+    QString panel(Panel panel) const { return m_status->panel(panel); }
     // The PrintJob panel: "PAGE OPEN" while the printer's job holds a page
     // (its tip names where the page goes), empty once it is ended.
     void showPrintJob(bool open);
@@ -158,13 +158,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void connectCommands();
-    // Runs the handler (a member function or a callable) when the command's
-    // menu item is chosen.
-    template <typename Handler> void onCommand(Command command, Handler handler)
-    {
-        connect(action(command), &QAction::triggered, this, handler);
-    }
+    // Every menu item and button runs perform() with its command.
+    void wireCommands();
+    // What a command does (MainCommandHandlers.cpp): one case per command.
+    void perform(Command command);
     bool runSecurityGate();
     void applyReadOnly();
     void txtFieldData_KeyPress(int index);

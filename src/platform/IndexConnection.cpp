@@ -110,15 +110,26 @@ std::string immutableUri(const std::string& path)
     return uri + "?immutable=1";
 }
 
+// Binds a key's text, order value and entry number to ?1 to ?3 of s. The
+// text is bound where it lies (the key outlives the step; StmtUse unbinds
+// it afterwards).
+void bindKey(sqlite3_stmt* s, const IndexKey& k)
+{
+    sqlite3_bind_blob(s, 1, k.text.data(), k.length, SQLITE_STATIC);
+    sqlite3_bind_int64(s, 2, k.order);
+    sqlite3_bind_int64(s, 3, k.entry);
+}
+
 // Inserts one key: as copy 0, or after the copies already there.
-bool insertKey(Connection& c, KeyPos p)
+bool insertKey(Connection& c, const IndexKey& k)
 {
     sqlite3_stmt* ins = c.stmt(StInsert);
     if (!ins)
         return false;
     {
         StmtUse use(ins);
-        bindPos(ins, p);
+        bindKey(ins, k);
+        sqlite3_bind_int64(ins, 4, 0);
         const int rc = sqlite3_step(ins);
         if (rc == SQLITE_DONE)
             return true;
@@ -127,20 +138,20 @@ bool insertKey(Connection& c, KeyPos p)
             return false;
         }
     }
+    int64_t dup = 0;
     {
         sqlite3_stmt* s = c.stmt(StDupMax);
         if (!s)
             return false;
         StmtUse use(s);
-        bindBlob(s, 1, p.fold);
-        sqlite3_bind_int64(s, 2, p.ord);
-        sqlite3_bind_int64(s, 3, p.entry);
+        bindKey(s, k);
         if (step(s) != SQLITE_ROW)
             return false;
-        p.dup = sqlite3_column_int64(s, 0);
+        dup = sqlite3_column_int64(s, 0);
     }
     StmtUse use(ins);
-    bindPos(ins, p);
+    bindKey(ins, k);
+    sqlite3_bind_int64(ins, 4, dup);
     return step(ins) == SQLITE_DONE;
 }
 
@@ -190,17 +201,16 @@ void bindPos(sqlite3_stmt* s, const KeyPos& p)
     sqlite3_bind_int64(s, 4, p.dup);
 }
 
-KeyPos readPos(sqlite3_stmt* s)
+void readPos(sqlite3_stmt* s, KeyPos& p)
 {
-    KeyPos p;
+    // Into the text p holds already, which has room for a key after the
+    // first: a cursor stepping on takes no memory.
     const auto* b = static_cast<const char*>(sqlite3_column_blob(s, 0));
     const int n = sqlite3_column_bytes(s, 0);
-    if (b && n > 0)
-        p.fold.assign(b, static_cast<size_t>(n));
+    p.fold.assign(b && n > 0 ? b : "", b && n > 0 ? static_cast<size_t>(n) : 0);
     p.ord = sqlite3_column_int64(s, 1);
     p.entry = sqlite3_column_int64(s, 2);
     p.dup = sqlite3_column_int64(s, 3);
-    return p;
 }
 
 bool execOnce(sqlite3* db, const char* sql)
@@ -229,18 +239,21 @@ bool fileExists(const std::string& path, off_t* size)
     return true;
 }
 
-// Settings of every connection: a page cache big enough for a bulk build,
-// and a cap on the log file left behind after a big transaction. SQLite
-// never waits for the disk (synchronous off): the entries file beside the
-// index files is not synced either, and the program's guarantee is against
-// the program being killed, which loses nothing the system already holds;
-// what a power loss can cost is said in the README.
-void configure(sqlite3* db)
+// Settings of every connection: the page cache and the writing of the log
+// into the file (IndexCache.cpp), and a cap on the log file left behind
+// after a big transaction. SQLite never waits for the disk (synchronous
+// off): the entries file beside the index files is not synced either, and
+// the program's guarantee is against the program being killed, which loses
+// nothing the system already holds; what a power loss can cost is said in
+// the README.
+void configure(Connection& c)
 {
-    sqlite3_busy_timeout(db, 2000);
-    execOnce(db, "PRAGMA synchronous=OFF");
-    execOnce(db, "PRAGMA cache_size=-65536");
-    execOnce(db, "PRAGMA journal_size_limit=8388608");
+    sqlite3_busy_timeout(c.db, kBusyWaitMs);
+    execOnce(c.db, "PRAGMA synchronous=OFF");
+    letCacheGrow(c);
+    c.cacheHeld = false;
+    execOnce(c.db, "PRAGMA journal_size_limit=8388608");
+    watchLog(c);
 }
 
 sqlite3* openDb(const std::string& path, int flags)
@@ -306,7 +319,7 @@ ConnPtr openExisting(const std::string& path, const struct stat& st)
         failed(path);
         return nullptr;
     }
-    configure(c->db);
+    configure(*c);
     // Our marker table, read through SQLite: a damaged schema fails here.
     // Nothing here writes: a file that is only read stays as it was.
     int64_t layout = queryNumber(c->db, "SELECT layout FROM qiv_wdx_info");
@@ -324,7 +337,7 @@ ConnPtr openExisting(const std::string& path, const struct stat& st)
             failed(path);
             return nullptr;
         }
-        configure(c->db);
+        configure(*c);
         layout = queryNumber(c->db, "SELECT layout FROM qiv_wdx_info");
         c->writeRefusal = refusal;
     }
@@ -384,7 +397,7 @@ ConnPtr createNew(const std::string& path)
         removeFileAndLogs(path);
         return nullptr;
     }
-    configure(c->db);
+    configure(*c);
     c->wal = true;
     if (!fillIdentity(*c)) {
         failed(path);
@@ -412,6 +425,7 @@ void quiesce(Connection& c)
 {
     if (!c.db)
         return;
+    keepPlaces(c);
     for (sqlite3_stmt* s = sqlite3_next_stmt(c.db, nullptr); s; s = sqlite3_next_stmt(c.db, s))
         if (sqlite3_stmt_busy(s))
             sqlite3_reset(s);
@@ -423,6 +437,7 @@ void quiesce(Connection& c)
 // between transactions, before its first change), inside a transaction.
 bool readyToWrite(Connection& c)
 {
+    keepPlaces(c);
     if (c.writeRefusal != 0) {
         noteSysError(c.writeRefusal, c.path.c_str());
         noteRc(SQLITE_READONLY);
@@ -443,15 +458,17 @@ bool readyToWrite(Connection& c)
     }
     if (!beginIfNeeded(c))
         return false;
+    holdCache(c);
     c.wrote = true;
     return true;
 }
 
 // Inserts the keys one by one; false at the first that fails.
-bool insertKeys(Connection& c, const std::vector<IndexKey>& keys)
+bool insertKeys(Connection& c, std::span<const IndexKey> keys)
 {
+    noteKeyChanges(c, keys.size());
     for (const IndexKey& k : keys)
-        if (!insertKey(c, KeyPos {std::string(k.text.data(), k.length), k.order, k.entry, 0}))
+        if (!insertKey(c, k))
             return false;
     return true;
 }

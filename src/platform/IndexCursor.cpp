@@ -65,37 +65,59 @@ bool walkHolds(const HandleRec& h, const Connection& c)
     return w.live && w.db == c.db && w.epoch == c.epoch && w.changes == sqlite3_total_changes64(c.db);
 }
 
-void stopWalk(Walker& w)
+// Reads the cursor's key from the walk that stands on it.
+void keepPlace(HandleRec& h)
 {
+    if (h.cursor.onWalk && h.walker.live)
+        readPos(h.walker.live, h.cursor.pos);
+    h.cursor.onWalk = false;
+}
+
+// Stops the handle's walk, its key read first.
+void stopWalk(HandleRec& h)
+{
+    keepPlace(h);
+    Walker& w = h.walker;
     if (w.live)
         sqlite3_reset(w.live);
     w.live = nullptr;
 }
 
+int32_t moveCursor(HandleRec& h, Connection& c, StmtId id, const KeyPos* from, int32_t& entryNo, bool pastEndWhenNone);
+
 // Steps the walk statement s once and puts the cursor on the key it
 // answers, keeping s there. At the end (kNdxNoKey) or on a failure the
-// cursor stays and s is stopped.
+// cursor stays and s is stopped. A walk that stood on its key and steps
+// past the end stood on the last key (nothing has changed since it stepped
+// there), which is read anew; one that fails there loses its place, and
+// the cursor then stands nowhere.
 int32_t walkOn(HandleRec& h, Connection& c, sqlite3_stmt* s, int32_t& entryNo)
 {
     Walker& w = h.walker;
     w.live = nullptr;
     const int rc = step(s);
     if (rc == SQLITE_ROW) {
-        h.cursor.pos = readPos(s);
         h.cursor.state = Cursor::At;
-        entryNo = static_cast<int32_t>(h.cursor.pos.entry);
+        h.cursor.onWalk = true;
+        entryNo = static_cast<int32_t>(sqlite3_column_int64(s, 2));
         w.live = s;
         w.epoch = c.epoch;
         w.changes = sqlite3_total_changes64(c.db);
         return kNdxOk;
     }
     sqlite3_reset(s);
+    if (h.cursor.onWalk) {
+        h.cursor.onWalk = false;
+        int32_t last = 0;
+        if (rc != SQLITE_DONE || moveCursor(h, c, StLast, nullptr, last, false) != kNdxOk)
+            h.cursor.state = Cursor::Unset;
+    }
     return rc == SQLITE_DONE ? kNdxNoKey : failed(c.path);
 }
 
 int32_t moveCursor(HandleRec& h, Connection& c, StmtId id, const KeyPos* from, int32_t& entryNo, bool pastEndWhenNone)
 {
-    stopWalk(h.walker);
+    stopWalk(h);
     sqlite3_stmt* s = c.stmt(id);
     if (!s)
         return failed(c.path);
@@ -104,7 +126,7 @@ int32_t moveCursor(HandleRec& h, Connection& c, StmtId id, const KeyPos* from, i
         bindPos(s, *from);
     const int rc = step(s);
     if (rc == SQLITE_ROW) {
-        h.cursor.pos = readPos(s);
+        readPos(s, h.cursor.pos);
         h.cursor.state = Cursor::At;
         entryNo = static_cast<int32_t>(h.cursor.pos.entry);
         return kNdxOk;
@@ -135,6 +157,13 @@ int32_t useHandle(int16_t handle, HandleRec*& h, Connection*& c, bool adding)
     return failed(conn ? conn->path : std::string(), conn && (conn->dead || !conn->db) ? ENOENT : 0);
 }
 
+void keepPlaces(const Connection& c)
+{
+    for (std::optional<HandleRec>& h : reg().handles)
+        if (h && h->cursor.onWalk && h->conn.get() == &c)
+            keepPlace(*h);
+}
+
 } // namespace qiv::ndx
 
 namespace qiv {
@@ -162,7 +191,7 @@ int32_t GetNext(int16_t handle, int32_t& entryNo)
         return kNdxNoKey;
     if (walkHolds(*h, *c))
         return walkOn(*h, *c, h->walker.live, entryNo);
-    stopWalk(h->walker);
+    stopWalk(*h);
     sqlite3_stmt* s = walkStmt(*h, *c, StWalkAfter);
     if (!s)
         return failed(c->path);
@@ -188,6 +217,7 @@ int32_t GetPrev(int16_t handle, int32_t& entryNo)
     case Cursor::PastEnd: return moveCursor(*h, *c, StLast, nullptr, entryNo, false);
     case Cursor::At: break;
     }
+    keepPlace(*h);
     const KeyPos from = h->cursor.pos;
     return moveCursor(*h, *c, StPrev, &from, entryNo, false);
 }
@@ -201,7 +231,7 @@ int32_t GetKey(int16_t handle, const std::string& text, int32_t& entryNo)
         return rc;
     // The keys from the text on, kept stepping for the GetNext calls that
     // follow a look-up.
-    stopWalk(h->walker);
+    stopWalk(*h);
     sqlite3_stmt* s = walkStmt(*h, *c, StWalkFrom);
     if (!s)
         return failed(c->path);

@@ -69,9 +69,15 @@ int32_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode)
     if (h == 0)
         return kNdxTooMany;
 
-    const std::string real = files::resolveCase(path);
+    // The name as given is looked up first: only a name that is not there
+    // is looked for in another case, in a listing of its folder.
     struct stat st;
-    const bool exists = ::lstat(real.c_str(), &st) == 0;
+    std::string real = path;
+    bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (!exists) {
+        real = files::resolveCase(path);
+        exists = ::lstat(real.c_str(), &st) == 0;
+    }
     if (!exists && errno != ENOENT)
         return failed(real, errno);
     r.dropStale(real, exists ? &st : nullptr);
@@ -152,6 +158,9 @@ int32_t PrepareIndexFile(const std::string& path)
     bool ok = true;
     for (const StmtId id : {StBegin, StDeleteEntry, StInsert, StDupMax, StCommit, StRollback})
         ok = c.stmt(id) != nullptr && ok;
+    // The cache filled and the change rehearsed now, not in the first Save.
+    if (ok)
+        warmUp(c);
     const int32_t closed = CloseNDX(handle);
     return ok ? closed : failed(path);
 }
@@ -189,7 +198,17 @@ int32_t AddKey(int16_t handle, const std::string& key, int32_t entryNo, int32_t 
     FoldIndexKeyInto(key, k);
     k.order = order;
     k.entry = entryNo;
-    return AddKeys(handle, {k});
+    HandleRec* h = nullptr;
+    Connection* c = nullptr;
+    if (const int32_t rc = useHandle(handle, h, c, true); rc != kNdxOk)
+        return rc;
+    if (c->bulk) {
+        c->pending.push_back(k);
+        return kNdxOk;
+    }
+    if (!readyToWrite(*c) || !insertKeys(*c, std::span(&k, 1)))
+        return failed(c->path);
+    return kNdxOk;
 }
 
 int32_t AddKeys(int16_t handle, std::vector<IndexKey>&& keys)
@@ -220,6 +239,7 @@ int32_t DeleteKey(int16_t handle, const std::string& key, int32_t entryNo)
         return rc;
     if (!readyToWrite(*c) || !ensureEntryIndex(*c))
         return failed(c->path);
+    noteKeyChanges(*c, 1);
     KeyPos p;
     {
         const std::string fold = FoldIndexKey(key);
@@ -234,7 +254,7 @@ int32_t DeleteKey(int16_t handle, const std::string& key, int32_t entryNo)
             return kNdxNoKey;
         if (rc != SQLITE_ROW)
             return failed(c->path);
-        p = readPos(s);
+        readPos(s, p);
     }
     sqlite3_stmt* del = c->stmt(StDelete);
     if (!del)
@@ -252,6 +272,7 @@ int32_t DeleteEntryKeysOf(int16_t handle, int32_t entryNo)
         return rc;
     if (!readyToWrite(*c) || !ensureEntryIndex(*c))
         return failed(c->path);
+    noteKeyChanges(*c, 1);
     sqlite3_stmt* del = c->stmt(StDeleteEntry);
     if (!del)
         return failed(c->path);

@@ -124,8 +124,10 @@ int32_t DeleteKey(int16_t handle, const std::string& key, int32_t entryNo);
 int32_t DeleteEntryKeysOf(int16_t handle, int32_t entryNo);
 
 // The cursor moves. After any result other than kNdxOk, entryNo is 0 and
-// the cursor has not moved. A new handle's cursor stands nowhere: GetNext
-// and GetPrev answer kNdxNoKey until GetFirst or GetKey has placed it.
+// the cursor has not moved, except that a GetNext that meets a damaged page
+// (kNdxFailed) may leave it standing nowhere. A new handle's cursor stands
+// nowhere: GetNext and GetPrev answer kNdxNoKey until GetFirst or GetKey has
+// placed it.
 int32_t GetFirst(int16_t handle, int32_t& entryNo);
 int32_t GetNext(int16_t handle, int32_t& entryNo);
 int32_t GetPrev(int16_t handle, int32_t& entryNo);

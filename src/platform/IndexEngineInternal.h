@@ -1,8 +1,8 @@
 // Internal declarations shared by the files of the key-index engine
-// (IndexVfs, IndexConnection, IndexTransaction, IndexLog, IndexCursor and
-// IndexEngine .cpp): the failure notes, the constants, the connection,
-// handle and cursor records and the registry that owns them. Only the
-// engine's own files include it.
+// (IndexVfs, IndexConnection, IndexCache, IndexTransaction, IndexLog,
+// IndexCursor and IndexEngine .cpp): the failure notes, the constants, the
+// connection, handle and cursor records and the registry that owns them.
+// Only the engine's own files include it.
 #pragma once
 
 #include "IndexEngine.h"
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -29,6 +30,34 @@ constexpr std::array<const char*, 4> kCompanions = {"-wal", "-shm", "-journal", 
 constexpr size_t kMaxIdleFiles = 16;
 
 constexpr int kMaxHandle = 32767;
+
+// How long a connection waits for another program that holds its file.
+constexpr int kBusyWaitMs = 2000;
+
+// The page cache of a connection. Look-ups and walks may grow it to
+// kLargeCacheKiB, so that the pages they read stay for the next ones. A
+// change does not: while it runs the cache keeps the size it had (at least
+// kCachePages), and a page it reads takes the memory of one let go. New
+// memory costs several times what the read of a page costs (a Save that
+// takes new memory for the pages it reads costs about twice as much), so
+// PrepareIndexFile also fills the cache with kCachePages pages (2 MiB)
+// before the first Save (warmUp). A change of more than
+// kLargeChange keys key by key (a file emptied in place and filled again)
+// lets the cache grow again, as a build needs it.
+constexpr int kCachePages = 512;
+constexpr size_t kLargeChange = 4096;
+constexpr int kLargeCacheKiB = 65536;
+// The memory a page of a file of 4 KiB pages (every index file's size)
+// takes in the cache, about: the page and SQLite's records of it.
+constexpr int kCachedPageBytes = 4096 + 256;
+// The log of a file is written into the file (a checkpoint) once it holds
+// this many pages, at a cost that grows with them; so that the key indexes
+// a Save commits together do not all do it in the same Save, one commit
+// does it only when kCheckpointSpacing others came after the last one that
+// did, or when the log has grown to kLogPagesAtMost.
+constexpr int kCheckpointPages = 16;
+constexpr uint64_t kCheckpointSpacing = 2;
+constexpr int kLogPagesAtMost = 256;
 
 // The name the file layer under SQLite is registered under.
 constexpr const char* kVfsName = "qiv";
@@ -110,6 +139,12 @@ struct Connection
     bool bulk = false;
     std::vector<IndexKey> pending;
     bool entryIndexMissing = false;
+    // Keys changed in the transaction under way, and whether the page cache
+    // is held at its size for it (holdCache).
+    size_t changedKeys = 0;
+    bool cacheHeld = false;
+    // Pages in the log after the last commit (watchLog).
+    int logPages = 0;
     uint64_t lastUse = 0;
     // Counts the times every statement on the connection was stopped
     // (quiesce), so a handle's walk knows it no longer stands anywhere.
@@ -161,6 +196,11 @@ struct Cursor
 {
     enum State { Unset, At, PastEnd } state = Unset;
     KeyPos pos;
+    // The key is the row the handle's walk stands on, and pos is not read
+    // yet: it is read when it is needed, or before anything could move the
+    // walk or change the row (keepPlaces), so that stepping on costs no
+    // more than reading the entry number.
+    bool onWalk = false;
 };
 
 struct StmtFree
@@ -217,11 +257,12 @@ int step(sqlite3_stmt* s);
 void bindBlob(sqlite3_stmt* s, int i, const std::string& b);
 void bindBlob(sqlite3_stmt* s, int i, std::string&& b) = delete; // would not outlive the step
 void bindPos(sqlite3_stmt* s, const KeyPos& p);
-KeyPos readPos(sqlite3_stmt* s);
+// The key of the row s stands on, into p.
+void readPos(sqlite3_stmt* s, KeyPos& p);
 bool execOnce(sqlite3* db, const char* sql);
 bool runStmt(sqlite3_stmt* s);
 bool fileExists(const std::string& path, off_t* size = nullptr);
-void configure(sqlite3* db);
+void configure(Connection& c);
 sqlite3* openDb(const std::string& path, int flags);
 bool fillIdentity(Connection& c);
 // Runs a one-row query that answers a number; -1 when it fails.
@@ -235,9 +276,34 @@ void quiesce(Connection& c);
 // Makes the connection ready to change its file.
 bool readyToWrite(Connection& c);
 // Inserts the keys one by one; false at the first that fails.
-bool insertKeys(Connection& c, const std::vector<IndexKey>& keys);
+bool insertKeys(Connection& c, std::span<const IndexKey> keys);
 // True when the connection's path no longer names its file.
 bool fileMoved(const Connection& c);
+
+// ---- the page cache and the log (IndexCache.cpp) ---------------------------------
+
+// Sets the page cache's size to what look-ups may grow it to.
+void letCacheGrow(Connection& c);
+// At the start of a change: the page cache keeps the size it has.
+void holdCache(Connection& c);
+// Counts keys changed in the transaction; past kLargeChange the page cache
+// may grow again.
+void noteKeyChanges(Connection& c, size_t keys);
+// The end of a transaction (commit or rollback): the count starts again and
+// the cache may grow again.
+void endOfTransaction(Connection& c);
+// Fills the page cache of a file just opened with pages of both b-trees, as
+// look-ups spread over the file read them, and runs the statements of a
+// Save once on it, undone: the first Save then finds what it needs at hand.
+// Nothing of the file changes; a file it cannot read is left to the
+// operation that needs it.
+void warmUp(Connection& c);
+// Keeps count of the pages in the connection's log after each commit, in
+// place of SQLite's own writing of the log into the file.
+void watchLog(Connection& c);
+// After a commit: writes the log into the file when its turn has come
+// (kCheckpointPages).
+void settleLog(Connection& c);
 
 // ---- transactions (IndexTransaction.cpp) -------------------------------------------
 
@@ -263,6 +329,10 @@ public:
     std::vector<ConnPtr> conns; // every connection whose file is not deleted
     std::vector<std::optional<HandleRec>> handles {1};
     uint64_t clock = 0;
+    // Commits of any connection, and the count at the last one that wrote
+    // its log into its file (settleLog).
+    uint64_t commits = 0;
+    uint64_t lastCheckpoint = 0;
 
     HandleRec* find(int16_t h)
     {
@@ -347,5 +417,9 @@ Registry& reg();
 // The handle's record and its connection, ready for work; the answer is
 // kNdxOk, or the code the operation returns (IndexCursor.cpp).
 int32_t useHandle(int16_t handle, HandleRec*& h, Connection*& c, bool adding = false);
+// Reads the key of every cursor on the connection that stands on its walk's
+// row (Cursor::onWalk): called before the connection's statements are
+// stopped and before it changes its file.
+void keepPlaces(const Connection& c);
 
 } // namespace qiv::ndx

@@ -55,7 +55,7 @@ bool reopen(Connection& c)
     c.db = openDb(c.path, SQLITE_OPEN_READWRITE);
     if (!c.db)
         return false;
-    configure(c.db);
+    configure(c);
     return fillIdentity(c);
 }
 
@@ -153,6 +153,7 @@ void rollback(Connection& c)
     c.wrote = false;
     c.pending.clear();
     c.bulk = false;
+    endOfTransaction(c);
 }
 
 bool commit(Connection& c)
@@ -173,6 +174,8 @@ bool commit(Connection& c)
     if (ensureEntryIndex(c) && runStmt(c.stmt(StCommit))) {
         c.inTxn = false;
         c.wrote = false;
+        endOfTransaction(c);
+        settleLog(c);
         return true;
     }
     // A commit that cannot be made is given up, so the file stays as it was

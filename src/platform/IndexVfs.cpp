@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 
@@ -99,13 +100,21 @@ namespace {
 // can make index writes fail as they make entry writes fail) and keeps the
 // errno of every failed call, which SQLite itself does not pass up.
 
+// The size of the memory pages the system maps files in.
+constexpr int kMemoryPage = 4096;
+
 sqlite3_vfs* g_realVfs = nullptr;
 sqlite3_vfs g_vfs;
 
+// The record of an open file, in the memory SQLite provides for it: made
+// (placement new) when the file opens and ended when it closes. The real
+// file's record follows it.
 struct ShimFile
 {
     sqlite3_file base;
-    const char* path; // SQLite keeps the name alive until the file closes
+    // The name, kept as the file layer's hooks take it, so that a write
+    // passes it to them without making a copy each time.
+    std::string path;
 };
 
 sqlite3_file* realOf(sqlite3_file* f)
@@ -113,7 +122,7 @@ sqlite3_file* realOf(sqlite3_file* f)
     return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(ShimFile));
 }
 
-const char* shimPath(sqlite3_file* f)
+const std::string& shimPath(sqlite3_file* f)
 {
     return reinterpret_cast<ShimFile*>(f)->path;
 }
@@ -125,7 +134,7 @@ template <typename Call> int forwardNoting(sqlite3_file* f, Call call, bool shor
     const int rc = call(realOf(f));
     if (rc != SQLITE_OK && !(shortReadIsFine && rc == SQLITE_IOERR_SHORT_READ)) {
         const int err = errno;
-        noteSysError(rc == SQLITE_FULL && err == 0 ? ENOSPC : err, shimPath(f));
+        noteSysError(rc == SQLITE_FULL && err == 0 ? ENOSPC : err, shimPath(f).c_str());
     }
     return rc;
 }
@@ -133,7 +142,9 @@ template <typename Call> int forwardNoting(sqlite3_file* f, Call call, bool shor
 int shimClose(sqlite3_file* f)
 {
     sqlite3_file* r = realOf(f);
-    return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+    const int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+    reinterpret_cast<ShimFile*>(f)->~ShimFile();
+    return rc;
 }
 
 int shimRead(sqlite3_file* f, void* buf, int amt, sqlite3_int64 off)
@@ -150,7 +161,7 @@ int shimWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off)
         sqlite3_file* r = realOf(f);
         if (amt / 2 > 0)
             r->pMethods->xWrite(r, buf, amt / 2, off);
-        noteSysError(err, shimPath(f));
+        noteSysError(err, shimPath(f).c_str());
         return err == ENOSPC || err == EDQUOT || err == EFBIG ? SQLITE_FULL : SQLITE_IOERR_WRITE;
     }
     return forwardNoting(f, [&](sqlite3_file* r) { return r->pMethods->xWrite(r, buf, amt, off); });
@@ -210,9 +221,20 @@ int shimDeviceCharacteristics(sqlite3_file* f)
 
 int shimShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out)
 {
-    return forwardNoting(f, [&](sqlite3_file* r) {
+    const int rc = forwardNoting(f, [&](sqlite3_file* r) {
         return r->pMethods->iVersion >= 2 ? r->pMethods->xShmMap(r, page, size, extend, out) : SQLITE_IOERR;
     });
+    if (rc == SQLITE_OK && *out) {
+        // Every memory page of the region written once now, when the file
+        // is opened: SQLite's first write to each (when the log starts,
+        // in the first Save) would otherwise fault it in then, one page at
+        // a time. Adding 0 atomically leaves every value as it is, whoever
+        // else uses the region.
+        auto* words = static_cast<volatile uint32_t*>(*out);
+        for (int at = 0; at < size; at += kMemoryPage)
+            __atomic_fetch_add(words + at / 4, 0u, __ATOMIC_RELAXED);
+    }
+    return rc;
 }
 
 int shimShmLock(sqlite3_file* f, int offset, int n, int flags)
@@ -273,9 +295,7 @@ const sqlite3_io_methods kShimMethods = {
 
 int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
 {
-    auto* shim = reinterpret_cast<ShimFile*>(f);
-    shim->base.pMethods = nullptr;
-    shim->path = name ? name : "";
+    auto* shim = new (f) ShimFile {{nullptr}, name ? name : ""};
     sqlite3_file* r = realOf(f);
     r->pMethods = nullptr;
     // An index file or log that is a link or not an ordinary file is not
@@ -283,7 +303,8 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, in
     // the folder, a pipe would hang the open.
     struct stat st;
     if (name && ::lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
-        noteSysError(S_ISLNK(st.st_mode) ? ELOOP : kErrNotOrdinary, shim->path);
+        noteSysError(S_ISLNK(st.st_mode) ? ELOOP : kErrNotOrdinary, shim->path.c_str());
+        shim->~ShimFile();
         return SQLITE_CANTOPEN;
     }
     errno = 0;
@@ -299,9 +320,12 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, in
             if (::access(dir.c_str(), F_OK) == 0 && ::access(dir.c_str(), W_OK) != 0)
                 err = errno;
         }
-        noteSysError(err, shim->path);
+        noteSysError(err, shim->path.c_str());
         if (r->pMethods)
             r->pMethods->xClose(r);
+        // Without methods SQLite does not close the file: its record ends
+        // here.
+        shim->~ShimFile();
         return rc;
     }
     shim->base.pMethods = &kShimMethods;
@@ -338,6 +362,11 @@ bool registerVfs()
         g_realVfs = nullptr;
         return false;
     }
+    // SQLite seeds its random numbers (each new log file's header takes
+    // some) from the system at their first use: now, rather than in the
+    // first Save.
+    unsigned char seed = 0;
+    sqlite3_randomness(1, &seed);
     return true;
 }
 

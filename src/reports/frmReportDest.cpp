@@ -125,7 +125,7 @@ frmReportDest::frmReportDest(CatalogSession& catalog, ProgramSettings& program, 
 QRadioButton* frmReportDest::destOption(int dest) const
 {
     QRadioButton* const options[] = {optMonitor, optPrinter, optQuickView, optASCIIFile, optDBase};
-    return dest >= 0 && dest < 5 ? options[dest] : optMonitor;
+    return dest >= DestMainWindow && dest <= DestDBase ? options[dest] : optMonitor;
 }
 
 QRadioButton* frmReportDest::paperOption(int paper) const

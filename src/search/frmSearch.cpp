@@ -193,12 +193,12 @@ void frmSearch::Form_Load()
     FillKeyFieldList(cboKeyFields, m_pieces.cat, m_cursor);
     if (cboKeyFields->count() == 0) {
         optAlpha->setEnabled(false);
-        m_program.SearchMode = 1;
+        m_program.SearchMode = SearchSequential;
     }
 
     chkCaseSense->setChecked(m_pieces.cat.CaseSensitive);
 
-    if (m_program.SearchMode == 0) {
+    if (m_program.SearchMode == SearchAlphabetical) {
         optAlpha->setChecked(true);
     } else {
         optSequential->setChecked(true);
@@ -317,7 +317,7 @@ void frmSearch::cmdOK_Click()
         m_cursor.KeyField = cboKeyFields->currentData().toInt();
 
     if (optAlpha->isChecked()) {
-        m_program.SearchMode = 0;
+        m_program.SearchMode = SearchAlphabetical;
         const int keyField = m_cursor.KeyField;
         const bool keyText = std::any_of(criteria.begin(), criteria.end(),
             [&](const SearchCriterion& c) { return c.FieldNo == keyField && !c.Text.empty(); });
@@ -326,7 +326,7 @@ void frmSearch::cmdOK_Click()
         if (!keyText && MsgBox(kNoKeyTextQuestion, MsgButtons::YesNo, MsgIcon::Question) != AnsYes)
             return;
     } else {
-        m_program.SearchMode = 1;
+        m_program.SearchMode = SearchSequential;
     }
     // QIV.INI is replaced whole or not at all: on failure it keeps the mode
     // saved before, and this one holds until the program ends.

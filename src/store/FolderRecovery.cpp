@@ -310,13 +310,19 @@ void recoverCatalog(const std::string& dir, const std::string& stem, const Listi
 }
 
 // The one catalogue of the folder that has its set-up (or memos or macros)
-// but no entries file; empty when there is none or more than one.
-std::string catalogWithoutEntries(const Listing& listing)
+// but no entries file; empty when there is none or more than one. A .SET
+// too short to hold the field definitions is no catalogue's (the program's
+// own QIVLOCK.SET, say).
+std::string catalogWithoutEntries(const std::string& dir, const Listing& listing)
 {
     std::set<std::string> found;
     for (const auto& [leaf, kind] : listing.kinds) {
         for (const char* ext : {".SET", ".MCR", ".MEM"}) {
             if (kind != files::EntryKind::File || !endsWithNoCase(leaf, ext))
+                continue;
+            struct stat st;
+            if (std::strcmp(ext, ".SET") == 0
+                && (::lstat((dir + "/" + leaf).c_str(), &st) != 0 || st.st_size < kFieldDefsLen))
                 continue;
             const std::string stem = leaf.substr(0, leaf.size() - 4);
             if (isValidCatalogName(stem) && ::strcasecmp(stem.c_str(), kRebuildName) != 0
@@ -343,7 +349,7 @@ void offerRebuiltCatalog(const std::string& dir, FolderRecovery& done)
     for (const auto& [leaf, kind] : listing.kinds)
         if (endsWithNoCase(leaf, ".SWX"))
             return; // a record of the program's may still name it
-    const std::string name = catalogWithoutEntries(listing);
+    const std::string name = catalogWithoutEntries(dir, listing);
     FieldDefs fields;
     CatalogHeader header;
     std::vector<CatalogLock> locks;

@@ -191,24 +191,24 @@ std::string OpenCurrentCatalog(const ProgramSettings& program, CatalogSession& s
 
 int16_t GetSearchMode(const ProgramSettings& program)
 {
-    return readSetting(program, "Search", "SearchMode", 0, 1, kDefaultSearchMode);
+    return readSetting(program, "Search", "SearchMode", SearchAlphabetical, SearchSequential, kDefaultSearchMode);
 }
 
 IoResult SaveSearchMode(const ProgramSettings& program, int mode)
 {
-    if (mode < 0 || mode > 1)
+    if (mode < SearchAlphabetical || mode > SearchSequential)
         return IoResult::failed(kErrRefused, program.IniPath);
     return WriteProfileString("Search", "SearchMode", std::to_string(mode), program.IniPath);
 }
 
 int16_t GetReportDest(const ProgramSettings& program)
 {
-    return readSetting(program, "Reports", "ReportDest", 0, 4, kDefaultReportDest);
+    return readSetting(program, "Reports", "ReportDest", DestMainWindow, DestDBase, kDefaultReportDest);
 }
 
 IoResult SaveReportDest(const ProgramSettings& program, int dest)
 {
-    if (dest < 0 || dest > 4)
+    if (dest < DestMainWindow || dest > DestDBase)
         return IoResult::failed(kErrRefused, program.IniPath);
     return WriteProfileString("Reports", "ReportDest", std::to_string(dest), program.IniPath);
 }

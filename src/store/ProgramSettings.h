@@ -16,8 +16,25 @@
 
 namespace qiv {
 
-constexpr int16_t kDefaultSearchMode = 1; // sequential
-constexpr int16_t kDefaultReportDest = 0; // main window
+// The order View > Search walks in ([Search] SearchMode, stored as this
+// number in QIV.INI).
+enum SearchModeCode : int {
+    SearchAlphabetical = 0, // by the key index
+    SearchSequential = 1, // by entry number, or the sort chain of a sorted catalogue
+};
+
+// Where the results of a run go ([Reports] ReportDest, stored as this number
+// in QIV.INI).
+enum ReportDestCode : int {
+    DestMainWindow = 0,
+    DestPrinter = 1,
+    DestQuickView = 2,
+    DestAsciiFile = 3,
+    DestDBase = 4,
+};
+
+constexpr int16_t kDefaultSearchMode = SearchSequential;
+constexpr int16_t kDefaultReportDest = DestMainWindow;
 constexpr int16_t kReadOnlyCode = -1; // in memory only: a read-only run
 constexpr int16_t kNoLockCode = 999; // no password asked
 constexpr int kLockDataOffset = 42;
@@ -30,8 +47,8 @@ struct ProgramSettings
 {
     std::string ProgDir; // QIV.INI, QIVLOCK.SET, formats, exports; "/" between names
     std::string IniPath; // ProgDir + "/QIV.INI"
-    int SearchMode = kDefaultSearchMode; // 0 alphabetical, 1 sequential
-    int ReportDest = kDefaultReportDest;
+    int SearchMode = kDefaultSearchMode; // a SearchModeCode
+    int ReportDest = kDefaultReportDest; // a ReportDestCode
     LockInfo LockData;
     int PaperType = 0; // never stored
     bool SoundEnabled = true;
@@ -59,13 +76,13 @@ std::string GetCurrentCatalog(const ProgramSettings& program, CatalogSession& se
 // (the session's OpenRefusal says why), empty otherwise.
 std::string OpenCurrentCatalog(const ProgramSettings& program, CatalogSession& session);
 
-// [Search] SearchMode: 0 alphabetical, 1 sequential; 1 when missing, empty
-// or out of range; a text that is not a number reads as 0.
+// [Search] SearchMode: a SearchModeCode; sequential when missing, empty or
+// out of range; a text that is not a number reads as alphabetical (0).
 int16_t GetSearchMode(const ProgramSettings& program);
 IoResult SaveSearchMode(const ProgramSettings& program, int mode);
 
-// [Reports] ReportDest: 0 to 4; 0 when missing, empty, not a number or out
-// of range.
+// [Reports] ReportDest: a ReportDestCode; the main window when missing,
+// empty, not a number or out of range.
 int16_t GetReportDest(const ProgramSettings& program);
 IoResult SaveReportDest(const ProgramSettings& program, int dest);
 

@@ -85,7 +85,7 @@ struct LockInfo
 {
     std::string Text; // 40 characters in the file, carried unchanged
     int16_t Value1 = 0;
-    int16_t SecurityCode = 0; // -1 in memory: the run is read-only
+    int16_t SecurityCode = 0; // kReadOnlyCode in memory: the run is read-only
 };
 
 // One line of a criteria list: a field and the text sought in it.

@@ -205,7 +205,7 @@ TEST_F(CatMaintWindow, ChangeFormatRebuildsTheHighlightedCatalogue)
 TEST_F(CatMaintWindow, AReadOnlyRunLeavesOnlySelectBackupAndOk)
 {
     makeCatalog(dir.path(), "BOOKS", 2);
-    s.LockData.SecurityCode = -1;
+    s.LockData.SecurityCode = kReadOnlyCode;
     frmCatMaint w(context);
     EXPECT_TRUE(w.cmdSelect->isEnabled());
     EXPECT_TRUE(w.cmdBackup->isEnabled());

@@ -46,9 +46,9 @@ TEST_F(MainWindowTest, CatalogMaintenanceSelectsAnotherCatalogueForTheMainWindow
     ASSERT_TRUE(window->trigger(Command::FCatalogMaintenance));
     EXPECT_TRUE(mainWasOff);
     EXPECT_TRUE(window->isEnabled());
-    EXPECT_EQ(QStringLiteral("COINS"), window->panel("CatName"));
-    EXPECT_EQ(QStringLiteral("UNSORTED"), window->panel("Sorted"));
-    EXPECT_EQ(QStringLiteral("Entry # 2"), window->panel("Entry"));
+    EXPECT_EQ(QStringLiteral("COINS"), window->panel(Panel::CatName));
+    EXPECT_EQ(QStringLiteral("UNSORTED"), window->panel(Panel::Sorted));
+    EXPECT_EQ(QStringLiteral("Entry # 2"), window->panel(Panel::Entry));
     FieldScreen* screen = window->fieldScreen();
     EXPECT_EQ(QStringLiteral("Country       "), screen->label(0)->text());
     EXPECT_EQ(12, screen->box(0)->maxLength());
@@ -66,7 +66,7 @@ TEST_F(MainWindowTest, DeletingTheOpenCatalogueLeavesTheMainWindowWithoutOne)
     });
     ASSERT_TRUE(window->trigger(Command::FCatalogMaintenance));
     EXPECT_EQ("", st.CatName);
-    EXPECT_EQ(QString(), window->panel("CatName"));
+    EXPECT_EQ(QString(), window->panel(Panel::CatName));
     EXPECT_FALSE(window->action(Command::ESaveEntry)->isEnabled());
     EXPECT_FALSE(window->fieldScreen()->box(0)->isVisible());
     EXPECT_FALSE(FileExists(dir.file("BOOKS.DAT")));

@@ -55,7 +55,10 @@ public:
     void EnableCatalogCommands() override { uses.push_back("EnableCatalogCommands"); }
     void DisableCatalogCommands() override { uses.push_back("DisableCatalogCommands"); }
     void FieldScreenSetup() override { uses.push_back("FieldScreenSetup"); }
-    void setPanel(const QString& key, const QString&) override { uses.push_back("setPanel " + key.toStdString()); }
+    void setPanel(Panel panel, const QString&) override
+    {
+        uses.push_back("setPanel " + std::string(objectNameOf(panel)));
+    }
     void saveEntry() override { uses.push_back("saveEntry"); }
     void DisplayEntry(const EntryRecord&) override { uses.push_back("DisplayEntry"); }
     void setItemEnabled(Command item, bool) override { uses.push_back("setItemEnabled " + name(item)); }
@@ -101,7 +104,7 @@ TEST_P(EntryScreenGuardTest, LeavesTheScreenAloneAndOpensNothing)
     TestState s;
     if (GetParam().readOnly) {
         s.CatName = "BOOKS";
-        s.LockData.SecurityCode = -1;
+        s.LockData.SecurityCode = kReadOnlyCode;
     }
     StandInScreen screen;
     GetParam().run(screen, s);
@@ -135,7 +138,7 @@ TEST_P(LeaveEntryTest, GoesOnWithoutAskingWhenNothingCanBeStored)
     if (GetParam()) {
         s.CatName = "BOOKS";
         s.DatFile = 1;
-        s.LockData.SecurityCode = -1;
+        s.LockData.SecurityCode = kReadOnlyCode;
     }
     StandInScreen screen;
     EditingCommands editing(screen, s, s, s);
@@ -159,7 +162,7 @@ TEST_P(SearchButtonTest, SetsTheModeOfTheGivenSettings)
 {
     const bool alpha = GetParam();
     TestState s;
-    s.SearchMode = alpha ? 1 : 0;
+    s.SearchMode = alpha ? SearchSequential : SearchAlphabetical;
     StandInScreen screen;
     EditingCommands editing(screen, s, s, s);
     ReportState reports;
@@ -168,7 +171,7 @@ TEST_P(SearchButtonTest, SetsTheModeOfTheGivenSettings)
         runs.alphaButton();
     else
         runs.sequentialButton();
-    EXPECT_EQ(alpha ? 0 : 1, s.SearchMode);
+    EXPECT_EQ(alpha ? SearchAlphabetical : SearchSequential, s.SearchMode);
     // The stand-in has no View > Search item: nothing is asked or run.
     EXPECT_EQ(std::vector<std::string>(), screen.uses);
 }

@@ -63,12 +63,12 @@ TEST(MainState, TwoWindowsEachStartAndBrowseOnTheirOwnState)
         // read its own search mode.
         EXPECT_EQ("BOOKS", books.catalog.CatName);
         EXPECT_EQ(3, books.catalog.CatHeader.EntryCount);
-        EXPECT_EQ(0, books.program.SearchMode);
+        EXPECT_EQ(SearchAlphabetical, books.program.SearchMode);
         EXPECT_EQ("COINS", coins.catalog.CatName);
         EXPECT_EQ(1, coins.catalog.CatHeader.EntryCount);
-        EXPECT_EQ(1, coins.program.SearchMode);
-        EXPECT_EQ(QStringLiteral("BOOKS"), booksWindow.panel("CatName"));
-        EXPECT_EQ(QStringLiteral("COINS"), coinsWindow.panel("CatName"));
+        EXPECT_EQ(SearchSequential, coins.program.SearchMode);
+        EXPECT_EQ(QStringLiteral("BOOKS"), booksWindow.panel(Panel::CatName));
+        EXPECT_EQ(QStringLiteral("COINS"), coinsWindow.panel(Panel::CatName));
 
         // Previous moves the cursor of its own window only.
         ASSERT_TRUE(booksWindow.trigger(Command::VPrevious));

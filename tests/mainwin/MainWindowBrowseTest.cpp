@@ -18,11 +18,11 @@ TEST_F(MainWindowTest, NextAndPreviousUpdateScreenAndPanels)
     ASSERT_TRUE(load());
     ASSERT_TRUE(window->trigger(Command::VPrevious));
     EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
-    EXPECT_EQ(QStringLiteral("Entry # 3"), window->panel("Entry"));
-    EXPECT_EQ(QStringLiteral("Edit"), window->panel("SearchMode"));
+    EXPECT_EQ(QStringLiteral("Entry # 3"), window->panel(Panel::Entry));
+    EXPECT_EQ(QStringLiteral("Edit"), window->panel(Panel::SearchMode));
     ui.expectBox("End of List", AnsOK);
     window->mnuVNext_Click();
-    EXPECT_EQ(QStringLiteral("Entry # 3"), window->panel("Entry")); // unchanged
+    EXPECT_EQ(QStringLiteral("Entry # 3"), window->panel(Panel::Entry)); // unchanged
     EXPECT_EQ(1, ui.beeps);
     window->button(Command::ButtonPrevious)->click();
     EXPECT_EQ(QStringLiteral("BEGONIA"), boxText(0));
@@ -37,8 +37,8 @@ TEST_F(MainWindowTest, SelectNumberShowsTheEntryInEditMode)
     ui.expectNumber("Select Number", "2");
     window->mnuVSelNumber_Click();
     EXPECT_EQ(QStringLiteral("BEGONIA"), boxText(0));
-    EXPECT_EQ(QStringLiteral("Entry # 2"), window->panel("Entry"));
-    EXPECT_EQ(QStringLiteral("Edit"), window->panel("SearchMode"));
+    EXPECT_EQ(QStringLiteral("Entry # 2"), window->panel(Panel::Entry));
+    EXPECT_EQ(QStringLiteral("Edit"), window->panel(Panel::SearchMode));
     window->mnuVNext_Click();
     EXPECT_EQ(3, st.CurEntryNo); // Next goes on by number
     ui.expectNumber("Select Number", "4");
@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, SpeedSearchSetsOneCriterionAndHandsOver)
     s.SearchCriteria = {SearchCriterion {1, "old"}, SearchCriterion {2, "old"}};
     s.AlphaStartCriteria = {SearchCriterion {0, "M"}};
     s.AlphaEndCriteria = {SearchCriterion {0, "N"}};
-    s.SearchMode = 1;
+    s.SearchMode = SearchSequential;
     ASSERT_TRUE(window->action(Command::VSpeed1)->isEnabled());
     ui.expectName("Search for Title         ", "ma");
     window->mnuVSpeed1_Click();
@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, SpeedSearchSetsOneCriterionAndHandsOver)
     EXPECT_TRUE(s.AlphaStartCriteria.empty());
     EXPECT_TRUE(s.AlphaEndCriteria.empty());
     EXPECT_EQ(0, s.KeyField);
-    EXPECT_EQ(0, s.SearchMode);
+    EXPECT_EQ(SearchAlphabetical, s.SearchMode);
     EXPECT_EQ("1", ui.names.back().tag);
     EXPECT_EQ(10, ui.names.back().maxLength);
     // OK on the empty box says what is wanted rather than "Invalid name".
@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, ReadOnlyRunStartsOnTheLastEntry)
     ASSERT_TRUE(load());
     EXPECT_EQ(3, st.CurEntryNo);
     EXPECT_EQ(QStringLiteral("MAPLE"), boxText(0));
-    EXPECT_EQ(QStringLiteral("Edit"), window->panel("SearchMode"));
+    EXPECT_EQ(QStringLiteral("Edit"), window->panel(Panel::SearchMode));
     EXPECT_TRUE(window->action(Command::VNext)->isEnabled());
     EXPECT_FALSE(window->button(Command::ButtonSave)->isEnabled());
     // A shortcut of a grey command does nothing.
@@ -152,14 +152,14 @@ TEST_F(MainWindowTest, SearchOpensTheDialogAndRunsOnlyWhenConfirmed)
     answer = true;
     // "Alpha " sets the alphabetical order before the dialog opens, in
     // memory only.
-    st.SearchMode = 1;
+    st.SearchMode = SearchSequential;
     const std::string ini = TempProgramDir::readFile(dir.file("QIV.INI"));
     window->button(Command::ButtonAlpha)->click();
-    EXPECT_EQ(0, st.SearchMode);
+    EXPECT_EQ(SearchAlphabetical, st.SearchMode);
     EXPECT_EQ(1, runs);
     EXPECT_EQ(ini, TempProgramDir::readFile(dir.file("QIV.INI")));
     window->button(Command::ButtonSequential)->click();
-    EXPECT_EQ(1, st.SearchMode);
+    EXPECT_EQ(SearchSequential, st.SearchMode);
     EXPECT_EQ(2, runs);
 }
 

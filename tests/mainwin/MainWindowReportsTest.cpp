@@ -136,13 +136,12 @@ TEST_F(MainWindowReports, AnOpenPageShowsInTheStatusBarUntilItIsFinished)
     toFirst.toFile = true;
     toFirst.fileName = QString::fromStdString(first);
     mainPrinter.setSettings(toFirst);
-    const QString key = QStringLiteral("PrintJob");
-    EXPECT_EQ(QString(), window->panel(key));
+    EXPECT_EQ(QString(), window->panel(Panel::PrintJob));
 
     showEntry(2);
     ASSERT_TRUE(window->trigger(Command::VPrintEntry));
-    EXPECT_EQ(QStringLiteral("PAGE OPEN"), window->panel(key));
-    auto* panel = window->findChild<QLabel*>(QStringLiteral("panelPrintJob"));
+    EXPECT_EQ(QStringLiteral("PAGE OPEN"), window->panel(Panel::PrintJob));
+    auto* panel = window->findChild<QLabel*>(QString::fromLatin1(objectNameOf(Panel::PrintJob)));
     ASSERT_NE(nullptr, panel);
     EXPECT_TRUE(panel->toolTip().contains(QString::fromStdString(first)));
 
@@ -153,13 +152,13 @@ TEST_F(MainWindowReports, AnOpenPageShowsInTheStatusBarUntilItIsFinished)
         ModalScript setup("PrintSetup", [&](QWidget* w) { choosePrintToFile(w, QString::fromStdString(second)); });
         ASSERT_TRUE(window->trigger(Command::FPrintSetup));
     }
-    EXPECT_EQ(QString(), window->panel(key));
+    EXPECT_EQ(QString(), window->panel(Panel::PrintJob));
     EXPECT_TRUE(FileExists(first));
 
     ASSERT_TRUE(window->trigger(Command::VPrintEntry));
-    EXPECT_EQ(QStringLiteral("PAGE OPEN"), window->panel(key));
+    EXPECT_EQ(QStringLiteral("PAGE OPEN"), window->panel(Panel::PrintJob));
     ASSERT_TRUE(window->trigger(Command::FEjectPage));
-    EXPECT_EQ(QString(), window->panel(key));
+    EXPECT_EQ(QString(), window->panel(Panel::PrintJob));
     EXPECT_EQ(QString::fromStdString("The page went to the PDF file " + second + "."), window->note());
     EXPECT_TRUE(FileExists(second));
 }
@@ -177,14 +176,14 @@ TEST_F(MainWindowReports, ReportSetupShowsTheNewDestinationInTheStatusBar)
 {
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    EXPECT_EQ("MAIN WINDOW", window->panel(QStringLiteral("RptDest")));
+    EXPECT_EQ("MAIN WINDOW", window->panel(Panel::RptDest));
     ui.expectBox("No report format selected. Printer and file output disabled.", AnsOK);
     ModalScript script("frmReportDest", [](QWidget* w) {
         w->findChild<QRadioButton*>("optQuickView")->click();
         click(w, "cmdOK");
     });
     ASSERT_TRUE(window->trigger(Command::OSetup));
-    EXPECT_EQ("QUICK VIEW", window->panel(QStringLiteral("RptDest")));
+    EXPECT_EQ("QUICK VIEW", window->panel(Panel::RptDest));
 }
 
 TEST_F(MainWindowReports, ReportMaintenanceOpensWithoutACatalogueToo)

@@ -46,14 +46,14 @@ TEST_F(MainWindowTest, SearchToTheMainWindowShowsTheFirstHitAndNextGoesOn)
     window->setSearchDialog([this] {
         TestState& s = st;
         s.SearchCriteria = {SearchCriterion {1, "smith"}};
-        s.SearchMode = 1;
+        s.SearchMode = SearchSequential;
         return true;
     });
     window->trigger(Command::VSearch);
     EXPECT_EQ(1, st.CurEntryNo);
     EXPECT_EQ(QStringLiteral("ORCHID"), boxText(0));
-    EXPECT_EQ(QStringLiteral("Entry # 1"), window->panel("Entry"));
-    EXPECT_EQ(QStringLiteral("Seq Search"), window->panel("SearchMode"));
+    EXPECT_EQ(QStringLiteral("Entry # 1"), window->panel(Panel::Entry));
+    EXPECT_EQ(QStringLiteral("Seq Search"), window->panel(Panel::SearchMode));
     EXPECT_TRUE(window->isEnabled());
     window->mnuVNext_Click();
     EXPECT_EQ(3, st.CurEntryNo);
@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, ListRangeFromTheMenuHandsTheStartOver)
         window->trigger(Command::VListRange);
     }
     EXPECT_EQ(2, st.CurEntryNo);
-    EXPECT_EQ(QStringLiteral("Seq List"), window->panel("SearchMode"));
+    EXPECT_EQ(QStringLiteral("Seq List"), window->panel(Panel::SearchMode));
     window->mnuVNext_Click();
     EXPECT_EQ(3, st.CurEntryNo);
     ui.expectBox("End of Current List", AnsOK);
@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, GlobalSearchToTheQuickViewWritesEditsAndEndsOnAnEmptyEntr
 {
     makeBooks(kFive);
     ASSERT_TRUE(load());
-    st.ReportDest = 2; // quick view
+    st.ReportDest = DestQuickView;
     {
         ModalScript dialog("frmGlobalSearch", [](QWidget* w) {
             typeText(w->findChild<QLineEdit*>("txtGlobalString"), "smith");
@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, GlobalSearchToTheQuickViewWritesEditsAndEndsOnAnEmptyEntr
     EXPECT_EQ("LILY      ", readBack(1).Text[0]);
     EXPECT_EQ((std::vector<int32_t> {2, 1, 3, 4, 5}), indexOrder(0)) << "the key moved with the title";
     EXPECT_EQ(6, st.CurEntryNo);
-    EXPECT_EQ(QStringLiteral("Make Entries"), window->panel("SearchMode"));
+    EXPECT_EQ(QStringLiteral("Make Entries"), window->panel(Panel::SearchMode));
     EXPECT_TRUE(boxText(0).isEmpty());
 }
 
@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, SearchAndReplaceFromTheMenuChangesTheEntriesAndTheirKeys)
     EXPECT_EQ("R0SE      ", readBack(4).Text[0]);
     // Keys in step: 0RCHID now sorts first.
     EXPECT_EQ((std::vector<int32_t> {1, 2, 3, 4, 5}), indexOrder(0));
-    EXPECT_EQ(QStringLiteral("Make Entries"), window->panel("SearchMode"));
+    EXPECT_EQ(QStringLiteral("Make Entries"), window->panel(Panel::SearchMode));
 }
 
 TEST_F(MainWindowTest, FindDeletedWithoutDeletedEntriesSaysSo)

@@ -35,11 +35,11 @@ TEST_F(MainWindowTest, StartsOnTheLastCatalogueWithItsPanels)
     ASSERT_TRUE(load());
     EXPECT_EQ("BOOKS", st.CatName);
     EXPECT_EQ(QStringLiteral("QIVANTA Your Holdings - WIN'95 v3.15a"), window->windowTitle());
-    EXPECT_EQ(QStringLiteral("Entry # 4"), window->panel("Entry"));
-    EXPECT_EQ(QStringLiteral("BOOKS"), window->panel("CatName"));
-    EXPECT_EQ(QStringLiteral("UNSORTED"), window->panel("Sorted"));
-    EXPECT_EQ(QStringLiteral("MAIN WINDOW"), window->panel("RptDest"));
-    EXPECT_EQ(QStringLiteral("Make Entries"), window->panel("SearchMode"));
+    EXPECT_EQ(QStringLiteral("Entry # 4"), window->panel(Panel::Entry));
+    EXPECT_EQ(QStringLiteral("BOOKS"), window->panel(Panel::CatName));
+    EXPECT_EQ(QStringLiteral("UNSORTED"), window->panel(Panel::Sorted));
+    EXPECT_EQ(QStringLiteral("MAIN WINDOW"), window->panel(Panel::RptDest));
+    EXPECT_EQ(QStringLiteral("Make Entries"), window->panel(Panel::SearchMode));
     // Three used fields shown; the key field marked; the sum field marked.
     FieldScreen* screen = window->fieldScreen();
     EXPECT_TRUE(screen->box(2)->isVisible());
@@ -90,8 +90,8 @@ TEST_F(MainWindowTest, SaveOfANewEntryRaisesTheCountAndIndexesIt)
     EXPECT_EQ("Lee     ", e.Text[1]);
     EXPECT_EQ((std::vector<int32_t> {4, 2, 3, 1}), indexOrder(0));
     // The screen is ready for the next new entry.
-    EXPECT_EQ(QStringLiteral("Entry # 5"), window->panel("Entry"));
-    EXPECT_EQ(QStringLiteral("Make Entries"), window->panel("SearchMode"));
+    EXPECT_EQ(QStringLiteral("Entry # 5"), window->panel(Panel::Entry));
+    EXPECT_EQ(QStringLiteral("Make Entries"), window->panel(Panel::SearchMode));
     EXPECT_TRUE(boxText(0).isEmpty());
 }
 
@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, AFullCatalogueOffersNoNewEntryNumberAndSaveSaysWhy)
     ASSERT_TRUE(load());
     st.CatHeader.EntryCount = kMaxWholeSingle; // the count such a catalogue holds
     ASSERT_TRUE(window->trigger(Command::EEraseScreen));
-    EXPECT_EQ(QStringLiteral("CATALOG FULL"), window->panel("Entry"));
+    EXPECT_EQ(QStringLiteral("CATALOG FULL"), window->panel(Panel::Entry));
     type(0, "ASTER");
     ui.expectBox("Catalog BOOKS is full: it holds 16,777,216 entries, the most a catalog can hold, so the new entry "
                  "was not saved. Nothing was changed.",
@@ -139,13 +139,13 @@ TEST_F(MainWindowTest, DeleteUndeleteAndSaveOfADeletedEntry)
     window->mnuEDeleteEntry_Click();
     EXPECT_EQ(StatusDeleted, readBack(2).Status);
     EXPECT_EQ("Jones   ", readBack(2).Text[1]);
-    EXPECT_EQ(QStringLiteral("DELETED"), window->panel("Deleted"));
+    EXPECT_EQ(QStringLiteral("DELETED"), window->panel(Panel::Deleted));
     EXPECT_EQ((std::vector<int32_t> {3, 1}), indexOrder(0));
 
     // Undelete puts the key back, so alphabetical searches find it again.
     window->mnuEUndeleteEntry_Click();
     EXPECT_EQ(StatusActive, readBack(2).Status);
-    EXPECT_EQ(QString(), window->panel("Deleted"));
+    EXPECT_EQ(QString(), window->panel(Panel::Deleted));
     EXPECT_EQ((std::vector<int32_t> {2, 3, 1}), indexOrder(0));
     window->mnuEUndeleteEntry_Click(); // active: nothing happens
     EXPECT_EQ((std::vector<int32_t> {2, 3, 1}), indexOrder(0));
@@ -343,12 +343,12 @@ TEST_F(MainWindowTest, DeletedAndMemoPanelTexts)
     ASSERT_TRUE(load());
     EntryRecord e = books->entry({"X"}, StatusDeleted);
     window->DisplayEntry(e);
-    EXPECT_EQ(QStringLiteral("DELETED"), window->panel("Deleted"));
+    EXPECT_EQ(QStringLiteral("DELETED"), window->panel(Panel::Deleted));
     e.MemoRec = 3;
     window->DisplayEntry(e);
-    EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
+    EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel(Panel::Deleted));
     window->DisplayEntry(books->entry({"Y"}));
-    EXPECT_EQ(QString(), window->panel("Deleted"));
+    EXPECT_EQ(QString(), window->panel(Panel::Deleted));
 }
 
 TEST_F(MainWindowTest, ShutDownWritesHeaderAndSettings)
@@ -381,7 +381,7 @@ TEST_F(MainWindowTest, WithoutACatalogueNothingIsWrittenAndCommandsAreGrey)
     EXPECT_TRUE(window->action(Command::USetSecurityCode)->isEnabled());
     // The macros belong to a catalogue: without one there is nothing to set up.
     EXPECT_FALSE(window->action(Command::USetupMacro)->isEnabled());
-    EXPECT_EQ(QString(), window->panel("Sorted"));
+    EXPECT_EQ(QString(), window->panel(Panel::Sorted));
     window->close();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file(".SET"))));
 }
@@ -429,7 +429,7 @@ TEST_F(MainWindowTest, LeftoversOfACommandCutShortGoAtStartUpWithOneBox)
     for (const char* gone : {"BOOKS.DAT.tmp", "QIV.INI.new", "BACKUP/BOOKS-20240302-130405.partial"})
         EXPECT_NE(0, ::access(dir.file(gone).c_str(), F_OK)) << gone;
     EXPECT_EQ("BOOKS", st.CatName);
-    EXPECT_EQ(QStringLiteral("Entry # 4"), window->panel("Entry"));
+    EXPECT_EQ(QStringLiteral("Entry # 4"), window->panel(Panel::Entry));
 }
 
 // The security gate by code range, answered through the number prompt.

@@ -62,7 +62,7 @@ TEST_F(MemoWindowTest, OkStoresTheTypedMemoAndShowsSeeMemo)
     EXPECT_TRUE(mnuEMemo_Click(*window, st, st, st));
     EXPECT_EQ(rec("Red\r\ncover"), memFile());
     EXPECT_EQ(1, readBack(2).MemoRec);
-    EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
+    EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel(Panel::Deleted));
 }
 
 TEST_F(MemoWindowTest, EditorOpensOnTheStoredMemoAndRewritesItsRecord)
@@ -110,7 +110,7 @@ TEST_P(MemoCancelTest, LeavesFileAndEntryUnchanged)
     EXPECT_FALSE(memExists());
     EXPECT_EQ(datBefore, TempProgramDir::readFile(dir.file("BOOKS.DAT")));
     EXPECT_EQ(0, st.CurEntry.MemoRec);
-    EXPECT_EQ(QString(), window->panel("Deleted"));
+    EXPECT_EQ(QString(), window->panel(Panel::Deleted));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MemoCancelTest, ::testing::Values(0, 1, 2), [](const auto& row) {
@@ -149,7 +149,7 @@ TEST_F(MemoWindowTest, OkOnAnEmptyMemoLinksABlankRecord)
     mnuEMemo_Click(*window, st, st, st);
     EXPECT_EQ(rec(""), memFile());
     EXPECT_EQ(1, readBack(3).MemoRec);
-    EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
+    EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel(Panel::Deleted));
 }
 
 TEST_F(MemoWindowTest, RemoveMemoBlanksItAndClearsThePanel)
@@ -159,11 +159,11 @@ TEST_F(MemoWindowTest, RemoveMemoBlanksItAndClearsThePanel)
     show(2);
     ASSERT_EQ(MemoStatus::Done, SaveMemo(st, st, "two"));
     show(1);
-    EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
+    EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel(Panel::Deleted));
     mnuERemoveMemo_Click(*window, st, st, st);
     EXPECT_EQ(rec("") + rec("two"), memFile());
     EXPECT_EQ(0, readBack(1).MemoRec);
-    EXPECT_EQ(QString(), window->panel("Deleted"));
+    EXPECT_EQ(QString(), window->panel(Panel::Deleted));
 
     // Again: nothing left to delete.
     ui.expectBox("No memo to delete.", AnsOK);
@@ -177,11 +177,11 @@ TEST_F(MemoWindowTest, RemoveOnADeletedEntryEmptiesThePanelUntilShownAgain)
     ASSERT_EQ(MemoStatus::Done, SaveMemo(st, st, "gone"));
     window->mnuEDeleteEntry_Click();
     show(2);
-    EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel("Deleted"));
+    EXPECT_EQ(QStringLiteral("SEE MEMO"), window->panel(Panel::Deleted));
     mnuERemoveMemo_Click(*window, st, st, st);
-    EXPECT_EQ(QString(), window->panel("Deleted"));
+    EXPECT_EQ(QString(), window->panel(Panel::Deleted));
     show(2);
-    EXPECT_EQ(QStringLiteral("DELETED"), window->panel("Deleted"));
+    EXPECT_EQ(QStringLiteral("DELETED"), window->panel(Panel::Deleted));
 }
 
 TEST_F(MemoWindowTest, MemoOfAnUnsavedNewEntryKeepsItsLinkThroughSave)

@@ -47,8 +47,8 @@ TEST_F(UtilityMenuTest, EliminateDeletedEndsOnTheNewEntryAfterTheLastKeptOne)
     ui.expectBox(kPurgeQuestion, AnsYes);
     ASSERT_TRUE(window->trigger(Command::UEliminateDeleted));
     EXPECT_EQ(countOnDisk(), 2);
-    EXPECT_EQ(window->panel("Entry"), "Entry # 3");
-    EXPECT_EQ(window->panel("Sorted"), "UNSORTED");
+    EXPECT_EQ(window->panel(Panel::Entry), "Entry # 3");
+    EXPECT_EQ(window->panel(Panel::Sorted), "UNSORTED");
     EXPECT_EQ(boxText(0), "");
     EXPECT_TRUE(window->isEnabled());
     // MAPLE is entry 2 now, in its key index too.
@@ -62,7 +62,7 @@ TEST_F(UtilityMenuTest, ReIndexBuildsLostIndexesAndErasesTheScreen)
     showEntry(1);
     std::filesystem::remove(dir.file("BOOKSX00.WDX"));
     ASSERT_TRUE(window->trigger(Command::UReIndex));
-    EXPECT_EQ(window->panel("Entry"), "Entry # 4");
+    EXPECT_EQ(window->panel(Panel::Entry), "Entry # 4");
     // BEGONIA (deleted), MAPLE, ORCHID.
     EXPECT_EQ(indexOrder(0), (std::vector<int32_t> {2, 3, 1}));
 }
@@ -75,7 +75,7 @@ TEST_F(UtilityMenuTest, SortSetsTheSortedPanel)
         test::click(w, "cmdOK");
     });
     ASSERT_TRUE(window->trigger(Command::USort));
-    EXPECT_EQ(window->panel("Sorted"), "SORTED");
+    EXPECT_EQ(window->panel(Panel::Sorted), "SORTED");
     EXPECT_EQ(st.CatSettings.FirstRec, 2);
     EXPECT_EQ(st.CatSettings.LastRec, 1);
     EXPECT_TRUE(window->isEnabled());

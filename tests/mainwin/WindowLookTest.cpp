@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include <cmath>
@@ -162,25 +163,48 @@ TEST_F(MainWindowTest, GreyMenuTitlesAndItemsCanBeRead)
 
 // --- status panels ----------------------------------------------------------
 
+// The status bar shows one panel per row of the panel table, left to right
+// in the table's order, and each command's panel is the one it writes.
+TEST_F(MainWindowTest, StatusBarHasOnePanelPerTableRowInOrder)
+{
+    makeBooks(kThree);
+    ASSERT_TRUE(load());
+    auto* bar = window->findChild<QStatusBar*>(QStringLiteral("StatusBar1"));
+    ASSERT_NE(nullptr, bar);
+    const QList<QLabel*> labels = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(kPanelCount, static_cast<std::size_t>(labels.size()));
+    int lastX = -1;
+    for (const PanelDef& row : panelTable()) {
+        auto* label = bar->findChild<QLabel*>(QString::fromLatin1(objectNameOf(row.panel)));
+        ASSERT_NE(nullptr, label) << objectNameOf(row.panel);
+        EXPECT_GT(label->x(), lastX) << objectNameOf(row.panel) << " is out of the table's order";
+        lastX = label->x();
+        const QString text = QStringLiteral("mark ") + QString::fromLatin1(objectNameOf(row.panel));
+        window->setPanel(row.panel, text);
+        EXPECT_EQ(text, label->text());
+        EXPECT_EQ(text, window->panel(row.panel));
+    }
+}
+
 struct PanelCase
 {
-    const char* key;
+    Panel panel;
     const char* text;
 };
 
 void PrintTo(const PanelCase& c, std::ostream* os)
 {
-    *os << c.key << " " << c.text;
+    *os << objectNameOf(c.panel) << " " << c.text;
 }
 
 class PanelTest : public MainWindowTest, public ::testing::WithParamInterface<PanelCase>
 {
 protected:
     // Whether the panel shows its whole text.
-    bool fits(const QString& key)
+    bool fits(Panel panel)
     {
         QApplication::processEvents();
-        auto* label = window->findChild<QLabel*>(QStringLiteral("panel") + key);
+        auto* label = window->findChild<QLabel*>(QString::fromLatin1(objectNameOf(panel)));
         const int room = label->contentsRect().width() - label->indent();
         return label->fontMetrics().horizontalAdvance(label->text()) <= room
             && label->sizeHint().width() <= label->width();
@@ -192,31 +216,30 @@ TEST_P(PanelTest, HoldsItsWidestTextInTheFontInUse)
     const PanelCase c = GetParam();
     makeBooks(kThree);
     ASSERT_TRUE(load());
-    const QString key = QLatin1String(c.key);
-    window->setPanel(key, QLatin1String(c.text));
-    EXPECT_TRUE(fits(key)) << "in the window's font";
+    window->setPanel(c.panel, QLatin1String(c.text));
+    EXPECT_TRUE(fits(c.panel)) << "in the window's font";
 
     QFont larger = window->font();
     larger.setPointSizeF(larger.pointSizeF() * 1.5);
     window->setFont(larger);
-    EXPECT_TRUE(fits(key)) << "in a larger font";
+    EXPECT_TRUE(fits(c.panel)) << "in a larger font";
 }
 
 const PanelCase kPanelCases[] = {
-    {"Entry", "Entry # 10000011"},
-    {"Entry", "Entry # 99999999"},
-    {"Entry", "CATALOG FULL"},
-    {"PrintJob", "PAGE OPEN"},
-    {"Deleted", "SEE MEMO"},
-    {"Sorted", "UNSORTED"},
-    {"RptDest", "MAIN WINDOW"},
-    {"RptDest", "QUICK VIEW"},
-    {"SearchMode", "Global Search"},
+    {Panel::Entry, "Entry # 10000011"},
+    {Panel::Entry, "Entry # 99999999"},
+    {Panel::Entry, "CATALOG FULL"},
+    {Panel::PrintJob, "PAGE OPEN"},
+    {Panel::Deleted, "SEE MEMO"},
+    {Panel::Sorted, "UNSORTED"},
+    {Panel::RptDest, "MAIN WINDOW"},
+    {Panel::RptDest, "QUICK VIEW"},
+    {Panel::SearchMode, "Global Search"},
 };
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PanelTest, ::testing::ValuesIn(kPanelCases), [](const ::testing::TestParamInfo<PanelCase>& row) {
-        return rowName(row.index, {row.param.key, row.param.text});
+        return rowName(row.index, {objectNameOf(row.param.panel), row.param.text});
     });
 
 // --- scroll bars ------------------------------------------------------------

@@ -116,7 +116,7 @@ TEST_F(SetupWindow, CancelAppliesNothing)
         confirmed = ShowReportSetup(nullptr, s, s, reports.Font);
     }
     EXPECT_FALSE(confirmed);
-    EXPECT_EQ(0, s.ReportDest);
+    EXPECT_EQ(DestMainWindow, s.ReportDest);
     EXPECT_EQ(0, s.PaperType);
 }
 
@@ -135,7 +135,7 @@ TEST_F(SetupWindow, WithoutAFormatPrinterAndFileAreDisabledButAChosenOneStays)
 
 TEST_F(SetupWindow, AReadOnlyRunLeavesOnlyCancel)
 {
-    s.LockData.SecurityCode = -1;
+    s.LockData.SecurityCode = kReadOnlyCode;
     frmReportDest form(s, s, reports.Font);
     for (QWidget* w :
         std::initializer_list<QWidget*> {form.Frame3D1, form.Frame3D2, form.Frame3D3, form.cmdFonts, form.cmdOK})

@@ -168,7 +168,7 @@ TEST_F(QuickViewWindow, EscapeEnterAndTheFrameAllWriteTheCellUnderTheBox)
 
 TEST_F(QuickViewWindow, AReadOnlyRunLetsTheUserLookButNotChange)
 {
-    s.LockData.SecurityCode = -1;
+    s.LockData.SecurityCode = kReadOnlyCode;
     QuickView grid = gridOf({1, 2});
     const std::string before = test::TempProgramDir::readFile(datPath);
     show(grid, [](frmQView* f) {

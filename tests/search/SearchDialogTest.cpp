@@ -59,8 +59,8 @@ protected:
 TEST_F(SearchWindow, WithoutKeyFieldsOnlyTheSequentialOrderIsOffered)
 {
     plainCatalog();
-    ASSERT_TRUE(SaveSearchMode(s, 0));
-    s.SearchMode = 0;
+    ASSERT_TRUE(SaveSearchMode(s, SearchAlphabetical));
+    s.SearchMode = SearchAlphabetical;
     s.KeyField = 7;
     const bool confirmed = run([](frmSearch* f) {
         EXPECT_EQ(0, f->cboKeyFields->count());
@@ -75,8 +75,8 @@ TEST_F(SearchWindow, WithoutKeyFieldsOnlyTheSequentialOrderIsOffered)
     });
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(0, outcome);
-    EXPECT_EQ(1, s.SearchMode);
-    EXPECT_EQ(1, GetSearchMode(s)) << "written to QIV.INI";
+    EXPECT_EQ(SearchSequential, s.SearchMode);
+    EXPECT_EQ(SearchSequential, GetSearchMode(s)) << "written to QIV.INI";
     EXPECT_EQ(7, s.KeyField) << "no key field to take";
     EXPECT_EQ("(2,\"x\")", test::str(s.SearchCriteria));
 }
@@ -126,8 +126,8 @@ TEST_F(SearchWindow, RowsShowTheFieldsInUseWithTheirFullNames)
 TEST_F(SearchWindow, AlphabeticalWithoutKeyTextAsksAndNoKeepsTheWindowOpen)
 {
     keyedCatalog();
-    ASSERT_TRUE(SaveSearchMode(s, 1));
-    s.SearchMode = 0;
+    ASSERT_TRUE(SaveSearchMode(s, SearchSequential));
+    s.SearchMode = SearchAlphabetical;
     s.KeyField = 1;
     s.SearchCriteria = test::list({{1, "old"}});
     ui.expectBox(kNoKeyText, AnsNo);
@@ -139,14 +139,14 @@ TEST_F(SearchWindow, AlphabeticalWithoutKeyTextAsksAndNoKeepsTheWindowOpen)
         EXPECT_TRUE(f->isVisible()) << "No keeps the window open";
         EXPECT_EQ("(0,\"abc\")", test::str(s.SearchCriteria));
         EXPECT_EQ(1, s.KeyField);
-        EXPECT_EQ(0, s.SearchMode);
+        EXPECT_EQ(SearchAlphabetical, s.SearchMode);
         EXPECT_EQ(0, f->DlgCancelled);
         test::click(f, "cmdCancel");
     });
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(-1, outcome);
     EXPECT_EQ("(0,\"abc\")", test::str(s.SearchCriteria)) << "the new list stays";
-    EXPECT_EQ(1, GetSearchMode(s)) << "not saved without a confirmed OK";
+    EXPECT_EQ(SearchSequential, GetSearchMode(s)) << "not saved without a confirmed OK";
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_EQ("", ui.shown[0].title);
     EXPECT_EQ(MsgButtons::YesNo, ui.shown[0].buttons);
@@ -156,8 +156,8 @@ TEST_F(SearchWindow, AlphabeticalWithoutKeyTextAsksAndNoKeepsTheWindowOpen)
 TEST_F(SearchWindow, YesGoesOnWithTheAlphabeticalSearch)
 {
     keyedCatalog();
-    ASSERT_TRUE(SaveSearchMode(s, 1));
-    s.SearchMode = 0;
+    ASSERT_TRUE(SaveSearchMode(s, SearchSequential));
+    s.SearchMode = SearchAlphabetical;
     s.KeyField = 4;
     // Text on field 6, which shares the key field's name, is not text on the
     // key field.
@@ -167,15 +167,15 @@ TEST_F(SearchWindow, YesGoesOnWithTheAlphabeticalSearch)
         test::click(f, "cmdOK");
     });
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(0, s.SearchMode);
-    EXPECT_EQ(0, GetSearchMode(s));
+    EXPECT_EQ(SearchAlphabetical, s.SearchMode);
+    EXPECT_EQ(SearchAlphabetical, GetSearchMode(s));
     EXPECT_EQ(4, s.KeyField);
 }
 
 TEST_F(SearchWindow, TextOnTheChosenKeyFieldAsksNothing)
 {
     keyedCatalog();
-    s.SearchMode = 0;
+    s.SearchMode = SearchAlphabetical;
     s.KeyField = 1;
     const bool confirmed = run([](frmSearch* f) {
         f->cboKeyFields->setCurrentIndex(1); // Author, field 4
@@ -184,14 +184,14 @@ TEST_F(SearchWindow, TextOnTheChosenKeyFieldAsksNothing)
     });
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(4, s.KeyField);
-    EXPECT_EQ(0, GetSearchMode(s));
+    EXPECT_EQ(SearchAlphabetical, GetSearchMode(s));
 }
 
 TEST_F(SearchWindow, SequentialOrderStillTakesTheKeyFieldAndAsksNothing)
 {
     keyedCatalog();
-    ASSERT_TRUE(SaveSearchMode(s, 0));
-    s.SearchMode = 1;
+    ASSERT_TRUE(SaveSearchMode(s, SearchAlphabetical));
+    s.SearchMode = SearchSequential;
     s.KeyField = 9; // not a key field: the first item is selected
     const bool confirmed = run([](frmSearch* f) {
         EXPECT_TRUE(f->optSequential->isChecked());
@@ -201,15 +201,15 @@ TEST_F(SearchWindow, SequentialOrderStillTakesTheKeyFieldAndAsksNothing)
     });
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(1, s.KeyField);
-    EXPECT_EQ(1, s.SearchMode);
-    EXPECT_EQ(1, GetSearchMode(s));
+    EXPECT_EQ(SearchSequential, s.SearchMode);
+    EXPECT_EQ(SearchSequential, GetSearchMode(s));
     EXPECT_TRUE(s.SearchCriteria.empty());
 }
 
 TEST_F(SearchWindow, KeyRowMarkingFollowsTheKeyFieldAndTheOrder)
 {
     keyedCatalog();
-    s.SearchMode = 0;
+    s.SearchMode = SearchAlphabetical;
     s.KeyField = 1;
     frmSearch form(pieces(), s, setup());
     const CriteriaRows* rows = form.rows;
@@ -241,7 +241,7 @@ TEST_F(SearchWindow, KeyRowMarkingFollowsTheKeyFieldAndTheOrder)
 TEST_F(SearchWindow, SequentialAtLoadShowsNoMarking)
 {
     keyedCatalog();
-    s.SearchMode = 1;
+    s.SearchMode = SearchSequential;
     s.KeyField = 4;
     s.CaseSensitive = true;
     frmSearch form(pieces(), s, setup());
@@ -285,7 +285,7 @@ TEST_F(SearchWindow, EveryOtherWayOutIsACancel)
         [](frmSearch* f) { test::sendKey(f, Qt::Key_Escape); },
     };
     for (const auto& way : ways) {
-        s.SearchMode = 0;
+        s.SearchMode = SearchAlphabetical;
         s.KeyField = 1;
         s.SearchCriteria.clear();
         const bool confirmed = run([&](frmSearch* f) {
@@ -298,14 +298,14 @@ TEST_F(SearchWindow, EveryOtherWayOutIsACancel)
         EXPECT_EQ(-1, outcome);
         EXPECT_TRUE(s.SearchCriteria.empty());
         EXPECT_EQ(1, s.KeyField);
-        EXPECT_EQ(0, s.SearchMode);
+        EXPECT_EQ(SearchAlphabetical, s.SearchMode);
     }
 }
 
 TEST_F(SearchWindow, StartingPointConfirmedSurvivesACancelledSearch)
 {
     keyedCatalog();
-    s.SearchMode = 0;
+    s.SearchMode = SearchAlphabetical;
     s.KeyField = 1;
     s.SearchCriteria = test::list({{1, "keep"}});
     const bool confirmed = run([this](frmSearch* f) {
@@ -330,7 +330,7 @@ TEST_F(SearchWindow, StartingPointConfirmedSurvivesACancelledSearch)
 TEST_F(SearchWindow, SetEndEditsTheEndingPoint)
 {
     keyedCatalog();
-    s.SearchMode = 0;
+    s.SearchMode = SearchAlphabetical;
     s.KeyField = 1;
     s.AlphaStartCriteria = test::list({{1, "A"}});
     s.AlphaEndCriteria = test::list({{1, "Zz"}, {4, "Q"}});

@@ -343,6 +343,8 @@ TEST_F(FolderTrustTest, ACompleteRebuildBesideACatalogueWithoutEntriesIsOfferedB
     ASSERT_TRUE(rebuilt.write({rebuilt.entry({"Dune"}), rebuilt.entry({"Emma"}), rebuilt.entry({"Zazie"})}, st));
     const std::string newDat = TempProgramDir::readFile(rebuilt.datPath());
     ASSERT_EQ(::unlink(books.datPath().c_str()), 0);
+    // The program's own folder holds its security file beside: no catalogue.
+    TempProgramDir::writeFile(dir.file("QIVLOCK.SET"), std::string(82, '\0'));
     const std::string question = "Catalog BOOKS has lost its entries file BOOKS.DAT, and beside it is a complete "
                                  "catalog TMP$$$ with 3 entries, left by a change of format that was cut short. "
                                  "Put TMP$$$ back as catalog BOOKS?";

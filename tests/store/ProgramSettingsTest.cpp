@@ -57,8 +57,8 @@ TEST(ProgramSettings, NoIniMeansNoCatalogueSequentialSearchMainWindow)
     TestState st;
     setProgramDir(st, st, dir.path());
     ScriptedUi ui; // no box expected
-    EXPECT_EQ(1, GetSearchMode(st));
-    EXPECT_EQ(0, GetReportDest(st));
+    EXPECT_EQ(SearchSequential, GetSearchMode(st));
+    EXPECT_EQ(DestMainWindow, GetReportDest(st));
     OpenCurrentCatalog(st, st);
     EXPECT_EQ("", st.CatName);
     EXPECT_EQ(0, st.DatFile);
@@ -134,6 +134,42 @@ TEST(ProgramSettings, LeftoversInBothFoldersAreRemovedWithOneBox)
     EXPECT_FALSE(exists(dir.file("QIV.INI.new")));
     EXPECT_FALSE(exists(dir.file("coll/BOOKS.DAT.tmp")));
     EXPECT_EQ("BOOKS", st.CatName);
+}
+
+// A rename of the last catalogue cut short is finished at start-up, and the
+// start opens the catalogue under its new name (QIV.INI now names it); a
+// delete finished there leaves no catalogue to open, which its message said.
+TEST(ProgramSettings, ARenameOrDeleteOfTheLastCatalogueFinishedAtStartUpIsFollowed)
+{
+    for (const bool rename : {true, false}) {
+        SCOPED_TRACE(rename ? "rename" : "delete");
+        TempProgramDir dir;
+        TestState st;
+        setProgramDir(st, st, dir.path());
+        makeDir(dir.file("coll"));
+        CatalogFixture cat(dir.file("coll"), "BOOKS", {10});
+        ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st));
+        setCurrentDB(st, dir.file("coll/BOOKS"));
+        SwitchRecord record {rename ? SwitchCommand::Rename : SwitchCommand::Delete, "BOOKS", {}, {}};
+        if (rename) {
+            record.steps = {moveStep(dir.file("coll"), "BOOKS.DAT", "NOVELS.DAT"),
+                moveStep(dir.file("coll"), "BOOKS.SET", "NOVELS.SET")};
+            ASSERT_EQ(0, ::rename(dir.file("coll/BOOKS.DAT").c_str(), dir.file("coll/NOVELS.DAT").c_str()));
+        } else {
+            record.steps = {removeStep("BOOKS.DAT"), removeStep("BOOKS.SET")};
+            ASSERT_EQ(0, ::unlink(dir.file("coll/BOOKS.DAT").c_str()));
+        }
+        ASSERT_TRUE(WriteSwitchRecord(dir.file("coll"), "BOOKS", record));
+        ScriptedUi ui;
+        ui.expectBox(
+            std::string(rename ? "Rename" : "Delete") + " of catalog BOOKS was cut short; it has now been finished.",
+            AnsOK);
+        EXPECT_EQ("", OpenCurrentCatalog(st, st));
+        EXPECT_EQ(rename ? "NOVELS" : "", st.CatName);
+        EXPECT_EQ(rename ? dir.file("coll/NOVELS") : "", GetProfileString("Database", "CurrentDB", "x", st.IniPath));
+        st.Lock.release();
+        files::closeAll();
+    }
 }
 
 TEST(ProgramSettings, BareNameIsLookedUpInTheProgramDirectory)
@@ -278,12 +314,40 @@ TEST_P(StoredModes, ReadWithDefaultsForWhatIsOutOfRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredModes,
-    ::testing::Values(ModeCase {"Missing", nullptr, 1, 0}, ModeCase {"Empty", "", 1, 0}, ModeCase {"Zero", "0", 0, 0},
-        ModeCase {"One", "1", 1, 1}, ModeCase {"Two", "2", 1, 2}, ModeCase {"Four", "4", 1, 4},
-        ModeCase {"Five", "5", 1, 0}, ModeCase {"MinusOne", "-1", 1, 0},
-        ModeCase {"Huge", "99999999999999999999", 1, 0}, ModeCase {"NotANumber", "abc", 0, 0},
-        ModeCase {"NumberThenText", "3x", 1, 3}, ModeCase {"Blanks", " 3 ", 1, 3}, ModeCase {"Plus", "+1", 1, 1}),
+    ::testing::Values(ModeCase {"Missing", nullptr, SearchSequential, DestMainWindow},
+        ModeCase {"Empty", "", SearchSequential, DestMainWindow},
+        ModeCase {"Zero", "0", SearchAlphabetical, DestMainWindow},
+        ModeCase {"One", "1", SearchSequential, DestPrinter}, ModeCase {"Two", "2", SearchSequential, DestQuickView},
+        ModeCase {"Four", "4", SearchSequential, DestDBase}, ModeCase {"Five", "5", SearchSequential, DestMainWindow},
+        ModeCase {"MinusOne", "-1", SearchSequential, DestMainWindow},
+        ModeCase {"Huge", "99999999999999999999", SearchSequential, DestMainWindow},
+        ModeCase {"NotANumber", "abc", SearchAlphabetical, DestMainWindow},
+        ModeCase {"NumberThenText", "3x", SearchSequential, DestAsciiFile},
+        ModeCase {"Blanks", " 3 ", SearchSequential, DestAsciiFile},
+        ModeCase {"Plus", "+1", SearchSequential, DestPrinter}),
     [](const ::testing::TestParamInfo<ModeCase>& row) { return std::string(row.param.name); });
+
+// The named codes are the numbers QIV.INI holds: each is written as its
+// number and read back as itself.
+TEST(ProgramSettings, NamedModesAreTheNumbersStored)
+{
+    TempProgramDir dir;
+    TestState st;
+    setProgramDir(st, st, dir.path());
+    const std::pair<SearchModeCode, const char*> modes[] = {{SearchAlphabetical, "0"}, {SearchSequential, "1"}};
+    for (const auto& [mode, stored] : modes) {
+        ASSERT_TRUE(SaveSearchMode(st, mode));
+        EXPECT_EQ(stored, GetProfileString("Search", "SearchMode", "", st.IniPath)) << mode;
+        EXPECT_EQ(mode, GetSearchMode(st));
+    }
+    const std::pair<ReportDestCode, const char*> dests[]
+        = {{DestMainWindow, "0"}, {DestPrinter, "1"}, {DestQuickView, "2"}, {DestAsciiFile, "3"}, {DestDBase, "4"}};
+    for (const auto& [dest, stored] : dests) {
+        ASSERT_TRUE(SaveReportDest(st, dest));
+        EXPECT_EQ(stored, GetProfileString("Reports", "ReportDest", "", st.IniPath)) << dest;
+        EXPECT_EQ(dest, GetReportDest(st));
+    }
+}
 
 TEST(ProgramSettings, SavesWriteDecimalTextAndKeepOtherKeys)
 {
@@ -291,14 +355,14 @@ TEST(ProgramSettings, SavesWriteDecimalTextAndKeepOtherKeys)
     TestState st;
     setProgramDir(st, st, dir.path());
     ASSERT_TRUE(SaveCurrentDB(st, dir.file("BOOKS")));
-    ASSERT_TRUE(SaveSearchMode(st, 0));
-    ASSERT_TRUE(SaveReportDest(st, 3));
-    ASSERT_TRUE(SaveReportDest(st, 4));
+    ASSERT_TRUE(SaveSearchMode(st, SearchAlphabetical));
+    ASSERT_TRUE(SaveReportDest(st, DestAsciiFile));
+    ASSERT_TRUE(SaveReportDest(st, DestDBase));
     EXPECT_EQ("[Database]\r\nCurrentDB=" + dir.file("BOOKS")
             + "\r\n[Search]\r\nSearchMode=0\r\n[Reports]\r\nReportDest=4\r\n",
         TempProgramDir::readFile(st.IniPath));
-    EXPECT_EQ(0, GetSearchMode(st));
-    EXPECT_EQ(4, GetReportDest(st));
+    EXPECT_EQ(SearchAlphabetical, GetSearchMode(st));
+    EXPECT_EQ(DestDBase, GetReportDest(st));
 
     // Values no reader would accept are not written.
     const std::string before = TempProgramDir::readFile(st.IniPath);
@@ -324,8 +388,8 @@ TEST(ProgramSettings, DamagedIniReadsAsDefaultsAndStaysAsItWas)
         junk.push_back(static_cast<char>((i * 37 + 11) % 256));
     junk += std::string("\n[Search]\nSearchMode=\0\n", 24);
     TempProgramDir::writeFile(st.IniPath, junk);
-    EXPECT_EQ(1, GetSearchMode(st));
-    EXPECT_EQ(0, GetReportDest(st));
+    EXPECT_EQ(SearchSequential, GetSearchMode(st));
+    EXPECT_EQ(DestMainWindow, GetReportDest(st));
     OpenCurrentCatalog(st, st);
     EXPECT_EQ("", st.CatName);
     EXPECT_EQ(junk, TempProgramDir::readFile(st.IniPath));

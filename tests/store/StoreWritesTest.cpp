@@ -92,8 +92,8 @@ const StoreWrite kWrites[] = {
         "QIVLOCK.SET"},
     {"NewSecurityFile", [](TestState&, const std::string& d) { return writeDefaultLockFile(d + "/NEWLOCK.SET"); },
         "NEWLOCK.SET"},
-    {"SearchMode", [](TestState& st, const std::string&) { return SaveSearchMode(st, 0); }, "QIV.INI"},
-    {"ReportDest", [](TestState& st, const std::string&) { return SaveReportDest(st, 3); }, "QIV.INI"},
+    {"SearchMode", [](TestState& st, const std::string&) { return SaveSearchMode(st, SearchAlphabetical); }, "QIV.INI"},
+    {"ReportDest", [](TestState& st, const std::string&) { return SaveReportDest(st, DestAsciiFile); }, "QIV.INI"},
     {"CurrentCatalogue", [](TestState& st, const std::string& d) { return SaveCurrentDB(st, d + "/BOOKS"); },
         "QIV.INI"},
 };

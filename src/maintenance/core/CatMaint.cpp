@@ -347,7 +347,11 @@ bool SelectCatalog(CatalogSession& s, const ProgramSettings& program, const std:
 
     const int fileNo = OpenCatalog(s, dir, name);
     if (fileNo == 0) {
-        MsgBox("The default catalog is invalid or missing. No catalog selected.", MsgButtons::OK, MsgIcon::Exclamation);
+        // A catalogue another copy has open is no fault of the catalogue's:
+        // the box says where it is.
+        MsgBox(s.OpenHeldElsewhere ? s.OpenRefusal + " No catalog selected."
+                                   : std::string("The default catalog is invalid or missing. No catalog selected."),
+            MsgButtons::OK, MsgIcon::Exclamation);
         if (wasOpen)
             reopenOpenCatalog(s);
         return false;

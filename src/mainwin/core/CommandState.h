@@ -1,7 +1,8 @@
 #pragma once
 // Which of the main window's commands may run. A command runs when its menu
-// is enabled, its own item is enabled, it has been built into this program,
-// and the read-only lock does not hold it. The window applies the answer to
+// is enabled, its own item is enabled, it has what it needs to run (View >
+// Search and the speed searches need a search run; see setBuilt), and the
+// read-only lock does not hold it. The window applies the answer to
 // every menu item and button itself, so a shortcut can never start a command
 // whose menu is grey.
 

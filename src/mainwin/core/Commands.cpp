@@ -108,8 +108,9 @@ constexpr std::array<CommandDef, kCommandCount> kCommands {{
     button(C::ButtonSequential, "cmdSequential", "Sequential", C::VSearch),
 }};
 
-// The table is indexed by the enum: a row out of place, a name given twice or
-// a button that performs no menu item stops the build.
+// The table is indexed by the enum: a row out of place, a name given twice,
+// a menu item that performs another command or a button that performs no
+// menu item stops the build.
 constexpr bool tableIsConsistent()
 {
     for (std::size_t i = 0; i < kMenuCount; ++i)
@@ -120,6 +121,8 @@ constexpr bool tableIsConsistent()
         if (indexOf(d.command) != i || d.objectName.empty())
             return false;
         if ((d.kind == CommandKind::Button) == d.menu.has_value())
+            return false;
+        if (d.kind != CommandKind::Button && d.performs != d.command)
             return false;
         if (d.kind == CommandKind::Button && kCommands[indexOf(d.performs)].kind != CommandKind::Item)
             return false;

@@ -3,7 +3,9 @@
 // button has one row in one table: its object name (what tests and the
 // accessibility tree find it by), its menu, caption, shortcut, the command a
 // button performs, and the rules that grey it. Nothing else names a command
-// by a string, so a misspelt command does not compile.
+// by a string, so a misspelt command does not compile. What each command does
+// is its case in the main window's perform() (MainCommandHandlers.cpp), a
+// switch the build checks names every command.
 
 #include <array>
 #include <cstddef>

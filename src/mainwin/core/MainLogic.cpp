@@ -1,6 +1,8 @@
 #include "MainLogic.h"
 
+#include "store/BrowseCursor.h"
 #include "store/CatalogFormat.h"
+#include "store/ProgramSettings.h"
 
 #include <cctype>
 #include <cstdint>
@@ -43,14 +45,14 @@ std::optional<int> parseSecurityCode(const std::string& typed)
 std::string reportDestText(int dest)
 {
     static const char* const texts[] = {"MAIN WINDOW", "PRINTER", "QUICK VIEW", "ASCII FILE", "DBASE III"};
-    return dest >= 0 && dest <= 4 ? texts[dest] : std::string();
+    return dest >= DestMainWindow && dest <= DestDBase ? texts[dest] : std::string();
 }
 
 std::string browseModeText(int mode)
 {
     static const char* const texts[] = {"Edit", "Make Entries", "Seq Search", "Alpha Search", "Global Search",
         "Seq List", "Alpha List", "Find Deleted"};
-    return mode >= 0 && mode <= 7 ? texts[mode] : std::string();
+    return mode >= BrowseEdit && mode <= BrowseFindDeleted ? texts[mode] : std::string();
 }
 
 std::string entryPanelText(int32_t entryNo)

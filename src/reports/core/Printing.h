@@ -1,7 +1,7 @@
 #pragma once
 // The page engine: lays entries out by the current report format and the
 // catalogue's report options, and writes them with titles, headings, dashed
-// separators, page numbers and totals to the printer (ReportDest 1) or to the
+// separators, page numbers and totals to the printer (DestPrinter) or to the
 // open ASCII export (any other destination). Everything here works on the
 // print state of the ReportState it is given, which lives across calls:
 // Print Current Entry adds to the page that is open, and a run starts it

@@ -1,6 +1,6 @@
 #pragma once
 // How a search or list run sends its hits to the printer or to an ASCII file
-// (ReportDest 1 or 3). One ReportRun object per run, on the run's stack:
+// (DestPrinter or DestAsciiFile). One ReportRun object per run, on the run's stack:
 //
 //   InitTotals(reports.FieldTotals);    // every run does, whatever its destination
 //   ReportRun out(reports, catalog, program); // takes program.ReportDest

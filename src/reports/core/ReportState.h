@@ -7,6 +7,7 @@
 // runs reports owns one and hands it (or its parts) to what uses it.
 
 #include "ReportFormat.h"
+#include "store/ProgramSettings.h"
 #include "store/Records.h"
 
 #include <array>
@@ -17,14 +18,8 @@ namespace qiv {
 
 class ReportDevice;
 
-// Where the results of a run go (ReportDest, stored in QIV.INI).
-enum ReportDestCode : int {
-    DestMainWindow = 0,
-    DestPrinter = 1,
-    DestQuickView = 2,
-    DestAsciiFile = 3,
-    DestDBase = 4,
-};
+// Where the results of a run go: ReportDestCode, beside the stored setting
+// in store/ProgramSettings.h.
 
 // The kind of paper in the printer (PaperType, never stored).
 enum PaperTypeCode : int {

@@ -247,7 +247,7 @@ void RunSearch(const RunContext& ctx, RunHost& host)
     disableMainWindow(busy, host);
     busy.showGauge(static_cast<float>(s.CatHeader.EntryCount), "Searching....", true);
 
-    const bool alpha = ctx.program.SearchMode == 0;
+    const bool alpha = ctx.program.SearchMode == SearchAlphabetical;
     std::unique_ptr<Walk> walk;
     if (alpha) {
         const int32_t start = AlphaSearchFirst(s, ctx.search, cursor.KeyField, cursor.IndexHandle);

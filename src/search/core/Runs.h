@@ -28,9 +28,9 @@ class RunHost;
 // reports' state (the format printed, the totals cleared and added to).
 
 // View > Search (and the speed searches): the search criteria in the order
-// of SearchMode, 1 sequential (the sort chain of a sorted catalogue, else
-// entry numbers), 0 alphabetical in the key index of KeyField between the
-// start and end lists. Nothing found: "No Matches Found!!!" (sequential) or
+// of SearchMode: SearchSequential (the sort chain of a sorted catalogue,
+// else entry numbers) or SearchAlphabetical (the key index of KeyField
+// between the start and end lists). Nothing found: "No Matches Found!!!" (sequential) or
 // "No Matches Found" (alphabetical); the destination asks nothing then.
 void RunSearch(const RunContext& ctx, RunHost& host);
 

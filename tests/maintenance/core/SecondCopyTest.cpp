@@ -188,6 +188,35 @@ TEST_F(SecondCopyTest, ASortInAnotherCopyIsLeftToFinish)
     EXPECT_FALSE(exists(dir.file(temp)));
 }
 
+// Selecting a catalogue another copy has open says so (not that it is
+// invalid), and the catalogue open before stays open.
+TEST_F(SecondCopyTest, SelectingACatalogueOpenInAnotherCopySaysSoAndKeepsTheOpenOne)
+{
+    ASSERT_NO_FATAL_FAILURE(makeBooks());
+    CatalogFixture music(dir.path(), "MUSIC", {});
+    music.setField(0, "Album", 10);
+    ASSERT_TRUE(music.write({music.entry({"Blue"})}, ts));
+    OtherCopy other([&](OtherCopy& self) {
+        RecordingUi ui;
+        setUi(&ui);
+        TestState s = stateIn(dir);
+        if (!openAsCurrent(s, books))
+            return 1;
+        self.pauseHere();
+        return 0;
+    });
+    ASSERT_TRUE(other.waitForPause());
+    ScriptedUi ui;
+    ASSERT_TRUE(openAsCurrent(ts, music));
+    ui.expectBox(
+        "BOOKS is open in another copy of the program. Close it there, then try again. No catalog selected.", AnsOK);
+    EXPECT_FALSE(SelectCatalog(ts, ts, dir.path(), "BOOKS"));
+    EXPECT_EQ(ts.CatName, "MUSIC");
+    EXPECT_NE(ts.DatFile, 0);
+    other.goOn();
+    EXPECT_EQ(other.finish(), 0);
+}
+
 // ---- links under the names of temporaries and records -------------------------
 
 struct PlantedLink

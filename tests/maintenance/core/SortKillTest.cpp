@@ -143,20 +143,36 @@ TEST_F(KillTest, SortKilledAtAnyChangeLeavesTheOldOrNewOrderWholeAndNoLeftovers)
 {
     ASSERT_NO_FATAL_FAILURE(makeSorted(30));
     sortOn(levels, {0, 1, 2});
+    const std::vector<std::string> indexNames {
+        IndexFileName(0, "BOOKS"), IndexFileName(1, "BOOKS"), IndexFileName(2, "BOOKS")};
+    const auto indexesIn = [&](const std::map<std::string, std::string>& files) {
+        std::vector<std::string> bytes;
+        for (const std::string& name : indexNames)
+            bytes.push_back(files.count(name) ? files.at(name) : std::string());
+        return bytes;
+    };
+    std::vector<std::string> oldIndexes;
+    std::vector<std::string> newIndexes;
     {
         const auto before = filesNow();
+        oldIndexes = indexesIn(before);
         ScriptedUi ui;
         ASSERT_EQ(SortCatalog(ts, levels), SortOutcome::Sorted);
         newChain = chainOnDisk();
+        newIndexes = indexesIn(filesNow());
         ASSERT_NO_FATAL_FAILURE(restore(before));
     }
+    ASSERT_NE(oldIndexes, newIndexes);
     // The open after the kill removes the new files a stopped sort left,
     // and finishes a walk of the links that was cut short: the catalogue
-    // is sorted in the old order or the new one, never left unsorted.
+    // is sorted in the old order or the new one, never left unsorted. The
+    // key indexes are all the old ones or all the new ones.
     killAtEachChange([this] { SortCatalog(ts, levels); },
         [&](int) {
             EXPECT_EQ(checkSortState(), "");
             EXPECT_FALSE(chainOnDisk().empty()) << "left unsorted";
+            const auto now = indexesIn(filesNow());
+            EXPECT_TRUE(now == oldIndexes || now == newIndexes) << "some key indexes old, some new";
         });
 }
 

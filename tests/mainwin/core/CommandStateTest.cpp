@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string_view>
+#include <utility>
+
 namespace qiv {
 namespace {
 
@@ -68,19 +72,43 @@ TEST(CommandState, AnItemNeedsItsOwnStateAndItsMenus)
     EXPECT_TRUE(c.isEnabled(C::ButtonNext));
 }
 
-TEST(CommandTable, EveryItemHasItsMenuAndEveryButtonAMenuCommand)
+// The table's own shape (rows in enum order, buttons performing menu items)
+// is checked when it is built; this checks what a row says. Each shortcut
+// reaches its command and no other command has one; each button performs
+// its command, and a button added without a row here fails.
+TEST(CommandTable, ShortcutsAndButtonsReachTheirCommands)
 {
-    for (const CommandDef& d : commandTable()) {
-        if (d.kind == CommandKind::Button) {
-            EXPECT_FALSE(d.menu.has_value()) << d.objectName;
-            EXPECT_EQ(CommandKind::Item, commandDef(d.performs).kind) << d.objectName;
-        } else {
-            EXPECT_TRUE(d.menu.has_value()) << d.objectName;
-            EXPECT_EQ(d.command, d.performs) << d.objectName;
-        }
-    }
-    EXPECT_EQ("F5", commandDef(C::ESaveEntry).shortcut);
-    EXPECT_EQ(C::ESaveEntry, commandDef(C::ButtonSave).performs);
+    const std::pair<Command, std::string_view> shortcuts[] = {
+        {C::VPrevious, "F1"},
+        {C::VNext, "F2"},
+        {C::ECopyLast, "F3"},
+        {C::EDeleteEntry, "F4"},
+        {C::ESaveEntry, "F5"},
+        {C::EEraseScreen, "F7"},
+    };
+    std::size_t withShortcut = 0;
+    for (const CommandDef& d : commandTable())
+        withShortcut += d.shortcut.empty() ? 0 : 1;
+    EXPECT_EQ(std::size(shortcuts), withShortcut);
+    for (const auto& [command, key] : shortcuts)
+        EXPECT_EQ(key, commandDef(command).shortcut) << objectNameOf(command);
+
+    const std::pair<Command, Command> buttons[] = {
+        {C::ButtonPrevious, C::VPrevious},
+        {C::ButtonNext, C::VNext},
+        {C::ButtonCopyLast, C::ECopyLast},
+        {C::ButtonDelete, C::EDeleteEntry},
+        {C::ButtonSave, C::ESaveEntry},
+        {C::ButtonAlpha, C::VSearch},
+        {C::ButtonClear, C::EEraseScreen},
+        {C::ButtonSequential, C::VSearch},
+    };
+    std::size_t buttonRows = 0;
+    for (const CommandDef& d : commandTable())
+        buttonRows += d.kind == CommandKind::Button ? 1 : 0;
+    EXPECT_EQ(std::size(buttons), buttonRows);
+    for (const auto& [button, performs] : buttons)
+        EXPECT_EQ(performs, commandDef(button).performs) << objectNameOf(button);
 }
 
 // The object names are what tests, scripts and the accessibility tree find

@@ -110,7 +110,7 @@ TEST_F(Maintenance, ReadOnlyRunsMaySelectOnlyAndNoCatalogueMayNotSelect)
     window.FillReportList();
     EXPECT_EQ("--CRD-", buttonsText(window.buttons())) << "no catalogue: no New, Edit or Select";
     openBooks();
-    s.LockData.SecurityCode = -1;
+    s.LockData.SecurityCode = kReadOnlyCode;
     EXPECT_EQ("-----S", buttonsText(window.buttons()));
     window.cmdDelete_Click();
     EXPECT_TRUE(exists("A.FMT"));

@@ -255,12 +255,12 @@ TEST_F(Setup, WithoutACatalogueOnlyTheDestinationAndPaperAreStored)
 
 TEST_F(Setup, AReadOnlyRunStoresNothing)
 {
-    s.LockData.SecurityCode = -1;
+    s.LockData.SecurityCode = kReadOnlyCode;
     ReportSetupForm f = validForm();
     EXPECT_FALSE(f.editable);
     f.dest = DestAsciiFile;
     EXPECT_FALSE(ConfirmReportSetup(f, s, s).accepted);
-    EXPECT_EQ(0, s.ReportDest);
+    EXPECT_EQ(DestMainWindow, s.ReportDest);
 }
 
 TEST_F(Setup, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpenWithOneMessage)
@@ -273,8 +273,8 @@ TEST_F(Setup, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpenWithOneMessage)
     ui.expectBox("The report options could not be saved in the settings of catalogue BOOKS.", AnsOK);
     EXPECT_FALSE(ConfirmReportSetup(f, s, s).accepted);
     files::setOpenFailureHook({});
-    EXPECT_EQ(0, s.ReportDest);
-    EXPECT_EQ(0, GetReportDest(s));
+    EXPECT_EQ(DestMainWindow, s.ReportDest);
+    EXPECT_EQ(DestMainWindow, GetReportDest(s));
 }
 
 } // namespace

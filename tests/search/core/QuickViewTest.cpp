@@ -136,7 +136,7 @@ TEST_F(QuickViewGrid, TheForcedWriteOfOkKeepsTheEntryAsItIs)
 
 TEST_F(QuickViewGrid, AReadOnlyRunShowsRowsButWritesNothing)
 {
-    st.LockData.SecurityCode = -1;
+    st.LockData.SecurityCode = kReadOnlyCode;
     QuickView grid = gridOf({1});
     const std::string before = datBytes();
     EXPECT_FALSE(grid.editable());

@@ -53,7 +53,7 @@ const HandOverCase kHandOvers[] = {
         false, 1, true},
     {"alpha_search", RunSearch,
         [](test::TestState& s) {
-            s.SearchMode = 0;
+            s.SearchMode = SearchAlphabetical;
             s.SearchCriteria = {crit(0, "o")};
         },
         1, BrowseAlphaSearch, true, 1, true},
@@ -80,7 +80,7 @@ TEST_P(HandOver, ShowsTheFirstHitInTheRunsBrowseMode)
     open(test::eightBooks());
     test::TestState& s = st;
     s.ReportDest = DestMainWindow;
-    s.SearchMode = 1;
+    s.SearchMode = SearchSequential;
     s.AlphaEndCriteria = {crit(0, "S")};
     c.setUp(s);
     c.run(ctx(), host);
@@ -179,7 +179,7 @@ TEST_F(PrinterRun, FindDeletedWithoutDeletedEntriesStillPrintsItsTotals)
 TEST_F(PrinterRun, APrinterErrorEndsTheRunWithOneMessage)
 {
     test::TestState& s = st;
-    s.SearchMode = 0;
+    s.SearchMode = SearchAlphabetical;
     s.KeyField = 0;
     s.AlphaStartCriteria = {crit(0, "B")};
     s.AlphaEndCriteria = {crit(0, "T")};
@@ -208,7 +208,7 @@ TEST_F(RunTest, ADamagedIndexEndsAnAlphabeticalRunWithItsOwnBoxOnly)
 
     test::TestState& s = st;
     s.ReportDest = DestPrinter;
-    s.SearchMode = 0;
+    s.SearchMode = SearchAlphabetical;
     s.KeyField = 0;
     s.SearchCriteria = {crit(0, "B")};
     ui.expectName("Report Title", "T");
@@ -418,7 +418,7 @@ protected:
 TEST_F(QuickViewRun, AlphabeticalSearchClosesTheIndexBeforeTheGridAndKeepsTheLists)
 {
     test::TestState& s = st;
-    s.SearchMode = 0;
+    s.SearchMode = SearchAlphabetical;
     s.AlphaStartCriteria = {crit(0, "M")};
     s.AlphaEndCriteria = {crit(0, "S")};
     RunSearch(ctx(), host);

@@ -124,7 +124,7 @@ TEST_F(CaseBox, AReadOnlyRunKeepsItInMemoryOnly)
 {
     open(test::eightBooks());
     const std::string before = test::TempProgramDir::readFile(cat->setPath());
-    st.LockData.SecurityCode = -1;
+    st.LockData.SecurityCode = kReadOnlyCode;
     ASSERT_TRUE(SetCaseSensitive(st, st, true));
     EXPECT_TRUE(st.CaseSensitive);
     EXPECT_EQ(before, test::TempProgramDir::readFile(cat->setPath()));

@@ -46,38 +46,38 @@ const SelectionCase kCases[] = {
         "No Matches Found!!!"},
     {"alpha_search_key_prefix", RunSearch,
         [](test::TestState& s) {
-            s.SearchMode = 0;
+            s.SearchMode = SearchAlphabetical;
             s.SearchCriteria = {crit(0, "ro")};
         },
         {4}},
     {"alpha_search_key_and_other_field", RunSearch,
         [](test::TestState& s) {
-            s.SearchMode = 0;
+            s.SearchMode = SearchAlphabetical;
             s.SearchCriteria = {crit(0, "s"), crit(1, "ada")};
         },
         {8}},
     {"alpha_search_without_key_text_walks_the_index", RunSearch,
         [](test::TestState& s) {
-            s.SearchMode = 0;
+            s.SearchMode = SearchAlphabetical;
             s.SearchCriteria = {crit(1, "jones")};
         },
         {2, 6}},
     {"alpha_search_passes_a_deleted_entry_over", RunSearch,
         [](test::TestState& s) {
-            s.SearchMode = 0;
+            s.SearchMode = SearchAlphabetical;
             s.SearchCriteria = {crit(1, "smith")};
         },
         {1, 4}, "", true},
     {"alpha_search_between_start_and_end", RunSearch,
         [](test::TestState& s) {
-            s.SearchMode = 0;
+            s.SearchMode = SearchAlphabetical;
             s.AlphaStartCriteria = {crit(0, "M")};
             s.AlphaEndCriteria = {crit(0, "R")};
         },
         {1, 4}},
     {"alpha_search_key_not_there", RunSearch,
         [](test::TestState& s) {
-            s.SearchMode = 0;
+            s.SearchMode = SearchAlphabetical;
             s.SearchCriteria = {crit(0, "zz")};
         },
         {}, "No Matches Found"},
@@ -129,7 +129,7 @@ TEST_P(RunSelection, HandsTheHitsOverInOrder)
     test::TestState& s = st;
     s.ReportDest = DestQuickView;
     s.KeyField = 0;
-    s.SearchMode = 1;
+    s.SearchMode = SearchSequential;
     c.setUp(s);
     if (!c.nothingFound.empty())
         ui.expectBox(c.nothingFound, AnsOK);
@@ -153,7 +153,7 @@ TEST_F(RunTest, ARunWorksOnThePiecesItIsHanded)
 {
     open(test::eightBooks());
     st.ReportDest = DestQuickView;
-    st.SearchMode = 1;
+    st.SearchMode = SearchSequential;
     const RunContext pieces = ctx();
     st.SearchCriteria = {crit(1, "smith")};
     RunSearch(pieces, host);
@@ -180,7 +180,7 @@ protected:
         s.CatSettings.FirstRec = 3;
         s.CatSettings.LastRec = 2;
         s.ReportDest = DestQuickView;
-        s.SearchMode = 1;
+        s.SearchMode = SearchSequential;
     }
 };
 
