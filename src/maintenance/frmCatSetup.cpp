@@ -214,7 +214,7 @@ void frmCatSetup::buildRow(int i, int topPx)
 
 void frmCatSetup::Form_Load()
 {
-    SetBusyPointer();
+    const BusyRun loading;
     m_loading = true;
     SelectedRow = 0;
     for (int i = 0; i < kRows; ++i) {
@@ -236,7 +236,6 @@ void frmCatSetup::Form_Load()
         optKey->setChecked(IsKeyField(RowAttr[0]));
         optSum->setChecked(IsSumField(RowAttr[0]));
     }
-    ClearBusyPointer();
 }
 
 void frmCatSetup::setLengthText(int index, int length)

@@ -92,7 +92,7 @@ frmConfigCpy::frmConfigCpy(const CatalogSession& catalog, CopyEntriesState& copy
 void frmConfigCpy::Form_Load()
 {
     CenterForm(this);
-    SetBusyPointer();
+    const BusyRun loading;
     const CatalogSession& s = m_catalog;
     const CopyEntriesState& c = m_copy;
     // The list offered only catalogues whose format could be read; one that
@@ -118,7 +118,6 @@ void frmConfigCpy::Form_Load()
         colourRow(i);
     }
     cboFieldName->setCurrentIndex(0);
-    ClearBusyPointer();
 }
 
 void frmConfigCpy::colourRow(int row)

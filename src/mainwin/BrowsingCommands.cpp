@@ -23,21 +23,17 @@ void BrowsingCommands::showStepResult(int32_t n, const EntryRecord& entry)
     m_screen.setPanel(Panel::Entry, QString::fromStdString(entryPanelText(n)));
 }
 
+BrowseContext BrowsingCommands::browseContext() const
+{
+    return {m_pieces.catalog, m_pieces.cursor, m_pieces.search, [this](bool on) { m_screen.setWindowEnabled(on); }};
+}
+
 void BrowsingCommands::next()
 {
     if (!m_editing.confirmLeaveEntry())
         return;
     EntryRecord entry;
-    int32_t n;
-    if (m_pieces.cursor.BrowseMode == BrowseFindDeleted) {
-        // The scan lets the message loop run; with the window shut no
-        // command can start inside it.
-        m_screen.setWindowEnabled(false);
-        n = BrowseNext(browseContext(), entry);
-        m_screen.setWindowEnabled(true);
-    } else {
-        n = BrowseNext(browseContext(), entry);
-    }
+    const int32_t n = BrowseNext(browseContext(), entry);
     showStepResult(n, entry);
     m_screen.repaintPanels();
 }
@@ -49,14 +45,7 @@ void BrowsingCommands::previous()
     const BrowseCursor& s = m_pieces.cursor;
     const int modeBefore = s.BrowseMode;
     EntryRecord entry;
-    int32_t n;
-    if (modeBefore == BrowseFindDeleted) {
-        m_screen.setWindowEnabled(false);
-        n = BrowsePrevious(browseContext(), entry);
-        m_screen.setWindowEnabled(true);
-    } else {
-        n = BrowsePrevious(browseContext(), entry);
-    }
+    const int32_t n = BrowsePrevious(browseContext(), entry);
     if (s.BrowseMode != modeBefore)
         m_screen.setPanel(Panel::SearchMode, QString::fromStdString(browseModeText(s.BrowseMode)));
     showStepResult(n, entry);

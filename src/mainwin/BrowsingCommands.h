@@ -49,7 +49,7 @@ public:
 private:
     // Shows entry n when the step reached another entry (n 0: none).
     void showStepResult(int32_t n, const EntryRecord& entry);
-    BrowseContext browseContext() const { return {m_pieces.catalog, m_pieces.cursor, m_pieces.search}; }
+    BrowseContext browseContext() const;
 
     EntryScreen& m_screen;
     EditingCommands& m_editing;

@@ -31,7 +31,8 @@ std::optional<int32_t> askEntryNumber(const CatalogSession& cat, const std::stri
 
 SaveOutcome EditingCommands::saveScreen()
 {
-    // Save lets the message loop run; a second Save must not start inside it.
+    // Save lets the message loop run while its window comes up, and a box
+    // runs it too; a second Save must not start inside it.
     if (m_saving || m_catalog.CatName.empty())
         return SaveOutcome::Failed;
     m_saving = true;
@@ -39,7 +40,11 @@ SaveOutcome EditingCommands::saveScreen()
     saving.setWindowTitle(QStringLiteral("Saving..."));
     saving.lblFieldName->clear();
     saving.setRecNum(m_cursor.CurEntryNo);
+    // The "Saving..." window with the entry's number is on the screen
+    // while the entry is written: one turn of the message loop lets the
+    // window system take it, then it is painted at once.
     saving.show();
+    QCoreApplication::processEvents();
     saving.repaint();
 
     const bool wasDeleted = m_cursor.CurEntry.Status == StatusDeleted;
@@ -49,8 +54,6 @@ SaveOutcome EditingCommands::saveScreen()
     if (outcome == SaveOutcome::SavedNew)
         eraseScreen();
 
-    for (int i = 0; i < 100; ++i)
-        QCoreApplication::processEvents();
     saving.close();
     m_saving = false;
     m_screen.focusFirstShownBox();

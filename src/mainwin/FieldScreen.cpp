@@ -145,7 +145,6 @@ void FieldScreen::hideAllRows()
 
 std::vector<int> FieldScreen::FieldScreenSetup(const CatalogSession& catalog)
 {
-    const CatalogSession& s = catalog;
     std::vector<int> speedFields;
     QWidget* previous = nullptr;
     for (int i = 0; i < kFieldCount - 1; ++i) {
@@ -154,20 +153,20 @@ std::vector<int> FieldScreen::FieldScreenSetup(const CatalogSession& catalog)
         FieldBox* box = m_boxes[idx];
         m_keyIcon[idx].Shown = false;
         m_sumIcon[idx].Shown = false;
-        const int len = s.CatHeader.FieldLen[idx];
+        const int len = catalog.CatHeader.FieldLen[idx];
         if (len <= 0) {
             label->hide();
             box->hide();
             continue;
         }
         label->setFixedHeight(twipsToPx(m_fonts.LineHeightTw));
-        label->setText(fromAnsi(s.Fields[idx].Name));
+        label->setText(fromAnsi(catalog.Fields[idx].Name));
         const int width = std::min(len, kMaxBoxChars) * m_fonts.CharMaxWidthPx;
         box->resize(width, m_boxHeight);
         box->setMaxLength(len);
         label->show();
         box->show();
-        const int attr = s.Fields[idx].Attr;
+        const int attr = catalog.Fields[idx].Attr;
         if (IsKeyField(attr)) {
             m_keyIcon[idx] = IconPos {(40 + 7) / 15, label->y(), true};
             if (speedFields.size() < 3)

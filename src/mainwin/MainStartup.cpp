@@ -29,7 +29,6 @@
 #include "store/SafeOpen.h"
 #include "store/StartupCatalog.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPointer>
@@ -106,7 +105,7 @@ bool frmQIVMain::Form_Load()
         frmStart start(this, m_startPictureMs);
         start.exec();
     }
-    SetBusyPointer();
+    BusyRun busy;
     m_screen->createRows();
     ConnectPicSoundClicks(*this, m_pieces.catalog, program);
     for (int i = 0; i < kFieldCount; ++i) {
@@ -142,8 +141,7 @@ bool frmQIVMain::Form_Load()
     // A read-only run shows the last entry rather than an empty new one.
     if (isReadOnlyRun(program))
         mnuVPrevious_Click();
-    ClearBusyPointer();
-    QCoreApplication::processEvents();
+    busy.end();
     m_loaded = true;
     // The key indexes are opened once the window is up, not before it: the
     // first Save then finds them ready.

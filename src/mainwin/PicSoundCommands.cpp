@@ -85,12 +85,12 @@ void ShowEntryPicSound(EntryScreen& w, const CatalogSession& catalog)
     if (!screen->image1()->isVisibleTo(screen))
         return;
     const std::string name(rtrim(buffer));
-    SetBusyPointer();
+    BusyRun loading;
     QPixmap picture;
     // Only a file of the catalogue directory: a path in the field cannot
     // reach elsewhere.
     const bool loaded = loadPicture(catalog, name, picture);
-    ClearBusyPointer();
+    loading.end();
     if (loaded) {
         screen->image1()->setPixmap(picture);
     } else {
@@ -194,10 +194,10 @@ void mnuVThumbnail_Click(EntryScreen& w, const CatalogSession& catalog)
     const std::string name = BmpNameOf(boxNames(w));
     if (name.empty())
         return; // the thumbnail keeps the picture it has
-    SetBusyPointer();
+    BusyRun loading;
     QPixmap picture;
     const bool loaded = loadPicture(catalog, name, picture);
-    ClearBusyPointer();
+    loading.end();
     if (loaded) {
         thumb->setPixmap(picture);
     } else {

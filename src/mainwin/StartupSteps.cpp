@@ -28,7 +28,6 @@ void InitPaths(ProgramSettings& program, CatalogSession& catalog, MacroTable& ma
 
 void InitFontMetrics(FontMeasures& fonts, const QFont& windowFont)
 {
-    FontMeasures& s = fonts;
     const QFontMetrics fm(windowFont);
     // The widest printable character of the Windows code page.
     int widest = 0;
@@ -38,12 +37,12 @@ void InitFontMetrics(FontMeasures& fonts, const QFont& windowFont)
             continue; // DEL and the five bytes the page leaves undefined
         widest = std::max(widest, fm.horizontalAdvance(ch));
     }
-    s.CharMaxWidthPx = widest;
-    s.CharMaxWidthTw = widest * TwipsPerPixel;
-    s.CharAvgWidthTw = fm.averageCharWidth() * TwipsPerPixel;
-    s.CharHeightTw = fm.height() * TwipsPerPixel;
-    s.LineHeightTw = (fm.height() + 4) * TwipsPerPixel;
-    s.DlgBaseUnitX = QFontMetrics(QApplication::font()).averageCharWidth();
+    fonts.CharMaxWidthPx = widest;
+    fonts.CharMaxWidthTw = widest * TwipsPerPixel;
+    fonts.CharAvgWidthTw = fm.averageCharWidth() * TwipsPerPixel;
+    fonts.CharHeightTw = fm.height() * TwipsPerPixel;
+    fonts.LineHeightTw = (fm.height() + 4) * TwipsPerPixel;
+    fonts.DlgBaseUnitX = QFontMetrics(QApplication::font()).averageCharWidth();
 }
 
 } // namespace qiv

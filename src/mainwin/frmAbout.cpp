@@ -46,7 +46,7 @@ frmAbout::frmAbout(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About QIV"));
-    SetBusyPointer();
+    const BusyRun loading;
     auto* layout = new QVBoxLayout(this);
     auto make = [this](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
@@ -60,9 +60,8 @@ frmAbout::frmAbout(QWidget* parent)
     title->setFont(big);
     layout->addWidget(title);
     layout->addWidget(make("Label2", QString()));
-    // The running system stands where the original named its Windows
-    // version, processor and memory; each caption shares its line with its
-    // value.
+    // The system the program runs on, the processor's architecture and the
+    // machine's memory; each caption shares its line with its value.
     layout->addWidget(make("lblVersion", QSysInfo::prettyProductName()));
     auto* facts = new QGridLayout;
     facts->addWidget(make("Label3", QStringLiteral("Processor:")), 0, 0);
@@ -79,7 +78,6 @@ frmAbout::frmAbout(QWidget* parent)
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     adjustSize();
     CenterForm(this);
-    ClearBusyPointer();
 }
 
 } // namespace qiv

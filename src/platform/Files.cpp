@@ -528,6 +528,14 @@ std::vector<FolderEntry> listFolder(const std::string& dir)
     return entries;
 }
 
+bool leadsToFile(const std::string& dir, const FolderEntry& entry)
+{
+    if (entry.kind == EntryKind::File)
+        return true;
+    struct stat st;
+    return entry.kind == EntryKind::Link && ::stat((dir + "/" + entry.name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool close(int fileNo)
 {
     OpenFile* f = get(fileNo);

@@ -190,6 +190,9 @@ struct FolderEntry
 // The names in a folder (not "." and ".."), in the order the system gives
 // them; empty when the folder cannot be read.
 std::vector<FolderEntry> listFolder(const std::string& dir);
+// Whether an entry listFolder gave for dir is an ordinary file, or a link
+// that leads to one.
+bool leadsToFile(const std::string& dir, const FolderEntry& entry);
 
 // Case-insensitive look-up of an existing path: each name that does not
 // exist as spelled is matched against its directory ignoring case. A name

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace qiv {
 
@@ -120,12 +121,67 @@ void CancelProgress()
 
 void SetBusyPointer()
 {
+    g_progress.BusyPointerOn = true;
     ui().setBusyPointer(true);
 }
 
 void ClearBusyPointer()
 {
+    g_progress.BusyPointerOn = false;
     ui().setBusyPointer(false);
+}
+
+BusyRun::BusyRun()
+    : m_wasBusy(g_progress.BusyPointerOn)
+{
+    if (!m_wasBusy)
+        SetBusyPointer();
+}
+
+BusyRun::BusyRun(float total, const std::string& message, bool canCancel)
+    : BusyRun()
+{
+    showGauge(total, message, canCancel);
+}
+
+void BusyRun::showGauge(float total, const std::string& message, bool canCancel)
+{
+    m_gauge = true;
+    ShowProgress(total, message, canCancel);
+}
+
+void BusyRun::disableWindow(std::function<void(bool)> setEnabled)
+{
+    if (!setEnabled)
+        return;
+    m_setWindowEnabled = std::move(setEnabled);
+    m_setWindowEnabled(false);
+}
+
+void BusyRun::end()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (m_setWindowEnabled)
+        m_setWindowEnabled(true);
+    if (m_gauge)
+        HideProgress();
+    if (!m_wasBusy)
+        ClearBusyPointer();
+}
+
+BusyRun::Pause::Pause()
+    : m_wasBusy(g_progress.BusyPointerOn)
+{
+    if (m_wasBusy)
+        ClearBusyPointer();
+}
+
+BusyRun::Pause::~Pause()
+{
+    if (m_wasBusy)
+        SetBusyPointer();
 }
 
 } // namespace qiv

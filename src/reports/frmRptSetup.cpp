@@ -113,6 +113,9 @@ frmRptSetup::frmRptSetup(ReportFormat& format, const std::string& captionSuffix,
     , m_work(format)
     , m_layout(m_work, catalog.CatHeader, catalog.Fields, pageColumns)
 {
+    // The busy pointer while the layout is built, the normal one once the
+    // editor is up.
+    const BusyRun loading;
     setObjectName("frmRptSetup");
     setWindowTitle(tr("Edit Report Format") + fromAnsi(captionSuffix));
     ApplyDialogLook(this);
@@ -248,8 +251,6 @@ void frmRptSetup::Form_Load()
         chkTitles->setChecked(true);
         chkTitles_Click();
     }
-    // The maintenance window set the busy pointer; the editor is up now.
-    ClearBusyPointer();
 }
 
 void frmRptSetup::DrawFieldLabel(int item, bool selected)

@@ -5,8 +5,12 @@
 // ending points. Confirmed, it leaves the criteria in the search settings'
 // SearchCriteria, the order in the program settings' SearchMode (also
 // written to QIV.INI), the key field in the browse cursor's KeyField and 0
-// in the window's DlgCancelled; cancelled in any way (Cancel, Escape, the
-// window frame) it sets DlgCancelled to -1 and nothing else.
+// in the window's DlgCancelled. Cancel, Escape and the window frame set
+// DlgCancelled to -1 and change nothing more themselves. What the user
+// confirmed before stays: a starting or ending point OK'd in its own window,
+// and what an OK answered No left (an alphabetical search without text on
+// the key field's line keeps the window open, the criteria, order and key
+// field already taken; QIV.INI keeps the order saved before).
 
 #include "ReportSetupButton.h"
 #include "frmCriteria.h"

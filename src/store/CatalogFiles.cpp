@@ -67,7 +67,6 @@ int OpenCatalog(CatalogSession& session, const std::string& dir, const std::stri
     session.OpenHeldElsewhere = false;
     if (!isValidCatalogName(name))
         return refuse(session, NotACatalogNameText(name));
-    CatalogSession& st = session;
     // The catalogue is this copy's from here on; another copy that has it
     // open keeps it.
     CatalogLock lock;
@@ -96,19 +95,19 @@ int OpenCatalog(CatalogSession& session, const std::string& dir, const std::stri
         why = name + ".DAT is too short to hold its header: it is damaged.";
     else if (setSize < kFieldDefsLen)
         why = name + ".SET is too short to hold the field definitions: it is damaged.";
-    if (!why.empty() || !ReadCatalogFormat(dir, name, st.Fields, st.CatHeader, why)) {
-        resetCatalogSetup(st.Fields, st.CatHeader);
+    if (!why.empty() || !ReadCatalogFormat(dir, name, session.Fields, session.CatHeader, why)) {
+        resetCatalogSetup(session.Fields, session.CatHeader);
         return refuse(session, why);
     }
 
     // A negative count is refused with the records as read.
-    if (st.CatHeader.EntryCount < 0)
+    if (session.CatHeader.EntryCount < 0)
         return refuse(session, "The header of " + name + ".DAT is damaged: its entry count is negative.");
 
     // Widths that do not fit the slot length would make every slot overlap
     // its neighbour: refused like a catalogue with a bad first entry.
-    if (!isUsableLayout(st.CatHeader)) {
-        resetCatalogSetup(st.Fields, st.CatHeader);
+    if (!isUsableLayout(session.CatHeader)) {
+        resetCatalogSetup(session.Fields, session.CatHeader);
         return refuse(
             session, "The header of " + name + ".DAT is damaged: its field widths do not fit its record length.");
     }
@@ -122,18 +121,18 @@ int OpenCatalog(CatalogSession& session, const std::string& dir, const std::stri
     // change cannot be undone now (a write-protected disk) still opens for
     // reading; its next change tries again first.
     std::string note;
-    if (const IoResult r = RecoverCatalog(dir, name, fileNo, st.Fields, st.CatHeader, &note);
+    if (const IoResult r = RecoverCatalog(dir, name, fileNo, session.Fields, session.CatHeader, &note);
         !r && (r.err == ELOOP || r.err == kErrNotOrdinary))
         note = "The journal " + FileTitle(r.path) + " of catalog " + name + " cannot be used: " + readFailureText(r)
             + ". The catalog can be read, but no change to it can be saved until that file is moved away.";
     said.add(note);
 
     EntryRecord first;
-    if (st.CatHeader.EntryCount == 0) {
+    if (session.CatHeader.EntryCount == 0) {
         session.Lock = std::move(lock);
         return fileNo;
     }
-    if (ReadEntry(first, st.CatHeader, 1, fileNo)) {
+    if (ReadEntry(first, session.CatHeader, 1, fileNo)) {
         if (first.Status == StatusActive || first.Status == StatusDeleted) {
             session.Lock = std::move(lock);
             return fileNo;
@@ -143,7 +142,7 @@ int OpenCatalog(CatalogSession& session, const std::string& dir, const std::stri
         why = ReadFailureSentence(IoResult::failed(files::lastError(), datPath));
     }
     files::close(fileNo);
-    resetCatalogSetup(st.Fields, st.CatHeader);
+    resetCatalogSetup(session.Fields, session.CatHeader);
     return refuse(session, why);
 }
 

@@ -105,8 +105,7 @@ bool ReadCatalogSettings(CatalogSession& session, const std::string& name, Catal
 {
     if (!isValidCatalogName(name))
         return false;
-    CatalogSession& st = session;
-    const std::string path = catalogPath(st.DataDir, name, ".SET");
+    const std::string path = catalogPath(session.DataDir, name, ".SET");
     // The open below would create a missing file; a catalogue without its
     // setup file has no settings to read.
     if (!FileExists(path))
@@ -150,11 +149,11 @@ bool ReadCatalogSettings(CatalogSession& session, const std::string& name, Catal
         // A NUL ends the name: a name that never was written is no name.
         std::string_view stored(s.ReportName);
         stored = stored.substr(0, stored.find('\0'));
-        st.CurReportName = std::string(rtrim(stored));
+        session.CurReportName = std::string(rtrim(stored));
     } else {
-        st.CurReportName.clear();
+        session.CurReportName.clear();
     }
-    st.CaseSensitive = s.CaseFlag == 0;
+    session.CaseSensitive = s.CaseFlag == 0;
     return true;
 }
 
@@ -163,15 +162,14 @@ IoResult SaveCatalogSettings(
 {
     if (!isValidCatalogName(name))
         return IoResult::failed(kErrRefused, catalogPath(dir, name, ".SET"));
-    const CatalogSession& st = session;
 
     // The report name and case flag are the session's, whatever the record
     // holds.
     CatalogSettings stored = settings;
-    stored.CaseFlag = st.CaseSensitive ? 0 : 1;
+    stored.CaseFlag = session.CaseSensitive ? 0 : 1;
     SettingsRuns runs;
     ByteWriter reportName;
-    reportName.fixed(st.CurReportName, kReportNameLen, ' ');
+    reportName.fixed(session.CurReportName, kReportNameLen, ' ');
     runs.put(Off::ReportName, reportName.data());
     for (const Int16Setting& v : kInt16Settings) {
         ByteWriter w;

@@ -322,9 +322,9 @@ std::string JournalPath(const std::string& dir, const std::string& name)
 
 bool RecoveryPending(const CatalogSession& session)
 {
-    const CatalogSession& s = session;
     struct stat st;
-    return isValidCatalogName(s.CatName) && ::lstat(JournalPath(s.DataDir, s.CatName).c_str(), &st) == 0;
+    return isValidCatalogName(session.CatName)
+        && ::lstat(JournalPath(session.DataDir, session.CatName).c_str(), &st) == 0;
 }
 
 IoResult RecoverCatalog(const std::string& dir, const std::string& name, int fileNo, const FieldDefs& fields,
@@ -383,38 +383,37 @@ IoResult RecoverCatalog(const std::string& dir, const std::string& name, int fil
 
 IoResult StoreEntry(CatalogSession& session, const EntryRecord& entry, int32_t recNo)
 {
-    CatalogSession& s = session;
-    const std::string datPath = files::pathOf(s.DatFile);
-    if (!files::isOpen(s.DatFile) || !isValidCatalogName(s.CatName) || !isUsableLayout(s.CatHeader))
+    const std::string datPath = files::pathOf(session.DatFile);
+    if (!files::isOpen(session.DatFile) || !isValidCatalogName(session.CatName) || !isUsableLayout(session.CatHeader))
         return IoResult::failed(kErrRefused, datPath);
-    if (const int refusal = files::writeRefusal(s.DatFile))
+    if (const int refusal = files::writeRefusal(session.DatFile))
         return IoResult::failed(refusal, datPath);
 
     // A change that was cut short is undone first: it may be this entry's.
-    IoResult r = RecoverCatalog(s.DataDir, s.CatName, s.DatFile, s.Fields, s.CatHeader);
+    IoResult r = RecoverCatalog(session.DataDir, session.CatName, session.DatFile, session.Fields, session.CatHeader);
     if (!r)
         return r;
-    CatalogHeader& header = s.CatHeader;
+    CatalogHeader& header = session.CatHeader;
     if (recNo < 1 || recNo > header.EntryCount + 1 || recNo > kMaxWholeSingle)
         return IoResult::failed(kErrRefused, datPath);
     const bool isNew = recNo == header.EntryCount + 1;
 
     // 1. The key indexes, and what the change replaces.
     KeyFiles keys;
-    r = keys.open(s.DataDir, s.CatName, s.Fields, true);
+    r = keys.open(session.DataDir, session.CatName, session.Fields, true);
     if (!r)
         return r;
     Journal j;
     j.recNo = recNo;
     j.oldCount = header.EntryCount;
-    j.oldLength = files::length(s.DatFile);
+    j.oldLength = files::length(session.DatFile);
     j.slot.assign(static_cast<size_t>(header.RecLen), '\0');
-    if (j.oldLength < 0 || files::readAt(s.DatFile, slotPos(recNo, header), j.slot.data(), j.slot.size()) < 0
-        || !readHeaderBytes(s.DatFile, j.header))
+    if (j.oldLength < 0 || files::readAt(session.DatFile, slotPos(recNo, header), j.slot.data(), j.slot.size()) < 0
+        || !readHeaderBytes(session.DatFile, j.header))
         return IoResult::failed(files::lastError(), datPath);
 
     // 2. The journal, before any other file is touched.
-    const std::string journal = JournalPath(s.DataDir, s.CatName);
+    const std::string journal = JournalPath(session.DataDir, session.CatName);
     r = writeJournal(journal, j);
     if (!r)
         return r;
@@ -422,11 +421,11 @@ IoResult StoreEntry(CatalogSession& session, const EntryRecord& entry, int32_t r
     // 3. to 5. The keys, the slot, the header, the commits.
     r = keys.setKeys(recNo, &entry);
     if (r)
-        r = WriteEntry(entry, header, recNo, s.DatFile);
+        r = WriteEntry(entry, header, recNo, session.DatFile);
     if (r && isNew) {
         CatalogHeader raised = header;
         raised.EntryCount += 1;
-        r = WriteCatalogHeader(s.DatFile, raised);
+        r = WriteCatalogHeader(session.DatFile, raised);
     }
     if (r)
         r = keys.commit();
@@ -438,7 +437,7 @@ IoResult StoreEntry(CatalogSession& session, const EntryRecord& entry, int32_t r
             header.EntryCount += 1;
         return r;
     }
-    r.changed = !undoChange(j, s.DatFile, header, keys, journal);
+    r.changed = !undoChange(j, session.DatFile, header, keys, journal);
     return r;
 }
 

@@ -339,15 +339,14 @@ IoResult CreateKeyIndexes(
 {
     IoResult first;
     if (openKeyIndexesWith(session, keySlots, fields, header, NdxCreate, true, first) < 0) {
-        CatalogSession& s = session;
         // Close the ones opened before the failure; no slot stays in use, so
         // a later CloseKeyIndexes cannot close a number handed out again.
-        for (int n = 1; n < s.KeyIndexCount; ++n) {
+        for (int n = 1; n < session.KeyIndexCount; ++n) {
             KeyIndexSlot& slot = keySlots[static_cast<size_t>(n)];
             static_cast<void>(NdxClose(slot.Handle));
             slot.Handle = -1;
         }
-        s.KeyIndexCount = 0;
+        session.KeyIndexCount = 0;
         return first;
     }
     if (session.KeyIndexCount == 0)
@@ -420,11 +419,10 @@ void PrepareKeyIndexes(const std::string& dir, const std::string& catName, const
 
 IoResult DeleteKeyIndexFiles(const CatalogSession& session)
 {
-    const CatalogSession& s = session;
     IoResult first;
     for (int f = 0; f < kFieldCount; ++f)
-        if (IsKeyField(s.Fields[static_cast<size_t>(f)].Attr))
-            first &= DeleteFieldIndex(s, f, s.CatName);
+        if (IsKeyField(session.Fields[static_cast<size_t>(f)].Attr))
+            first &= DeleteFieldIndex(session, f, session.CatName);
     return first;
 }
 

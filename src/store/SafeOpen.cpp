@@ -4,8 +4,6 @@
 #include "platform/UserInterface.h"
 
 #include <cerrno>
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace qiv {
 
@@ -90,8 +88,8 @@ int FileErrors(int code)
     case files::ErrBadFileMode: prompt = "Can't open your file for that type of access."; break;
     case files::ErrFileAlreadyOpen: prompt = "That file is already open."; break;
     case files::ErrPastEndOfFile:
-        prompt = std::string("This file has a nonstandard end-of-file marker,")
-            + "or an attempt was made to read beyond " + "the end-of-file marker.";
+        prompt = "This file has a nonstandard end-of-file marker, or an attempt was made to read beyond the "
+                 "end-of-file marker.";
         break;
     default: return kFileErrorNoBox;
     }
@@ -142,24 +140,12 @@ bool FileExists(const std::string& path)
     if (leaf.empty() || leaf[0] == '.')
         return false;
     const std::string resolvedDir = files::resolveCase(dir);
-    DIR* d = ::opendir(resolvedDir.c_str());
-    if (!d)
-        return false;
-    bool found = false;
-    while (dirent* e = ::readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue; // hidden
-        if (!nameMatches(leaf, e->d_name))
-            continue;
-        struct stat st;
-        const std::string full = resolvedDir + "/" + e->d_name;
-        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            found = true;
-            break;
-        }
+    for (const files::FolderEntry& e : files::listFolder(resolvedDir)) {
+        // A hidden name is never one the program looks for.
+        if (e.name[0] != '.' && nameMatches(leaf, e.name) && files::leadsToFile(resolvedDir, e))
+            return true;
     }
-    ::closedir(d);
-    return found;
+    return false;
 }
 
 std::string FileTitle(const std::string& path)

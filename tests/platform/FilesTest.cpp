@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qiv {
 namespace {
 
@@ -496,6 +499,43 @@ TEST(FilesSequential, OutputAndAppendWriteLinesThatInputReads)
     EXPECT_FALSE(files::writeAt(2, 0, "x", 1)) << "an Input number is not written";
     ASSERT_TRUE(files::lineInput(2, line));
     EXPECT_EQ("first", line);
+}
+
+// listFolder tells each name's kind without following a link;
+// leadsToFile follows a link to see whether an ordinary file is behind it.
+TEST(FilesFolders, ListingTellsKindsAndLeadsToFileFollowsLinks)
+{
+    TempProgramDir dir;
+    TempProgramDir::writeFile(dir.file("PLAIN.DAT"), "x");
+    ASSERT_TRUE(files::makeDir(dir.file("SUB.DAT")));
+    ASSERT_EQ(0, ::symlink("PLAIN.DAT", dir.file("TOFILE.DAT").c_str()));
+    ASSERT_EQ(0, ::symlink("SUB.DAT", dir.file("TODIR.DAT").c_str()));
+    ASSERT_EQ(0, ::symlink("GONE.DAT", dir.file("DANGLING.DAT").c_str()));
+    ASSERT_EQ(0, ::mkfifo(dir.file("PIPE.DAT").c_str(), 0600));
+    struct Row
+    {
+        const char* name;
+        files::EntryKind kind;
+        bool file;
+    };
+    const Row rows[] = {
+        {"PLAIN.DAT", files::EntryKind::File, true},
+        {"SUB.DAT", files::EntryKind::Folder, false},
+        {"TOFILE.DAT", files::EntryKind::Link, true},
+        {"TODIR.DAT", files::EntryKind::Link, false},
+        {"DANGLING.DAT", files::EntryKind::Link, false},
+        {"PIPE.DAT", files::EntryKind::Other, false},
+    };
+    const std::vector<files::FolderEntry> listed = files::listFolder(dir.path());
+    EXPECT_EQ(std::size(rows), listed.size()) << "no . or ..";
+    for (const Row& row : rows) {
+        const auto it = std::find_if(
+            listed.begin(), listed.end(), [&row](const files::FolderEntry& e) { return e.name == row.name; });
+        ASSERT_NE(listed.end(), it) << row.name;
+        EXPECT_EQ(row.kind, it->kind) << row.name;
+        EXPECT_EQ(row.file, files::leadsToFile(dir.path(), *it)) << row.name;
+    }
+    EXPECT_TRUE(files::listFolder(dir.file("NONE")).empty()) << "a folder that cannot be read lists nothing";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/Progress.h"
+#include "platform/UserInterface.h"
 
 #include "support/ScriptedUi.h"
 
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace qiv {
 namespace {
@@ -141,11 +144,11 @@ TEST(Progress, BusyPointerHasNoNesting)
     EXPECT_FALSE(ui.busy);
 }
 
-TEST(Progress, BusyPointerGuardClearsOnEveryWayOutAndOnlyOnce)
+TEST(Progress, BusyRunClearsOnEveryWayOutAndOnlyOnce)
 {
     ScriptedUi ui;
     try {
-        BusyPointer busy;
+        BusyRun busy;
         EXPECT_TRUE(ui.busy);
         throw std::runtime_error("cut short");
     } catch (const std::runtime_error&) {
@@ -153,14 +156,90 @@ TEST(Progress, BusyPointerGuardClearsOnEveryWayOutAndOnlyOnce)
     EXPECT_FALSE(ui.busy) << "cleared when the block is left by an exception";
 
     {
-        BusyPointer busy;
-        busy.clear();
+        BusyRun busy;
+        busy.end();
         EXPECT_FALSE(ui.busy) << "cleared early, before a box";
-        // A later walk's pointer is not the guard's to clear.
+        // A later pointer is not the ended run's to clear.
         SetBusyPointer();
     }
     EXPECT_TRUE(ui.busy) << "the end of the block cleared a pointer it no longer held";
     ClearBusyPointer();
+}
+
+TEST(Progress, BusyRunGivesBackTheWindowThenTheGaugeThenThePointer)
+{
+    ScriptedUi ui;
+    std::vector<std::string> window; // each change of the window, with what was up then
+    const auto setEnabled = [&](bool on) {
+        window.push_back(
+            std::string(on ? "enabled" : "disabled") + (ui.gaugeUp ? " gauge" : "") + (ui.busy ? " busy" : ""));
+    };
+    try {
+        BusyRun busy;
+        busy.disableWindow(setEnabled);
+        busy.showGauge(500, "Purging", true);
+        EXPECT_TRUE(ui.gaugeUp);
+        throw std::runtime_error("cut short");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ((std::vector<std::string> {"disabled busy", "enabled gauge busy"}), window);
+    EXPECT_FALSE(ui.gaugeUp);
+    EXPECT_EQ(1, ui.gaugeHides);
+    EXPECT_FALSE(ui.busy);
+
+    // A run without a window or a gauge takes down no gauge.
+    {
+        BusyRun busy;
+        busy.disableWindow(nullptr);
+    }
+    EXPECT_EQ(1, ui.gaugeHides);
+    EXPECT_EQ(2u, window.size());
+}
+
+TEST(Progress, NestedBusyRunsKeepThePointerUntilTheOutermostEnds)
+{
+    ScriptedUi ui;
+    {
+        BusyRun command;
+        {
+            const BusyRun step(500, "Sorting", true);
+            EXPECT_TRUE(ui.gaugeUp);
+        }
+        EXPECT_FALSE(ui.gaugeUp) << "the step's gauge goes with the step";
+        EXPECT_TRUE(ui.busy) << "the command is still busy";
+        EXPECT_EQ(1, ui.busySets) << "the step found the pointer busy";
+        command.end();
+        EXPECT_FALSE(ui.busy);
+    }
+    {
+        const BusyRun alone(500, "Sorting", true);
+        EXPECT_TRUE(ui.busy) << "a step on its own is busy too";
+    }
+    EXPECT_FALSE(ui.busy);
+}
+
+TEST(Progress, PauseAsksWithTheNormalPointerInsideARunOnly)
+{
+    ScriptedUi ui;
+    {
+        BusyRun busy;
+        ui.expectBox("Overwrite?", AnsYes);
+        {
+            const BusyRun::Pause asking;
+            EXPECT_FALSE(ui.busy);
+            MsgBox("Overwrite?", MsgButtons::YesNo);
+        }
+        EXPECT_TRUE(ui.busy) << "the run's pointer came back";
+        ASSERT_EQ(1u, ui.shown.size());
+        EXPECT_FALSE(ui.shown[0].busy);
+    }
+    EXPECT_FALSE(ui.busy);
+    const int sets = ui.busySets;
+    {
+        const BusyRun::Pause asking;
+    }
+    EXPECT_FALSE(ui.busy) << "outside a run a pause changes nothing";
+    EXPECT_EQ(sets, ui.busySets);
 }
 
 TEST(Progress, WithoutAUserInterfaceTheRunGoesOn)

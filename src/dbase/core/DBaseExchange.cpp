@@ -544,7 +544,7 @@ IoResult copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBu
     std::vector<EntryRecord> batch;
     std::vector<std::string> values;
     int32_t batchStart = 1;
-    ShowProgress(static_cast<float>(recordCount), "Importing Records....", true);
+    const BusyRun importing(static_cast<float>(recordCount), "Importing Records....", true);
     for (int32_t r = 1; r <= recordCount; ++r) {
         if (StepProgress()) {
             cancelled = true;
@@ -567,14 +567,11 @@ IoResult copyRecords(DbImportReader& reader, int32_t recordCount, const ImportBu
         }
         if (j + 1 == batchSize || r == recordCount) {
             batch.resize(j + 1);
-            if (IoResult written = WriteEntries(batch, header, batchStart, build.fileNo); !written) {
-                HideProgress();
+            if (IoResult written = WriteEntries(batch, header, batchStart, build.fileNo); !written)
                 return written;
-            }
             batchStart = r + 1;
         }
     }
-    HideProgress();
     return cancelled ? IoResult::refused(false) : IoResult::done();
 }
 
@@ -597,7 +594,7 @@ IoResult finishEntriesFile(NewCatalog& cat, int32_t recordCount, ImportBuild& bu
 bool ImportDBase(DBaseLayerState& layer, const CatalogSession& session, const std::string& dbfPath,
     const std::string& newCatName, const std::string& targetDir)
 {
-    BusyPointer busy;
+    BusyRun busy;
     if (!isValidCatalogName(newCatName)) {
         MsgBox("That file name is illegal.", MsgButtons::OK, MsgIcon::Exclamation);
         return false;

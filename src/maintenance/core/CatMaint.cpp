@@ -469,7 +469,7 @@ std::optional<std::string> RenameCatalog(
     std::string failedFile;
     std::string error;
     {
-        BusyPointer busy;
+        BusyRun busy;
         DoEvents();
         std::vector<std::pair<std::string, std::string>> moves;
         for (const std::string& from : existingCatalogFiles(dir, name)) {
@@ -527,7 +527,7 @@ bool DeleteCatalog(
     std::string error;
     bool anyDeleted = false;
     {
-        BusyPointer busy;
+        BusyRun busy;
         DoEvents();
         // The removals are recorded first: a kill part way is finished by
         // the next recovery.

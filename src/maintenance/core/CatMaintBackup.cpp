@@ -435,7 +435,6 @@ public:
         : m_caption(std::move(caption))
     {
     }
-    ~BackupOutput() { HideProgress(); }
     BackupOutput(const BackupOutput&) = delete;
     BackupOutput& operator=(const BackupOutput&) = delete;
 
@@ -463,13 +462,14 @@ private:
         const int64_t kib = std::min<int64_t>(copied, total) / 1024;
         if (!m_shown) {
             m_shown = true;
-            ShowProgress(static_cast<float>(total / 1024), m_caption, true);
+            m_busy.showGauge(static_cast<float>(total / 1024), m_caption, true);
         }
         if (kib > m_kib)
             StepProgressBy(static_cast<int32_t>(std::min<int64_t>(kib - m_kib, INT32_MAX)));
         m_kib = std::max(m_kib, kib);
     }
 
+    BusyRun m_busy; // the gauge once it is shown, down when the output is done with
     std::string m_caption;
     std::string m_pending;
     std::string m_last;
@@ -537,7 +537,7 @@ bool RunBackup(CatalogSession& session, const std::string& program, const std::s
     // The index engine may hold recent changes beside the index files.
     FlushIndexes();
 
-    SetBusyPointer();
+    BusyRun busy;
     const int inherited = lock.descriptor() >= 0 ? ::fcntl(lock.descriptor(), F_DUPFD, 3) : -1;
     QProcess process;
     process.setProgram(QFile::decodeName(QByteArray::fromStdString(program)));
@@ -554,7 +554,7 @@ bool RunBackup(CatalogSession& session, const std::string& program, const std::s
     }
     if (inherited >= 0)
         ::close(inherited);
-    ClearBusyPointer();
+    busy.end();
     // A program that was ended could not remove its unfinished folder.
     if (run.killed)
         removeUnfinished(onDiskPath(dir + "/" + kBackupFolder), name);

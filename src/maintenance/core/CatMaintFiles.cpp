@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -152,21 +151,14 @@ std::vector<std::string> datFileStems(const std::string& dir)
 {
     std::vector<std::string> stems;
     const std::string resolved = onDiskPath(dir);
-    DIR* d = ::opendir(resolved.c_str());
-    if (!d)
-        return stems;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.empty() || name[0] == '.' || name.size() <= 4
-            || ::strcasecmp(name.c_str() + name.size() - 4, ".DAT") != 0)
+    for (const files::FolderEntry& e : files::listFolder(resolved)) {
+        const std::string& name = e.name;
+        if (name[0] == '.' || name.size() <= 4 || ::strcasecmp(name.c_str() + name.size() - 4, ".DAT") != 0)
             continue;
         const std::string stem = name.substr(0, name.size() - 4);
-        struct stat st;
-        if (!isValidCatalogName(stem) || ::stat((resolved + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        stems.push_back(stem);
+        if (isValidCatalogName(stem) && files::leadsToFile(resolved, e))
+            stems.push_back(stem);
     }
-    ::closedir(d);
     return stems;
 }
 

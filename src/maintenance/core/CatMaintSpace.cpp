@@ -127,7 +127,7 @@ bool ReserveSpace(const std::string& dir, const std::string& name)
         return false;
     }
 
-    SetBusyPointer();
+    BusyRun busy;
     const std::string path = onDiskPath(catalogPath(dir, name, ".DAT"));
     IoResult r = IoResult::failed(ENOENT, path);
     bool restored = true;
@@ -140,7 +140,7 @@ bool ReserveSpace(const std::string& dir, const std::string& name)
     } else if (catalogFileExists(path)) {
         r = LastSafeOpenFailure();
     }
-    ClearBusyPointer();
+    busy.end();
     if (!r)
         MsgBox(failureMessage("The space could not be reserved in " + FileTitle(path), r,
                    restored && !r.changed ? "The catalog was not changed."

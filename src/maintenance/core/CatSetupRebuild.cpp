@@ -197,7 +197,7 @@ bool copyEntries(const std::string& dir, const std::string& name, const CatalogH
     EntryRecord in;
     EntryRecord out;
     EntryBatch batch(newHeader, newNo);
-    ShowProgress(static_cast<float>(count), "Rebuilding Catalog....", true);
+    BusyRun rebuilding(static_cast<float>(count), "Rebuilding Catalog....", true);
     bool ok = true;
     for (int32_t r = 1; r <= count && ok; ++r) {
         if (StepProgress()) {
@@ -214,7 +214,7 @@ bool copyEntries(const std::string& dir, const std::string& name, const CatalogH
             ok = failure.set(newFile + " could not be written", batch.failure());
     }
     ok = ok && (batch.flush() || failure.set(newFile + " could not be written", batch.failure()));
-    HideProgress();
+    rebuilding.end();
     ok = ok
         && (files::sync(newNo) || failure.set(newFile + " could not be written to the disk", LastFileFailure(newPath)));
     const bool closedNew = files::close(newNo);
@@ -353,7 +353,7 @@ bool ChangeFormat(CatalogSession& session, const std::string& dir, const std::st
 
     Failure failure;
     {
-        BusyPointer busy;
+        BusyRun busy;
         // Read again now that the open catalogue's entry count is in its
         // file; the layout must still be the one the dialog started from.
         CatalogFormat current;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <numeric>
 #include <sys/stat.h>
 
@@ -57,10 +56,8 @@ bool IsCopyableCatalog(const std::string& dir, const std::string& name, FieldDef
 std::vector<std::string> ListCopyCatalogs(const std::string& dir)
 {
     std::vector<std::string> names;
-    std::error_code ec;
-    const std::filesystem::path resolved(files::resolveCase(dir));
-    for (std::filesystem::directory_iterator it(resolved, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string file = it->path().filename().string();
+    for (const files::FolderEntry& e : files::listFolder(files::resolveCase(dir))) {
+        const std::string& file = e.name;
         if (file.size() < 5 || file[0] == '.')
             continue;
         const std::string upper = ansiUpper(file);
@@ -280,7 +277,7 @@ bool CopyRun::copyAll(bool& cancelled)
 {
     const int32_t count = m_srcHeader.EntryCount;
     const int32_t base = m_dstHeader.EntryCount;
-    ShowProgress(static_cast<float>(count), "Copying Entries....", true);
+    BusyRun copying(static_cast<float>(count), "Copying Entries....", true);
     EntryRecord in; // fields the source does not use stay empty
     EntryRecord out; // fields the destination does not use stay empty
     EntryBatch batch(m_dstHeader, m_dstNo);
@@ -302,7 +299,7 @@ bool CopyRun::copyAll(bool& cancelled)
     if (ok && !cancelled && !batch.flush())
         ok = fail(
             "entry " + std::to_string(batch.failedAt()) + " of " + m_dest + " could not be written", batch.failure());
-    HideProgress();
+    copying.end();
     if (!ok || cancelled)
         return false;
     CatalogHeader raised = m_dstHeader;
@@ -317,7 +314,7 @@ bool CopyRun::copyAll(bool& cancelled)
 
 CopyOutcome CopyRun::run()
 {
-    SetBusyPointer();
+    BusyRun busy;
     bool cancelled = false;
     bool ok = openFiles() && keepOverwrittenSlots() && copyAll(cancelled);
     if (!ok)
@@ -330,7 +327,7 @@ CopyOutcome CopyRun::run()
         if (!ReadCatalogFormat(st.DataDir, st.CatName, st.Fields, st.CatHeader) && isOpenCatalog(st, m_dest))
             st.CatHeader.EntryCount = m_dstHeader.EntryCount + m_srcHeader.EntryCount;
     }
-    ClearBusyPointer();
+    busy.end();
 
     if (cancelled) {
         MsgBox("Copying aborted. " + m_dest + " was left as it was.");

@@ -143,7 +143,7 @@ bool PurgeRun::copyKeptEntries(WorkFile& work, KeyIndexRebuild& rebuild, int32_t
 {
     const CatalogSession& st = m_catalog;
     const CatalogHeader& header = st.CatHeader;
-    ShowProgress(static_cast<float>(header.EntryCount), "Purging deleted entries....", true);
+    BusyRun purging(static_cast<float>(header.EntryCount), "Purging deleted entries....", true);
     EntryRecord entry;
     EntryBatch batch(header, work.no());
     int32_t w = 1;
@@ -164,7 +164,7 @@ bool PurgeRun::copyKeptEntries(WorkFile& work, KeyIndexRebuild& rebuild, int32_t
     }
     if (ok && !batch.flush())
         ok = failWriting(batch.failure());
-    HideProgress();
+    purging.end();
     kept = w - 1;
     return ok;
 }
@@ -283,7 +283,7 @@ PurgeOutcome PurgeRun::run()
     std::vector<std::string> temporaries = rebuild.temporaries();
     temporaries.insert(temporaries.begin(), FileTitle(work.path()));
 
-    SetBusyPointer();
+    BusyRun busy;
     const IoResult begun = command.begin(temporaries);
     bool ok = begun || failBecause(begun);
     const IoResult opened = ok ? work.open(datPath) : IoResult::done();
@@ -293,7 +293,7 @@ PurgeOutcome PurgeRun::run()
             || fail("the key indexes could not be created", rebuild.failure()));
     ok = ok && writeCompacted(work, rebuild, compacted);
     ok = ok && putInPlace(work, rebuild, datPath, compacted, command);
-    ClearBusyPointer();
+    busy.end();
     if (!ok) {
         rebuild.discard();
         work.drop();

@@ -177,8 +177,7 @@ ReIndexOutcome ReIndexCatalog(CatalogSession& st)
     bool cancelled = false;
     int32_t unreadable = 0;
     if (header.EntryCount > 0) {
-        SetBusyPointer();
-        ShowProgress(static_cast<float>(header.EntryCount), "Building Indexes....", true);
+        const BusyRun busy(static_cast<float>(header.EntryCount), "Building Indexes....", true);
         EntryRecord entry;
         for (int32_t r = 1; r <= header.EntryCount; ++r) {
             if (StepProgress()) {
@@ -191,8 +190,6 @@ ReIndexOutcome ReIndexCatalog(CatalogSession& st)
             }
             rebuild.add(entry, r);
         }
-        HideProgress();
-        ClearBusyPointer();
     }
 
     if (cancelled) {

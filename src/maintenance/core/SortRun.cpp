@@ -91,7 +91,7 @@ bool readKeys(int16_t fieldNo, const CatalogHeader& header, int fileNo, const st
     const std::vector<int32_t>& position, std::vector<IndexKey>& keys, bool& cancelled, std::string& failure)
 {
     const int32_t count = header.EntryCount;
-    ShowProgress(static_cast<float>(count), "Building " + lineName + " Index....", true);
+    const BusyRun building(static_cast<float>(count), "Building " + lineName + " Index....", true);
     keys.reserve(static_cast<size_t>(count));
     EntryRecord entry;
     for (int32_t r = 1; r <= count; ++r) {
@@ -105,7 +105,6 @@ bool readKeys(int16_t fieldNo, const CatalogHeader& header, int fileNo, const st
         }
         keys.push_back(sortKey(entry, header, fieldNo, position.empty() ? r : position[static_cast<size_t>(r)], r));
     }
-    HideProgress();
     return !cancelled && failure.empty();
 }
 
@@ -233,7 +232,7 @@ bool writeLinks(const CatalogSession& st, const SortOrder& order, OldLinks& old,
     for (size_t i = 0; i < order.size(); ++i)
         position[static_cast<size_t>(order[i])] = static_cast<int32_t>(i);
 
-    ShowProgress(static_cast<float>(count), "SORTING....", true);
+    const BusyRun sorting(static_cast<float>(count), "SORTING....", true);
     EntryRecord entry;
     EntryBatch batch(header, st.DatFile);
     for (int32_t r = 1; r <= count; ++r) {
@@ -266,7 +265,6 @@ bool writeLinks(const CatalogSession& st, const SortOrder& order, OldLinks& old,
         failure = batch.failure();
         what = "Sorting failed: entry " + std::to_string(batch.failedAt()) + " could not be written";
     }
-    HideProgress();
     return !cancelled && what.empty();
 }
 
@@ -446,7 +444,7 @@ SortOutcome SortCatalog(CatalogSession& st, const SortSetupState& levels)
         failed("Sorting failed", r, kBuildsLeft);
         return SortOutcome::BuildStopped;
     }
-    SetBusyPointer();
+    const BusyRun busy;
     int k = levels.SortLevels - 1;
     SortOrder order;
     SortOrder next;
@@ -467,7 +465,6 @@ SortOutcome SortCatalog(CatalogSession& st, const SortSetupState& levels)
         discardBuilt(built, st);
     else
         outcome = linkEntries(st, order, built, work);
-    ClearBusyPointer();
     return outcome;
 }
 

@@ -35,9 +35,9 @@ int32_t notFound(const BrowseContext& ctx, const char* message, bool beep)
 
 // A walk under the busy pointer that found nothing: the normal pointer is
 // back before the box says so.
-int32_t notFound(const BrowseContext& ctx, BusyPointer& busy, const char* message, bool beep)
+int32_t notFound(const BrowseContext& ctx, BusyRun& busy, const char* message, bool beep)
 {
-    busy.clear();
+    busy.end();
     return notFound(ctx, message, beep);
 }
 
@@ -99,7 +99,7 @@ void undoSteps(const BrowseContext& ctx, int moves, bool forward)
 // going forward the end point stops it too.
 int32_t alphaSearchStep(const BrowseContext& ctx, EntryRecord& entry, bool forward)
 {
-    BusyPointer busy;
+    BusyRun busy;
     int moves = 0;
     for (;;) {
         const int32_t n = indexStep(ctx, forward);
@@ -154,7 +154,7 @@ int32_t alphaListStep(const BrowseContext& ctx, EntryRecord& entry, bool forward
 
 int32_t SeqSearchNext(const BrowseContext& ctx, EntryRecord& entry)
 {
-    BusyPointer busy;
+    BusyRun busy;
     if (ctx.cat.CatSettings.Sorted == 1) {
         if (const int32_t k = walkChain(ctx, entry, true))
             return k;
@@ -169,7 +169,7 @@ int32_t SeqSearchNext(const BrowseContext& ctx, EntryRecord& entry)
 
 int32_t SeqSearchPrev(const BrowseContext& ctx, EntryRecord& entry)
 {
-    BusyPointer busy;
+    BusyRun busy;
     if (ctx.cat.CatSettings.Sorted == 1) {
         if (const int32_t k = walkChain(ctx, entry, false))
             return k;
@@ -206,7 +206,7 @@ bool holdsFindText(const BrowseContext& ctx, const EntryRecord& entry)
 
 int32_t GlobalSearchNext(const BrowseContext& ctx, EntryRecord& entry)
 {
-    BusyPointer busy;
+    BusyRun busy;
     for (int32_t k = ctx.cursor.CurEntryNo + 1; k <= ctx.cat.CatHeader.EntryCount; ++k) {
         if (readK(ctx, entry, k) && holdsFindText(ctx, entry))
             return k;
@@ -216,7 +216,7 @@ int32_t GlobalSearchNext(const BrowseContext& ctx, EntryRecord& entry)
 
 int32_t GlobalSearchPrev(const BrowseContext& ctx, EntryRecord& entry)
 {
-    BusyPointer busy;
+    BusyRun busy;
     for (int32_t k = std::min(ctx.cursor.CurEntryNo - 1, ctx.cat.CatHeader.EntryCount); k >= 1; --k) {
         if (readK(ctx, entry, k) && holdsFindText(ctx, entry))
             return k;
@@ -254,7 +254,8 @@ int32_t AlphaListPrev(const BrowseContext& ctx, EntryRecord& entry)
 
 int32_t DeletedNext(const BrowseContext& ctx, EntryRecord& entry)
 {
-    BusyPointer busy;
+    BusyRun busy;
+    busy.disableWindow(ctx.setWindowEnabled);
     for (int32_t k = ctx.cursor.CurEntryNo + 1; k <= ctx.cat.CatHeader.EntryCount; ++k) {
         if (k % 20 == 0)
             DoEvents();
@@ -266,7 +267,8 @@ int32_t DeletedNext(const BrowseContext& ctx, EntryRecord& entry)
 
 int32_t DeletedPrev(const BrowseContext& ctx, EntryRecord& entry)
 {
-    BusyPointer busy;
+    BusyRun busy;
+    busy.disableWindow(ctx.setWindowEnabled);
     for (int32_t k = std::min(ctx.cursor.CurEntryNo - 1, ctx.cat.CatHeader.EntryCount); k >= 1; --k) {
         if (k % 20 == 0)
             DoEvents();

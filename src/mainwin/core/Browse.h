@@ -9,6 +9,7 @@
 #include "store/CatalogSession.h"
 #include "store/Records.h"
 
+#include <functional>
 #include <string>
 
 namespace qiv {
@@ -21,6 +22,10 @@ struct BrowseContext
     const CatalogSession& cat;
     BrowseCursor& cursor;
     const SearchSettings& search;
+    // Takes the main window out of use (false) and back (true) while a step
+    // lets the message loop run, so no command starts inside it; empty
+    // where there is no window.
+    std::function<void(bool)> setWindowEnabled = {};
 };
 
 // The step procedures: each leaves the entry it found in `entry` and answers

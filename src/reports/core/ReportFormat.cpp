@@ -173,7 +173,7 @@ bool CheckSelectedReportFormat(CatalogSession& s, const std::string& progDir, Re
         return true;
     }
     Beep();
-    ClearBusyPointer();
+    const BusyRun::Pause telling;
     MsgBox("Report " + s.CurReportName + " is missing or invalid. No report selected.", MsgButtons::OK,
         MsgIcon::Exclamation);
     s.CurReportName.clear();

@@ -124,8 +124,9 @@ void InitReportFormat(ReportFormat& format, const CatalogHeader& header);
 
 // Start-up and catalogue selection: loads the catalogue's selected format
 // (CurReportName, from progDir) as current. When one is named and cannot be
-// loaded: beep, busy pointer off, "Report NAME is missing or invalid. No
-// report selected." and CurReportName emptied. Answers whether a format is
+// loaded: beep, "Report NAME is missing or invalid. No report selected."
+// with the normal pointer (a busy start-up's comes back after it), and
+// CurReportName emptied. Answers whether a format is
 // selected and loaded afterwards.
 bool CheckSelectedReportFormat(CatalogSession& catalog, const std::string& progDir, ReportFormat& current);
 

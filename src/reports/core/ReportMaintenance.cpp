@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <unistd.h>
 
 namespace qiv {
@@ -32,13 +31,10 @@ void invalidReport()
 std::vector<std::string> formatNames(const std::string& dir)
 {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string leaf = e.path().filename().string();
-        if (leaf.size() <= 4 || leaf[0] == '.' || ansiUpper(leaf.substr(leaf.size() - 4)) != ".FMT")
-            continue;
-        std::error_code typeErr;
-        if (!e.is_regular_file(typeErr))
+    for (const files::FolderEntry& e : files::listFolder(dir)) {
+        const std::string& leaf = e.name;
+        if (leaf.size() <= 4 || leaf[0] == '.' || ansiUpper(leaf.substr(leaf.size() - 4)) != ".FMT"
+            || !files::leadsToFile(dir, e))
             continue;
         const std::string stem = ansiUpper(leaf.substr(0, leaf.size() - 4));
         if (isReportFileStem(stem))
@@ -174,17 +170,17 @@ void ReportMaintenance::cmdCopy_Click()
     if (name.empty())
         return;
     const std::string source = selectedSourceName();
-    SetBusyPointer();
+    BusyRun reading;
     std::string bytes;
     const bool read = isReportFileStem(source) && readWholeFile(formatPath(source), bytes);
-    ClearBusyPointer();
+    reading.end();
     if (!read) {
         MsgBox("Report format " + source + " could not be read. Copy Aborted.");
         return;
     }
-    SetBusyPointer();
+    BusyRun writing;
     const bool written = writeWholeFile(formatPath(name), bytes);
-    ClearBusyPointer();
+    writing.end();
     if (written)
         append(name, false);
 }
@@ -243,10 +239,7 @@ void ReportMaintenance::cmdDesign_Click()
         return;
     }
     ClampReportWidths(edit, m_catalog.CatHeader);
-    // The editor clears the pointer once it is up.
-    SetBusyPointer();
     const bool confirmed = m_editor && m_editor(edit, "   (" + name + ")");
-    ClearBusyPointer();
     if (!confirmed || !SaveReportFormat(m_program.ProgDir, name, edit))
         return;
     if (name == m_catalog.CurReportName)

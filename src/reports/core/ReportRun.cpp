@@ -34,7 +34,7 @@ bool ReportRun::start()
         return false;
     PrintState& p = m_ctx.reports.Print;
     p.LastTopLine.clear();
-    ClearBusyPointer();
+    const BusyRun::Pause asking;
     if (!CheckReportFormatChosen(m_ctx.catalog))
         return false;
     if (m_ctx.dest == DestPrinter) {
@@ -95,7 +95,6 @@ bool ReportRun::finish()
         // be completed) did not come out: that is the failure to report,
         // never the closing text.
         const bool ended = EndPrintJob(m_ctx.reports);
-        ClearBusyPointer();
         if (!totalsWritten || !ended) {
             MsgBox(printerFailureMessage(m_ctx.reports, "Printer Error"));
             return false;
@@ -117,7 +116,6 @@ bool ReportRun::finish()
         r = replaceWithTemporary(m_tempPath, m_path);
     if (!r)
         dropTemporary(m_tempPath);
-    ClearBusyPointer();
     if (!r) {
         MsgBox(failureMessage("The ASCII file " + m_path + " could not be written", r, {}));
         return false;

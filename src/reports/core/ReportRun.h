@@ -11,11 +11,11 @@
 //           return;                     // output failed: one message was shown;
 //                                       // no totals, no closing text
 //   out.finish();                       // totals block, job ended or file kept,
-//                                       // busy pointer cleared, then the closing
-//                                       // box with the totals
+//                                       // then the closing box with the totals
 //
-// start() asks its question with the normal pointer: it clears the busy
-// pointer, and the run sets it again afterwards. A run that finds nothing to
+// start() asks its question with the normal pointer: it pauses a busy run's
+// pointer (BusyRun::Pause), which comes back when it returns; finish() is
+// called once the run's busy part has ended. A run that finds nothing to
 // export calls discard() instead of finish() where it wants no file and no
 // message.
 //
@@ -69,7 +69,7 @@ public:
     bool addEntry(int32_t entryNo, const EntryRecord& entry);
 
     // The totals block, then the printer's job ended or the file closed and
-    // put in place; busy pointer cleared; then one box: "Printed N entries."
+    // put in place; then one box: "Printed N entries."
     // ("Printed N entries to the PDF file PATH." when the printer writes a
     // file) or "Wrote N entries to ASCII file: PATH", followed by the totals when
     // the catalogue has sum fields. When writing the totals, finishing the

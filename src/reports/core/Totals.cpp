@@ -148,12 +148,11 @@ void ShowAllTotals(SumTotals& totals, const CatalogSession& s, const std::functi
 {
     if (!hasSumFields(s.Fields))
         return;
-    SetBusyPointer();
-    if (setMainWindowEnabled)
-        setMainWindowEnabled(false);
+    BusyRun busy;
+    busy.disableWindow(setMainWindowEnabled);
     InitTotals(totals);
     const int32_t count = s.CatHeader.EntryCount;
-    ShowProgress(static_cast<float>(count), "TOTALING ENTRIES....", true);
+    busy.showGauge(static_cast<float>(count), "TOTALING ENTRIES....", true);
     int32_t failedAt = 0;
     bool cancelled = false;
     for (int32_t n = 1; n <= count; ++n) {
@@ -168,10 +167,7 @@ void ShowAllTotals(SumTotals& totals, const CatalogSession& s, const std::functi
         }
         AddToTotals(totals, s.Fields, e);
     }
-    if (setMainWindowEnabled)
-        setMainWindowEnabled(true);
-    ClearBusyPointer();
-    HideProgress();
+    busy.end();
     if (cancelled)
         return;
     if (failedAt > 0) {

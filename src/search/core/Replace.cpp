@@ -35,9 +35,10 @@ void replaceRun(const RunContext& ctx, const ReplaceSettings& r, RunHost& host, 
         ctx.cursor.IndexHandle = -1;
     }
 
-    SetBusyPointer();
-    host.setMainWindowEnabled(false);
-    ShowProgress(static_cast<float>(count + 1 - first), allFields ? "Replacing Globally...." : "Replacing ....", true);
+    BusyRun busy;
+    busy.disableWindow([&host](bool enabled) { host.setMainWindowEnabled(enabled); });
+    busy.showGauge(
+        static_cast<float>(count + 1 - first), allFields ? "Replacing Globally...." : "Replacing ....", true);
     const bool matchCase = s.CaseSensitive;
     // Most fields do not hold the text: they are passed over on a quick look.
     const std::string& findText = ctx.search.FindText;
@@ -75,9 +76,7 @@ void replaceRun(const RunContext& ctx, const ReplaceSettings& r, RunHost& host, 
             break;
         }
     }
-    ClearBusyPointer();
-    host.setMainWindowEnabled(true);
-    HideProgress();
+    busy.end();
     if (!failed && replaced == 0) {
         Beep();
         MsgBox("No Matches Found");

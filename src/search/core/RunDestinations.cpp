@@ -147,7 +147,7 @@ public:
 
     bool prepare() override
     {
-        ClearBusyPointer();
+        const BusyRun::Pause asking;
         std::string name;
         GetDBaseExportName(m_ctx.cat, m_ctx.program, name);
         DoEvents();
@@ -177,7 +177,6 @@ public:
         const int16_t handle = m_handle;
         m_handle = 0;
         const bool kept = CloseDBaseFile(m_layer, handle);
-        ClearBusyPointer();
         if (kept)
             DisplayTotals(m_ctx.cat.Fields, m_ctx.report.FieldTotals,
                 "Wrote " + std::to_string(m_layer.DBaseRecNo) + " entries to DBASE III file: " + m_layer.ExportPath);
@@ -196,7 +195,6 @@ public:
         const std::string path = m_layer.ExportPath;
         DiscardDBaseExport(m_layer, m_handle);
         m_handle = 0;
-        ClearBusyPointer();
         MsgBox(FileExists(path) ? "Export aborted. " + path + " was left as it was."
                                 : "Export aborted. No DBASE III file was written.");
     }

@@ -35,9 +35,9 @@ public:
     virtual ~RunDestination() = default;
 
     // Before the first hit: the printer's title, the export file's name and
-    // the file itself. Asks with the normal pointer (the busy pointer is
-    // cleared). False when cancelled or failed (any message shown): the run
-    // ends without walking on.
+    // the file itself. Asks with the normal pointer (a BusyRun::Pause over
+    // the run's busy one). False when cancelled or failed (any message
+    // shown): the run ends without walking on.
     virtual bool prepare() { return true; }
     virtual Take take(int32_t entryNo, const EntryRecord& entry) = 0;
     // After the walk, with the main window enabled, the gauge hidden and the

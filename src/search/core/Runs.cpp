@@ -19,18 +19,11 @@ namespace qiv {
 
 namespace {
 
-// The busy part of a run: pointer, disabled main window, gauge.
-void goBusy(RunHost& host)
+// Takes the main window out of use for the rest of the busy run, so no
+// command starts while the gauge lets the message loop run.
+void disableMainWindow(BusyRun& busy, RunHost& host)
 {
-    SetBusyPointer();
-    host.setMainWindowEnabled(false);
-}
-
-void restore(RunHost& host)
-{
-    host.setMainWindowEnabled(true);
-    HideProgress();
-    ClearBusyPointer();
+    busy.disableWindow([&host](bool enabled) { host.setMainWindowEnabled(enabled); });
 }
 
 // Closes the browse index of an alphabetical run; emptyLists also drops the
@@ -215,19 +208,20 @@ void runWholeCatalog(
     const auto dest = MakeRunDestination(ctx, ctx.program.ReportDest, host, browseMode);
     if (!dest->prepare())
         return;
-    goBusy(host);
-    ShowProgress(static_cast<float>(s.CatHeader.EntryCount), caption, true);
+    BusyRun busy;
+    disableMainWindow(busy, host);
+    busy.showGauge(static_cast<float>(s.CatHeader.EntryCount), caption, true);
     NumberWalk walk(s, ctx.search, 1, s.CatHeader.EntryCount, test);
     switch (pump(walk, *dest)) {
-    case WalkEnd::HandedOver: restore(host); return;
+    case WalkEnd::HandedOver: return;
     case WalkEnd::Failed:
         dest->abandon();
-        restore(host);
+        busy.end();
         host.eraseScreen();
         return;
     case WalkEnd::Done: break;
     }
-    restore(host);
+    busy.end();
     if (dest->count() == 0) {
         Beep();
         MsgBox(nothingFound);
@@ -249,20 +243,19 @@ void RunSearch(const RunContext& ctx, RunHost& host)
     host.eraseScreen();
     DoEvents();
     InitTotals(ctx.report.FieldTotals);
-    goBusy(host);
-    ShowProgress(static_cast<float>(s.CatHeader.EntryCount), "Searching....", true);
+    BusyRun busy;
+    disableMainWindow(busy, host);
+    busy.showGauge(static_cast<float>(s.CatHeader.EntryCount), "Searching....", true);
 
     const bool alpha = ctx.program.SearchMode == SearchAlphabetical;
     std::unique_ptr<Walk> walk;
     if (alpha) {
         const int32_t start = AlphaSearchFirst(s, ctx.search, cursor.KeyField, cursor.IndexHandle);
-        if (cursor.IndexHandle == -1) {
-            restore(host); // the index box has been shown
-            return;
-        }
+        if (cursor.IndexHandle == -1)
+            return; // the index box has been shown
         if (start <= 0) {
             closeBrowseIndex(ctx, false);
-            restore(host);
+            busy.end();
             if (start == 0)
                 MsgBox("No Matches Found"); // below 0 the index's box has said why
             return;
@@ -278,7 +271,7 @@ void RunSearch(const RunContext& ctx, RunHost& host)
     EntryRecord first;
     if (!walk->next(firstNo, first)) {
         closeBrowseIndex(ctx, false);
-        restore(host);
+        busy.end();
         if (!walk->failed())
             MsgBox(alpha ? "No Matches Found" : "No Matches Found!!!");
         return;
@@ -289,29 +282,30 @@ void RunSearch(const RunContext& ctx, RunHost& host)
     // lists, the main window back, an empty new entry.
     const auto endRun = [&] {
         closeBrowseIndex(ctx, true);
-        restore(host);
+        busy.end();
         host.eraseScreen();
     };
+    // The printer's title and the file names are asked with the normal
+    // pointer (prepare pauses the run's), the main window still out of use.
     if (asksBeforeItTakes(reportDest)) {
         if (!dest->prepare()) {
             endRun();
             return;
         }
         DoEvents();
-        goBusy(host);
     } else {
         dest->prepare();
     }
 
     switch (pump(*walk, *dest, firstNo, &first)) {
-    case WalkEnd::HandedOver: restore(host); return;
+    case WalkEnd::HandedOver: return;
     case WalkEnd::Failed:
         dest->abandon();
         endRun();
         return;
     case WalkEnd::Done: break;
     }
-    restore(host);
+    busy.end();
     finishAfter(*walk, *dest);
     endRun();
 }
@@ -335,20 +329,18 @@ void RunListRange(const RunContext& ctx, RunHost& host)
             dest->take(first, entry);
         return;
     }
-    ShowProgress(static_cast<float>(last - first + 1), "Listing Entries....", true);
-    if (!dest->prepare()) {
-        HideProgress();
+    BusyRun busy(static_cast<float>(last - first + 1), "Listing Entries....", true);
+    if (!dest->prepare())
         return;
-    }
-    goBusy(host);
+    disableMainWindow(busy, host);
     NumberWalk walk(s, ctx.search, first, last, HitTest::Every);
     if (pump(walk, *dest) == WalkEnd::Failed) {
         dest->abandon();
-        restore(host);
+        busy.end();
         host.eraseScreen();
         return;
     }
-    restore(host);
+    busy.end();
     finishAfter(walk, *dest);
     host.eraseScreen();
 }
@@ -369,7 +361,6 @@ void RunListAlpha(const RunContext& ctx, RunHost& host)
             // An index that could not be opened or read has said so already.
             const bool opened = cursor.IndexHandle > -1 && start == 0;
             closeBrowseIndex(ctx, false);
-            ClearBusyPointer();
             if (opened)
                 MsgBox("No Matches Found");
             return;
@@ -395,22 +386,22 @@ void RunListAlpha(const RunContext& ctx, RunHost& host)
         dest->take(start, entry); // the index stays open for Next and Previous
         return;
     }
-    ShowProgress(static_cast<float>(s.CatHeader.EntryCount), "Listing Alphabetically....", true);
+    BusyRun busy(static_cast<float>(s.CatHeader.EntryCount), "Listing Alphabetically....", true);
     if (!dest->prepare()) {
-        HideProgress();
+        busy.end();
         closeBrowseIndex(ctx, false);
         return;
     }
-    goBusy(host);
+    disableMainWindow(busy, host);
     IndexListWalk walk(ctx, start, reportDest == DestPrinter);
     if (pump(walk, *dest) == WalkEnd::Failed) {
         dest->abandon();
-        restore(host);
+        busy.end();
         closeBrowseIndex(ctx, true);
         host.eraseScreen();
         return;
     }
-    restore(host);
+    busy.end();
     finishAfter(walk, *dest);
     // The quick view has closed the index already; the lists go all the same.
     closeBrowseIndex(ctx, true);

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace qiv::test {
 namespace {
@@ -376,6 +378,37 @@ const EndsCase kEndsCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Modes, BrowseEndsTest, ::testing::ValuesIn(kEndsCases),
     [](const ::testing::TestParamInfo<EndsCase>& row) { return rowName(row.index, {row.param.label}); });
+
+// Find Deleted's steps let the message loop run: the window is out of use
+// for the walk and back before the box that ends it. The other steps leave
+// the window alone.
+TEST_F(BrowseTest, FindDeletedTakesTheWindowOutOfUseForItsWalkOnly)
+{
+    open({entryOf({{0, "A"}}), entryOf({{0, "B"}}, StatusDeleted), entryOf({{0, "C"}})});
+    std::vector<std::string> window; // each change, with the boxes shown by then
+    const BrowseContext ctx {
+        s.catalog, s.cursor, s.search, [&](bool on) {
+            window.push_back(std::string(on ? "enabled" : "disabled") + " after " + std::to_string(ui.shown.size()));
+        }};
+    s.cursor.BrowseMode = BrowseFindDeleted;
+    s.cursor.CurEntryNo = 1;
+    EntryRecord e;
+    EXPECT_EQ(2, BrowseNext(ctx, e));
+    s.cursor.CurEntryNo = 2;
+    ui.expectBox("No More Deleted Records", AnsOK);
+    EXPECT_EQ(2, BrowseNext(ctx, e));
+    ui.expectBox("Start of Current List", AnsOK);
+    EXPECT_EQ(2, BrowsePrevious(ctx, e));
+    EXPECT_EQ((std::vector<std::string> {"disabled after 0", "enabled after 0", "disabled after 0", "enabled after 0",
+                  "disabled after 1", "enabled after 1"}),
+        window);
+
+    window.clear();
+    s.cursor.BrowseMode = BrowseEdit;
+    s.cursor.CurEntryNo = 1;
+    EXPECT_EQ(2, BrowseNext(ctx, e));
+    EXPECT_TRUE(window.empty());
+}
 
 } // namespace
 } // namespace qiv::test

@@ -256,6 +256,21 @@ TEST_F(AsciiRun, WritesTheHitsAndNamesTheFile)
     EXPECT_TRUE(printer.transcript.empty());
 }
 
+TEST_F(AsciiRun, ASearchAsksWithTheNormalPointerThenWalksWithTheBusyOne)
+{
+    TempProgramDir::writeFile(dir.file("OUT.TXT"), "old");
+    st.search.SearchCriteria = {crit(1, "smith")};
+    ui.expectName("ASCII File", "OUT");
+    ui.expectBox("ASCII File: " + dir.file("OUT.TXT") + " already exists, OVERWRITE?", AnsYes);
+    ui.expectBox(std::nullopt, AnsOK); // the entries written
+    RunSearch(ctx(), host);
+    ASSERT_EQ(2u, ui.shown.size());
+    EXPECT_FALSE(ui.shown[0].busy) << "the question comes with the normal pointer";
+    EXPECT_FALSE(ui.shown[1].busy) << "so does the closing box";
+    EXPECT_EQ(2, ui.busySets) << "busy for the first hit, and again for the walk after the question";
+    EXPECT_TRUE(host.enabled);
+}
+
 TEST_F(AsciiRun, ACancelledNameWritesNothingAndSaysNothing)
 {
     st.search.ListStartRec = 1;
