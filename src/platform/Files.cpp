@@ -1,5 +1,6 @@
 #include "Files.h"
 
+#include "FilesInternal.h"
 #include "IoResult.h"
 
 #include <algorithm>
@@ -8,15 +9,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
 namespace qiv::files {
+
+using detail::errnoForCode;
+using detail::failWith;
+using detail::preadFull;
 
 namespace {
 
@@ -58,15 +61,8 @@ struct OpenFile
 std::array<OpenFile, kMaxFiles + 1> g_files;
 OpenFailureHook g_hook;
 WriteFailureHook g_writeHook;
-ChangeHook g_changeHook;
 int g_lastError = 0;
 
-// Records the errno of a failure and answers false, for the bool results.
-bool failWith(int err)
-{
-    g_lastError = err;
-    return false;
-}
 // The numbers whose window holds bytes: the ones a write must bring up to
 // date. Seldom more than two.
 std::vector<int> g_windowed;
@@ -158,24 +154,6 @@ void unmap(OpenFile& f)
 bool flushPending(OpenFile& f);
 bool writeRaw(OpenFile* f, int64_t pos, const void* buf, size_t n);
 
-// pread until n bytes or the end of the file; the count read, -1 on error.
-int64_t preadFull(int fd, char* out, size_t n, int64_t pos)
-{
-    size_t got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(pos) + static_cast<off_t>(got));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (r == 0)
-            break;
-        got += static_cast<size_t>(r);
-    }
-    return static_cast<int64_t>(got);
-}
-
 // Loads the window of fileNo so that it holds byte pos. A read just before
 // or after the window held (a run through the file either way) doubles the
 // window's size; a read elsewhere starts again from the smallest size.
@@ -208,22 +186,6 @@ bool fillWindow(int fileNo, OpenFile& f, int64_t pos)
     return true;
 }
 
-// An errno that stands for an error code, for opens a test makes fail.
-int errnoForCode(int code)
-{
-    switch (code) {
-    case ErrFileNotFound: return ENOENT;
-    case ErrPathNotFound: return ENOTDIR;
-    case ErrDiskFull: return ENOSPC;
-    case ErrPermissionDenied: return EACCES;
-    case ErrDeviceUnavailable: return ENXIO;
-    case ErrTooManyFiles: return EMFILE;
-    case ErrBadFileName: return ENAMETOOLONG;
-    case ErrFileAlreadyOpen: return EBUSY;
-    default: return EIO;
-    }
-}
-
 bool isWriteOnlyMode(Mode m)
 {
     return m == Output || m == Append;
@@ -246,6 +208,55 @@ bool dirExists(const std::string& dir)
 }
 
 } // namespace
+
+namespace detail {
+
+// Records the errno of a failure and answers false, for the bool results.
+bool failWith(int err)
+{
+    g_lastError = err;
+    return false;
+}
+// pread until n bytes or the end of the file; the count read, -1 on error.
+int64_t preadFull(int fd, char* out, size_t n, int64_t pos)
+{
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(pos) + static_cast<off_t>(got));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (r == 0)
+            break;
+        got += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(got);
+}
+
+// An errno that stands for an error code, for opens a test makes fail.
+int errnoForCode(int code)
+{
+    switch (code) {
+    case ErrFileNotFound: return ENOENT;
+    case ErrPathNotFound: return ENOTDIR;
+    case ErrDiskFull: return ENOSPC;
+    case ErrPermissionDenied: return EACCES;
+    case ErrDeviceUnavailable: return ENXIO;
+    case ErrTooManyFiles: return EMFILE;
+    case ErrBadFileName: return ENAMETOOLONG;
+    case ErrFileAlreadyOpen: return EBUSY;
+    default: return EIO;
+    }
+}
+
+int askOpenHook(const std::string& path, Mode mode)
+{
+    return g_hook ? g_hook(path, mode) : 0;
+}
+
+} // namespace detail
 
 int errorFromErrno(int err, bool parentMissing)
 {
@@ -272,41 +283,6 @@ int errorFromErrno(int err, bool parentMissing)
     case ENFILE: return ErrTooManyFiles;
     default: return ErrPathFileAccess;
     }
-}
-
-std::string resolveCase(const std::string& path)
-{
-    if (path.empty())
-        return path;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0)
-        return path;
-    const auto slash = path.find_last_of('/');
-    std::string dir;
-    std::string leaf;
-    if (slash == std::string::npos) {
-        dir = ".";
-        leaf = path;
-    } else {
-        dir = slash == 0 ? "/" : resolveCase(path.substr(0, slash));
-        leaf = path.substr(slash + 1);
-    }
-    const std::string prefix = slash == std::string::npos ? "" : (dir == "/" ? "/" : dir + "/");
-    if (leaf.empty() || leaf == "." || leaf == "..")
-        return prefix + leaf;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        std::string found;
-        while (dirent* e = ::readdir(d)) {
-            if (::strcasecmp(e->d_name, leaf.c_str()) == 0) {
-                found = e->d_name;
-                break;
-            }
-        }
-        ::closedir(d);
-        if (!found.empty())
-            return prefix + found;
-    }
-    return prefix + leaf;
 }
 
 void setOpenFailureHook(OpenFailureHook hook)
@@ -467,73 +443,6 @@ int openAsSpelled(int fileNo, const std::string& path, Mode mode, int recLen, mo
 int openNew(int fileNo, const std::string& path, Mode mode, int recLen, mode_t perms)
 {
     return openFile(fileNo, path, mode, recLen, perms, Find::NewOnly);
-}
-
-int readSmallFile(const std::string& path, size_t maxBytes, std::string& bytes)
-{
-    bytes.clear();
-    if (g_hook) {
-        if (const int code = g_hook(path, Input))
-            return errnoForCode(code);
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return errno;
-    struct stat st;
-    int err = 0;
-    if (::fstat(fd, &st) != 0)
-        err = errno;
-    else if (!S_ISREG(st.st_mode))
-        err = kErrNotOrdinary;
-    else if (static_cast<uint64_t>(st.st_size) > maxBytes)
-        err = EFBIG;
-    if (err == 0) {
-        bytes.resize(static_cast<size_t>(st.st_size));
-        const int64_t got = preadFull(fd, bytes.data(), bytes.size(), 0);
-        if (got < 0)
-            err = errno;
-        else
-            bytes.resize(static_cast<size_t>(got));
-    }
-    ::close(fd);
-    if (err != 0)
-        bytes.clear();
-    return err;
-}
-
-std::vector<FolderEntry> listFolder(const std::string& dir)
-{
-    std::vector<FolderEntry> entries;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return entries;
-    while (const dirent* e = ::readdir(d)) {
-        FolderEntry entry;
-        entry.name = e->d_name;
-        if (entry.name == "." || entry.name == "..")
-            continue;
-        unsigned char type = e->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat st;
-            if (::lstat((dir + "/" + entry.name).c_str(), &st) == 0)
-                type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : 0;
-        }
-        entry.kind = type == DT_REG ? EntryKind::File
-            : type == DT_DIR        ? EntryKind::Folder
-            : type == DT_LNK        ? EntryKind::Link
-                                    : EntryKind::Other;
-        entries.push_back(std::move(entry));
-    }
-    ::closedir(d);
-    return entries;
-}
-
-bool leadsToFile(const std::string& dir, const FolderEntry& entry)
-{
-    if (entry.kind == EntryKind::File)
-        return true;
-    struct stat st;
-    return entry.kind == EntryKind::Link && ::stat((dir + "/" + entry.name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool close(int fileNo)
@@ -827,62 +736,6 @@ bool atEof(int fileNo)
 {
     OpenFile* f = get(fileNo);
     return !f || f->seqPos >= length(fileNo);
-}
-
-void setChangeHook(ChangeHook hook)
-{
-    g_changeHook = std::move(hook);
-}
-
-void noteChange(Change change, const std::string& path)
-{
-    if (g_changeHook)
-        g_changeHook(change, path);
-}
-
-bool renamePath(const std::string& from, const std::string& to)
-{
-    noteChange(Change::Rename, from);
-    return ::rename(from.c_str(), to.c_str()) == 0 || failWith(errno);
-}
-
-bool renameNoReplace(const std::string& from, const std::string& to)
-{
-    noteChange(Change::Rename, from);
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return failWith(errno);
-#endif
-    // A hard link and an unlink where the file system cannot refuse to
-    // replace: the link fails when the target is there.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return failWith(errno);
-    if (::unlink(from.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(to.c_str());
-        return failWith(err);
-    }
-    return true;
-}
-
-bool removePath(const std::string& path)
-{
-    noteChange(Change::Remove, path);
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT || failWith(errno);
-}
-
-bool makeDir(const std::string& path, mode_t perms)
-{
-    noteChange(Change::MakeDir, path);
-    return ::mkdir(path.c_str(), perms) == 0 || failWith(errno);
-}
-
-bool removeDir(const std::string& path)
-{
-    noteChange(Change::RemoveDir, path);
-    return ::rmdir(path.c_str()) == 0 || failWith(errno);
 }
 
 } // namespace qiv::files
