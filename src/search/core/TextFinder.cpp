@@ -79,17 +79,15 @@ bool TextFinder::matchesAt(const unsigned char* p) const
 namespace {
 
 // The starting positions among 32 whose first and last bytes fold to the
-// pattern's, one bit each. Only byte values cross the call, so that the
-// function keeps the ordinary calling convention.
-__attribute__((target("avx2"))) inline unsigned avx2Candidates(
-    const unsigned char* at, size_t m, const unsigned char first[2], const unsigned char last[2])
+// pattern's (its first and last bytes broadcast, each in two foldings), one
+// bit each.
+__attribute__((target("avx2"), always_inline)) inline unsigned avx2CandidatesOf(
+    const unsigned char* at, size_t m, __m256i first0, __m256i first1, __m256i last0, __m256i last1)
 {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + m - 1));
-    const __m256i firstOk = _mm256_or_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8(static_cast<char>(first[0]))),
-        _mm256_cmpeq_epi8(a, _mm256_set1_epi8(static_cast<char>(first[1]))));
-    const __m256i lastOk = _mm256_or_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8(static_cast<char>(last[0]))),
-        _mm256_cmpeq_epi8(b, _mm256_set1_epi8(static_cast<char>(last[1]))));
+    const __m256i firstOk = _mm256_or_si256(_mm256_cmpeq_epi8(a, first0), _mm256_cmpeq_epi8(a, first1));
+    const __m256i lastOk = _mm256_or_si256(_mm256_cmpeq_epi8(b, last0), _mm256_cmpeq_epi8(b, last1));
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(firstOk, lastOk)));
 }
 
@@ -99,6 +97,10 @@ __attribute__((target("avx2"))) inline unsigned avx2Candidates(
 __attribute__((target("avx2"))) size_t TextFinder::scanAvx2(const unsigned char* p, size_t& i, size_t lastStart) const
 {
     const size_t m = m_pattern.size();
+    const __m256i first0 = _mm256_set1_epi8(static_cast<char>(m_first[0]));
+    const __m256i first1 = _mm256_set1_epi8(static_cast<char>(m_first[1]));
+    const __m256i last0 = _mm256_set1_epi8(static_cast<char>(m_last[0]));
+    const __m256i last1 = _mm256_set1_epi8(static_cast<char>(m_last[1]));
     const auto check = [&](size_t at, unsigned mask) {
         for (; mask != 0; mask &= mask - 1) {
             const auto bit = static_cast<size_t>(__builtin_ctz(mask));
@@ -109,8 +111,8 @@ __attribute__((target("avx2"))) size_t TextFinder::scanAvx2(const unsigned char*
     };
     // Two blocks a step, tested together: most steps hold no candidate.
     while (i + 64 <= lastStart + 1) {
-        const unsigned c0 = avx2Candidates(p + i, m, m_first, m_last);
-        const unsigned c1 = avx2Candidates(p + i + 32, m, m_first, m_last);
+        const unsigned c0 = avx2CandidatesOf(p + i, m, first0, first1, last0, last1);
+        const unsigned c1 = avx2CandidatesOf(p + i + 32, m, first0, first1, last0, last1);
         if ((c0 | c1) != 0) {
             if (const size_t at = check(i, c0); at != npos)
                 return at;
@@ -120,7 +122,7 @@ __attribute__((target("avx2"))) size_t TextFinder::scanAvx2(const unsigned char*
         i += 64;
     }
     while (i + 32 <= lastStart + 1) {
-        if (const size_t at = check(i, avx2Candidates(p + i, m, m_first, m_last)); at != npos)
+        if (const size_t at = check(i, avx2CandidatesOf(p + i, m, first0, first1, last0, last1)); at != npos)
             return at;
         i += 32;
     }
@@ -128,6 +130,8 @@ __attribute__((target("avx2"))) size_t TextFinder::scanAvx2(const unsigned char*
 }
 
 // The slots of findInSlots, 32 starting positions of the field at a time.
+// The pattern's bytes are broadcast once and the slot kept in a register: a
+// slot whose field holds no candidate costs a few instructions.
 __attribute__((target("avx2"))) size_t TextFinder::slotsAvx2(
     const unsigned char* p, size_t count, size_t stride, size_t offset, size_t starts, size_t& k, size_t total) const
 {
@@ -135,17 +139,24 @@ __attribute__((target("avx2"))) size_t TextFinder::slotsAvx2(
     const size_t blocks = (starts + 31) / 32;
     const unsigned tail = starts % 32 == 0 ? ~0u : (1u << (starts % 32)) - 1;
     const size_t limit = std::min(count, slotsWithin(total, stride, offset + (blocks - 1) * 32 + m - 1 + 32));
-    for (; k < limit; ++k) {
-        const unsigned char* field = p + k * stride + offset;
+    const __m256i first0 = _mm256_set1_epi8(static_cast<char>(m_first[0]));
+    const __m256i first1 = _mm256_set1_epi8(static_cast<char>(m_first[1]));
+    const __m256i last0 = _mm256_set1_epi8(static_cast<char>(m_last[0]));
+    const __m256i last1 = _mm256_set1_epi8(static_cast<char>(m_last[1]));
+    size_t slot = k;
+    for (const unsigned char* field = p + slot * stride + offset; slot < limit; ++slot, field += stride) {
         for (size_t b = 0; b < blocks; ++b) {
-            unsigned mask = avx2Candidates(field + b * 32, m, m_first, m_last);
+            unsigned mask = avx2CandidatesOf(field + b * 32, m, first0, first1, last0, last1);
             if (b + 1 == blocks)
                 mask &= tail;
             for (; mask != 0; mask &= mask - 1)
-                if (matchesAt(field + b * 32 + static_cast<size_t>(__builtin_ctz(mask))))
-                    return k;
+                if (matchesAt(field + b * 32 + static_cast<size_t>(__builtin_ctz(mask)))) {
+                    k = slot;
+                    return slot;
+                }
         }
     }
+    k = slot;
     return count;
 }
 #else
