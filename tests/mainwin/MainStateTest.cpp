@@ -40,25 +40,46 @@ void installCatalogue(const TempProgramDir& dir, const std::string& name, const 
     ASSERT_TRUE(writeDefaultLockFile(dir.file("QIVLOCK.SET")));
 }
 
-TEST(MainState, TwoWindowsEachStartAndBrowseOnTheirOwnState)
+// Two program directories, BOOKS (three entries, alphabetical search) and
+// COINS (one entry, sequential), each with a state of its own.
+class TwoStates : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(installCatalogue(booksDir, "BOOKS", {"ORCHID", "BEGONIA", "MAPLE"}, "0"));
+        ASSERT_NO_FATAL_FAILURE(installCatalogue(coinsDir, "COINS", {"DENARIUS"}, "1"));
+        setProgramDir(books.program, books.catalog, booksDir.path());
+        setProgramDir(coins.program, coins.catalog, coinsDir.path());
+    }
+
+    // A window on each state, started.
+    struct Windows
+    {
+        explicit Windows(TwoStates& t)
+            : books(t.books.pieces())
+            , coins(t.coins.pieces())
+        {
+            books.setStartPictureMs(0);
+            coins.setStartPictureMs(0);
+        }
+        frmQIVMain books;
+        frmQIVMain coins;
+    };
+
     TempProgramDir booksDir;
     TempProgramDir coinsDir;
-    installCatalogue(booksDir, "BOOKS", {"ORCHID", "BEGONIA", "MAPLE"}, "0");
-    installCatalogue(coinsDir, "COINS", {"DENARIUS"}, "1");
     ScriptedUi ui;
-
     MainState books;
     MainState coins;
-    setProgramDir(books.program, books.catalog, booksDir.path());
-    setProgramDir(coins.program, coins.catalog, coinsDir.path());
+};
+
+TEST_F(TwoStates, TwoWindowsEachStartAndBrowseOnTheirOwnState)
+{
     {
-        frmQIVMain booksWindow(books.pieces());
-        frmQIVMain coinsWindow(coins.pieces());
-        booksWindow.setStartPictureMs(0);
-        coinsWindow.setStartPictureMs(0);
-        ASSERT_TRUE(booksWindow.Form_Load());
-        ASSERT_TRUE(coinsWindow.Form_Load());
+        Windows w(*this);
+        ASSERT_TRUE(w.books.Form_Load());
+        ASSERT_TRUE(w.coins.Form_Load());
 
         // Each start opened the last catalogue of its own directory and
         // read its own search mode.
@@ -68,21 +89,21 @@ TEST(MainState, TwoWindowsEachStartAndBrowseOnTheirOwnState)
         EXPECT_EQ("COINS", coins.catalog.CatName);
         EXPECT_EQ(1, coins.catalog.CatHeader.EntryCount);
         EXPECT_EQ(SearchSequential, coins.program.SearchMode);
-        EXPECT_EQ(QStringLiteral("BOOKS"), booksWindow.panel(Panel::CatName));
-        EXPECT_EQ(QStringLiteral("COINS"), coinsWindow.panel(Panel::CatName));
+        EXPECT_EQ(QStringLiteral("BOOKS"), w.books.panel(Panel::CatName));
+        EXPECT_EQ(QStringLiteral("COINS"), w.coins.panel(Panel::CatName));
 
         // Previous moves the cursor of its own window only.
-        ASSERT_TRUE(booksWindow.trigger(Command::VPrevious));
+        ASSERT_TRUE(w.books.trigger(Command::VPrevious));
         EXPECT_EQ(3, books.cursor.CurEntryNo);
         EXPECT_EQ("MAPLE", books.cursor.CurEntry.Text[0].substr(0, 5));
         EXPECT_EQ(2, coins.cursor.CurEntryNo);
-        ASSERT_TRUE(coinsWindow.trigger(Command::VPrevious));
+        ASSERT_TRUE(w.coins.trigger(Command::VPrevious));
         EXPECT_EQ(1, coins.cursor.CurEntryNo);
         EXPECT_EQ("DENARIUS", coins.cursor.CurEntry.Text[0].substr(0, 8));
         EXPECT_EQ(3, books.cursor.CurEntryNo);
 
-        booksWindow.Form_Unload();
-        coinsWindow.Form_Unload();
+        w.books.Form_Unload();
+        w.coins.Form_Unload();
     }
     EXPECT_EQ(0, books.catalog.DatFile); // closed at shut-down
     EXPECT_EQ(0, coins.catalog.DatFile);
@@ -90,25 +111,12 @@ TEST(MainState, TwoWindowsEachStartAndBrowseOnTheirOwnState)
 
 // Each window puts its own printer, title prompt and destination listener in
 // its own report state, and takes its printer out again when it goes.
-TEST(MainState, TwoWindowsEachPrintThroughTheirOwnReportOutput)
+TEST_F(TwoStates, TwoWindowsEachPrintThroughTheirOwnReportOutput)
 {
-    TempProgramDir booksDir;
-    TempProgramDir coinsDir;
-    installCatalogue(booksDir, "BOOKS", {"ORCHID"}, "0");
-    installCatalogue(coinsDir, "COINS", {"DENARIUS"}, "1");
-    ScriptedUi ui;
-
-    MainState books;
-    MainState coins;
-    setProgramDir(books.program, books.catalog, booksDir.path());
-    setProgramDir(coins.program, coins.catalog, coinsDir.path());
     {
-        frmQIVMain booksWindow(books.pieces());
-        frmQIVMain coinsWindow(coins.pieces());
-        booksWindow.setStartPictureMs(0);
-        coinsWindow.setStartPictureMs(0);
-        ASSERT_TRUE(booksWindow.Form_Load());
-        ASSERT_TRUE(coinsWindow.Form_Load());
+        Windows w(*this);
+        ASSERT_TRUE(w.books.Form_Load());
+        ASSERT_TRUE(w.coins.Form_Load());
 
         const ReportOutput& booksOut = books.reports.Output;
         const ReportOutput& coinsOut = coins.reports.Output;
@@ -121,11 +129,11 @@ TEST(MainState, TwoWindowsEachPrintThroughTheirOwnReportOutput)
         // A new destination shows in the status bar of its own window only.
         ASSERT_TRUE(booksOut.DestChanged);
         booksOut.DestChanged(DestPrinter);
-        EXPECT_EQ(QStringLiteral("PRINTER"), booksWindow.panel(Panel::RptDest));
-        EXPECT_EQ(QStringLiteral("MAIN WINDOW"), coinsWindow.panel(Panel::RptDest));
+        EXPECT_EQ(QStringLiteral("PRINTER"), w.books.panel(Panel::RptDest));
+        EXPECT_EQ(QStringLiteral("MAIN WINDOW"), w.coins.panel(Panel::RptDest));
 
-        booksWindow.Form_Unload();
-        coinsWindow.Form_Unload();
+        w.books.Form_Unload();
+        w.coins.Form_Unload();
     }
     EXPECT_EQ(nullptr, books.reports.Output.Printer);
     EXPECT_EQ(nullptr, coins.reports.Output.Printer);
