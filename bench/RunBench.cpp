@@ -403,6 +403,8 @@ void BM_AsciiReportBesidePlainWrite(benchmark::State& st)
             return;
         }
     ws().reports = ReportState {};
+    // The run prints by the catalogue's selected format: this one.
+    s.CurReportName = "BENCH";
     ReportFormat& f = ws().reports.Current;
     int16_t col = 1;
     for (size_t i = 0; i < std::size(kWidths); ++i) {
@@ -439,6 +441,7 @@ void BM_AsciiReportBesidePlainWrite(benchmark::State& st)
     }
     setUi(&ws().ui);
     ws().reports = ReportState {};
+    s.CurReportName.clear();
     const bench::Spread r = bench::SpreadOf(report);
     const bench::Spread a = bench::SpreadOf(anchor);
     bench::ReportSpread(st, "report_ms", r, 1e3);
