@@ -22,18 +22,6 @@ using test::TempProgramDir;
 class IndexCacheTest : public IndexEngineTest
 {
 protected:
-    // An index of n keys KEY1, KEY2, ... in a scattered order, closed.
-    std::string build(const std::string& name, int32_t n)
-    {
-        const std::string path = dir.file(name);
-        const int16_t h = open(path, kNdxModeCreate);
-        for (int32_t r = 1; r <= n; ++r)
-            EXPECT_EQ(AddKey(h, "KEY" + std::to_string(r * 7919 % (n + 1)), r, 0), kNdxOk);
-        EXPECT_EQ(CloseNDX(h), kNdxOk);
-        CloseAllIndexes();
-        return path;
-    }
-
     static off_t logSize(const std::string& path)
     {
         std::error_code ec;

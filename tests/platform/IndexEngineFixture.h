@@ -31,6 +31,19 @@ protected:
         return h;
     }
 
+    // An index of n keys KEY1, KEY2, ... added in a scattered order,
+    // committed, closed and written into its file.
+    std::string build(const std::string& name, int32_t n)
+    {
+        const std::string path = dir.file(name);
+        const int16_t h = open(path, kNdxModeCreate);
+        for (int32_t r = 1; r <= n; ++r)
+            EXPECT_EQ(AddKey(h, "KEY" + std::to_string(r * 7919 % (n + 1)), r, 0), kNdxOk);
+        EXPECT_EQ(CloseNDX(h), kNdxOk);
+        CloseAllIndexes();
+        return path;
+    }
+
     static std::vector<int32_t> walkBack(int16_t h)
     {
         std::vector<int32_t> v;

@@ -2,6 +2,7 @@
 // rollbacks, writes made to fail through the file layer's hook, damaged
 // pages met by a walk, files that are only read, write-protected files.
 
+#include "IndexEngineFixture.h"
 #include "platform/IndexEngine.h"
 
 #include "support/TempDir.h"
@@ -21,19 +22,9 @@ namespace {
 using test::FailWrite;
 using test::TempProgramDir;
 
-class IndexFailures : public ::testing::Test
+class IndexFailures : public test::IndexEngineTest
 {
 protected:
-    IndexFailures() { InitIndexes(); }
-    ~IndexFailures() override { CloseAllIndexes(); }
-
-    static int16_t open(const std::string& path, int16_t mode = kNdxModeOpen)
-    {
-        int16_t h = -1;
-        EXPECT_EQ(OpenNDX(h, path, mode), kNdxOk) << path;
-        return h;
-    }
-
     // The entry numbers from the first key on; the code that ended the walk
     // in *end.
     static std::vector<int32_t> walk(int16_t h, int32_t* end = nullptr)
@@ -47,20 +38,6 @@ protected:
             *end = rc;
         return v;
     }
-
-    // An index of n keys, committed, closed and written into the file.
-    std::string build(const std::string& name, int32_t n)
-    {
-        const std::string path = dir.file(name);
-        const int16_t h = open(path, kNdxModeCreate);
-        for (int32_t r = 1; r <= n; ++r)
-            EXPECT_EQ(AddKey(h, "KEY" + std::to_string(r * 7919 % (n + 1)), r, 0), kNdxOk);
-        EXPECT_EQ(CloseNDX(h), kNdxOk);
-        CloseAllIndexes();
-        return path;
-    }
-
-    TempProgramDir dir;
 };
 
 TEST_F(IndexFailures, RollbackDropsWhatCommitKeeps)
