@@ -34,12 +34,6 @@ using test::CatalogFixture;
 using test::OtherCopy;
 using test::TempProgramDir;
 
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 class FolderTrustTest : public ::testing::Test
 {
 protected:
@@ -80,11 +74,11 @@ TEST_F(FolderTrustTest, ALockIsSharedWithinACopyAndGoesWithItsLastHolder)
     ASSERT_TRUE(LockCatalog(dir.path(), "books", first));
     ASSERT_TRUE(LockCatalog(dir.path() + "/.", "BOOKS", second)) << "the same catalogue, spelt otherwise";
     EXPECT_EQ(first.descriptor(), second.descriptor());
-    EXPECT_TRUE(exists(dir.file("BOOKS.LCK")));
+    EXPECT_TRUE(TempProgramDir::exists(dir.file("BOOKS.LCK")));
     first.release();
-    EXPECT_TRUE(exists(dir.file("BOOKS.LCK")));
+    EXPECT_TRUE(TempProgramDir::exists(dir.file("BOOKS.LCK")));
     second.release();
-    EXPECT_FALSE(exists(dir.file("BOOKS.LCK"))) << "the lock file goes with the last holder";
+    EXPECT_FALSE(TempProgramDir::exists(dir.file("BOOKS.LCK"))) << "the lock file goes with the last holder";
 }
 
 TEST_F(FolderTrustTest, AnotherCopysLockRefusesUntilThatCopyEnds)
@@ -122,12 +116,12 @@ TEST_F(FolderTrustTest, LockFilesLeftBehindAreTakenOverAndOthersUnderTheNameAreL
         });
         EXPECT_EQ(killed.finish(), 9);
     }
-    ASSERT_TRUE(exists(dir.file("BOOKS.LCK")));
+    ASSERT_TRUE(TempProgramDir::exists(dir.file("BOOKS.LCK")));
     {
         CatalogLock lock;
         ASSERT_TRUE(LockCatalog(dir.path(), "BOOKS", lock));
     }
-    EXPECT_FALSE(exists(dir.file("BOOKS.LCK")));
+    EXPECT_FALSE(TempProgramDir::exists(dir.file("BOOKS.LCK")));
 
     TempProgramDir::writeFile(dir.file("NOTES.LCK"), "the user's notes");
     {
@@ -142,7 +136,7 @@ TEST_F(FolderTrustTest, LockFilesLeftBehindAreTakenOverAndOthersUnderTheNameAreL
     CatalogLock lock;
     EXPECT_EQ(LockCatalog(dir.path(), "LINKED", lock).err, ELOOP);
     EXPECT_EQ(LockCatalog(dir.path(), "PIPED", lock).err, kErrNotOrdinary);
-    EXPECT_FALSE(exists(outside.file("lock")));
+    EXPECT_FALSE(TempProgramDir::exists(outside.file("lock")));
 }
 
 // ---- a second copy on one catalogue ------------------------------------------
@@ -192,7 +186,7 @@ TEST_F(FolderTrustTest, ASecondCopyIsToldAndUndoesNothingOfTheFirstCopysSave)
     test::TestState after;
     ASSERT_NE(openBooks(after.catalog), 0);
     EXPECT_EQ(after.catalog.CatHeader.EntryCount, 4) << "the first copy's save stays";
-    EXPECT_FALSE(exists(dir.file("BOOKS.JNL")));
+    EXPECT_FALSE(TempProgramDir::exists(dir.file("BOOKS.JNL")));
 }
 
 // ---- links and pipes ----------------------------------------------------------
@@ -258,7 +252,7 @@ TEST_F(FolderTrustTest, AJournalThatIsAPipeOrALinkIsNotOpenedAndBlocksSaves)
             },
             10);
         EXPECT_EQ(copy.finish(), 0);
-        EXPECT_FALSE(exists(outside.file("journal")));
+        EXPECT_FALSE(TempProgramDir::exists(outside.file("journal")));
     }
 }
 
@@ -290,10 +284,10 @@ TEST_P(ForgedRecordTest, IsSetAsideAndTouchesNothing)
     const FolderRecovery done = RecoverFolder(dir.path());
     ASSERT_EQ(done.setAside.size(), 1u) << recoveryMessage(done);
     EXPECT_TRUE(done.finished.empty() && done.removed.empty());
-    EXPECT_TRUE(exists(dir.file(std::string(GetParam().leaf) + ".BAD")));
+    EXPECT_TRUE(TempProgramDir::exists(dir.file(std::string(GetParam().leaf) + ".BAD")));
     EXPECT_EQ(TempProgramDir::readFile(victim.datPath()), victimDat);
     EXPECT_EQ(TempProgramDir::readFile(dir.file("JUNK.TXT")), "junk");
-    EXPECT_TRUE(exists(books.datPath()));
+    EXPECT_TRUE(TempProgramDir::exists(books.datPath()));
     const std::string said = recoveryMessage(done);
     for (const char* quoted : {"VICTIM", "JUNK", "licence", "http", "\x07"})
         EXPECT_EQ(said.find(quoted), std::string::npos) << said;
@@ -326,8 +320,8 @@ TEST_F(FolderTrustTest, ADeleteRecordThatChangedNothingYetIsUndoneAndTheCatalogu
     EXPECT_EQ(done.undone, std::vector<std::string> {"Delete of catalog BOOKS"});
     EXPECT_TRUE(done.finished.empty());
     EXPECT_EQ(TempProgramDir::readFile(books.datPath()), dat);
-    EXPECT_TRUE(exists(books.setPath()));
-    EXPECT_FALSE(exists(SwitchRecordPath(dir.path(), "BOOKS")));
+    EXPECT_TRUE(TempProgramDir::exists(books.setPath()));
+    EXPECT_FALSE(TempProgramDir::exists(SwitchRecordPath(dir.path(), "BOOKS")));
 }
 
 // ---- a change of format cut short without a record ------------------------------
@@ -356,15 +350,15 @@ TEST_F(FolderTrustTest, ACompleteRebuildBesideACatalogueWithoutEntriesIsOfferedB
         ui.expectBox(std::nullopt, AnsOK);
         RecoverFolderAndSay(dir.path());
         EXPECT_EQ(TempProgramDir::readFile(rebuilt.datPath()), newDat);
-        EXPECT_FALSE(exists(books.datPath()));
+        EXPECT_FALSE(TempProgramDir::exists(books.datPath()));
     }
     test::ScriptedUi ui;
     ui.expectBox(question, AnsYes);
     ui.expectBox("Change Format of catalog BOOKS was cut short; it has now been finished.", AnsOK);
     RecoverFolderAndSay(dir.path());
     EXPECT_EQ(TempProgramDir::readFile(books.datPath()), newDat);
-    EXPECT_FALSE(exists(rebuilt.datPath()));
-    EXPECT_FALSE(exists(rebuilt.setPath()));
+    EXPECT_FALSE(TempProgramDir::exists(rebuilt.datPath()));
+    EXPECT_FALSE(TempProgramDir::exists(rebuilt.setPath()));
     test::TestState s;
     EXPECT_NE(openBooks(s.catalog), 0);
     EXPECT_EQ(s.catalog.CatHeader.EntryCount, 3);

@@ -21,16 +21,6 @@ using test::ScriptedUi;
 using test::TempProgramDir;
 using test::TestState;
 
-bool exists(const std::string& path)
-{
-    return QFile::exists(QString::fromStdString(path));
-}
-
-void makeDir(const std::string& path)
-{
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path)));
-}
-
 unsigned fileMode(const std::string& path)
 {
     struct stat st;
@@ -122,7 +112,7 @@ TEST(LockFile, MissingFileIsCreatedEmptyForItsOwnerAndReadsCodeZero)
     EXPECT_EQ(0, st.program.LockData.SecurityCode);
     EXPECT_EQ(0, st.program.LockData.Value1);
     EXPECT_EQ(std::string(kLockTextLen, ' '), st.program.LockData.Text);
-    ASSERT_TRUE(exists(lockPath(st.program)));
+    ASSERT_TRUE(TempProgramDir::exists(lockPath(st.program)));
     EXPECT_EQ("", TempProgramDir::readFile(lockPath(st.program)));
     EXPECT_EQ(0600u, fileMode(lockPath(st.program)));
 }
@@ -194,7 +184,7 @@ TEST(LockFile, ReadOnlyMarkIsNeverWritten)
     // Not even a missing file is created for it.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(lockPath(st.program))));
     EXPECT_FALSE(SaveLockFile(st.program));
-    EXPECT_FALSE(exists(lockPath(st.program)));
+    EXPECT_FALSE(TempProgramDir::exists(lockPath(st.program)));
 }
 
 struct ShortCase
@@ -259,7 +249,7 @@ TEST(LockFile, DefaultFileAsksForNoPasswordAndIsWrittenOnlyOnce)
     const std::string saved = TempProgramDir::readFile(lockPath(st.program));
     EXPECT_FALSE(writeDefaultLockFile(lockPath(st.program)));
     EXPECT_EQ(saved, TempProgramDir::readFile(lockPath(st.program)));
-    makeDir(dir.file("other"));
+    TempProgramDir::makeDir(dir.file("other"));
     TempProgramDir::writeFile(dir.file("other/qivlock.set"), "abc");
     EXPECT_FALSE(writeDefaultLockFile(dir.file("other/QIVLOCK.SET")));
     EXPECT_EQ("abc", TempProgramDir::readFile(dir.file("other/qivlock.set")));
@@ -274,7 +264,7 @@ TEST(LockFile, UnopenableFileShowsNoBoxAndReadsAsEmpty)
     // A directory in the file's place cannot be opened, for a reason that has
     // no "File Error" box: the record reads as that of an empty file, so
     // the security gate asks for code 0, as for a missing file.
-    makeDir(lockPath(st.program));
+    TempProgramDir::makeDir(lockPath(st.program));
     st.program.LockData = LockInfo {"left over", 7, 600};
     EXPECT_FALSE(LoadLockFile(st.program));
     EXPECT_TRUE(ui.shown.empty());

@@ -23,16 +23,6 @@ using test::ScriptedUi;
 using test::TempProgramDir;
 using test::TestState;
 
-bool exists(const std::string& path)
-{
-    return QFile::exists(QString::fromStdString(path));
-}
-
-void makeDir(const std::string& path)
-{
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path)));
-}
-
 void setCurrentDB(const ProgramSettings& program, const std::string& value)
 {
     ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", value, program.IniPath));
@@ -52,7 +42,7 @@ TEST(StartupCatalog, NoIniMeansNoCatalogueSequentialSearchMainWindow)
     EXPECT_EQ("", st.catalog.CatName);
     EXPECT_EQ(0, st.catalog.DatFile);
     EXPECT_EQ(dir.path(), st.catalog.DataDir);
-    EXPECT_FALSE(exists(dir.file("QIV.INI"))) << "reading must not create the settings file";
+    EXPECT_FALSE(TempProgramDir::exists(dir.file("QIV.INI"))) << "reading must not create the settings file";
 }
 
 TEST(StartupCatalog, CatalogueWhoseEntriesFileIsGone)
@@ -61,7 +51,7 @@ TEST(StartupCatalog, CatalogueWhoseEntriesFileIsGone)
     TestState st;
     setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
-    makeDir(dir.file("coll"));
+    TempProgramDir::makeDir(dir.file("coll"));
     CatalogFixture cat(dir.file("coll"), "BOOKS", {10});
     ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st.catalog));
     ASSERT_TRUE(QFile::remove(QString::fromStdString(cat.datPath())));
@@ -78,7 +68,7 @@ TEST(StartupCatalog, FullPathSplitsIntoDirectoryAndName)
     TestState st;
     setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
-    makeDir(dir.file("coll"));
+    TempProgramDir::makeDir(dir.file("coll"));
     // The settings saved with the catalogue say "match case"; reading them
     // must set the program-wide flag.
     st.catalog.CaseSensitive = true;
@@ -107,7 +97,7 @@ TEST(StartupCatalog, LeftoversInBothFoldersAreRemovedWithOneBox)
     TempProgramDir dir;
     TestState st;
     setProgramDir(st.program, st.catalog, dir.path());
-    makeDir(dir.file("coll"));
+    TempProgramDir::makeDir(dir.file("coll"));
     CatalogFixture cat(dir.file("coll"), "BOOKS", {10});
     ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st.catalog));
     setCurrentDB(st.program, dir.file("coll/BOOKS"));
@@ -120,8 +110,8 @@ TEST(StartupCatalog, LeftoversInBothFoldersAreRemovedWithOneBox)
     OpenCurrentCatalog(st.program, st.catalog);
     ASSERT_EQ(1u, ui.shown.size());
     EXPECT_NE(std::string::npos, ui.shown[0].prompt.find("(BOOKS.DAT.tmp, QIV.INI.new)")) << ui.shown[0].prompt;
-    EXPECT_FALSE(exists(dir.file("QIV.INI.new")));
-    EXPECT_FALSE(exists(dir.file("coll/BOOKS.DAT.tmp")));
+    EXPECT_FALSE(TempProgramDir::exists(dir.file("QIV.INI.new")));
+    EXPECT_FALSE(TempProgramDir::exists(dir.file("coll/BOOKS.DAT.tmp")));
     EXPECT_EQ("BOOKS", st.catalog.CatName);
 }
 
@@ -135,7 +125,7 @@ TEST(StartupCatalog, ARenameOrDeleteOfTheLastCatalogueFinishedAtStartUpIsFollowe
         TempProgramDir dir;
         TestState st;
         setProgramDir(st.program, st.catalog, dir.path());
-        makeDir(dir.file("coll"));
+        TempProgramDir::makeDir(dir.file("coll"));
         CatalogFixture cat(dir.file("coll"), "BOOKS", {10});
         ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st.catalog));
         setCurrentDB(st.program, dir.file("coll/BOOKS"));
@@ -186,7 +176,7 @@ TEST(StartupCatalog, RelativePathIsTakenFromTheProgramDirectory)
     TestState st;
     setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
-    makeDir(dir.file("sub"));
+    TempProgramDir::makeDir(dir.file("sub"));
     CatalogFixture cat(dir.file("sub"), "COINS", {8});
     ASSERT_TRUE(cat.write({cat.entry({"Dime"})}, st.catalog));
     setCurrentDB(st.program, "sub/COINS");
@@ -260,7 +250,7 @@ TEST(StartupCatalog, LongCurrentDbIsReadWhole)
     std::string deep = dir.path();
     while (deep.size() < 150)
         deep += "/directory_level";
-    makeDir(deep);
+    TempProgramDir::makeDir(deep);
     CatalogFixture cat(deep, "DEEP", {4});
     ASSERT_TRUE(cat.write({cat.entry({"d"})}, st.catalog));
     ASSERT_TRUE(SaveCurrentDB(st.program, deep + "/DEEP"));

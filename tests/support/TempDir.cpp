@@ -4,9 +4,14 @@
 #include "platform/IndexEngine.h"
 #include "platform/UserInterface.h"
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace qiv::test {
 
@@ -39,6 +44,17 @@ void TempProgramDir::writeFile(const std::string& path, const std::string& bytes
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool TempProgramDir::exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+void TempProgramDir::makeDir(const std::string& path)
+{
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path))) << path;
 }
 
 } // namespace qiv::test

@@ -48,12 +48,6 @@ private:
     UserInterface* m_old;
 };
 
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // The year line grows from 4 to 6: every entry is rebuilt.
 bool widerYear(CatalogFormat& format, const std::string&)
 {
@@ -130,7 +124,7 @@ protected:
             "BOOKS is open in another copy of the program. Close it there, then try again.");
         static_cast<void>(FillCatalogList(dir.path()));
         for (const std::string& name : othersFiles)
-            EXPECT_TRUE(exists(dir.file(name))) << name << " of the other copy was removed";
+            EXPECT_TRUE(TempProgramDir::exists(dir.file(name))) << name << " of the other copy was removed";
         ui.expectBox(std::nullopt, AnsOK);
         const EditFormat unchanged = [](CatalogFormat&, const std::string&) { return true; };
         EXPECT_FALSE(ChangeFormat(second.catalog, dir.path(), "BOOKS", unchanged));
@@ -160,7 +154,7 @@ TEST_F(SecondCopyTest, AChangeOfFormatInAnotherCopyIsLeftToFinish)
     ASSERT_TRUE(ReadCatalogFormat(dir.path(), "BOOKS", fields, header));
     EXPECT_EQ(header.FieldLen[2], 6);
     EXPECT_EQ(header.EntryCount, 40);
-    EXPECT_FALSE(exists(dir.file("TMP$$$.DAT")));
+    EXPECT_FALSE(TempProgramDir::exists(dir.file("TMP$$$.DAT")));
 }
 
 TEST_F(SecondCopyTest, ASortInAnotherCopyIsLeftToFinish)
@@ -186,7 +180,7 @@ TEST_F(SecondCopyTest, ASortInAnotherCopyIsLeftToFinish)
     ScriptedUi ui;
     ASSERT_TRUE(openAsCurrent(ts.catalog, books));
     EXPECT_EQ(ts.catalog.CatSettings.Sorted, 1);
-    EXPECT_FALSE(exists(dir.file(temp)));
+    EXPECT_FALSE(TempProgramDir::exists(dir.file(temp)));
 }
 
 // Selecting a catalogue another copy has open says so (not that it is
@@ -268,7 +262,7 @@ TEST_P(PlantedLinkTest, NothingIsWrittenThroughIt)
     ASSERT_EQ(::symlink(target.c_str(), dir.file(GetParam().leaf).c_str()), 0);
     NamingUi ui("NOVELS");
     EXPECT_EQ(run(GetParam().command), !GetParam().inTheWay);
-    EXPECT_FALSE(exists(target)) << "written through the link";
+    EXPECT_FALSE(TempProgramDir::exists(target)) << "written through the link";
     if (GetParam().inTheWay) {
         ASSERT_FALSE(ui.prompts.empty());
         EXPECT_NE(ui.prompts.back().find(std::string(GetParam().leaf) + " is in the way"), std::string::npos)
