@@ -45,18 +45,9 @@ std::string resolveCase(const std::string& path)
     const std::string prefix = slash == std::string::npos ? "" : (dir == "/" ? "/" : dir + "/");
     if (leaf.empty() || leaf == "." || leaf == "..")
         return prefix + leaf;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        std::string found;
-        while (dirent* e = ::readdir(d)) {
-            if (::strcasecmp(e->d_name, leaf.c_str()) == 0) {
-                found = e->d_name;
-                break;
-            }
-        }
-        ::closedir(d);
-        if (!found.empty())
-            return prefix + found;
-    }
+    for (const FolderEntry& e : listFolder(dir))
+        if (::strcasecmp(e.name.c_str(), leaf.c_str()) == 0)
+            return prefix + e.name;
     return prefix + leaf;
 }
 
