@@ -1,5 +1,8 @@
 #include "CatalogNames.h"
 
+#include <cstring>
+#include <strings.h>
+
 namespace qiv {
 
 std::string catalogPath(const std::string& dir, const std::string& name, const char* ext)
@@ -33,6 +36,12 @@ bool isNewCatalogName(const std::string& name)
             return false;
     }
     return true;
+}
+
+bool endsWithNoCase(const std::string& name, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    return name.size() > n && ::strcasecmp(name.c_str() + name.size() - n, tail) == 0;
 }
 
 } // namespace qiv

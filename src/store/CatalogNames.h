@@ -29,4 +29,8 @@ bool isValidCatalogName(const std::string& name);
 // all the same.
 bool isNewCatalogName(const std::string& name);
 
+// Whether the file name ends in tail (an extension with its dot, ".DAT"),
+// in any case, with something before it.
+bool endsWithNoCase(const std::string& name, const char* tail);
+
 } // namespace qiv

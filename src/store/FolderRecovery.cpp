@@ -23,12 +23,6 @@ namespace {
 
 constexpr const char* kSetAsideExt = ".BAD";
 
-bool endsWithNoCase(const std::string& s, const char* tail)
-{
-    const size_t n = std::strlen(tail);
-    return s.size() > n && ::strcasecmp(s.c_str() + s.size() - n, tail) == 0;
-}
-
 std::string upper(std::string s)
 {
     for (char& c : s)

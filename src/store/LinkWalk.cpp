@@ -81,12 +81,6 @@ IoResult writeSortState(const std::string& setPath, const std::vector<int32_t>& 
     return set.close() ? IoResult::done() : lastFailure(setPath);
 }
 
-bool endsWithNoCase(const std::string& s, const char* tail)
-{
-    const size_t n = std::strlen(tail);
-    return s.size() > n && ::strcasecmp(s.c_str() + s.size() - n, tail) == 0;
-}
-
 } // namespace
 
 std::string LinkWalkRecordPath(const std::string& dir, const std::string& name)

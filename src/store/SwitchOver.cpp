@@ -44,12 +44,6 @@ std::string getText(ByteReader& r)
     return r.bytes(n);
 }
 
-bool endsWithNoCase(const std::string& s, const char* tail)
-{
-    const size_t n = std::strlen(tail);
-    return s.size() > n && ::strcasecmp(s.c_str() + s.size() - n, tail) == 0;
-}
-
 // A plain name of a file in the folder: no folder part, no way out of it.
 bool isLeaf(const std::string& name)
 {

@@ -26,12 +26,6 @@ std::string fileOf(const std::string& name, int kind)
     return {};
 }
 
-bool endsWithNoCase(const std::string& s, const char* tail)
-{
-    const size_t n = std::strlen(tail);
-    return s.size() > n && ::strcasecmp(s.c_str() + s.size() - n, tail) == 0;
-}
-
 // The name whose lock guards a temporary of a build name.
 bool isBuildTemporary(SwitchCommand command)
 {

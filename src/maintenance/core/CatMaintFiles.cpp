@@ -64,7 +64,7 @@ std::vector<std::string> catalogFileNames(const std::string& name)
 
 bool isIndexFile(const std::string& path)
 {
-    return path.size() > 4 && ::strcasecmp(path.c_str() + path.size() - 4, ".WDX") == 0;
+    return endsWithNoCase(path, ".WDX");
 }
 
 std::vector<std::string> existingCatalogFiles(const std::string& dir, const std::string& name, bool includeShared)
@@ -153,7 +153,7 @@ std::vector<std::string> datFileStems(const std::string& dir)
     const std::string resolved = onDiskPath(dir);
     for (const files::FolderEntry& e : files::listFolder(resolved)) {
         const std::string& name = e.name;
-        if (name[0] == '.' || name.size() <= 4 || ::strcasecmp(name.c_str() + name.size() - 4, ".DAT") != 0)
+        if (name[0] == '.' || !endsWithNoCase(name, ".DAT"))
             continue;
         const std::string stem = name.substr(0, name.size() - 4);
         if (isValidCatalogName(stem) && files::leadsToFile(resolved, e))
