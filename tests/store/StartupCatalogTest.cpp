@@ -30,14 +30,24 @@ void setCurrentDB(const ProgramSettings& program, const std::string& value)
 
 // ---- the last catalogue --------------------------------------------------
 
-TEST(StartupCatalog, NoIniMeansNoCatalogueSequentialSearchMainWindow)
+// A program directory of its own, which the test's state points at.
+class InProgramDir : public ::testing::Test
 {
+protected:
+    InProgramDir() { setProgramDir(st.program, st.catalog, dir.path()); }
+
     TempProgramDir dir;
     TestState st;
-    setProgramDir(st.program, st.catalog, dir.path());
+};
+
+using StartupCatalogTest = InProgramDir;
+using CurrentCatalogName = InProgramDir;
+
+TEST_F(StartupCatalogTest, NoIniMeansNoCatalogueSequentialSearchMainWindow)
+{
     ScriptedUi ui; // no box expected
-    EXPECT_EQ(1, GetSearchMode(st.program));
-    EXPECT_EQ(0, GetReportDest(st.program));
+    EXPECT_EQ(SearchSequential, GetSearchMode(st.program));
+    EXPECT_EQ(DestMainWindow, GetReportDest(st.program));
     OpenCurrentCatalog(st.program, st.catalog);
     EXPECT_EQ("", st.catalog.CatName);
     EXPECT_EQ(0, st.catalog.DatFile);
@@ -45,11 +55,8 @@ TEST(StartupCatalog, NoIniMeansNoCatalogueSequentialSearchMainWindow)
     EXPECT_FALSE(TempProgramDir::exists(dir.file("QIV.INI"))) << "reading must not create the settings file";
 }
 
-TEST(StartupCatalog, CatalogueWhoseEntriesFileIsGone)
+TEST_F(StartupCatalogTest, CatalogueWhoseEntriesFileIsGone)
 {
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     TempProgramDir::makeDir(dir.file("coll"));
     CatalogFixture cat(dir.file("coll"), "BOOKS", {10});
@@ -62,11 +69,8 @@ TEST(StartupCatalog, CatalogueWhoseEntriesFileIsGone)
     EXPECT_EQ(dir.path(), st.catalog.DataDir) << "the catalogue directory stays the program directory";
 }
 
-TEST(StartupCatalog, FullPathSplitsIntoDirectoryAndName)
+TEST_F(StartupCatalogTest, FullPathSplitsIntoDirectoryAndName)
 {
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     TempProgramDir::makeDir(dir.file("coll"));
     // The settings saved with the catalogue say "match case"; reading them
@@ -92,11 +96,8 @@ TEST(StartupCatalog, FullPathSplitsIntoDirectoryAndName)
 
 // At start-up the program's folder and the last catalogue's are both
 // recovered, and what was removed from either is said in one box.
-TEST(StartupCatalog, LeftoversInBothFoldersAreRemovedWithOneBox)
+TEST_F(StartupCatalogTest, LeftoversInBothFoldersAreRemovedWithOneBox)
 {
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st.program, st.catalog, dir.path());
     TempProgramDir::makeDir(dir.file("coll"));
     CatalogFixture cat(dir.file("coll"), "BOOKS", {10});
     ASSERT_TRUE(cat.write({cat.entry({"Dune"})}, st.catalog));
@@ -152,11 +153,8 @@ TEST(StartupCatalog, ARenameOrDeleteOfTheLastCatalogueFinishedAtStartUpIsFollowe
     }
 }
 
-TEST(StartupCatalog, BareNameIsLookedUpInTheProgramDirectory)
+TEST_F(StartupCatalogTest, BareNameIsLookedUpInTheProgramDirectory)
 {
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     CatalogFixture cat(dir.path(), "STAMPS", {8});
     ASSERT_TRUE(cat.write({cat.entry({"Penny"})}, st.catalog));
@@ -170,11 +168,8 @@ TEST(StartupCatalog, BareNameIsLookedUpInTheProgramDirectory)
     EXPECT_GT(st.catalog.DatFile, 0);
 }
 
-TEST(StartupCatalog, RelativePathIsTakenFromTheProgramDirectory)
+TEST_F(StartupCatalogTest, RelativePathIsTakenFromTheProgramDirectory)
 {
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     TempProgramDir::makeDir(dir.file("sub"));
     CatalogFixture cat(dir.file("sub"), "COINS", {8});
@@ -184,11 +179,8 @@ TEST(StartupCatalog, RelativePathIsTakenFromTheProgramDirectory)
     EXPECT_EQ(dir.file("sub"), st.catalog.DataDir);
 }
 
-TEST(StartupCatalog, RefusedCatalogueLeavesNoneOpenWithoutAMessage)
+TEST_F(StartupCatalogTest, RefusedCatalogueLeavesNoneOpenWithoutAMessage)
 {
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui; // a box would fail the test
     CatalogFixture cat(dir.path(), "BAD", {10});
     ASSERT_TRUE(cat.write({cat.entry({"blank"}, StatusBlank)}, st.catalog));
@@ -210,7 +202,7 @@ std::ostream& operator<<(std::ostream& os, const CurrentDbCase& c)
     return os << c.name;
 }
 
-class CurrentDbNoCatalogue : public ::testing::TestWithParam<CurrentDbCase>
+class CurrentDbNoCatalogue : public InProgramDir, public ::testing::WithParamInterface<CurrentDbCase>
 {
 };
 
@@ -218,9 +210,6 @@ class CurrentDbNoCatalogue : public ::testing::TestWithParam<CurrentDbCase>
 // exist: no catalogue, DataDir left alone.
 TEST_P(CurrentDbNoCatalogue, GivesNone)
 {
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     CatalogFixture cat(dir.path(), "X", {4});
     ASSERT_TRUE(cat.write({cat.entry({"x"})}, st.catalog));
@@ -240,11 +229,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CurrentDbNoCatalogue,
         CurrentDbCase {"WithExtension", "@/X.DAT"}),
     [](const ::testing::TestParamInfo<CurrentDbCase>& row) { return std::string(row.param.name); });
 
-TEST(StartupCatalog, LongCurrentDbIsReadWhole)
+TEST_F(StartupCatalogTest, LongCurrentDbIsReadWhole)
 {
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st.program, st.catalog, dir.path());
     ScriptedUi ui;
     // A directory path well past 97 characters.
     std::string deep = dir.path();
@@ -264,11 +250,8 @@ TEST(StartupCatalog, LongCurrentDbIsReadWhole)
 namespace qiv::test {
 namespace {
 
-TEST(CurrentCatalogName, TakesTheSpellingOnDisk)
+TEST_F(CurrentCatalogName, TakesTheSpellingOnDisk)
 {
-    TempProgramDir dir;
-    TestState st;
-    setProgramDir(st.program, st.catalog, dir.path());
     CatalogFixture cat(dir.path(), "BOOKS", {10});
     ASSERT_TRUE(cat.write({}, st.catalog));
     ASSERT_TRUE(WriteProfileString("Database", "CurrentDB", dir.path() + "/books", st.program.IniPath));
